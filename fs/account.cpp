@@ -1,0 +1,112 @@
+// Accounts: creating a vault, logging in, changing the password, the hint.
+//
+// No password test value is stored: a password is right exactly when the
+// vault root index, decrypted with the key derived from it, passes the
+// index checks.
+#include <cerrno>
+#include <cstring>
+
+#include "api.h"
+#include "fs.h"
+#include "host.h"
+#include "index.h"
+#include "vault.h"
+
+namespace {
+
+constexpr const char *hint_key = "core.prompt";
+
+int require_password(const char *password)
+{
+    if (password)
+        return 0;
+    errno = EBADF;
+    return -1;
+}
+
+// Reads the root index with the key of password into idx. On failure the
+// previous login digest is restored.
+int check_password(const char *password, dir_index *idx)
+{
+    uint8_t saved[sha1_size];
+    memcpy(saved, vault.login_digest, sha1_size);
+    sha1(password, strlen(password), vault.login_digest);
+    int count = index_load_root(idx);
+    if (count < 0) {
+        int err = errno;
+        memcpy(vault.login_digest, saved, sha1_size);
+        errno = err;
+    }
+    return count;
+}
+
+} // namespace
+
+extern "C" int fs_mkfs(const char *password, const char *hint)
+{
+    return api_call([&] {
+        if (require_password(password) < 0)
+            return -1;
+        if (host.mkdir(vault.dir.c_str(), 0777) < 0 && errno != EEXIST)
+            return -1;
+        std::string root = vault_root_index_path();
+        struct stat st;
+        if (host.stat(root.c_str(), &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        if (errno != ENOENT)
+            return -1;
+
+        sha1(password, strlen(password), vault.login_digest);
+        memcpy(vault.master, vault.login_digest, sha1_size);
+        vault.master_loaded = true;
+
+        dir_index idx;
+        idx.file_path = root;
+        idx.loaded = true;
+        idx.changed = INDEX_ADDED;
+        if (index_release(&idx) < 0)
+            return -1;
+        fs_config_set(hint_key, hint); // the hint is best effort
+        return 0;
+    });
+}
+
+extern "C" int fs_login(const char *password)
+{
+    return api_call([&] {
+        if (require_password(password) < 0)
+            return -1;
+        dir_index idx;
+        return check_password(password, &idx);
+    });
+}
+
+extern "C" int fs_chpwd(const char *old_password, const char *new_password, const char *new_hint)
+{
+    return api_call([&] {
+        if (require_password(old_password) < 0 || require_password(new_password) < 0)
+            return -1;
+        dir_index idx;
+        int count = check_password(old_password, &idx);
+        if (count < 0)
+            return -1;
+        uint8_t old_digest[sha1_size];
+        memcpy(old_digest, vault.login_digest, sha1_size);
+        sha1(new_password, strlen(new_password), vault.login_digest);
+        idx.file_path = vault_root_index_path();
+        idx.changed |= INDEX_REPLACED;
+        // The root index first: the hint changes only with the password.
+        if (index_release(&idx) < 0) {
+            int err = errno;
+            memcpy(vault.login_digest, old_digest, sha1_size);
+            errno = err;
+            return -1;
+        }
+        fs_config_set(hint_key, new_hint);
+        return count;
+    });
+}
+
+extern "C" char *fs_get_prompt(void) { return fs_config_get(hint_key); }

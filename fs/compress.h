@@ -1,0 +1,32 @@
+// The compressor of stored data: a zlib-wrapped deflate stream at level 1
+// (any conforming zlib stream is read back). One implementation is chosen
+// at build time: ISA-L when available, zlib otherwise.
+#ifndef FS_COMPRESS_H
+#define FS_COMPRESS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct deflater {
+    virtual ~deflater() = default;
+    // Compresses from in into out. With finish set, ends the stream once all
+    // input is taken. Sets *consumed and *produced; returns 1 when the stream
+    // has ended, 0 otherwise, -1 on failure.
+    virtual int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap, bool finish,
+                    size_t *consumed, size_t *produced) = 0;
+};
+
+struct inflater {
+    virtual ~inflater() = default;
+    // Decompresses from in into out. Returns 1 at the end of the stream, 0
+    // when more input or output room is needed, -1 on damaged data.
+    virtual int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap,
+                    size_t *consumed, size_t *produced) = 0;
+};
+
+std::unique_ptr<deflater> make_deflater(); // nullptr when out of memory
+std::unique_ptr<inflater> make_inflater();
+const char *compressor_name();
+
+#endif

@@ -1,0 +1,584 @@
+// Files and folders of the vault: handles, reading and writing across chunk
+// objects, unlink, rename, mkdir, rmdir and listings.
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <new>
+
+#include "api.h"
+#include "fs.h"
+#include "handles.h"
+#include "host.h"
+#include "index.h"
+#include "vault.h"
+
+namespace {
+
+// A vault path cut at its last '/': dir keeps its '/' ("" for the root).
+struct split_path {
+    std::string full; // normalised, without leading '/'
+    std::string dir;
+    std::string base;
+};
+
+// Normalises path and splits it. With strip_trailing, a trailing '/' is
+// dropped first (folder operations accept "docs/" for "docs").
+int split(const char *path, split_path *out, bool strip_trailing = false)
+{
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    strbuf_holder sb;
+    strbuf_append_str(sb.get(), path);
+    if (normalize_path(sb.get()) < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string_view p(sb->buf, sb->len);
+    while (!p.empty() && p.front() == '/')
+        p.remove_prefix(1);
+    if (strip_trailing && !p.empty() && p.back() == '/')
+        p.remove_suffix(1);
+    out->full = p;
+    size_t slash = p.rfind('/');
+    out->dir = slash == std::string_view::npos ? "" : std::string(p.substr(0, slash + 1));
+    out->base = slash == std::string_view::npos ? std::string(p) : std::string(p.substr(slash + 1));
+    return 0;
+}
+
+// Loads the folder named by dir (a '/'-terminated part, or "") into idx.
+int load_folder(dir_index *idx, const std::string &dir)
+{
+    int r = lookup_path(idx, dir, nullptr, nullptr);
+    if (r < 0)
+        return -1;
+    if (r == 1) {
+        errno = ENOENT;
+        return -1;
+    }
+    return 0;
+}
+
+std::string chunk_name(const std::string &base, uint64_t k)
+{
+    if (k == 0)
+        return base;
+    return base + "?" + std::to_string(k);
+}
+
+// Removes every chunk entry of a file of the given size, with its objects.
+void remove_file_chunks(dir_index *idx, const std::string &base, uint64_t size)
+{
+    for (uint64_t k = size / chunk_size + 1; k-- > 0;)
+        index_remove_named(idx, chunk_name(base, k));
+}
+
+// Finishes an index change: writes it and reports a failed write.
+int release_written(dir_index *idx) { return index_release(idx) < 0 ? -1 : 0; }
+
+bool same_folder(const std::string &a, const std::string &b)
+{
+    return name_compare(a, b) == 0;
+}
+
+int64_t now() { return host.time(); }
+
+// ---- opening ----
+
+int open_for_writing(const split_path &sp, uint64_t size)
+{
+    dir_index idx;
+    if (load_folder(&idx, sp.dir) < 0)
+        return -1;
+    if (sp.base.empty()) {
+        errno = EISDIR;
+        return -1;
+    }
+    size_t pos;
+    int found = index_find(&idx, sp.base, false, &pos);
+    if (found == 2) {
+        errno = EISDIR;
+        return -1;
+    }
+    if (found == 1)
+        remove_file_chunks(&idx, sp.base, idx.entries[pos]->size);
+
+    uint64_t first = size < chunk_size ? size : chunk_size;
+    uint8_t id[id_size];
+    compute_id(sp.dir + sp.base, OBJ_BLOB, first, id);
+    std::string path = make_unique(id);
+
+    int fd;
+    handle_slot *s = handle_alloc(&fd);
+    if (!s)
+        return -1;
+    std::unique_lock<std::mutex> lock(s->lock, std::adopt_lock);
+    s->writer = std::make_unique<object_writer>();
+    if (s->writer->start(path, first) < 0) {
+        int saved = errno;
+        s->writer.reset();
+        host.unlink(path.c_str());
+        s->clear();
+        errno = saved;
+        return -1;
+    }
+    s->mode = FS_MODE_WRITE;
+    s->path = sp.dir + sp.base;
+    s->size = size;
+    s->position = 0;
+
+    index_add(&idx, make_entry(&idx, sp.base, size, now(), id));
+    if (index_release(&idx) < 0) {
+        int saved = errno;
+        s->writer->abort();
+        delete_object(id);
+        s->clear();
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+int open_for_reading(const split_path &sp)
+{
+    dir_index idx;
+    if (load_folder(&idx, sp.dir) < 0)
+        return -1;
+    size_t pos;
+    int found = sp.base.empty() ? 2 : index_find(&idx, sp.base, false, &pos);
+    if (found != 1) {
+        errno = found == 2 ? EISDIR : ENOENT;
+        return -1;
+    }
+    const index_entry *e = idx.entries[pos];
+    auto reader = std::make_unique<object_reader>();
+    if (reader->open(e->id) < 0)
+        return -1;
+    if (reader->type != OBJ_BLOB) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd;
+    handle_slot *s = handle_alloc(&fd);
+    if (!s)
+        return -1;
+    std::unique_lock<std::mutex> lock(s->lock, std::adopt_lock);
+    s->mode = FS_MODE_READ;
+    s->reader = std::move(reader);
+    s->path = sp.dir + sp.base;
+    s->size = e->size;
+    s->position = 0;
+    return fd;
+}
+
+// ---- chunk changes ----
+
+// The folder index of an open file, loaded at most once per call.
+struct call_folder {
+    dir_index idx;
+    std::string base;
+    bool loaded = false;
+
+    int load(const std::string &file_path)
+    {
+        if (loaded)
+            return 0;
+        split_path sp;
+        if (split(file_path.c_str(), &sp) < 0 || load_folder(&idx, sp.dir) < 0)
+            return -1;
+        base = sp.base;
+        loaded = true;
+        return 0;
+    }
+};
+
+int next_write_chunk(handle_slot *s, call_folder *folder)
+{
+    if (s->writer->finish() < 0)
+        return -1;
+    if (folder->load(s->path) < 0)
+        return -1;
+    uint64_t k = s->position / chunk_size;
+    std::string name = chunk_name(folder->base, k);
+    std::string dir = folder->idx.dir_path;
+    uint8_t id[id_size];
+    compute_id(dir + "/" + name, OBJ_BLOB, 0, id);
+
+    size_t pos;
+    int found = index_find(&folder->idx, name, false, &pos);
+    if (found == 2) {
+        errno = EISDIR;
+        return -1;
+    }
+    std::string path;
+    if (found == 1) {
+        memcpy(id, folder->idx.entries[pos]->id, id_size);
+        path = object_path(id);
+    } else {
+        path = make_unique(id);
+    }
+    if (s->writer->start(path, 0) < 0)
+        return -1;
+    index_add(&folder->idx, make_entry(&folder->idx, name, 0, 0, id));
+    return 0;
+}
+
+int next_read_chunk(handle_slot *s, call_folder *folder)
+{
+    s->reader.reset();
+    if (folder->load(s->path) < 0)
+        return -1;
+    std::string name = chunk_name(folder->base, s->position / chunk_size);
+    size_t pos;
+    int found = index_find(&folder->idx, name, false, &pos);
+    if (found != 1) {
+        errno = found == 2 ? EISDIR : ENOENT;
+        return -1;
+    }
+    auto reader = std::make_unique<object_reader>();
+    if (reader->open(folder->idx.entries[pos]->id) < 0)
+        return -1;
+    if (reader->type != OBJ_BLOB) {
+        errno = ENOENT;
+        return -1;
+    }
+    s->reader = std::move(reader);
+    return 0;
+}
+
+bool is_below(const std::string &folder, const std::string &path)
+{
+    if (path.size() < folder.size() || name_compare(path.substr(0, folder.size()), folder) != 0)
+        return false;
+    return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+} // namespace
+
+extern "C" int fs_open(const char *path, int mode, uint64_t size)
+{
+    return api_call([&] {
+        split_path sp;
+        if (split(path, &sp) < 0)
+            return -1;
+        if (mode != FS_MODE_READ && mode != FS_MODE_WRITE) {
+            errno = EBADF;
+            return -1;
+        }
+        std::lock_guard<std::mutex> tree(tree_lock);
+        return mode == FS_MODE_WRITE ? open_for_writing(sp, size) : open_for_reading(sp);
+    });
+}
+
+extern "C" int fs_write(int fd, const void *bytes, int length)
+{
+    return api_call([&] {
+        std::unique_lock<std::mutex> lock;
+        handle_slot *s = handle_get(fd, &lock);
+        if (!s)
+            return -1;
+        if (s->mode != FS_MODE_WRITE || !s->writer) {
+            errno = EBADF;
+            return -1;
+        }
+        if (length < 0 || (length > 0 && !bytes)) {
+            errno = EINVAL;
+            return -1;
+        }
+        std::unique_lock<std::mutex> tree(tree_lock, std::defer_lock);
+        call_folder folder;
+        const auto *p = static_cast<const uint8_t *>(bytes);
+        size_t left = static_cast<size_t>(length);
+        while (left) {
+            uint64_t o = s->position % chunk_size;
+            if (o == 0 && s->position > 0) {
+                if (!tree.owns_lock())
+                    tree.lock();
+                if (next_write_chunk(s, &folder) < 0)
+                    return -1;
+            }
+            size_t n = chunk_size - o < left ? static_cast<size_t>(chunk_size - o) : left;
+            if (s->writer->write(p, n) < 0)
+                return -1;
+            s->position += n;
+            p += n, left -= n;
+        }
+        if (folder.loaded && index_release(&folder.idx) < 0)
+            return -1;
+        return length;
+    });
+}
+
+extern "C" int fs_read(int fd, void *buffer, int length)
+{
+    return api_call([&] {
+        std::unique_lock<std::mutex> lock;
+        handle_slot *s = handle_get(fd, &lock);
+        if (!s)
+            return -1;
+        if (s->mode != FS_MODE_READ) {
+            errno = EBADF;
+            return -1;
+        }
+        if (length < 0 || (length > 0 && !buffer)) {
+            errno = EINVAL;
+            return -1;
+        }
+        std::unique_lock<std::mutex> tree(tree_lock, std::defer_lock);
+        call_folder folder;
+        auto *p = static_cast<uint8_t *>(buffer);
+        size_t done = 0, want = static_cast<size_t>(length);
+        while (done < want) {
+            uint64_t o = s->position % chunk_size;
+            if (o == 0 && s->position > 0) {
+                // The end of a file whose size is a multiple of the chunk
+                // size: no further chunk exists, nothing more to read.
+                if (s->position >= s->size)
+                    break;
+                if (!tree.owns_lock())
+                    tree.lock();
+                if (next_read_chunk(s, &folder) < 0)
+                    return -1;
+            }
+            size_t n = want - done;
+            if (chunk_size - o < n)
+                n = static_cast<size_t>(chunk_size - o);
+            long long got = s->reader ? s->reader->read(p + done, n) : 0;
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            done += static_cast<size_t>(got);
+            s->position += static_cast<uint64_t>(got);
+        }
+        return static_cast<int>(done);
+    });
+}
+
+extern "C" int fs_close(int fd)
+{
+    return api_call([&] {
+        std::unique_lock<std::mutex> lock;
+        handle_slot *s = handle_get(fd, &lock);
+        if (!s)
+            return -1;
+        int r = 0;
+        if (s->mode == FS_MODE_WRITE && s->writer)
+            r = s->writer->finish();
+        int saved = errno;
+        s->clear();
+        errno = saved;
+        return r;
+    });
+}
+
+extern "C" int fs_fstat(int fd, uint64_t out[2])
+{
+    return api_call([&] {
+        std::unique_lock<std::mutex> lock;
+        handle_slot *s = handle_get(fd, &lock);
+        if (!s)
+            return -1;
+        out[0] = s->size;
+        out[1] = s->position;
+        return 0;
+    });
+}
+
+extern "C" int fs_unlink(const char *path)
+{
+    return api_call([&] {
+        split_path sp;
+        if (split(path, &sp) < 0)
+            return -1;
+        std::lock_guard<std::mutex> tree(tree_lock);
+        dir_index idx;
+        uint64_t size = 0;
+        int r = lookup_path(&idx, sp.full, nullptr, &size);
+        if (r < 0)
+            return -1;
+        if (r != 1) {
+            errno = EISDIR;
+            return -1;
+        }
+        remove_file_chunks(&idx, sp.base, size);
+        return release_written(&idx);
+    });
+}
+
+extern "C" int fs_rename(const char *from, const char *to)
+{
+    return api_call([&] {
+        split_path src, dst;
+        if (split(from, &src, true) < 0 || split(to, &dst, true) < 0)
+            return -1;
+        std::lock_guard<std::mutex> tree(tree_lock);
+        dir_index s_idx, d_idx_own;
+        if (load_folder(&s_idx, src.dir) < 0)
+            return -1;
+        size_t pos;
+        int kind = src.base.empty() ? 0 : index_find(&s_idx, src.base, false, &pos);
+        if (kind == 0) {
+            errno = ENOENT;
+            return -1;
+        }
+        bool is_dir = kind == 2;
+        uint64_t size = s_idx.entries[pos]->size;
+        // Moving a folder into itself would detach everything below it.
+        if (is_dir && is_below(src.full, dst.full)) {
+            errno = EINVAL;
+            return -1;
+        }
+        dir_index *d_idx = &s_idx;
+        if (!same_folder(src.dir, dst.dir)) {
+            if (load_folder(&d_idx_own, dst.dir) < 0)
+                return -1;
+            d_idx = &d_idx_own;
+        }
+        size_t dummy;
+        if (dst.base.empty() || index_find(d_idx, dst.base, false, &dummy) != 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        std::string suffix = is_dir ? "/" : "";
+        uint64_t last = is_dir ? 0 : size / chunk_size;
+        for (uint64_t k = last + 1; k-- > 0;) {
+            long at = index_search(&s_idx, chunk_name(src.base, k) + suffix);
+            if (at < 0)
+                continue;
+            const index_entry *e = s_idx.entries[at];
+            index_entry *moved = make_entry(d_idx, chunk_name(dst.base, k) + suffix, e->size,
+                                            e->time, e->id, e->mode);
+            index_remove_at(&s_idx, static_cast<size_t>(at));
+            index_add(d_idx, moved);
+        }
+        // The target folder first: a crash between the two writes then
+        // leaves the entry in both folders rather than in neither.
+        if (d_idx != &s_idx && release_written(d_idx) < 0)
+            return -1;
+        return release_written(&s_idx);
+    });
+}
+
+extern "C" int fs_mkdir(const char *path)
+{
+    return api_call([&] {
+        split_path sp;
+        if (split(path, &sp, true) < 0)
+            return -1;
+        std::lock_guard<std::mutex> tree(tree_lock);
+        dir_index parent;
+        if (load_folder(&parent, sp.dir) < 0)
+            return -1;
+        size_t pos;
+        if (sp.base.empty() || index_find(&parent, sp.base, false, &pos) != 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        uint8_t id[id_size];
+        compute_id(sp.dir + sp.base, OBJ_DIRC, 0, id);
+        std::string object = make_unique(id);
+
+        // The new folder's empty index is on the drive before its entry.
+        dir_index child;
+        child.dir_path = sp.full;
+        child.file_path = object;
+        child.changed = INDEX_ADDED;
+        if (index_release(&child) < 0)
+            return -1;
+        index_add(&parent, make_entry(&parent, sp.base + "/", 0, now(), id));
+        if (index_release(&parent) < 0) {
+            int saved = errno;
+            delete_object(id);
+            errno = saved;
+            return -1;
+        }
+        return 0;
+    });
+}
+
+extern "C" int fs_rmdir(const char *path)
+{
+    return api_call([&] {
+        split_path sp;
+        if (split(path, &sp, true) < 0)
+            return -1;
+        std::lock_guard<std::mutex> tree(tree_lock);
+        dir_index parent;
+        uint8_t id[id_size];
+        int r = lookup_path(&parent, sp.full, id, nullptr);
+        if (r < 0)
+            return -1;
+        if (r != 2) {
+            errno = EINVAL; // a file, or the root
+            return -1;
+        }
+        dir_index child;
+        int count = index_load(&child, sp.full, object_path(id));
+        if (count < 0)
+            return -1;
+        index_release(&child);
+        if (count > 0) {
+            errno = ENOTEMPTY;
+            return -1;
+        }
+        index_remove_named(&parent, sp.base + "/");
+        return release_written(&parent);
+    });
+}
+
+extern "C" fs_dir *fs_opendir(const char *path)
+{
+    return api_call_ptr([&]() -> fs_dir * {
+        split_path sp;
+        if (split(path, &sp) < 0)
+            return nullptr;
+        std::string p = sp.full;
+        if (!p.empty() && p.back() != '/')
+            p += '/';
+        std::lock_guard<std::mutex> tree(tree_lock);
+        dir_index idx;
+        if (lookup_path(&idx, p, nullptr, nullptr) < 0)
+            return nullptr;
+        size_t count = idx.entries.size();
+        auto *dir = static_cast<fs_dir *>(calloc(1, count * sizeof(fs_dirent) + 8));
+        if (!dir) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        dir->count = static_cast<int32_t>(count);
+        for (size_t i = 0; i < count; i++) {
+            const index_entry *e = idx.entries[i];
+            fs_dirent *d = &dir->entries[i];
+            size_t len = e->name_len;
+            d->type = e->is_dir() ? FS_DIRENT_DIR : FS_DIRENT_FILE;
+            if (e->is_dir())
+                len--;
+            if (len > sizeof d->name - 1)
+                len = sizeof d->name - 1;
+            d->size = e->size;
+            d->time = e->time;
+            memcpy(d->name, e->name, len);
+        }
+        index_release(&idx);
+        return dir;
+    });
+}
+
+extern "C" fs_dirent *fs_readdir(fs_dir *dir)
+{
+    while (dir && dir->cursor < dir->count) {
+        fs_dirent *d = &dir->entries[dir->cursor++];
+        if (!strchr(d->name, '?'))
+            return d;
+    }
+    errno = ENOENT;
+    return nullptr;
+}
+
+extern "C" int fs_closedir(fs_dir *dir)
+{
+    free(dir);
+    return 0;
+}

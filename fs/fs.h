@@ -1,0 +1,88 @@
+/*
+ * The storage core of Corvane Vaultline: an encrypted vault in the hidden
+ * folder ".CorvaneVaultline" at the root of a drive, used through a small
+ * file-system-like interface.
+ *
+ * Calling order: fs_mount -> fs_mkfs (no vault yet) or fs_login -> file,
+ * folder and configuration calls -> fs_umount.
+ *
+ * Conventions: vault paths are UTF-8, '/' (or '\') separated, relative to
+ * the vault root ("" is the root); names compare without regard to ASCII
+ * letter case. Failures return -1 (or NULL) and leave the reason in errno,
+ * except where a function says otherwise.
+ */
+#ifndef FS_FS_H
+#define FS_FS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One record of a directory snapshot: 808 bytes. */
+typedef struct fs_dirent {
+    uint8_t type;      /* offset 0: 1 directory, 2 file */
+    uint8_t pad_[7];
+    uint64_t size;     /* offset 8 */
+    int64_t time;      /* offset 16: seconds since 1970 */
+    char name[784];    /* offset 24: NUL-terminated, no trailing '/' */
+} fs_dirent;
+
+#define FS_DIRENT_DIR 1
+#define FS_DIRENT_FILE 2
+
+/* A directory snapshot: count records after an 8-byte header. */
+typedef struct fs_dir {
+    int32_t count;
+    int32_t cursor;
+    fs_dirent entries[];
+} fs_dir;
+
+#define FS_MODE_READ 0
+#define FS_MODE_WRITE 1
+
+/* Attach to the drive whose root is drive_root (NULL: current directory).
+ * 0: a vault exists; a positive errno value: mounted, but the vault root
+ * index could not be queried (ENOENT: no vault yet); -1: failure. */
+int fs_mount(const char *drive_root);
+int fs_umount(void);
+
+/* Accounts. fs_login and fs_chpwd return the root folder's entry count. */
+int fs_mkfs(const char *password, const char *hint);
+int fs_login(const char *password);
+int fs_chpwd(const char *old_password, const char *new_password, const char *new_hint);
+char *fs_get_prompt(void); /* caller frees */
+
+/* Configuration file. fs_config_get's result is freed by the caller.
+ * fs_config_set: 0 done; 1 invalid key; 2 no section or no name; 3 the old
+ * file cannot be read; 4 the new file cannot be written; 5 nothing to remove
+ * or the key occurs more than once; -1 the lock file cannot be created.
+ * A NULL value removes the key. */
+char *fs_config_get(const char *key);
+int fs_config_set(const char *key, const char *value);
+
+/* Files. mode FS_MODE_WRITE needs the total size that will be written. */
+int fs_open(const char *path, int mode, uint64_t size);
+int fs_read(int fd, void *buffer, int length);
+int fs_write(int fd, const void *bytes, int length);
+int fs_close(int fd);
+int fs_fstat(int fd, uint64_t out[2]);
+
+/* Paths. */
+int fs_unlink(const char *path);
+int fs_rename(const char *from, const char *to);
+int fs_mkdir(const char *path);
+int fs_rmdir(const char *path);
+
+/* Listings. fs_readdir returns NULL with errno ENOENT at the end. */
+fs_dir *fs_opendir(const char *path);
+fs_dirent *fs_readdir(fs_dir *dir);
+int fs_closedir(fs_dir *dir);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

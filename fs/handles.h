@@ -1,0 +1,43 @@
+// The handle table: up to 64 blocks of 32 slots (2048 handles); handle
+// number = block * 32 + slot. A block is allocated when first needed and
+// kept until fs_umount. Each slot has its own lock, held by any operation on
+// it; allocation is serialised by one registry lock.
+#ifndef FS_HANDLES_H
+#define FS_HANDLES_H
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "object.h"
+
+constexpr int handle_blocks = 64;
+constexpr int handle_block_slots = 32;
+constexpr int max_handles = handle_blocks * handle_block_slots;
+
+struct handle_slot {
+    std::mutex lock;
+    bool in_use = false;
+    int mode = 0;      // 1 writing, 0 reading
+    std::string path;  // normalised vault path
+    uint64_t size = 0; // declared (writing) or stored (reading)
+    uint64_t position = 0;
+    std::unique_ptr<object_writer> writer;
+    std::unique_ptr<object_reader> reader;
+    void clear();
+};
+
+// A new slot, in use and locked (the caller unlocks); nullptr when all 2048
+// are taken.
+handle_slot *handle_alloc(int *fd_out);
+// The slot of fd, locked and in use; nullptr with EBADF otherwise.
+handle_slot *handle_get(int fd, std::unique_lock<std::mutex> *lock);
+// Frees every block (fs_umount).
+void handles_reset();
+
+// Serialises the operations that read and rewrite folder indexes within
+// this process, so that two threads never lose each other's change.
+extern std::mutex tree_lock;
+
+#endif

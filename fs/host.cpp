@@ -1,0 +1,144 @@
+#include "host.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <ctime>
+
+static void *posix_map(int fd, size_t len)
+{
+    void *p = mmap(nullptr, len, PROT_READ, MAP_PRIVATE, fd, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+static void posix_unmap(void *addr, size_t len) { munmap(addr, len); }
+
+static int64_t posix_time() { return static_cast<int64_t>(::time(nullptr)); }
+
+static int posix_open(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+static int posix_mkdir(const char *path, mode_t mode) { return ::mkdir(path, mode); }
+
+const host_ops host_posix = {
+    posix_open, ::read,   ::write,  ::close, ::lseek,  ::ftruncate, ::fsync,
+    ::fstat,    ::stat,   ::lstat,  posix_mkdir, ::rmdir, ::unlink, ::rename,
+    ::chmod,    ::getcwd, ::readlink, posix_map, posix_unmap, posix_time,
+};
+
+host_ops host = host_posix;
+
+int host_open_read(const char *path) { return host.open(path, O_RDONLY | O_CLOEXEC, 0); }
+
+int write_all(int fd, const void *buf, size_t n)
+{
+    const char *p = static_cast<const char *>(buf);
+    while (n) {
+        ssize_t w = host.write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (w == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return 0;
+}
+
+int host_sync_dir(const char *dir)
+{
+    int fd = host.open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int r = host.fsync(fd);
+    int saved = errno;
+    host.close(fd);
+    errno = saved;
+    return r;
+}
+
+int mapped_file::map(int fd)
+{
+    release();
+    struct stat st;
+    if (host.fstat(fd, &st) < 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EBADF;
+        return -1;
+    }
+    if (st.st_size == 0)
+        return 0;
+    if (static_cast<uint64_t>(st.st_size) > SIZE_MAX) {
+        errno = EFBIG;
+        return -1;
+    }
+    void *p = host.map(fd, static_cast<size_t>(st.st_size));
+    if (!p)
+        return -1;
+    data = static_cast<const unsigned char *>(p);
+    len = static_cast<size_t>(st.st_size);
+    return 0;
+}
+
+void mapped_file::release()
+{
+    if (data) {
+        int saved = errno;
+        host.unmap(const_cast<unsigned char *>(data), len);
+        errno = saved;
+    }
+    data = nullptr;
+    len = 0;
+}
+
+void fd_holder::reset(int f)
+{
+    if (fd >= 0) {
+        int saved = errno;
+        host.close(fd);
+        errno = saved;
+    }
+    fd = f;
+}
+
+int strbuf_getcwd(strbuf *sb)
+{
+    size_t size = 128;
+    for (;;) {
+        strbuf_reserve(sb, size);
+        if (host.getcwd(sb->buf + sb->len, size)) {
+            strbuf_setlen(sb, sb->len + strlen(sb->buf + sb->len));
+            return 0;
+        }
+        // Some hosts answer EACCES instead of ERANGE while the buffer is small.
+        if (errno != ERANGE && !(errno == EACCES && size < 1024))
+            return -1;
+        size *= 2;
+    }
+}
+
+int strbuf_readlink(strbuf *sb, const char *path, size_t hint)
+{
+    size_t size = hint < 32 ? 32 : hint;
+    while (size < 2048) {
+        strbuf_reserve(sb, size);
+        ssize_t n = host.readlink(path, sb->buf + sb->len, size);
+        if (n < 0)
+            return -1;
+        if (static_cast<size_t>(n) < size) {
+            strbuf_setlen(sb, sb->len + n);
+            return 0;
+        }
+        size *= 2;
+    }
+    errno = ENAMETOOLONG;
+    return -1;
+}

@@ -1,0 +1,90 @@
+// The host file layer: every call the core makes to the host's files goes
+// through the table `host`, so a test can replace single entries to fail the
+// Nth call or to simulate a crash (the same idea as a syscall table).
+//
+// The POSIX implementation is the default. The Windows rules of the layer
+// (UTF-16 paths, hidden dot-names, retries, error table) live in host_win.*.
+#ifndef FS_HOST_H
+#define FS_HOST_H
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "strbuf.h"
+
+struct host_ops {
+    int (*open)(const char *path, int flags, mode_t mode);
+    ssize_t (*read)(int fd, void *buf, size_t n);
+    ssize_t (*write)(int fd, const void *buf, size_t n);
+    int (*close)(int fd);
+    off_t (*lseek)(int fd, off_t off, int whence);
+    int (*ftruncate)(int fd, off_t len);
+    int (*fsync)(int fd);
+    int (*fstat)(int fd, struct stat *st);
+    int (*stat)(const char *path, struct stat *st);
+    int (*lstat)(const char *path, struct stat *st);
+    int (*mkdir)(const char *path, mode_t mode);
+    int (*rmdir)(const char *path);
+    int (*unlink)(const char *path);
+    int (*rename)(const char *from, const char *to);
+    int (*chmod)(const char *path, mode_t mode);
+    char *(*getcwd)(char *buf, size_t n);
+    ssize_t (*readlink)(const char *path, char *buf, size_t n);
+    // Read-only private mapping of len bytes of fd; nullptr with errno on failure.
+    void *(*map)(int fd, size_t len);
+    void (*unmap)(void *addr, size_t len);
+    int64_t (*time)();
+};
+
+extern host_ops host;             // the table in use
+extern const host_ops host_posix; // the POSIX implementation
+
+// Opening flag sets the core uses.
+int host_open_read(const char *path);
+
+// Writes all n bytes: -1 with the host errno on failure, or ENOSPC when the
+// device accepts no bytes.
+int write_all(int fd, const void *buf, size_t n);
+
+// Flushes a folder's entries (after a file in it was created or renamed).
+int host_sync_dir(const char *dir);
+
+// Current directory and link target into sb; -1 with errno on failure.
+int strbuf_getcwd(strbuf *sb);
+int strbuf_readlink(strbuf *sb, const char *path, size_t hint);
+
+// Cleans a path in place (see path.cpp); -1 leaves it unchanged.
+int normalize_path(strbuf *sb);
+
+// Absolute path with every symbolic link resolved; only the last component
+// may be missing. -1 with errno, and sb empty, on failure.
+int resolve_real_path(strbuf *sb, const char *path);
+
+// A read-only mapping of a whole file, released on scope exit.
+struct mapped_file {
+    const unsigned char *data = nullptr;
+    size_t len = 0;
+    mapped_file() = default;
+    mapped_file(const mapped_file &) = delete;
+    mapped_file &operator=(const mapped_file &) = delete;
+    ~mapped_file() { release(); }
+    // Maps fd's whole content; an empty file gives data == nullptr, len 0.
+    int map(int fd);
+    void release();
+};
+
+// Closes a descriptor on scope exit, keeping errno.
+struct fd_holder {
+    int fd = -1;
+    explicit fd_holder(int f = -1) : fd(f) {}
+    fd_holder(const fd_holder &) = delete;
+    fd_holder &operator=(const fd_holder &) = delete;
+    ~fd_holder() { reset(); }
+    void reset(int f = -1);
+    int release() { int f = fd; fd = -1; return f; }
+};
+
+#endif

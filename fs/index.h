@@ -1,0 +1,100 @@
+// Folder indexes: the sorted table of one vault folder's entries.
+//
+// Plain layout (little-endian): "DIRC", version (u32, 0 or 1, kept on
+// rewrite), entry count (u32), the entries, zero bytes up to 8 mod 16 (the
+// vault root index) or 12 mod 16 (a folder index object), the 20 bytes of
+// master key material (root index only), and SHA-1 of everything before.
+// Entry: size u64, time i64, id[20], flags u16 (bits 0-11 name length capped
+// at 4095, bits 12-15 mode bits carried through), the name, then 1-8 NULs so
+// that the entry is (name length + 46) rounded down to a multiple of 8.
+// The whole is AES-256-CBC encrypted with the key of its path (vault.h).
+//
+// Names: a file's name, a folder's name + '/', a chunk's "<file>?<k>".
+// Invariant: entries are sorted by the name compared byte by byte after
+// ASCII lower-casing, a prefix sorting first; no two entries compare equal.
+#ifndef FS_INDEX_H
+#define FS_INDEX_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "object.h"
+
+struct index_entry {
+    uint64_t size;
+    int64_t time;
+    uint32_t mode;  // flags bits 12-15
+    uint32_t name_len;
+    uint8_t id[id_size];
+    char name[1];   // name_len bytes and a NUL
+    std::string_view name_view() const { return {name, name_len}; }
+    bool is_dir() const { return name_len && name[name_len - 1] == '/'; }
+};
+
+// Entries come from blocks of about 1 MiB, freed as a whole with the index.
+struct entry_arena {
+    static constexpr size_t block_size = (1 << 20) - 24;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t used = block_size;
+    void *alloc(size_t n);
+    void clear() { blocks.clear(); used = block_size; }
+};
+
+enum : unsigned { INDEX_REPLACED = 1, INDEX_REMOVED = 2, INDEX_ADDED = 4 };
+
+struct dir_index {
+    std::string dir_path;  // vault-relative folder path, "" for the root
+    std::string file_path; // host path of the index file
+    std::vector<index_entry *> entries;
+    unsigned changed = 0;
+    bool loaded = false;
+    uint32_t version = 0;
+    uint8_t checksum[sha1_size] = {};
+    entry_arena arena;
+
+    bool is_root() const { return dir_path.empty(); }
+    void reset();
+};
+
+// Compares names by the index's sort order.
+int name_compare(std::string_view a, std::string_view b);
+
+index_entry *make_entry(dir_index *idx, std::string_view name, uint64_t size, int64_t time,
+                        const uint8_t id[id_size], uint32_t mode = 0);
+
+// Position of the entry, or -(insertion position + 1) when absent.
+long index_search(const dir_index *idx, std::string_view name);
+void index_add(dir_index *idx, index_entry *e);
+void index_remove_at(dir_index *idx, size_t pos);
+// Removes the named entry and deletes its object, if there is one.
+int index_remove_named(dir_index *idx, std::string_view name);
+
+// Reads and verifies an index; the entry count, or -1 with errno (EBADF not
+// a file or too short, EACCES damaged or wrong key). A missing file is empty.
+int index_load(dir_index *idx, std::string_view dir_path, const std::string &file_path);
+int index_load_root(dir_index *idx);
+// Writes the index if it changed, then empties the record. -1 with the
+// write's errno when the change did not reach the drive.
+int index_release(dir_index *idx);
+// Writes the index now, atomically: temporary file, flush, rename, flush.
+int index_write(dir_index *idx);
+
+// Finds a single name in the folder: 0 absent, 1 a file, 2 a folder (the
+// entry "name/"); *pos is the entry's position. want_dir starts the search
+// at "name/" as when more path follows.
+int index_find(const dir_index *idx, std::string_view name, bool want_dir, size_t *pos);
+
+// Walks path from the record's folder (the root when not loaded).
+// 0 empty path, 1 a file, 2 a folder, -1 with errno. The record then holds
+// the folder that contains the last component.
+int lookup_path(dir_index *idx, std::string_view path, uint8_t id_out[id_size],
+                uint64_t *size_out);
+
+// Suffix of the temporary file an index is written to before it replaces
+// the old one.
+constexpr const char *index_tmp_suffix = ".tmp";
+
+#endif

@@ -1,0 +1,337 @@
+// Object ids and paths, the chunk writer and reader.
+#include "object.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+
+#include "vault.h"
+
+static const char *type_name(int type)
+{
+    switch (type) {
+    case OBJ_BLOB:
+        return "blob";
+    case OBJ_DIRC:
+        return "dirc";
+    default:
+        return nullptr;
+    }
+}
+
+void compute_id(std::string_view path, int type, uint64_t size, uint8_t id[id_size])
+{
+    char header[64];
+    int n = snprintf(header, sizeof header, "%s %" PRIu64, type_name(type), size);
+    std::string lower(path);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+    sha1_ctx h;
+    h.update(header, static_cast<size_t>(n) + 1); // the NUL is hashed
+    h.update(lower.data(), lower.size());
+    h.final(id);
+}
+
+std::string id_hex(const uint8_t id[id_size])
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(2 * id_size);
+    for (size_t i = 0; i < id_size; i++) {
+        s += digits[id[i] >> 4];
+        s += digits[id[i] & 15];
+    }
+    return s;
+}
+
+std::string object_path(const uint8_t id[id_size])
+{
+    std::string hex = id_hex(id);
+    std::string p = vault.dir;
+    p += '/';
+    p.append(hex, 0, 2);
+    p += '/';
+    p.append(hex, 2, std::string::npos);
+    return p;
+}
+
+std::string make_unique(uint8_t id[id_size])
+{
+    for (;;) {
+        std::string path = object_path(id);
+        struct stat st;
+        if (host.stat(path.c_str(), &st) < 0)
+            return path; // free (ENOENT), or an error the creation will report
+        uint32_t counter;
+        memcpy(&counter, id + 16, 4);
+        counter = htole32(le32toh(counter) + 1);
+        memcpy(id + 16, &counter, 4);
+    }
+}
+
+int delete_object(const uint8_t id[id_size])
+{
+    std::string path = object_path(id);
+    if (host.unlink(path.c_str()) < 0)
+        return -1;
+    int saved = errno;
+    // Walk up through the folders the object lived in, stopping at the
+    // vault directory or the first folder that is not empty.
+    while (true) {
+        size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash <= vault.dir.size())
+            break;
+        path.resize(slash);
+        if (host.rmdir(path.c_str()) < 0)
+            break;
+    }
+    errno = saved;
+    return 0;
+}
+
+int create_object_file(const std::string &path)
+{
+    int fd = host.open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    std::string dir = path.substr(0, path.rfind('/'));
+    if (host.mkdir(dir.c_str(), 0777) < 0 && errno != EEXIST)
+        return -1;
+    return host.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+// ---- writer ----
+
+int object_writer::start(const std::string &object_path, uint64_t header_size)
+{
+    abort();
+    path = object_path;
+    if (!out)
+        out.reset(new uint8_t[buffer_size]);
+    out_len = 0;
+    z = make_deflater();
+    if (!z) {
+        errno = ENOMEM;
+        return -1;
+    }
+    if (cipher_for(&cipher, path, true) < 0)
+        return -1;
+    fd = create_object_file(path);
+    if (fd < 0)
+        return -1;
+    char header[32];
+    int n = snprintf(header, sizeof header, "blob %" PRIu64, header_size);
+    return pump(reinterpret_cast<const uint8_t *>(header), static_cast<size_t>(n) + 1, false);
+}
+
+// Encrypts and writes every whole 16-byte block of the buffer; with pad,
+// zero-fills the last partial block first.
+int object_writer::flush_blocks(bool pad)
+{
+    if (pad && out_len % 16) {
+        size_t fill = 16 - out_len % 16;
+        memset(out.get() + out_len, 0, fill);
+        out_len += fill;
+    }
+    size_t whole = out_len - out_len % 16;
+    if (!whole)
+        return 0;
+    cipher.update(out.get(), out.get(), whole);
+    if (write_all(fd, out.get(), whole) < 0)
+        return -1;
+    memmove(out.get(), out.get() + whole, out_len - whole);
+    out_len -= whole;
+    return 0;
+}
+
+int object_writer::pump(const uint8_t *data, size_t n, bool end)
+{
+    for (;;) {
+        size_t used = 0, made = 0;
+        // Leave 16 bytes of room so that padding always fits.
+        int r = z->run(data, n, out.get() + out_len, buffer_size - 16 - out_len, end, &used,
+                       &made);
+        if (r < 0) {
+            errno = EIO;
+            return -1;
+        }
+        data += used, n -= used, out_len += made;
+        if (out_len >= 16 && flush_blocks(false) < 0)
+            return -1;
+        if (r == 1 || (!end && n == 0 && made == 0))
+            return 0;
+    }
+}
+
+int object_writer::write(const void *data, size_t n)
+{
+    if (fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return pump(static_cast<const uint8_t *>(data), n, false);
+}
+
+int object_writer::finish()
+{
+    if (fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    int r = pump(nullptr, 0, true);
+    if (r == 0)
+        r = flush_blocks(true);
+    if (r == 0)
+        r = host.fsync(fd);
+    int saved = errno;
+    if (host.close(fd) < 0 && r == 0) {
+        r = -1;
+        saved = errno;
+    }
+    fd = -1;
+    z.reset();
+    errno = saved;
+    return r;
+}
+
+void object_writer::abort()
+{
+    if (fd >= 0) {
+        int saved = errno;
+        host.close(fd);
+        errno = saved;
+    }
+    fd = -1;
+    z.reset();
+}
+
+// ---- reader ----
+
+int object_reader::open(const uint8_t id[id_size]) { return open_path(object_path(id)); }
+
+int object_reader::next_slice()
+{
+    size_t left = (map.len - decrypted) & ~size_t(15);
+    size_t n = left < slice_size ? left : slice_size;
+    cipher.update(map.data + decrypted, slice.get(), n);
+    decrypted += n;
+    slice_len = n;
+    slice_pos = 0;
+    // Give back what has been read so that memory stays bounded for any size.
+    constexpr size_t give_back = size_t(8) << 20;
+    if (decrypted - released >= 2 * give_back) {
+        host.unmap(const_cast<uint8_t *>(map.data) + released, give_back);
+        released += give_back;
+    }
+    return static_cast<int>(n);
+}
+
+int object_reader::open_path(const std::string &path)
+{
+    fd_holder fd(host_open_read(path.c_str()));
+    if (fd.fd < 0)
+        return -1;
+    if (map.map(fd.fd) < 0)
+        return -1;
+    fd.reset();
+    if (map.len < 16) {
+        errno = EACCES;
+        return -1;
+    }
+    if (cipher_for(&cipher, path, false) < 0)
+        return -1;
+    z = make_inflater();
+    slice.reset(new uint8_t[slice_size]);
+    if (!z) {
+        errno = ENOMEM;
+        return -1;
+    }
+
+    // Inflate the start of the stream into the header buffer.
+    while (header_fill < header_cap) {
+        if (slice_pos == slice_len && next_slice() == 0)
+            break;
+        size_t used = 0, made = 0;
+        int r = z->run(slice.get() + slice_pos, slice_len - slice_pos, header + header_fill,
+                       header_cap - header_fill, &used, &made);
+        slice_pos += used, header_fill += made;
+        if (r < 0) {
+            errno = EACCES;
+            return -1;
+        }
+        if (r == 1) {
+            state = FINISHED;
+            break;
+        }
+        if (used == 0 && made == 0 && slice_pos < slice_len)
+            break;
+    }
+
+    // "<type> <size>\0": a known type, one space, a decimal size without
+    // leading zeros running exactly to the NUL.
+    const uint8_t *nul = static_cast<const uint8_t *>(memchr(header, 0, header_fill));
+    const uint8_t *space = static_cast<const uint8_t *>(memchr(header, ' ', header_fill));
+    if (!nul || !space || space > nul) {
+        errno = EACCES;
+        return -1;
+    }
+    std::string_view name(reinterpret_cast<const char *>(header), space - header);
+    type = name == "blob" ? OBJ_BLOB : name == "dirc" ? OBJ_DIRC : OBJ_NONE;
+    const uint8_t *digits = space + 1;
+    size_t ndigits = nul - digits;
+    if (type == OBJ_NONE || ndigits == 0 || ndigits > 20 || (digits[0] == '0' && ndigits > 1)) {
+        errno = EACCES;
+        return -1;
+    }
+    size = 0;
+    for (size_t i = 0; i < ndigits; i++) {
+        if (digits[i] < '0' || digits[i] > '9') {
+            errno = EACCES;
+            return -1;
+        }
+        size = size * 10 + (digits[i] - '0');
+    }
+    header_used = static_cast<size_t>(nul - header) + 1;
+    return 0;
+}
+
+long long object_reader::read(void *buf, size_t n)
+{
+    if (state == FAILED) {
+        errno = EACCES;
+        return -1;
+    }
+    auto *dst = static_cast<uint8_t *>(buf);
+    size_t done = 0;
+    if (header_used < header_fill) {
+        size_t k = header_fill - header_used;
+        if (k > n)
+            k = n;
+        memcpy(dst, header + header_used, k);
+        header_used += k, done += k;
+    }
+    while (done < n && state == READING) {
+        if (slice_pos == slice_len && next_slice() == 0) {
+            // The data ran out before the stream ended.
+            state = FAILED;
+            errno = EACCES;
+            return -1;
+        }
+        size_t used = 0, made = 0;
+        int r = z->run(slice.get() + slice_pos, slice_len - slice_pos, dst + done, n - done, &used,
+                       &made);
+        slice_pos += used, done += made;
+        if (r < 0) {
+            state = FAILED;
+            errno = EACCES;
+            return -1;
+        }
+        if (r == 1)
+            state = FINISHED;
+    }
+    return static_cast<long long>(done);
+}

@@ -1,0 +1,105 @@
+// Objects: one chunk of a stored file, or the index of one folder, in a file
+// named by a 20-byte id.
+//
+// Object path shape: "<vault dir>/hh/<38 hex>", hh being the first id byte
+// in lower-case hex. A file-chunk object is
+//   AES-256-CBC( zlib( "blob <size>\0" + data ) + zero padding to 16 )
+// with the per-object key of vault.h; its length is a multiple of 16.
+#ifndef FS_OBJECT_H
+#define FS_OBJECT_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "compress.h"
+#include "crypto.h"
+#include "host.h"
+
+constexpr uint64_t chunk_size = 536870912; // bytes of a file per chunk object
+constexpr size_t id_size = sha1_size;
+
+enum object_type { OBJ_NONE = 0, OBJ_BLOB = 1, OBJ_DIRC = 2 };
+
+// SHA-1 of "<type name> <size>\0" followed by the lower-cased path.
+void compute_id(std::string_view path, int type, uint64_t size, uint8_t id[id_size]);
+std::string object_path(const uint8_t id[id_size]);
+std::string id_hex(const uint8_t id[id_size]);
+// Counts the id's last four bytes up until its path is free; returns the path.
+std::string make_unique(uint8_t id[id_size]);
+// Removes the object file and its fan-out folder when that becomes empty.
+int delete_object(const uint8_t id[id_size]);
+// Creates a new file at an object path, making the fan-out folder on demand.
+int create_object_file(const std::string &path);
+
+// Streams one chunk into an object file.
+struct object_writer {
+    static constexpr size_t buffer_size = 2097152;
+
+    int fd = -1;
+    std::string path;
+    std::unique_ptr<deflater> z;
+    aes_cbc cipher;
+    std::unique_ptr<uint8_t[]> out; // compressed bytes not yet encrypted
+    size_t out_len = 0;
+
+    object_writer() = default;
+    object_writer(const object_writer &) = delete;
+    object_writer &operator=(const object_writer &) = delete;
+    ~object_writer() { abort(); }
+
+    // Creates the object file and writes the header of a blob of header_size.
+    int start(const std::string &object_path, uint64_t header_size);
+    int write(const void *data, size_t n);
+    // Ends the stream, pads, writes, flushes and closes the file.
+    int finish();
+    // Closes without finishing (the object stays incomplete).
+    void abort();
+
+  private:
+    int pump(const uint8_t *data, size_t n, bool end);
+    int flush_blocks(bool pad);
+};
+
+// Streams one chunk back out of an object file.
+struct object_reader {
+    static constexpr size_t slice_size = 65536;
+    static constexpr size_t header_cap = 32;
+
+    mapped_file map;
+    size_t decrypted = 0; // bytes of the mapping decrypted so far
+    size_t released = 0;  // bytes at the start of the mapping given back
+    std::unique_ptr<uint8_t[]> slice;
+    size_t slice_len = 0, slice_pos = 0;
+    std::unique_ptr<inflater> z;
+    aes_cbc cipher;
+    uint8_t header[header_cap];
+    size_t header_fill = 0, header_used = 0;
+    int type = OBJ_NONE;
+    uint64_t size = 0;
+    enum { READING, FINISHED, FAILED } state = READING;
+
+    object_reader() = default;
+    object_reader(const object_reader &) = delete;
+    object_reader &operator=(const object_reader &) = delete;
+    ~object_reader()
+    {
+        if (map.data) { // the start of the mapping was given back while reading
+            map.data += released;
+            map.len -= released;
+        }
+    }
+
+    // Opens the object and parses its header; -1 with errno (ENOENT missing,
+    // EACCES damaged or wrong key).
+    int open(const uint8_t id[id_size]);
+    int open_path(const std::string &path);
+    // Bytes delivered, 0 at the end, -1 (EACCES) on damaged data.
+    long long read(void *buf, size_t n);
+
+  private:
+    int next_slice();
+};
+
+#endif
