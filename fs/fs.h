@@ -81,6 +81,35 @@ fs_dir *fs_opendir(const char *path);
 fs_dirent *fs_readdir(fs_dir *dir);
 int fs_closedir(fs_dir *dir);
 
+/* Verification of the whole mounted, unlocked vault (read-only unless
+ * FS_CHECK_CLEAN): every folder index decrypts and passes its checksum, every
+ * object decrypts, inflates and has the size its entry declares, the chunk
+ * entries of large files are complete. Objects no entry names and leftover
+ * temporary or lock files are reported too.
+ * With FS_CHECK_CLEAN, and only when no index is damaged, unreferenced
+ * objects and leftover files are removed afterwards.
+ * Returns the number of problems of kind DAMAGED or MISSING found (0: the
+ * vault is sound), or -1 with errno when the check could not run. */
+enum {
+    FS_CHECK_DAMAGED = 1,      /* an index or object that does not read back */
+    FS_CHECK_MISSING = 2,      /* an entry whose object or chunk is missing */
+    FS_CHECK_UNREFERENCED = 3, /* an object no entry names */
+    FS_CHECK_LEFTOVER = 4,     /* a temporary or lock file left by an interrupted write */
+    FS_CHECK_REMOVED = 5       /* with FS_CHECK_CLEAN: an item that was removed */
+};
+#define FS_CHECK_CLEAN 1
+
+typedef struct fs_check_callbacks {
+    /* kind: FS_CHECK_*; item: the vault path of the file or folder, or the
+     * host path of a file in the vault directory; detail: plain words. */
+    void (*problem)(void *ctx, int kind, const char *item, const char *detail);
+    /* bytes of objects verified so far, of total. */
+    void (*progress)(void *ctx, uint64_t done, uint64_t total);
+    void *ctx;
+} fs_check_callbacks;
+
+int fs_check(int flags, const fs_check_callbacks *callbacks);
+
 #ifdef __cplusplus
 }
 #endif
