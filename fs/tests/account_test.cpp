@@ -1,0 +1,160 @@
+// Mounting, creating a vault, logging in, changing the password, the hint.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "fault_host.h"
+#include "vault_fixture.h"
+
+namespace {
+
+using test::temp_dir;
+using test::VaultTest;
+
+std::string prompt()
+{
+    char *p = fs_get_prompt();
+    std::string s = p ? p : "(none)";
+    free(p);
+    return s;
+}
+
+TEST(Mount, Results)
+{
+    temp_dir drive;
+    EXPECT_EQ(fs_umount(), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(fs_open("x", FS_MODE_READ, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+
+    EXPECT_EQ(fs_mount(drive.str().c_str()), ENOENT);
+    EXPECT_EQ(fs_mount(drive.str().c_str()), -1);
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_EQ(fs_mkfs("pass-word", "hint"), 0);
+    EXPECT_EQ(fs_mkfs("pass-word", "hint"), -1);
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_EQ(fs_umount(), 0);
+    EXPECT_EQ(fs_mount((drive.str() + "/").c_str()), 0);
+    ASSERT_EQ(fs_umount(), 0);
+
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(drive.path);
+    EXPECT_EQ(fs_mount(nullptr), 0);
+    std::filesystem::current_path(old);
+    EXPECT_EQ(fs_login("pass-word"), 0);
+    ASSERT_EQ(fs_umount(), 0);
+
+    // A drive path that cannot be resolved leaves the module mounted.
+    EXPECT_EQ(fs_mount((drive.str() + "/none/deeper").c_str()), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(fs_umount(), 0);
+}
+
+TEST(Account, CreateThenLogin)
+{
+    temp_dir drive;
+    ASSERT_EQ(fs_mount(drive.str().c_str()), ENOENT);
+    EXPECT_EQ(fs_mkfs(nullptr, "x"), -1);
+    EXPECT_EQ(errno, EBADF);
+    ASSERT_EQ(fs_mkfs("correct horse", "battery"), 0);
+    std::vector<std::string> files;
+    for (auto &e : std::filesystem::directory_iterator(drive.path / ".CorvaneVaultline"))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"config", "index"}));
+    EXPECT_EQ(std::filesystem::file_size(drive.path / ".CorvaneVaultline/index"), 64u);
+    EXPECT_EQ(prompt(), "battery");
+    ASSERT_EQ(fs_umount(), 0);
+
+    ASSERT_EQ(fs_mount(drive.str().c_str()), 0);
+    EXPECT_EQ(fs_login("wrong horse"), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(fs_login(nullptr), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(fs_login("correct horse"), 0);
+    // A failed login leaves an unlocked vault unlocked.
+    EXPECT_EQ(fs_login("wrong again"), -1);
+    EXPECT_EQ(fs_mkdir("still-open"), 0);
+    ASSERT_EQ(fs_umount(), 0);
+}
+
+class ChangePassword : public VaultTest {};
+
+TEST_F(ChangePassword, KeepsFilesAndRefusesTheOldPassword)
+{
+    test::write_vault_file("a.txt", "alpha");
+    ASSERT_EQ(fs_mkdir("d"), 0);
+    test::write_vault_file("d/b.txt", "beta");
+    auto index_before = test::read_host_file(vault_dir() / "index");
+
+    EXPECT_EQ(fs_chpwd("not-it", "new-pass", "new hint"), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(test::read_host_file(vault_dir() / "index"), index_before);
+    EXPECT_EQ(prompt(), "my hint");
+    EXPECT_EQ(fs_chpwd("secret-pass", nullptr, "x"), -1);
+    EXPECT_EQ(errno, EBADF);
+
+    EXPECT_EQ(fs_chpwd("secret-pass", "new-pass", "new hint"), 2);
+    EXPECT_EQ(prompt(), "new hint");
+    remount("new-pass");
+    EXPECT_EQ(test::read_vault_file("a.txt"), "alpha");
+    EXPECT_EQ(test::read_vault_file("d/b.txt"), "beta");
+    ASSERT_EQ(fs_umount(), 0);
+    ASSERT_EQ(fs_mount(drive.str().c_str()), 0);
+    EXPECT_EQ(fs_login("secret-pass"), -1);
+    EXPECT_EQ(errno, EACCES);
+
+    EXPECT_EQ(fs_chpwd("new-pass", "third-pass", nullptr), 2);
+    EXPECT_EQ(prompt(), "(none)");
+}
+
+TEST_F(ChangePassword, FailedWriteIsReportedAndChangesNothing)
+{
+    test::write_vault_file("a.txt", "alpha");
+    {
+        test::fault_injector fault(test::CALL_WRITE, 0, ENOSPC, true);
+        EXPECT_EQ(fs_chpwd("secret-pass", "new-pass", "new hint"), -1);
+        EXPECT_EQ(errno, ENOSPC);
+    }
+    EXPECT_EQ(prompt(), "my hint");
+    EXPECT_EQ(test::read_vault_file("a.txt"), "alpha") << "still unlocked with the old key";
+    remount("secret-pass");
+    EXPECT_EQ(test::read_vault_file("a.txt"), "alpha");
+}
+
+TEST(Account, CreateReportsAFailedRootIndexWrite)
+{
+    temp_dir drive;
+    ASSERT_EQ(fs_mount(drive.str().c_str()), ENOENT);
+    {
+        test::fault_injector fault(test::CALL_WRITE, 0, ENOSPC, true);
+        EXPECT_EQ(fs_mkfs("pass-word", "hint"), -1);
+        EXPECT_EQ(errno, ENOSPC);
+    }
+    ASSERT_EQ(fs_umount(), 0);
+    EXPECT_EQ(fs_mount(drive.str().c_str()), ENOENT) << "no vault was created";
+    EXPECT_EQ(fs_mkfs("pass-word", "hint"), 0);
+    ASSERT_EQ(fs_umount(), 0);
+}
+
+TEST(Account, EachMountLoadsItsOwnVaultsKeys)
+{
+    temp_dir a, b;
+    for (auto *d : {&a, &b}) {
+        ASSERT_EQ(fs_mount(d->str().c_str()), ENOENT);
+        ASSERT_EQ(fs_mkfs(d == &a ? "password-a" : "password-b", nullptr), 0);
+        test::write_vault_file("f.txt", d == &a ? "from a" : "from b");
+        ASSERT_EQ(fs_umount(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(a.path / ".CorvaneVaultline/config"))
+        << "no hint, no configuration file";
+    for (auto *d : {&a, &b, &a}) {
+        ASSERT_EQ(fs_mount(d->str().c_str()), 0);
+        ASSERT_EQ(fs_login(d == &a ? "password-a" : "password-b"), 1);
+        EXPECT_EQ(test::read_vault_file("f.txt"), d == &a ? "from a" : "from b");
+        ASSERT_EQ(fs_umount(), 0);
+    }
+}
+
+} // namespace
