@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,13 +20,26 @@ static void posix_unmap(void *addr, size_t len) { munmap(addr, len); }
 
 static int64_t posix_time() { return static_cast<int64_t>(::time(nullptr)); }
 
+static int posix_list_dir(const char *path, std::vector<std::string> *names)
+{
+    DIR *d = opendir(path);
+    if (!d)
+        return -1;
+    names->clear();
+    while (dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            names->emplace_back(e->d_name);
+    closedir(d);
+    return 0;
+}
+
 static int posix_open(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 static int posix_mkdir(const char *path, mode_t mode) { return ::mkdir(path, mode); }
 
 const host_ops host_posix = {
     posix_open, ::read,   ::write,  ::close, ::lseek,  ::ftruncate, ::fsync,
     ::fstat,    ::stat,   ::lstat,  posix_mkdir, ::rmdir, ::unlink, ::rename,
-    ::chmod,    ::getcwd, ::readlink, posix_map, posix_unmap, posix_time,
+    ::chmod,    ::getcwd, ::readlink, posix_map, posix_unmap, posix_time, posix_list_dir,
 };
 
 host_ops host = host_posix;

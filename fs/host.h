@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "strbuf.h"
 
@@ -37,6 +39,8 @@ struct host_ops {
     void *(*map)(int fd, size_t len);
     void (*unmap)(void *addr, size_t len);
     int64_t (*time)();
+    // The names in a folder, without "." and "..".
+    int (*list_dir)(const char *path, std::vector<std::string> *names);
 };
 
 extern host_ops host;             // the table in use

@@ -1,0 +1,209 @@
+// fs_check: read-only verification of the whole vault, and the optional
+// clean-up of what interrupted writes leave behind.
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api.h"
+#include "fs.h"
+#include "handles.h"
+#include "host.h"
+#include "index.h"
+#include "vault.h"
+
+namespace {
+
+struct checker {
+    const fs_check_callbacks *cb;
+    std::set<std::string> referenced; // object paths named by some entry
+    int serious = 0;                  // damaged or missing items
+    bool index_damaged = false;
+    uint64_t done = 0, total = 0;
+    std::unique_ptr<char[]> buf{new char[1 << 20]};
+
+    void report(int kind, const std::string &item, const std::string &detail)
+    {
+        if (kind == FS_CHECK_DAMAGED || kind == FS_CHECK_MISSING)
+            serious++;
+        if (cb && cb->problem)
+            cb->problem(cb->ctx, kind, item.c_str(), detail.c_str());
+    }
+
+    void progress(uint64_t n)
+    {
+        done += n;
+        if (cb && cb->progress)
+            cb->progress(cb->ctx, done, total);
+    }
+
+    static std::string join(const std::string &folder, std::string_view name)
+    {
+        return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+    }
+
+    // Reads an object to its end; its data must be exactly `expected` bytes
+    // (any amount when expected is negative).
+    void verify_object(const std::string &item, const uint8_t id[id_size], long long expected)
+    {
+        object_reader r;
+        if (r.open(id) < 0) {
+            if (errno == ENOENT)
+                report(FS_CHECK_MISSING, item, "its stored data is missing");
+            else
+                report(FS_CHECK_DAMAGED, item, "its stored data does not decrypt (damaged)");
+            return;
+        }
+        long long total_read = 0, n;
+        while ((n = r.read(buf.get(), 1 << 20)) > 0) {
+            total_read += n;
+            progress(static_cast<uint64_t>(n));
+        }
+        if (n < 0)
+            report(FS_CHECK_DAMAGED, item, "its stored data is damaged");
+        else if (expected >= 0 && total_read != expected)
+            report(FS_CHECK_DAMAGED, item,
+                   "holds " + std::to_string(total_read) + " bytes instead of " +
+                       std::to_string(expected));
+    }
+
+    void check_file(const dir_index &idx, const index_entry *e, const std::string &path)
+    {
+        uint64_t last = e->size ? (e->size - 1) / chunk_size : 0;
+        for (uint64_t k = 0; k <= last; k++) {
+            const index_entry *c = e;
+            if (k > 0) {
+                std::string name = std::string(e->name_view()) + "?" + std::to_string(k);
+                long pos = index_search(&idx, name);
+                if (pos < 0) {
+                    report(FS_CHECK_MISSING, path, "part " + std::to_string(k) + " is missing");
+                    continue;
+                }
+                c = idx.entries[pos];
+            }
+            uint64_t want = k < last ? chunk_size : e->size - last * chunk_size;
+            verify_object(path, c->id, static_cast<long long>(want));
+        }
+    }
+
+    // Whether a '?' name is a chunk entry "<file>?<k>" of a file in idx.
+    static bool is_chunk_entry(const dir_index &idx, std::string_view name)
+    {
+        size_t q = name.rfind('?');
+        if (q == std::string_view::npos || q + 1 == name.size())
+            return false;
+        for (char c : name.substr(q + 1))
+            if (c < '0' || c > '9')
+                return false;
+        size_t pos;
+        if (index_find(&idx, name.substr(0, q), false, &pos) != 1)
+            return false;
+        uint64_t k = std::stoull(std::string(name.substr(q + 1)));
+        uint64_t size = idx.entries[pos]->size;
+        return k >= 1 && size && k <= (size - 1) / chunk_size;
+    }
+
+    void add_total(const dir_index &idx)
+    {
+        for (const index_entry *e : idx.entries)
+            if (!e->is_dir())
+                total += e->size;
+    }
+
+    void check_folder(dir_index &idx, const std::string &folder)
+    {
+        add_total(idx);
+        for (const index_entry *e : idx.entries)
+            referenced.insert(object_path(e->id));
+        for (const index_entry *e : idx.entries) {
+            std::string_view name = e->name_view();
+            if (e->is_dir()) {
+                std::string path = join(folder, name.substr(0, name.size() - 1));
+                dir_index sub;
+                if (index_load(&sub, path, object_path(e->id)) < 0) {
+                    index_damaged = true;
+                    report(FS_CHECK_DAMAGED, path + "/",
+                           "the folder's index does not decrypt or fails its checksum");
+                    continue;
+                }
+                check_folder(sub, path);
+            } else if (name.find('?') != std::string_view::npos && is_chunk_entry(idx, name)) {
+                continue; // verified with its file
+            } else {
+                check_file(idx, e, join(folder, name));
+            }
+        }
+    }
+
+    // Files in the vault directory that no entry explains.
+    void scan_leftovers(std::vector<std::string> *removable)
+    {
+        auto is_hex = [](std::string_view s) {
+            return s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+        };
+        auto leftover = [&](const std::string &path) {
+            report(FS_CHECK_LEFTOVER, path, "left over by an interrupted write");
+            removable->push_back(path);
+        };
+        for (const char *name : {"index.tmp", "config.lock"}) {
+            std::string p = vault_file(name);
+            struct stat st;
+            if (host.lstat(p.c_str(), &st) == 0)
+                leftover(p);
+        }
+        std::vector<std::string> fans, objects;
+        if (host.list_dir(vault.dir.c_str(), &fans) < 0)
+            return;
+        for (const std::string &fan : fans) {
+            if (fan.size() != 2 || !is_hex(fan))
+                continue;
+            std::string fan_path = vault_file(fan);
+            if (host.list_dir(fan_path.c_str(), &objects) < 0)
+                continue;
+            for (const std::string &name : objects) {
+                std::string path = fan_path + "/" + name;
+                if (name.size() == 38 && is_hex(name)) {
+                    if (!referenced.count(path)) {
+                        report(FS_CHECK_UNREFERENCED, path, "no entry names this object");
+                        removable->push_back(path);
+                    }
+                } else if (name.size() == 38 + strlen(index_tmp_suffix) &&
+                           is_hex(name.substr(0, 38)) &&
+                           name.substr(38) == index_tmp_suffix) {
+                    leftover(path);
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int fs_check(int flags, const fs_check_callbacks *callbacks)
+{
+    return api_call([&] {
+        std::lock_guard<std::mutex> tree(tree_lock);
+        checker c;
+        c.cb = callbacks;
+        dir_index root;
+        if (index_load_root(&root) < 0)
+            return -1; // no password accepted yet, or a damaged root index
+        c.referenced.insert(vault_root_index_path());
+        c.check_folder(root, "");
+        std::vector<std::string> removable;
+        c.scan_leftovers(&removable);
+        if ((flags & FS_CHECK_CLEAN) && !c.index_damaged) {
+            for (const std::string &p : removable) {
+                if (host.unlink(p.c_str()) < 0)
+                    continue;
+                c.report(FS_CHECK_REMOVED, p, "removed");
+                size_t slash = p.rfind('/');
+                if (slash > vault.dir.size())
+                    host.rmdir(p.substr(0, slash).c_str()); // an emptied fan-out folder
+            }
+        }
+        return c.serious;
+    });
+}
