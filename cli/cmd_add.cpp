@@ -1,0 +1,288 @@
+// add: encrypting computer files and folders into a vault folder.
+//
+// Works in two passes. The plan walks the sources, refuses what cannot be
+// stored and finds every name that already exists in the vault; when one
+// exists and no policy was given, nothing is written. The second pass
+// writes each file under a temporary name and renames it into place, so an
+// interrupted add never leaves a truncated file under a real name, and
+// --overwrite removes the old file only once the new one is complete.
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commands.h"
+#include "conflicts.h"
+#include "fs/fs.h"
+#include "host_tree.h"
+#include "interrupt.h"
+#include "names.h"
+#include "progress.h"
+#include "report.h"
+#include "session.h"
+#include "vault_io.h"
+#include "vault_tree.h"
+
+namespace {
+
+struct add_item {
+    std::string source; // computer path
+    std::string target; // vault path
+    bool folder = false;
+    uint64_t size = 0;
+    bool exists = false; // the target is already there (a folder to merge or a file to replace)
+};
+
+struct add_plan {
+    std::vector<add_item> items;
+    uint64_t bytes = 0;
+    int conflicts = 0;
+};
+
+class planner {
+  public:
+    planner(on_conflict policy, file_id vault_dir, failure_count &failures)
+        : policy_(policy), vault_dir_(vault_dir), failures_(failures)
+    {
+    }
+
+    void add_source(const std::string &source, const std::string &folder);
+    add_plan plan;
+
+  private:
+    void add_path(const std::string &source, const struct stat &st, const std::string &target,
+                  bool target_may_exist);
+    void add_children(const std::string &source, const std::string &target, bool may_exist);
+    // Looks the target up in the vault; false when the item is dropped.
+    bool settle_conflict(add_item &item);
+    const std::vector<vault_entry> &listing(const std::string &folder);
+
+    on_conflict policy_;
+    file_id vault_dir_;
+    failure_count &failures_;
+    std::map<std::string, std::vector<vault_entry>> listings_; // vault folder -> entries before the add
+    std::map<std::string, std::string> planned_;               // lower-cased target -> source
+};
+
+std::string lowered(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+const std::vector<vault_entry> &planner::listing(const std::string &folder)
+{
+    auto it = listings_.find(folder);
+    if (it == listings_.end()) {
+        it = listings_.emplace(folder, std::vector<vault_entry>()).first;
+        list_folder(folder, it->second); // a folder that cannot be listed has nothing to clash with
+    }
+    return it->second;
+}
+
+bool planner::settle_conflict(add_item &item)
+{
+    std::string key = lowered(item.target);
+    if (planned_.count(key)) {
+        failures_.fail(item.source, "has the same name as " + planned_[key] + " in the vault");
+        plan.conflicts++;
+        return false;
+    }
+    planned_[key] = item.source;
+    for (const vault_entry &e : listing(parent_of(item.target))) {
+        if (!same_name(e.name, base_of(item.target)))
+            continue;
+        if (e.folder != item.folder) {
+            failures_.fail(shown(item.target), e.folder ? "a folder of that name is in the vault"
+                                                        : "a file of that name is in the vault");
+            return false;
+        }
+        item.exists = true;
+        if (item.folder || policy_ == on_conflict::overwrite)
+            return true;
+        if (policy_ == on_conflict::skip)
+            return false;
+        failures_.fail(shown(item.target), exists_reason);
+        plan.conflicts++;
+        return false;
+    }
+    return true;
+}
+
+void planner::add_path(const std::string &source, const struct stat &st, const std::string &target,
+                       bool target_may_exist)
+{
+    if (const char *why = unstorable_name_reason(base_of(target))) {
+        failures_.fail(source, why);
+        return;
+    }
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+        failures_.fail(source, S_ISLNK(st.st_mode) ? "symbolic links are not added"
+                                                   : "not a regular file or folder");
+        return;
+    }
+    add_item item{source, target, S_ISDIR(st.st_mode), 0, false};
+    if (!item.folder)
+        item.size = static_cast<uint64_t>(st.st_size);
+    if (target_may_exist && !settle_conflict(item))
+        return;
+    plan.items.push_back(item);
+    plan.bytes += item.size;
+    if (item.folder)
+        add_children(source, target, item.exists);
+}
+
+void planner::add_children(const std::string &source, const std::string &target, bool may_exist)
+{
+    std::vector<std::string> names;
+    if (list_host_folder(source, names) < 0) {
+        failures_.fail(source, "cannot read the folder: " + host_reason(errno));
+        return;
+    }
+    for (const std::string &name : names) {
+        std::string child = join_host_path(source, name);
+        struct stat st;
+        if (lstat(child.c_str(), &st) < 0) {
+            failures_.fail(child, host_reason(errno));
+            continue;
+        }
+        if (file_id{st.st_dev, st.st_ino} == vault_dir_)
+            continue; // adding a whole drive must not copy the vault into itself
+        add_path(child, st, join_vault_path(target, name), may_exist);
+    }
+}
+
+void planner::add_source(const std::string &source, const std::string &folder)
+{
+    struct stat st;
+    if (stat(source.c_str(), &st) < 0) {
+        failures_.fail(source, host_reason(errno));
+        return;
+    }
+    std::string name = host_base_name(source);
+    if (name.empty()) {
+        failures_.fail(source, "has no name to store it under");
+        return;
+    }
+    add_path(source, st, join_vault_path(folder, name), true);
+}
+
+// A name in the target folder that no entry uses; written first, renamed
+// into place when complete.
+std::string temporary_name(const std::string &target)
+{
+    static int counter = 0;
+    return join_vault_path(parent_of(target), ".vaultline-partial-" + std::to_string(getpid()) +
+                                                  "-" + std::to_string(++counter));
+}
+
+int open_source(const std::string &path, uint64_t &size)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        size = static_cast<uint64_t>(st.st_size);
+        return fd;
+    }
+    int err = fd >= 0 ? EINVAL : errno;
+    if (fd >= 0)
+        close(fd);
+    errno = err;
+    return -1;
+}
+
+// Writes one file under a temporary name and renames it into place.
+bool store_file(const add_item &item, progress_bar &bar, failure_count &failures)
+{
+    uint64_t size = 0;
+    int src = open_source(item.source, size);
+    if (src < 0) {
+        failures.fail(item.source, "cannot open: " + host_reason(errno));
+        return false;
+    }
+    if (size != item.size) // the file changed since planning
+        bar.set_total(bar.total() - item.size + size);
+    std::string temp = temporary_name(item.target), why;
+    int r = write_vault_file(temp, src, size, bar, why);
+    close(src);
+    if (r < 0) {
+        failures.fail(item.source, why);
+        return false;
+    }
+    if (item.exists && fs_unlink(item.target.c_str()) < 0) {
+        failures.fail(shown(item.target), "cannot replace: " + vault_reason(errno));
+        fs_unlink(temp.c_str());
+        return false;
+    }
+    if (fs_rename(temp.c_str(), item.target.c_str()) < 0) {
+        failures.fail(shown(item.target), "cannot put in place: " + vault_reason(errno));
+        fs_unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
+{
+    progress_bar bar(progress_wanted(quiet), plan.bytes);
+    std::vector<std::string> failed_folders;
+    for (const add_item &item : plan.items) {
+        if (interrupted()) {
+            failures.fail("", "interrupted; the files added so far stay in the vault");
+            return;
+        }
+        bool under_failed = false;
+        for (const std::string &f : failed_folders)
+            under_failed = under_failed || is_same_or_below(f, item.target);
+        if (under_failed)
+            continue;
+        if (item.folder && !item.exists && fs_mkdir(item.target.c_str()) < 0) {
+            failures.fail(shown(item.target), "cannot create the folder: " + vault_reason(errno));
+            failed_folders.push_back(item.target);
+        }
+        if (!item.folder)
+            store_file(item, bar, failures);
+    }
+}
+
+} // namespace
+
+int run_add(const invocation &inv)
+{
+    on_conflict policy = on_conflict::stop;
+    int r = conflict_policy(inv, policy);
+    if (r != EXIT_OK)
+        return r;
+    vault_session s;
+    if ((r = s.open(inv)) != EXIT_OK)
+        return r;
+
+    std::string folder;
+    const std::string *to = inv.value("to");
+    vault_entry dest;
+    if (!normalize_vault_path(to ? *to : "", folder) || stat_entry(folder, dest) < 0 ||
+        !dest.folder) {
+        report(to ? *to : "/", "the target must be an existing folder in the vault");
+        return EXIT_FAILED;
+    }
+
+    failure_count failures;
+    std::string vault_dir = vault_dir_of(inv.drive());
+    planner p(policy, id_of(vault_dir), failures);
+    for (size_t i = 1; i < inv.args.positional.size(); i++) {
+        const std::string &source = inv.args.positional[i];
+        if (is_inside(source, vault_dir))
+            failures.fail(source, "is inside the vault's own folder");
+        else
+            p.add_source(source, folder);
+    }
+    if (p.plan.conflicts) {
+        report("", "nothing was added");
+        return EXIT_FAILED;
+    }
+    carry_out(p.plan, inv.quiet(), failures);
+    return failures.exit_code();
+}

@@ -1,0 +1,285 @@
+// get and cat: decrypting vault files to the computer.
+//
+// get plans first: every name read from the vault is checked (an unsafe
+// one is refused and the rest goes on), and every destination that already
+// exists is found; when one exists and no policy was given, nothing is
+// written. Files are then written below the target folder through
+// host_write, which never leaves it.
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commands.h"
+#include "conflicts.h"
+#include "host_tree.h"
+#include "host_write.h"
+#include "interrupt.h"
+#include "names.h"
+#include "progress.h"
+#include "report.h"
+#include "session.h"
+#include "vault_io.h"
+#include "vault_tree.h"
+
+namespace {
+
+struct get_item {
+    std::string source;             // vault path
+    std::vector<std::string> steps; // path below the target folder
+    vault_entry entry;
+    bool exists = false; // a folder to merge into or a file to replace
+};
+
+struct get_plan {
+    std::vector<get_item> items;
+    uint64_t bytes = 0;
+    int conflicts = 0;
+};
+
+std::string host_path(const std::string &root, const std::vector<std::string> &steps)
+{
+    std::string p = root;
+    for (const std::string &s : steps)
+        p = join_host_path(p, s);
+    return p;
+}
+
+class get_planner {
+  public:
+    get_planner(const std::string &root, on_conflict policy, failure_count &failures)
+        : root_(root), policy_(policy), failures_(failures)
+    {
+    }
+    void add_path(const std::string &path, const vault_entry &entry);
+    get_plan plan;
+
+  private:
+    bool add_item(get_item item);
+    bool settle_conflict(get_item &item);
+    bool dropped(const std::string &path) const;
+
+    std::string root_;
+    on_conflict policy_;
+    failure_count &failures_;
+    std::vector<std::string> dropped_;      // vault folders left out with all below them
+    std::map<std::string, std::string> planned_; // host path -> vault path
+};
+
+bool get_planner::dropped(const std::string &path) const
+{
+    for (const std::string &d : dropped_)
+        if (is_same_or_below(d, path))
+            return true;
+    return false;
+}
+
+bool get_planner::settle_conflict(get_item &item)
+{
+    std::string target = host_path(root_, item.steps);
+    if (planned_.count(target)) {
+        failures_.fail(shown(item.source), "has the same name as " + shown(planned_[target]));
+        plan.conflicts++;
+        return false;
+    }
+    planned_[target] = item.source;
+    struct stat st;
+    if (lstat(target.c_str(), &st) < 0)
+        return true;
+    item.exists = true;
+    if (S_ISLNK(st.st_mode) && item.entry.folder) {
+        failures_.fail(target, "is a symbolic link, which is not followed");
+        return false;
+    }
+    if (S_ISDIR(st.st_mode) != item.entry.folder) {
+        failures_.fail(target, item.entry.folder ? "a file of that name is in the way"
+                                                 : "a folder of that name is in the way");
+        return false;
+    }
+    if (item.entry.folder || policy_ == on_conflict::overwrite)
+        return true;
+    if (policy_ == on_conflict::stop) {
+        failures_.fail(target, exists_reason);
+        plan.conflicts++;
+    }
+    return false;
+}
+
+bool get_planner::add_item(get_item item)
+{
+    if (const char *why = unsafe_name_reason(item.entry.name)) {
+        failures_.fail(shown(item.source), std::string("refused: ") + why);
+        return false;
+    }
+    if (!settle_conflict(item))
+        return false;
+    plan.bytes += item.entry.folder ? 0 : item.entry.size;
+    plan.items.push_back(std::move(item));
+    return true;
+}
+
+void get_planner::add_path(const std::string &path, const vault_entry &entry)
+{
+    std::vector<std::string> base;
+    // The root's contents go straight into the target folder.
+    if (!path.empty()) {
+        base.push_back(entry.name);
+        if (!add_item({path, base, entry, false})) {
+            dropped_.push_back(path);
+            return;
+        }
+    }
+    if (!entry.folder)
+        return;
+    size_t depth = path.empty() ? 0 : std::count(path.begin(), path.end(), '/') + 1;
+    walk_folder(
+        path,
+        [&](const std::string &p, const vault_entry &e) {
+            if (dropped(p))
+                return;
+            std::vector<std::string> steps = base;
+            size_t level = 0, start = 0;
+            // Steps below path: its own name, then the names under it.
+            for (size_t i = 0; i <= p.size(); i++)
+                if (i == p.size() || p[i] == '/') {
+                    if (level++ >= depth)
+                        steps.push_back(p.substr(start, i - start));
+                    start = i + 1;
+                }
+            if (!add_item({p, steps, e, false}))
+                dropped_.push_back(p);
+        },
+        [&](const std::string &p, int err) {
+            failures_.fail(shown(p), "cannot list: " + vault_reason(err));
+        });
+}
+
+// Writes one planned item; reports its failure.
+void write_item(int root_fd, const std::string &root, const get_item &item, progress_bar &bar,
+                failure_count &failures)
+{
+    std::string target = host_path(root, item.steps);
+    std::vector<std::string> parents(item.steps.begin(), item.steps.end() - 1);
+    int dir = open_folder_steps(root_fd, parents, true);
+    if (dir < 0) {
+        failures.fail(target, "cannot open its folder: " + host_reason(errno));
+        return;
+    }
+    if (item.entry.folder) {
+        if (mkdirat(dir, item.steps.back().c_str(), 0777) < 0 && !(errno == EEXIST && item.exists))
+            failures.fail(target, "cannot create the folder: " + host_reason(errno));
+        close(dir);
+        return;
+    }
+    std::string why;
+    int r = write_file_at(dir, item.steps.back(), item.exists, item.entry.time, [&](int fd) {
+        auto sink = [fd](const char *p, size_t n) { return write_all(fd, p, n); };
+        return read_vault_file(item.source, item.entry.size, sink, bar, why);
+    });
+    if (r < 0)
+        failures.fail(why.empty() ? target : shown(item.source),
+                      why.empty() ? host_reason(errno) : why);
+    close(dir);
+}
+
+void carry_out(const std::string &root, const get_plan &plan, bool quiet, failure_count &failures)
+{
+    int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) {
+        failures.fail(root, host_reason(errno));
+        return;
+    }
+    progress_bar bar(progress_wanted(quiet), plan.bytes);
+    for (const get_item &item : plan.items) {
+        if (interrupted()) {
+            failures.fail("", "interrupted; the files saved so far stay where they are");
+            break;
+        }
+        write_item(root_fd, root, item, bar, failures);
+    }
+    close(root_fd);
+}
+
+bool check_target(const std::string &dir, const std::string &drive)
+{
+    struct stat st;
+    if (stat(dir.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
+        report(dir, "the target must be an existing folder");
+        return false;
+    }
+    if (is_inside(dir, vault_dir_of(drive))) {
+        report(dir, "is inside the vault's own folder");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int run_get(const invocation &inv)
+{
+    on_conflict policy = on_conflict::stop;
+    int r = conflict_policy(inv, policy);
+    if (r != EXIT_OK)
+        return r;
+    const std::string *to = inv.value("to");
+    std::string root = to ? *to : ".";
+    if (!check_target(root, inv.drive()))
+        return EXIT_FAILED;
+    vault_session s;
+    if ((r = s.open(inv)) != EXIT_OK)
+        return r;
+
+    failure_count failures;
+    get_planner planner(root, policy, failures);
+    for (size_t i = 1; i < inv.args.positional.size(); i++) {
+        const std::string &arg = inv.args.positional[i];
+        std::string path;
+        vault_entry entry;
+        if (!normalize_vault_path(arg, path))
+            failures.fail(arg, "not a valid vault path: it leaves the vault root");
+        else if (stat_entry(path, entry) < 0)
+            failures.fail(shown(path), vault_reason(errno));
+        else
+            planner.add_path(path, entry);
+    }
+    if (planner.plan.conflicts) {
+        report("", "nothing was saved");
+        return EXIT_FAILED;
+    }
+    carry_out(root, planner.plan, inv.quiet(), failures);
+    return failures.exit_code();
+}
+
+int run_cat(const invocation &inv)
+{
+    vault_session s;
+    int r = s.open(inv);
+    if (r != EXIT_OK)
+        return r;
+    std::string path;
+    vault_entry entry;
+    const std::string &arg = inv.args.positional[1];
+    if (!normalize_vault_path(arg, path)) {
+        report(arg, "not a valid vault path: it leaves the vault root");
+        return EXIT_FAILED;
+    }
+    if (stat_entry(path, entry) < 0) {
+        report(shown(path), vault_reason(errno));
+        return EXIT_FAILED;
+    }
+    if (entry.folder) {
+        report(shown(path), "is a folder");
+        return EXIT_FAILED;
+    }
+    progress_bar none(false, entry.size);
+    std::string why;
+    auto to_stdout = [](const char *p, size_t n) { return write_all(STDOUT_FILENO, p, n); };
+    if (read_vault_file(path, entry.size, to_stdout, none, why) < 0) {
+        report(shown(path), why);
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}

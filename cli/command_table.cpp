@@ -1,0 +1,199 @@
+// The command table and the help texts built from it.
+#include "commands.h"
+
+namespace {
+
+const option_spec help_opt = {"help", 'h', nullptr, "show this help"};
+const option_spec quiet_opt = {"quiet", 'q', nullptr, "no progress bar"};
+const option_spec password_file_opt = {"password-file", 0, "FILE",
+                                       "read the password from the first line of FILE"};
+const option_spec password_stdin_opt = {"password-stdin", 0, nullptr,
+                                        "read the password from the first line of standard input"};
+const option_spec overwrite_opt = {"overwrite", 0, nullptr, "replace files that already exist"};
+const option_spec skip_opt = {"skip-existing", 0, nullptr, "leave files that already exist alone"};
+const option_spec hint_opt = {"hint", 0, "TEXT", "password hint, shown by 'vaultline hint'"};
+const option_spec yes_opt = {"yes", 'y', nullptr, "do not ask for confirmation"};
+
+// Options every command that unlocks the vault accepts.
+std::vector<option_spec> with_password(std::vector<option_spec> extra)
+{
+    extra.insert(extra.begin(), {help_opt, password_file_opt, password_stdin_opt});
+    return extra;
+}
+
+std::vector<option_spec> plain(std::vector<option_spec> extra)
+{
+    extra.insert(extra.begin(), help_opt);
+    return extra;
+}
+
+const char *const password_note =
+    "The password is asked on the terminal; otherwise it comes from --password-file,\n"
+    "--password-stdin or the environment variable VAULTLINE_PASSWORD.";
+
+std::vector<command> build_table()
+{
+    return {
+        {"init", "DRIVE [--hint TEXT]", "create a vault on a drive",
+         "DRIVE is the folder at the root of the drive. The password (6 to 32 characters)\n"
+         "is asked twice on a terminal.",
+         "vaultline init /media/usb --hint \"the usual one\"", with_password({hint_opt}), 1, 1,
+         run_init},
+        {"ls", "DRIVE [PATH] [-l] [-R] [--json]", "list a folder of the vault",
+         "Lists the root unless PATH names a folder or file. Times are local.",
+         "vaultline ls /media/usb photos -l",
+         with_password({{"long", 'l', nullptr, "show type, size and time"},
+                        {"recursive", 'R', nullptr, "list the folders below too"},
+                        {"json", 0, nullptr,
+                         "print one JSON array of {path, name, type, size, time}"}}),
+         1, 2, run_ls},
+        {"add", "DRIVE SOURCE... [--to FOLDER]", "encrypt files and folders into the vault",
+         "Folders are added with everything below them. Nothing is written when a\n"
+         "file already exists in the vault, unless --overwrite or --skip-existing.",
+         "vaultline add /media/usb ~/Documents/tax --to archive",
+         with_password({{"to", 0, "FOLDER", "vault folder to add into (default: the root)"},
+                        overwrite_opt, skip_opt, quiet_opt}),
+         2, -1, run_add},
+        {"get", "DRIVE PATH... [--to DIR]", "decrypt vault files and folders to the computer",
+         "Folders are saved with everything below them. Nothing is written when a\n"
+         "file already exists, unless --overwrite or --skip-existing.",
+         "vaultline get /media/usb archive/tax --to ~/restored",
+         with_password({{"to", 0, "DIR", "computer folder to save into (default: .)"},
+                        overwrite_opt, skip_opt, quiet_opt}),
+         2, -1, run_get},
+        {"cat", "DRIVE PATH", "write one vault file to standard output", nullptr,
+         "vaultline cat /media/usb notes/todo.txt | less", with_password({}), 2, 2, run_cat},
+        {"mkdir", "DRIVE PATH [-p]", "create a folder in the vault", nullptr,
+         "vaultline mkdir /media/usb archive/2024 -p",
+         with_password({{"parents", 'p', nullptr, "create missing parents; no error if it exists"}}),
+         2, 2, run_mkdir},
+        {"mv", "DRIVE FROM TO", "rename or move a file or folder in the vault",
+         "When TO is an existing folder, FROM moves into it.",
+         "vaultline mv /media/usb notes.txt archive/", with_password({overwrite_opt, skip_opt}), 3, 3,
+         run_mv},
+        {"rm", "DRIVE PATH... [-r]", "delete files (and with -r folders) from the vault", nullptr,
+         "vaultline rm /media/usb old -r",
+         with_password({{"recursive", 'r', nullptr, "delete folders with everything in them"}}), 2,
+         -1, run_rm},
+        {"find", "DRIVE PATTERN [--in FOLDER]", "find names matching a pattern",
+         "PATTERN is a shell pattern (*, ?, [...]) matched without regard to letter case\n"
+         "against every name below FOLDER (default: the root). Folders end in '/'.",
+         "vaultline find /media/usb '*.pdf' --in archive",
+         with_password({{"in", 0, "FOLDER", "search below this vault folder"}}), 2, 2, run_find},
+        {"passwd", "DRIVE [--hint TEXT]", "change the password",
+         "Asks for the old password, then the new one twice. Without --hint the old hint\n"
+         "is removed. Without a terminal the new password comes from --new-password-file,\n"
+         "VAULTLINE_NEW_PASSWORD or the second line of --password-stdin. Files are not\n"
+         "encrypted again: the change is quick.",
+         "vaultline passwd /media/usb --hint \"the new one\"",
+         with_password({hint_opt,
+                        {"new-password-file", 0, "FILE",
+                         "read the new password from the first line of FILE"}}),
+         1, 1, run_passwd},
+        {"hint", "DRIVE", "show the password hint", nullptr, "vaultline hint /media/usb",
+         plain({}), 1, 1, run_hint},
+        {"config", "DRIVE get KEY | set KEY VALUE | unset KEY", "read or change a vault setting",
+         "Keys look like section.name (core.prompt is the password hint). Reading needs\n"
+         "no password; changing does.",
+         "vaultline config /media/usb set backup.location /home/me/backups", with_password({}), 3,
+         4, run_config},
+        {"backup", "DRIVE DEST", "copy the whole vault into a new folder under DEST",
+         "The copy is read back and compared before the command succeeds. The new\n"
+         "folder's path is printed. No password is needed: the copy stays encrypted.",
+         "vaultline backup /media/usb ~/vault-backups", plain({quiet_opt}), 2, 2, run_backup},
+        {"restore", "DRIVE BACKUP [--yes]", "put a backup in place of the drive's vault",
+         "The current vault is kept aside until the backup is copied and verified, so a\n"
+         "failed restore loses nothing. Asks for confirmation when a vault exists.",
+         "vaultline restore /media/usb ~/vault-backups/vaultline-backup-20240501-120000 --yes",
+         plain({yes_opt, quiet_opt}), 2, 2, run_restore},
+        {"format", "DRIVE [--yes]", "erase the vault and every file in it",
+         "Asks for confirmation. Afterwards 'vaultline init' creates a new vault.",
+         "vaultline format /media/usb --yes", plain({yes_opt}), 1, 1, run_format},
+        {"check", "DRIVE [--clean]", "verify the whole vault without changing it",
+         "Decrypts every folder index and every stored file and compares sizes. Also\n"
+         "reports stored objects no entry names and files left by interrupted writes.\n"
+         "Exits 0 only when no problem is found.",
+         "vaultline check /media/usb",
+         with_password({{"clean", 0, nullptr,
+                         "then delete unused objects and leftover files (not when an index "
+                         "is damaged)"},
+                        quiet_opt}),
+         1, 1, run_check},
+    };
+}
+
+std::string option_lines(const std::vector<option_spec> &options)
+{
+    std::string out;
+    for (const option_spec &o : options) {
+        std::string left = "  ";
+        left += o.short_name ? std::string("-") + o.short_name + ", " : "    ";
+        left += std::string("--") + o.long_name;
+        if (o.value_name)
+            left += std::string(" ") + o.value_name;
+        if (left.size() < 28)
+            left.resize(28, ' ');
+        else
+            left += "  ";
+        out += left + o.help + "\n";
+    }
+    return out;
+}
+
+bool takes_password(const command &cmd)
+{
+    for (const option_spec &o : cmd.options)
+        if (std::string(o.long_name) == "password-file")
+            return true;
+    return false;
+}
+
+} // namespace
+
+const std::vector<command> &all_commands()
+{
+    static const std::vector<command> table = build_table();
+    return table;
+}
+
+const command *find_command(const std::string &name)
+{
+    for (const command &c : all_commands())
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+std::string tool_help()
+{
+    std::string out = "Usage: vaultline COMMAND DRIVE [ARGS...] [OPTIONS]\n\n"
+                      "Keeps files encrypted in the vault of a drive. DRIVE is the folder at the root\n"
+                      "of the drive (it holds the hidden vault folder .CorvaneVaultline).\n\n"
+                      "Commands:\n";
+    for (const command &c : all_commands()) {
+        std::string left = std::string("  ") + c.name;
+        left.resize(12, ' ');
+        out += left + c.summary + "\n";
+    }
+    out += "\n";
+    out += password_note;
+    out += "\n\nExit codes: 0 success, 1 the operation failed, 2 usage error, 3 no vault or\n"
+           "wrong password.\n\n"
+           "Example:\n"
+           "  vaultline init /media/usb && vaultline add /media/usb ~/notes.txt\n\n"
+           "Run 'vaultline COMMAND --help' for the options of a command.\n";
+    return out;
+}
+
+std::string command_help(const command &cmd)
+{
+    std::string out = std::string("Usage: vaultline ") + cmd.name + " " + cmd.usage + "\n\n" +
+                      cmd.summary + ".\n";
+    if (cmd.details)
+        out += std::string(cmd.details) + "\n";
+    if (takes_password(cmd))
+        out += std::string(password_note) + "\n";
+    out += "\nOptions:\n" + option_lines(cmd.options);
+    out += std::string("\nExample:\n  ") + cmd.example + "\n";
+    return out;
+}

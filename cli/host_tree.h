@@ -1,0 +1,33 @@
+// The computer's side of a transfer: walking folders, and telling when a
+// path lies inside the vault folder itself.
+#ifndef CLI_HOST_TREE_H
+#define CLI_HOST_TREE_H
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Identity of a file on the computer.
+struct file_id {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const file_id &o) const { return dev == o.dev && ino == o.ino; }
+};
+
+// The identity of path, or a zero id when it cannot be read.
+file_id id_of(const std::string &path);
+
+// Whether path is the folder `folder` or lies below it (after resolving
+// links on both).
+bool is_inside(const std::string &path, const std::string &folder);
+
+// The names in a folder except "." and "..", sorted. -1 with errno.
+int list_host_folder(const std::string &path, std::vector<std::string> &names);
+
+// The last component of a path as the user typed it ("a/b/" gives "b");
+// "." and ".." are resolved first.
+std::string host_base_name(const std::string &path);
+
+std::string join_host_path(const std::string &folder, const std::string &name);
+
+#endif

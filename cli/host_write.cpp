@@ -1,0 +1,120 @@
+// Safe creation of computer files below a target folder.
+#include "host_write.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "interrupt.h"
+
+namespace {
+
+int open_step(int parent, const std::string &name)
+{
+    return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Creates a file with a fresh name of the form ".<name>.vaultline-N".
+int create_temporary(int folder_fd, const std::string &name, std::string &temp)
+{
+    for (int attempt = 0; attempt < 100; attempt++) {
+        temp = "." + name.substr(0, 200) + ".vaultline-" + std::to_string(getpid()) + "-" +
+               std::to_string(attempt);
+        int fd = openat(folder_fd, temp.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Renames temp to name without replacing an existing file. Some file
+// systems lack RENAME_NOREPLACE; a hard link gives the same guarantee there.
+int rename_no_replace(int folder_fd, const std::string &temp, const std::string &name)
+{
+    if (renameat2(folder_fd, temp.c_str(), folder_fd, name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (linkat(folder_fd, temp.c_str(), folder_fd, name.c_str(), 0) < 0)
+        return -1;
+    unlinkat(folder_fd, temp.c_str(), 0);
+    return 0;
+}
+
+int finish_file(int fd, bool replace, int64_t mtime)
+{
+    if (mtime >= 0) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
+        futimens(fd, times);
+    }
+    // The old file goes away at the rename: the new one must be on disk first.
+    if (replace && fsync(fd) < 0)
+        return -1;
+    return 0;
+}
+
+} // namespace
+
+int open_folder_steps(int root_fd, const std::vector<std::string> &steps, bool create)
+{
+    int fd = dup(root_fd);
+    for (const std::string &step : steps) {
+        if (fd < 0)
+            return -1;
+        if (create && mkdirat(fd, step.c_str(), 0777) < 0 && errno != EEXIST) {
+            int err = errno;
+            close(fd);
+            errno = err;
+            return -1;
+        }
+        int next = open_step(fd, step);
+        int err = errno;
+        close(fd);
+        errno = err;
+        fd = next;
+    }
+    return fd;
+}
+
+int write_file_at(int folder_fd, const std::string &name, bool replace, int64_t mtime,
+                  const std::function<int(int fd)> &fill)
+{
+    std::string temp;
+    int fd = create_temporary(folder_fd, name, temp);
+    if (fd < 0)
+        return -1;
+    int r = fill(fd);
+    if (r == 0)
+        r = finish_file(fd, replace, mtime);
+    int err = errno;
+    if (close(fd) < 0 && r == 0) {
+        r = -1;
+        err = errno;
+    }
+    if (r == 0) {
+        r = replace ? renameat(folder_fd, temp.c_str(), folder_fd, name.c_str())
+                    : rename_no_replace(folder_fd, temp, name);
+        err = errno;
+    }
+    if (r < 0)
+        unlinkat(folder_fd, temp.c_str(), 0);
+    errno = err;
+    return r;
+}
+
+int write_all(int fd, const char *bytes, size_t n)
+{
+    for (size_t done = 0; done < n;) {
+        ssize_t w = write(fd, bytes + done, n - done);
+        if (w < 0 && errno == EINTR && !interrupted())
+            continue;
+        if (w < 0)
+            return -1;
+        done += static_cast<size_t>(w);
+    }
+    return 0;
+}

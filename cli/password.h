@@ -1,0 +1,49 @@
+// Passwords: where they come from and how they are held.
+//
+// Sources, first match wins: --password-file FILE (its first line),
+// --password-stdin (one line of standard input), the environment variable
+// VAULTLINE_PASSWORD, and last a prompt without echo when standard input is
+// a terminal. The tool never prints, logs or passes a password on.
+#ifndef CLI_PASSWORD_H
+#define CLI_PASSWORD_H
+
+#include <string>
+
+#include "commands.h"
+
+// A string wiped from memory when it goes away.
+class secret {
+  public:
+    secret() = default;
+    ~secret() { wipe(); }
+    secret(const secret &) = delete;
+    secret &operator=(const secret &) = delete;
+    void wipe();
+    std::string &text() { return s_; }
+    const std::string &text() const { return s_; }
+    const char *c_str() const { return s_.c_str(); }
+    bool empty() const { return s_.empty(); }
+
+  private:
+    std::string s_;
+};
+
+constexpr int min_password_chars = 6;
+constexpr int max_password_chars = 32;
+
+// Why a new password is not acceptable, or nullptr.
+const char *password_problem(const std::string &password);
+
+// The password of an existing vault. Returns an exit code (EXIT_OK when
+// out holds the password); the reason has been reported.
+int read_password(const invocation &inv, secret &out);
+
+// A new password: asked twice on a terminal, otherwise one of the usual
+// sources (for init) or the "new" sources (for passwd); checked against the
+// length rule. for_change selects the "new" sources.
+int read_new_password(const invocation &inv, bool for_change, secret &out);
+
+// Asks a yes/no question on the terminal; false without a terminal.
+bool confirm_on_terminal(const std::string &question, const std::string &expected);
+
+#endif

@@ -1,0 +1,124 @@
+// Copy loops between computer files and vault files.
+#include "vault_io.h"
+
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+#include "fs/fs.h"
+#include "interrupt.h"
+#include "report.h"
+
+namespace {
+
+// The core allocates a scratch buffer per fs_write call, so large pieces
+// cost less per byte.
+constexpr size_t piece = 4u << 20;
+
+// Fills buf with up to n bytes of src; short only at the end of the file.
+ssize_t read_full(int src, char *buf, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = read(src, buf + got, n - got);
+        if (r < 0 && errno == EINTR && !interrupted())
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Copies the bytes; returns false with why set.
+bool copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why)
+{
+    std::unique_ptr<char[]> buf(new char[piece]);
+    uint64_t left = size;
+    while (left > 0) {
+        if (interrupted()) {
+            why = "interrupted";
+            return false;
+        }
+        size_t n = left < piece ? static_cast<size_t>(left) : piece;
+        ssize_t got = read_full(src, buf.get(), n);
+        if (got < 0) {
+            why = "cannot read the file: " + host_reason(errno);
+            return false;
+        }
+        if (static_cast<size_t>(got) < n) {
+            why = "the file became shorter while it was read";
+            return false;
+        }
+        if (fs_write(fd, buf.get(), static_cast<int>(n)) < 0) {
+            why = "cannot write into the vault: " + vault_reason(errno);
+            return false;
+        }
+        left -= n;
+        bar.add(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int write_vault_file(const std::string &path, int src, uint64_t size, progress_bar &bar,
+                     std::string &why)
+{
+    int fd = fs_open(path.c_str(), FS_MODE_WRITE, size);
+    if (fd < 0) {
+        why = "cannot create it in the vault: " + vault_reason(errno);
+        return -1;
+    }
+    bool ok = copy_in(fd, src, size, bar, why);
+    if (fs_close(fd) < 0 && ok) {
+        why = "cannot finish writing into the vault: " + vault_reason(errno);
+        ok = false;
+    }
+    if (!ok) {
+        fs_unlink(path.c_str()); // a half-written entry would look like a whole file
+        return -1;
+    }
+    return 0;
+}
+
+int read_vault_file(const std::string &path, uint64_t size,
+                    const std::function<int(const char *, size_t)> &sink, progress_bar &bar,
+                    std::string &why)
+{
+    int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
+    if (fd < 0) {
+        why = "cannot open it: " + vault_reason(errno);
+        return -1;
+    }
+    std::unique_ptr<char[]> buf(new char[piece]);
+    uint64_t left = size;
+    int result = 0;
+    // Stop at the recorded size: reading past the end of a file whose size
+    // is a whole number of chunks looks for a chunk that does not exist.
+    while (left > 0 && result == 0) {
+        if (interrupted()) {
+            why = "interrupted";
+            result = -1;
+            break;
+        }
+        int want = static_cast<int>(left < piece ? left : piece);
+        int n = fs_read(fd, buf.get(), want);
+        if (n <= 0) {
+            why = n == 0             ? "damaged: the stored data ends before the recorded size"
+                  : errno == ENOENT ? "damaged: a part of the stored data is missing"
+                                    : "damaged: the stored data cannot be decrypted or unpacked";
+            result = -1;
+        } else if (sink(buf.get(), static_cast<size_t>(n)) < 0) {
+            why = "cannot write: " + host_reason(errno);
+            result = -1;
+        } else {
+            left -= static_cast<uint64_t>(n);
+            bar.add(static_cast<uint64_t>(n));
+        }
+    }
+    fs_close(fd);
+    return result;
+}
