@@ -253,8 +253,7 @@ int object_reader::open_path(const std::string &path)
 
     // Inflate the start of the stream into the header buffer.
     while (header_fill < header_cap) {
-        if (slice_pos == slice_len && next_slice() == 0)
-            break;
+        bool more_input = slice_pos < slice_len || next_slice() > 0;
         size_t used = 0, made = 0;
         int r = z->run(slice.get() + slice_pos, slice_len - slice_pos, header + header_fill,
                        header_cap - header_fill, &used, &made);
@@ -267,7 +266,7 @@ int object_reader::open_path(const std::string &path)
             state = FINISHED;
             break;
         }
-        if (used == 0 && made == 0 && slice_pos < slice_len)
+        if (made == 0 && (used == 0 || !more_input))
             break;
     }
 
@@ -315,16 +314,15 @@ long long object_reader::read(void *buf, size_t n)
         header_used += k, done += k;
     }
     while (done < n && state == READING) {
-        if (slice_pos == slice_len && next_slice() == 0) {
-            // The data ran out before the stream ended.
-            state = FAILED;
-            errno = EACCES;
-            return -1;
-        }
+        bool more_input = slice_pos < slice_len || next_slice() > 0;
         size_t used = 0, made = 0;
+        // Without input the inflater may still hold decoded bytes.
         int r = z->run(slice.get() + slice_pos, slice_len - slice_pos, dst + done, n - done, &used,
                        &made);
         slice_pos += used, done += made;
+        if (r == 0 && !more_input && made == 0) {
+            r = -1; // the data ran out before the stream ended
+        }
         if (r < 0) {
             state = FAILED;
             errno = EACCES;

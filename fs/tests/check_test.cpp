@@ -74,7 +74,7 @@ TEST_F(Check, NamesDamagedItemsAndLeavesThemAlone)
     auto r = run_check();
     EXPECT_EQ(r.result, 1);
     EXPECT_TRUE(r.has(FS_CHECK_DAMAGED, "b.txt"));
-    EXPECT_EQ(test::read_vault_file("docs/a.txt"), std::string(50000, 'a'));
+    EXPECT_TRUE(test::read_vault_file("docs/a.txt") == std::string(50000, 'a'));
 
     // A damaged folder index: named, and cleaning is refused.
     std::filesystem::create_directories(vault_dir() / "11");

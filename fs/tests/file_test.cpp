@@ -39,7 +39,7 @@ TEST_F(Files, SmallRoundTripsAndNames)
         test::write_vault_file(f.path, f.data);
     remount("secret-pass");
     for (auto &f : files)
-        EXPECT_EQ(test::read_vault_file(f.path), f.data) << f.path;
+        EXPECT_TRUE(test::read_vault_file(f.path) == f.data) << f.path;
 
     // Names that differ only in letter case are the same name.
     test::write_vault_file("ONE", "replaced");
@@ -238,7 +238,7 @@ TEST_F(Files, ThreadsOnDifferentHandles)
         th.join();
     for (int t = 0; t < threads; t++) {
         EXPECT_TRUE(ok[t]) << t;
-        EXPECT_EQ(test::read_vault_file("out" + std::to_string(t)), data[t]);
+        EXPECT_TRUE(test::read_vault_file("out" + std::to_string(t)) == data[t]) << t;
     }
 }
 

@@ -125,7 +125,7 @@ TEST_F(ObjectFormat, ReaderReadsForeignObjects)
             n += static_cast<size_t>(k);
         EXPECT_EQ(k, 0);
         got.resize(n);
-        EXPECT_EQ(got, data) << level;
+        EXPECT_TRUE(got == data) << level;
     }
 }
 
@@ -180,6 +180,8 @@ TEST_F(ObjectFormat, BadObjectsFailCleanly)
         big[i] = static_cast<char>(i * i >> 5);
     write_foreign_object(bytes(std::string("blob 300000\0", 12) + big));
     auto file = test::read_host_file(object_path(id));
+    // A truncated object opens and fails while reading; a flipped byte may
+    // already fail the open, depending on how far the inflater reads ahead.
     for (const char *damage : {"flip", "truncate"}) {
         auto bad = file;
         if (std::string(damage) == "flip")
@@ -188,7 +190,11 @@ TEST_F(ObjectFormat, BadObjectsFailCleanly)
             bad.resize(bad.size() - 32);
         test::write_host_file(object_path(id), bad);
         object_reader r;
-        ASSERT_EQ(r.open(id), 0) << damage;
+        if (r.open(id) < 0) {
+            EXPECT_EQ(std::string(damage), "flip");
+            EXPECT_EQ(errno, EACCES);
+            continue;
+        }
         std::string sink(big.size() + 100, '\0');
         long long k = 0, total = 0;
         while ((k = r.read(sink.data(), 8192)) > 0)

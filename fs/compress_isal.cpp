@@ -1,0 +1,71 @@
+// The compressor on ISA-L: the same zlib-wrapped deflate format, several
+// times faster than zlib at level 1 on this kind of machine.
+#include <isa-l/igzip_lib.h>
+
+#include <climits>
+#include <memory>
+
+#include "compress.h"
+
+namespace {
+
+constexpr size_t max_step = UINT32_MAX;
+
+uint32_t clamp(size_t n) { return static_cast<uint32_t>(n < max_step ? n : max_step); }
+
+struct isal_deflater final : deflater {
+    isal_zstream z{};
+    std::unique_ptr<uint8_t[]> level_buf{new uint8_t[ISAL_DEF_LVL1_DEFAULT]};
+    isal_deflater()
+    {
+        isal_deflate_init(&z);
+        z.level = 1;
+        z.level_buf = level_buf.get();
+        z.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+        z.gzip_flag = IGZIP_ZLIB;
+    }
+    int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap, bool finish,
+            size_t *consumed, size_t *produced) override
+    {
+        z.next_in = const_cast<uint8_t *>(in);
+        z.avail_in = clamp(in_len);
+        z.next_out = out;
+        z.avail_out = clamp(out_cap);
+        z.end_of_stream = finish && z.avail_in == in_len;
+        int r = isal_deflate(&z);
+        *consumed = static_cast<size_t>(z.next_in - in);
+        *produced = static_cast<size_t>(z.next_out - out);
+        if (r != COMP_OK)
+            return -1;
+        return z.internal_state.state == ZSTATE_END ? 1 : 0;
+    }
+};
+
+struct isal_inflater final : inflater {
+    inflate_state s{};
+    isal_inflater()
+    {
+        isal_inflate_init(&s);
+        s.crc_flag = ISAL_ZLIB;
+    }
+    int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap, size_t *consumed,
+            size_t *produced) override
+    {
+        s.next_in = const_cast<uint8_t *>(in);
+        s.avail_in = clamp(in_len);
+        s.next_out = out;
+        s.avail_out = clamp(out_cap);
+        int r = isal_inflate(&s);
+        *consumed = static_cast<size_t>(s.next_in - in);
+        *produced = static_cast<size_t>(s.next_out - out);
+        if (r < 0 || r == ISAL_NEED_DICT)
+            return -1;
+        return s.block_state == ISAL_BLOCK_FINISH ? 1 : 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<deflater> make_deflater() { return std::make_unique<isal_deflater>(); }
+std::unique_ptr<inflater> make_inflater() { return std::make_unique<isal_inflater>(); }
+const char *compressor_name() { return "isa-l"; }
