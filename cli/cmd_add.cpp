@@ -105,7 +105,8 @@ bool planner::settle_conflict(add_item &item)
             return true;
         if (policy_ == on_conflict::skip)
             return false;
-        failures_.fail(shown(item.target), exists_reason);
+        // Name the entry as the vault spells it: it may differ in case.
+        failures_.fail(shown(join_vault_path(parent_of(item.target), e.name)), exists_reason);
         plan.conflicts++;
         return false;
     }

@@ -47,7 +47,7 @@ int confirm(const invocation &inv, const std::string &question)
     if (inv.flag("yes"))
         return EXIT_OK;
     if (!isatty(0))
-        return usage_error(inv.cmd.name, "this replaces data: add --yes to confirm without a terminal");
+        return usage_error(inv.cmd.name, "cannot ask for confirmation without a terminal: add --yes");
     if (confirm_on_terminal(question + " Type 'yes' to go on: ", "yes"))
         return EXIT_OK;
     report("", "cancelled; nothing was changed");
@@ -65,10 +65,8 @@ int copy_and_verify(const std::string &src, const std::string &dst, bool quiet)
     }
     progress_bar bar(progress_wanted(quiet), 2 * static_cast<uint64_t>(bytes));
     std::string what, why, ignored;
-    int r = copy_tree(src, dst, bar, what);
-    if (r < 0)
-        why = "cannot copy: " + host_reason(errno);
-    else if (compare_trees(src, dst, bar, what, why) < 0)
+    int r = copy_tree(src, dst, bar, what, why);
+    if (r == 0 && compare_trees(src, dst, bar, what, why) < 0)
         r = -1;
     if (r == 0)
         return EXIT_OK;

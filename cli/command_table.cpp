@@ -187,8 +187,10 @@ std::string tool_help()
 
 std::string command_help(const command &cmd)
 {
+    std::string summary = cmd.summary;
+    summary[0] = static_cast<char>(summary[0] - 'a' + 'A'); // summaries start in lower case
     std::string out = std::string("Usage: vaultline ") + cmd.name + " " + cmd.usage + "\n\n" +
-                      cmd.summary + ".\n";
+                      summary + ".\n";
     if (cmd.details)
         out += std::string(cmd.details) + "\n";
     if (takes_password(cmd))

@@ -132,31 +132,38 @@ int64_t tree_bytes(const std::string &path)
     return total;
 }
 
-int copy_tree(const std::string &src, const std::string &dst, progress_bar &bar, std::string &what)
+int copy_tree(const std::string &src, const std::string &dst, progress_bar &bar, std::string &what,
+              std::string &why)
 {
     what = src;
     struct stat st;
-    if (lstat(src.c_str(), &st) < 0)
+    if (lstat(src.c_str(), &st) < 0) {
+        why = "cannot read: " + host_reason(errno);
         return -1;
-    if (S_ISREG(st.st_mode)) {
-        what = dst;
-        return copy_file(src, dst, bar);
     }
-    if (!S_ISDIR(st.st_mode)) {
-        errno = EINVAL; // a vault folder holds only files and folders
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+        why = "is neither a file nor a folder, which a vault never holds";
         return -1;
     }
     std::vector<std::string> names;
-    if (list_host_folder(src, names) < 0)
+    if (S_ISDIR(st.st_mode) && list_host_folder(src, names) < 0) {
+        why = "cannot list: " + host_reason(errno);
         return -1;
+    }
     what = dst;
-    if (mkdir(dst.c_str(), 0777) < 0)
+    int r = S_ISREG(st.st_mode) ? copy_file(src, dst, bar) : mkdir(dst.c_str(), 0777);
+    if (r < 0) {
+        why = "cannot copy: " + host_reason(errno);
         return -1;
+    }
     for (const std::string &n : names)
-        if (copy_tree(join_host_path(src, n), join_host_path(dst, n), bar, what) < 0)
+        if (copy_tree(join_host_path(src, n), join_host_path(dst, n), bar, what, why) < 0)
             return -1;
-    what = dst;
-    return sync_folder(dst);
+    if (S_ISDIR(st.st_mode) && sync_folder(dst) < 0) {
+        why = "cannot flush to the disk: " + host_reason(errno);
+        return -1;
+    }
+    return 0;
 }
 
 int compare_trees(const std::string &a, const std::string &b, progress_bar &bar, std::string &what,

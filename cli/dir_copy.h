@@ -14,9 +14,9 @@ int64_t tree_bytes(const std::string &path);
 // Copies the folder src to dst, which must not exist yet. Files and folders
 // are flushed to the disk. Only regular files and folders are expected in a
 // vault folder: anything else fails the copy. -1 with `what` (the path at
-// fault) and errno.
-int copy_tree(const std::string &src, const std::string &dst, progress_bar &bar,
-              std::string &what);
+// fault) and a reason in `why`.
+int copy_tree(const std::string &src, const std::string &dst, progress_bar &bar, std::string &what,
+              std::string &why);
 
 // Compares the two trees byte for byte and name for name. -1 with `what`
 // and a reason in `why`.

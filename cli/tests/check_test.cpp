@@ -1,0 +1,133 @@
+// check on a sound vault and on damaged ones.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "cli_fixture.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+class check_test : public cli_test {
+  protected:
+    // A vault that holds either one file or one empty folder, so that its
+    // single object is that file's data or that folder's index.
+    std::string only_object(bool folder)
+    {
+        init_vault();
+        if (folder) {
+            EXPECT_EQ(vl({"mkdir", drive, "folder"}).exit_code, 0);
+        } else {
+            write_file(at("doc.txt"), std::string(100000, 'd'));
+            EXPECT_EQ(vl({"add", drive, at("doc.txt")}).exit_code, 0);
+        }
+        std::vector<std::string> objects = object_files();
+        EXPECT_EQ(objects.size(), 1u);
+        return objects.empty() ? "" : objects[0];
+    }
+};
+
+void flip_byte(const std::string &path, std::streamoff offset)
+{
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(offset);
+    char c;
+    f.get(c);
+    f.seekp(offset);
+    f.put(static_cast<char>(c ^ 0x40));
+}
+
+TEST_F(check_test, a_sound_vault_passes_quietly)
+{
+    init_vault();
+    write_file(at("src/a.txt"), "a");
+    write_file(at("src/sub/b.txt"), std::string(3 << 20, 'b'));
+    write_file(at("src/empty"), "");
+    ASSERT_EQ(vl({"add", drive, at("src")}).exit_code, 0);
+    run_result r = vl({"check", drive});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+}
+
+struct damage_case {
+    const char *name;
+    bool folder; // the vault's one object is a folder index
+    std::function<void(check_test &, const std::string &object)> damage;
+    const char *message;
+};
+
+const damage_case damage_cases[] = {
+    {"flipped byte in a file's object", false,
+     [](check_test &, const std::string &obj) { flip_byte(obj, fsys::file_size(obj) / 2); },
+     "doc.txt: its stored data is damaged"},
+    {"truncated file object", false,
+     [](check_test &, const std::string &obj) { fsys::resize_file(obj, 32); }, "doc.txt"},
+    {"missing file object", false, [](check_test &, const std::string &obj) { fsys::remove(obj); },
+     "doc.txt: its stored data is missing"},
+    {"truncated folder index", true,
+     [](check_test &, const std::string &obj) { fsys::resize_file(obj, fsys::file_size(obj) / 2); },
+     "folder/: the folder's index does not decrypt or fails its checksum"},
+    {"flipped byte in a folder index", true,
+     [](check_test &, const std::string &obj) { flip_byte(obj, 3); }, "folder/: the folder's index"},
+};
+
+void PrintTo(const damage_case &c, std::ostream *os) { *os << c.name; }
+
+class damage_test : public check_test, public ::testing::WithParamInterface<damage_case> {};
+
+TEST_P(damage_test, is_found_and_named)
+{
+    const damage_case &c = GetParam();
+    std::string object = only_object(c.folder);
+    ASSERT_FALSE(object.empty());
+    c.damage(*this, object);
+    run_result r = vl({"check", drive});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the vault has problems"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(kinds, damage_test, ::testing::ValuesIn(damage_cases),
+                         [](const auto &info) {
+                             std::string n = info.param.name;
+                             for (char &ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST_F(check_test, damaged_file_is_refused_by_cat_and_get)
+{
+    std::string object = only_object(false);
+    flip_byte(object, fsys::file_size(object) / 2);
+    run_result r = vl({"cat", drive, "doc.txt"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("doc.txt: damaged"), std::string::npos) << r.err;
+    fsys::create_directory(at("out"));
+    r = vl({"get", drive, "doc.txt", "--to", at("out")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(fsys::is_empty(at("out"))) << "no partial file is left";
+}
+
+TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned)
+{
+    std::string object = only_object(false);
+    write_file(vault_dir() + "/config.lock", "");
+    std::string stray = object.substr(0, object.size() - 4) + (object.back() == '0' ? "1111" : "0000");
+    fsys::copy_file(object, stray);
+
+    run_result r = vl({"check", drive});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("config.lock: left over by an interrupted write"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no entry names this object"), std::string::npos) << r.err;
+    EXPECT_TRUE(exists(stray)) << "check alone changes nothing";
+
+    r = vl({"check", drive, "--clean"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists(stray));
+    EXPECT_FALSE(exists(vault_dir() + "/config.lock"));
+    EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, std::string(100000, 'd'));
+}
+
+} // namespace
