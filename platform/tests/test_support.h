@@ -1,0 +1,49 @@
+// Shared pieces of the toolkit's tests: a skinned test window that records
+// its notifications, and helpers to find controls and their centres.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/base_wnd.h"
+#include "platform/ui/host_headless.h"
+
+namespace ui::test {
+
+HeadlessHost& Host();
+
+struct Seen {
+    std::string type;
+    std::string sender;
+    WPARAM wParam;
+    friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+// A window built from one skin file of the test package; it keeps every
+// notification it receives and passes it on to the base class.
+class RecordingWnd : public CBaseDuilibWnd {
+public:
+    explicit RecordingWnd(std::string skin = "testSkin.xml") : skin_(std::move(skin)) {}
+    // Creates, initialises and shows the window without a modal loop.
+    void Open(HWND parent = 0);
+    // The set-up step of a modal opening: build, attach, look up the buttons.
+    void Initialise();
+    void Notify(TNotify& msg) override;
+
+    template <class T>
+    T* Find(std::string_view name) {
+        auto* c = dynamic_cast<T*>(paintManager.FindControl(name));
+        EXPECT_NE(c, nullptr) << "no control " << name;
+        return c;
+    }
+    Point CentreOf(std::string_view name);
+    std::vector<Seen> seen;
+    std::vector<std::string> Types() const;
+
+private:
+    std::string skin_;
+};
+
+} // namespace ui::test

@@ -1,0 +1,187 @@
+#include "platform/ui/button.h"
+
+#include "platform/ui/notify_types.h"
+#include "platform/ui/paint_manager.h"
+
+namespace ui {
+
+// ===========================================================================
+// CButtonUI
+// ===========================================================================
+
+CButtonUI::CButtonUI() {
+    keyboardEnabled_ = true;
+    textStyle_ = kTextCenter | kTextVCenter | kTextSingleLine;
+}
+
+void CButtonUI::DoEvent(TEventUI& e) {
+    if (!enabled_) {
+        CLabelUI::DoEvent(e);
+        return;
+    }
+    bool clicked = click_.Handle(*this, e);
+    if (clicked)
+        Activate();
+    else if (e.type == UiEvent::ScrollWheel || e.type == UiEvent::SetFocus ||
+             e.type == UiEvent::KillFocus)
+        CLabelUI::DoEvent(e);
+}
+
+bool CButtonUI::Activate() {
+    if (!CLabelUI::Activate())
+        return false;
+    if (manager_)
+        manager_->SendNotify(this, notify::kClick);
+    return true;
+}
+
+void CButtonUI::SetNormalImage(std::string_view spec) {
+    AttrContext ctx;
+    SetImageAttr(normalImage_, "normalimage", spec, ctx);
+}
+
+void CButtonUI::SetHotImage(std::string_view spec) {
+    AttrContext ctx;
+    SetImageAttr(hotImage_, "hotimage", spec, ctx);
+}
+
+void CButtonUI::PaintBkColor(Canvas& canvas) {
+    Color c = IsPushed() && pushedBkColor_ ? pushedBkColor_
+              : click_.hot() && hotBkColor_ ? hotBkColor_
+                                            : bkColor_;
+    if (c != 0)
+        canvas.FillRect(pos_, Opaque(c));
+}
+
+void CButtonUI::PaintStatusImage(Canvas& canvas) {
+    if (!enabled_ && DrawSkinImage(canvas, disabledImage_))
+        return;
+    if (IsPushed() && DrawSkinImage(canvas, pushedImage_))
+        return;
+    if (click_.hot() && DrawSkinImage(canvas, hotImage_))
+        return;
+    if (IsFocused() && DrawSkinImage(canvas, focusedImage_))
+        return;
+    DrawSkinImage(canvas, normalImage_);
+}
+
+Color CButtonUI::CurrentTextColor() const {
+    if (!enabled_)
+        return disabledTextColor_;
+    if (IsPushed() && pushedTextColor_)
+        return pushedTextColor_;
+    if (click_.hot() && hotTextColor_)
+        return hotTextColor_;
+    if (IsFocused() && focusedTextColor_)
+        return focusedTextColor_;
+    return textColor_;
+}
+
+int CButtonUI::CurrentFont() const { return click_.hot() && hotFont_ >= 0 ? hotFont_ : font_; }
+
+bool CButtonUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+    using C = CButtonUI;
+    static const AttrEntry<C> kTable[] = {
+        {"normalimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.normalImage_, "normalimage", v, x); }},
+        {"hotimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.hotImage_, "hotimage", v, x); }},
+        {"pushedimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.pushedImage_, "pushedimage", v, x); }},
+        {"focusedimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.focusedImage_, "focusedimage", v, x); }},
+        {"disabledimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.disabledImage_, "disabledimage", v, x); }},
+        {"hottextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("hottextcolor", v, c.hotTextColor_); }},
+        {"pushedtextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("pushedtextcolor", v, c.pushedTextColor_); }},
+        {"focusedtextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("focusedtextcolor", v, c.focusedTextColor_); }},
+        {"hotbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("hotbkcolor", v, c.hotBkColor_); }},
+        {"pushedbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("pushedbkcolor", v, c.pushedBkColor_); }},
+    };
+    return ApplyFromTable(kTable, *this, name, value, ctx) ||
+           CLabelUI::SetAttribute(name, value, ctx);
+}
+
+// ===========================================================================
+// COptionUI
+// ===========================================================================
+
+namespace {
+
+template <class F>
+void ForEachControl(CControlUI* c, F&& f) {
+    if (!c)
+        return;
+    f(c);
+    for (std::size_t i = 0; i < c->ChildCount(); ++i)
+        ForEachControl(c->ChildAt(i), f);
+}
+
+} // namespace
+
+void COptionUI::Selected(bool selected, bool notify) {
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    if (selected_ && !group_.empty() && manager_) {
+        ForEachControl(manager_->GetRoot(), [&](CControlUI* c) {
+            auto* other = dynamic_cast<COptionUI*>(c);
+            if (other && other != this && other->group_ == group_)
+                other->Selected(false, notify);
+        });
+    }
+    Invalidate();
+    if (notify && manager_)
+        manager_->SendNotify(this, notify::kSelectChanged);
+}
+
+bool COptionUI::Activate() {
+    if (!CControlUI::Activate())
+        return false;
+    if (!group_.empty())
+        Selected(true);
+    else
+        Selected(!selected_);
+    if (manager_)
+        manager_->SendNotify(this, notify::kClick);
+    return true;
+}
+
+void COptionUI::PaintBkColor(Canvas& canvas) {
+    if (selected_ && selectedBkColor_)
+        canvas.FillRect(pos_, Opaque(selectedBkColor_));
+    else
+        CButtonUI::PaintBkColor(canvas);
+}
+
+void COptionUI::PaintStatusImage(Canvas& canvas) {
+    if (selected_) {
+        if (click_.hot() && DrawSkinImage(canvas, selectedHotImage_))
+            return;
+        if (DrawSkinImage(canvas, selectedImage_))
+            return;
+    }
+    CButtonUI::PaintStatusImage(canvas);
+}
+
+Color COptionUI::CurrentTextColor() const {
+    if (selected_ && enabled_ && selectedTextColor_)
+        return selectedTextColor_;
+    return CButtonUI::CurrentTextColor();
+}
+
+bool COptionUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+    using C = COptionUI;
+    static const AttrEntry<C> kTable[] = {
+        {"group", [](C& c, std::string_view v, AttrContext&) { c.group_ = v; }},
+        {"selected",
+         [](C& c, std::string_view v, AttrContext& x) {
+             bool b;
+             if (x.Bool("selected", v, b))
+                 c.Selected(b, false);
+         }},
+        {"selectedimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.selectedImage_, "selectedimage", v, x); }},
+        {"selectedhotimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.selectedHotImage_, "selectedhotimage", v, x); }},
+        {"selectedtextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("selectedtextcolor", v, c.selectedTextColor_); }},
+        {"selectedbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("selectedbkcolor", v, c.selectedBkColor_); }},
+    };
+    return ApplyFromTable(kTable, *this, name, value, ctx) ||
+           CButtonUI::SetAttribute(name, value, ctx);
+}
+
+} // namespace ui

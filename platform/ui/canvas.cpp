@@ -1,0 +1,348 @@
+#include "platform/ui/canvas.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ui/text_util.h"
+
+namespace ui {
+
+namespace {
+
+struct FaceAlias {
+    std::string_view skinFace;
+    std::string_view installedFace;
+};
+
+// Windows faces the skins name, and the installed faces that draw them.
+constexpr FaceAlias kFaceAliases[] = {
+    {"微软雅黑", "WenQuanYi Micro Hei"},
+    {"Microsoft YaHei", "WenQuanYi Micro Hei"},
+    {"宋体", "WenQuanYi Micro Hei"},
+    {"SimSun", "WenQuanYi Micro Hei"},
+    {"", "WenQuanYi Micro Hei"},
+};
+
+// One Pango context for measuring and drawing, so measured and drawn text
+// agree to the pixel (hinting of metrics is off in both).
+PangoContext* SharedContext() {
+    static PangoContext* ctx = [] {
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        PangoContext* c = pango_font_map_create_context(map);
+        cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(c, opts);
+        cairo_font_options_destroy(opts);
+        return c;
+    }();
+    return ctx;
+}
+
+PangoFontDescription* MakeFontDescription(const FontSpec& font) {
+    PangoFontDescription* d = pango_font_description_new();
+    std::string family = ResolveFontFace(font.face) + ",sans-serif";
+    pango_font_description_set_family(d, family.c_str());
+    pango_font_description_set_absolute_size(d, std::max(1, font.size) * PANGO_SCALE);
+    pango_font_description_set_weight(d, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+void SetSourceColor(cairo_t* cr, Color c) {
+    cairo_set_source_rgba(cr, ColorRed(c), ColorGreen(c), ColorBlue(c), ColorAlpha(c));
+}
+
+PangoAttrList* MakeAttributes(const FontSpec& font, std::span<const TextRun> runs,
+                              Color linkColor, std::size_t textSize) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.underline) {
+        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        a->start_index = 0;
+        a->end_index = static_cast<guint>(textSize);
+        pango_attr_list_insert(attrs, a);
+    }
+    for (const TextRun& run : runs) {
+        if (run.underline) {
+            PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+            a->start_index = static_cast<guint>(run.begin);
+            a->end_index = static_cast<guint>(run.end);
+            pango_attr_list_insert(attrs, a);
+        }
+        if (run.link >= 0 && linkColor != 0) {
+            Color c = Opaque(linkColor);
+            PangoAttribute* a =
+                pango_attr_foreground_new(static_cast<guint16>(ColorRed(c) * 65535),
+                                          static_cast<guint16>(ColorGreen(c) * 65535),
+                                          static_cast<guint16>(ColorBlue(c) * 65535));
+            a->start_index = static_cast<guint>(run.begin);
+            a->end_index = static_cast<guint>(run.end);
+            pango_attr_list_insert(attrs, a);
+        }
+    }
+    return attrs;
+}
+
+} // namespace
+
+std::string ResolveFontFace(std::string_view face) {
+    for (const FaceAlias& alias : kFaceAliases)
+        if (alias.skinFace == face)
+            return std::string(alias.installedFace);
+    return std::string(face);
+}
+
+TextLayout::TextLayout(std::string_view text, const FontSpec& font, unsigned flags, int width,
+                       std::span<const TextRun> runs, Color linkColor) {
+    layout_ = pango_layout_new(SharedContext());
+    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+    PangoFontDescription* desc = MakeFontDescription(font);
+    pango_layout_set_font_description(layout_, desc);
+    pango_font_description_free(desc);
+    PangoAttrList* attrs = MakeAttributes(font, runs, linkColor, text.size());
+    pango_layout_set_attributes(layout_, attrs);
+    pango_attr_list_unref(attrs);
+
+    bool single = (flags & kTextSingleLine) != 0;
+    pango_layout_set_single_paragraph_mode(layout_, single);
+    if (width <= 0)
+        return;
+    bool wrap = (flags & kTextWordBreak) || !single;
+    if (flags & kTextEndEllipsis) {
+        pango_layout_set_width(layout_, width * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+        if (wrap)
+            pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    } else if (wrap) {
+        pango_layout_set_width(layout_, width * PANGO_SCALE);
+        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    }
+    PangoAlignment align = (flags & kTextCenter)  ? PANGO_ALIGN_CENTER
+                           : (flags & kTextRight) ? PANGO_ALIGN_RIGHT
+                                                  : PANGO_ALIGN_LEFT;
+    pango_layout_set_alignment(layout_, align);
+}
+
+TextLayout::~TextLayout() { g_object_unref(layout_); }
+
+Size TextLayout::PixelSize() const {
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout_, &w, &h);
+    return {w, h};
+}
+
+int TextLayout::IndexAt(Point p) const {
+    int index = 0, trailing = 0;
+    if (!pango_layout_xy_to_index(layout_, p.x * PANGO_SCALE, p.y * PANGO_SCALE, &index,
+                                  &trailing))
+        return -1;
+    return index;
+}
+
+int TextLayout::CaretIndexAtX(int x) const {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+    if (!line)
+        return 0;
+    int index = 0, trailing = 0;
+    pango_layout_line_x_to_index(line, x * PANGO_SCALE, &index, &trailing);
+    const char* text = pango_layout_get_text(layout_);
+    while (trailing-- > 0 && text[index] != '\0')
+        index = static_cast<int>(g_utf8_next_char(text + index) - text);
+    return index;
+}
+
+int TextLayout::CaretX(int index) const {
+    PangoRectangle pos;
+    pango_layout_index_to_pos(layout_, index, &pos);
+    return PANGO_PIXELS(pos.x);
+}
+
+Image Image::FromPng(std::span<const std::uint8_t> bytes) {
+    struct Reader {
+        std::span<const std::uint8_t> data;
+        std::size_t at = 0;
+    } reader{bytes};
+    auto read = [](void* closure, unsigned char* out, unsigned int length) -> cairo_status_t {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->data.size() - r->at < length)
+            return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(out, r->data.data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read, &reader);
+    Image img;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return img;
+    }
+    img.surface_.reset(s, cairo_surface_destroy);
+    return img;
+}
+
+Image Image::Solid(int width, int height, Color color) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(s);
+    SetSourceColor(cr, color);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Image img;
+    img.surface_.reset(s, cairo_surface_destroy);
+    return img;
+}
+
+int Image::width() const { return surface_ ? cairo_image_surface_get_width(native()) : 0; }
+int Image::height() const { return surface_ ? cairo_image_surface_get_height(native()) : 0; }
+
+void Canvas::FillRect(const Rect& r, Color c) {
+    SetSourceColor(cr_, c);
+    cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+    cairo_fill(cr_);
+}
+
+namespace {
+
+void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry) {
+    rx = std::min(rx, w / 2);
+    ry = std::min(ry, h / 2);
+    if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cr, x, y, w, h);
+        return;
+    }
+    cairo_new_sub_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, rx, ry);
+    double W = w / rx, H = h / ry;
+    cairo_arc(cr, W - 1, 1, 1, -G_PI / 2, 0);
+    cairo_arc(cr, W - 1, H - 1, 1, 0, G_PI / 2);
+    cairo_arc(cr, 1, H - 1, 1, G_PI / 2, G_PI);
+    cairo_arc(cr, 1, 1, 1, G_PI, 3 * G_PI / 2);
+    cairo_restore(cr);
+    cairo_close_path(cr);
+}
+
+} // namespace
+
+void Canvas::FillRoundRect(const Rect& r, int rx, int ry, Color c) {
+    SetSourceColor(cr_, c);
+    RoundRectPath(cr_, r.left, r.top, r.Width(), r.Height(), rx, ry);
+    cairo_fill(cr_);
+}
+
+void Canvas::StrokeRect(const Rect& r, int width, Color c, int round) {
+    if (width <= 0)
+        return;
+    SetSourceColor(cr_, c);
+    cairo_set_line_width(cr_, width);
+    double half = width / 2.0;
+    RoundRectPath(cr_, r.left + half, r.top + half, r.Width() - width, r.Height() - width,
+                  round / 2.0, round / 2.0);
+    cairo_stroke(cr_);
+}
+
+void Canvas::DrawLine(Point a, Point b, int width, Color c) {
+    SetSourceColor(cr_, c);
+    cairo_set_line_width(cr_, width);
+    cairo_move_to(cr_, a.x + 0.5, a.y + 0.5);
+    cairo_line_to(cr_, b.x + 0.5, b.y + 0.5);
+    cairo_stroke(cr_);
+}
+
+namespace {
+
+// Draws the part `src` of the image scaled into `dst`.
+void DrawPart(cairo_t* cr, cairo_surface_t* s, Rect src, Rect dst, double alpha) {
+    if (src.IsEmpty() || dst.IsEmpty())
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
+    cairo_clip(cr);
+    cairo_translate(cr, dst.left, dst.top);
+    cairo_scale(cr, static_cast<double>(dst.Width()) / src.Width(),
+                static_cast<double>(dst.Height()) / src.Height());
+    cairo_set_source_surface(cr, s, -src.left, -src.top);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+void Canvas::DrawImage(const Image& img, const Rect& dest, const Rect* source, const Rect& corner,
+                       int fade) {
+    if (!img.valid() || dest.IsEmpty())
+        return;
+    Rect src = source ? source->Intersect({0, 0, img.width(), img.height()})
+                      : Rect{0, 0, img.width(), img.height()};
+    double alpha = std::clamp(fade, 0, 255) / 255.0;
+    if (corner == Rect{}) {
+        DrawPart(cr_, img.native(), src, dest, alpha);
+        return;
+    }
+    // Nine parts: corners unscaled, edges stretched along one axis, centre along both.
+    const int sx[4] = {src.left, src.left + corner.left, src.right - corner.right, src.right};
+    const int sy[4] = {src.top, src.top + corner.top, src.bottom - corner.bottom, src.bottom};
+    const int dx[4] = {dest.left, dest.left + corner.left, dest.right - corner.right, dest.right};
+    const int dy[4] = {dest.top, dest.top + corner.top, dest.bottom - corner.bottom, dest.bottom};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            DrawPart(cr_, img.native(), {sx[col], sy[row], sx[col + 1], sy[row + 1]},
+                     {dx[col], dy[row], dx[col + 1], dy[row + 1]}, alpha);
+}
+
+void Canvas::DrawText(const Rect& r, std::string_view text, Color c, const FontSpec& font,
+                      unsigned flags, std::span<const TextRun> runs, Color linkColor) {
+    if (text.empty() || r.IsEmpty())
+        return;
+    TextLayout layout(text, font, flags, r.Width(), runs, linkColor);
+    Size size = layout.PixelSize();
+    int y = r.top;
+    if (flags & kTextVCenter)
+        y = r.top + (r.Height() - size.cy) / 2;
+    else if (flags & kTextBottom)
+        y = r.bottom - size.cy;
+    int x = r.left;
+    if (pango_layout_get_width(layout.native()) < 0) { // unwrapped: align by hand
+        if (flags & kTextCenter)
+            x = r.left + (r.Width() - size.cx) / 2;
+        else if (flags & kTextRight)
+            x = r.right - size.cx;
+    }
+    PushClip(r);
+    DrawLayout(layout, {x, y}, c);
+    PopClip();
+}
+
+void Canvas::DrawLayout(const TextLayout& layout, Point origin, Color c) {
+    SetSourceColor(cr_, Opaque(c));
+    cairo_move_to(cr_, origin.x, origin.y);
+    pango_cairo_show_layout(cr_, layout.native());
+}
+
+void Canvas::PushClip(const Rect& r) {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+    cairo_clip(cr_);
+}
+
+void Canvas::PopClip() { cairo_restore(cr_); }
+
+bool RenderToPng(int width, int height, const std::string& path,
+                 const std::function<void(Canvas&)>& paint) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width),
+                                                    std::max(1, height));
+    cairo_t* cr = cairo_create(s);
+    Canvas canvas(cr);
+    paint(canvas);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+} // namespace ui

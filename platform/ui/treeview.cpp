@@ -1,0 +1,204 @@
+#include "platform/ui/treeview.h"
+
+#include <algorithm>
+
+#include "platform/ui/notify_types.h"
+#include "platform/ui/paint_manager.h"
+
+namespace ui {
+
+// ===========================================================================
+// CTreeFolderButtonUI
+// ===========================================================================
+
+CTreeFolderButtonUI::CTreeFolderButtonUI() {
+    fixedWidth_ = 16;
+    keyboardEnabled_ = false;
+}
+
+void CTreeFolderButtonUI::PaintStatusImage(Canvas& canvas) {
+    if (!normalImage_.empty()) {
+        COptionUI::PaintStatusImage(canvas);
+        return;
+    }
+    // Without images of its own, the button draws an arrow: right when
+    // closed, down when open.
+    int cx = pos_.left + pos_.Width() / 2, cy = pos_.top + pos_.Height() / 2;
+    Color c = IsHot() ? 0xFF333333 : 0xFF888888;
+    for (int i = 0; i < 4; ++i) {
+        if (IsSelected())
+            canvas.FillRect({cx - 4 + i, cy - 2 + i, cx + 4 - i, cy - 1 + i}, c);
+        else
+            canvas.FillRect({cx - 2 + i, cy - 4 + i, cx - 1 + i, cy + 4 - i}, c);
+    }
+}
+
+// ===========================================================================
+// CTreeNodeUI
+// ===========================================================================
+
+CTreeNodeUI::CTreeNodeUI() {
+    indent_ = new CControlUI();
+    indent_->SetMouseEnabled(false);
+    indent_->SetFixedWidth(0);
+    indent_->SetVisible(false);
+    folder_ = new CTreeFolderButtonUI();
+    label_ = new CLabelUI();
+    label_->SetMouseEnabled(false);
+    CListContainerElementUI::Add(indent_);
+    CListContainerElementUI::Add(folder_);
+    CListContainerElementUI::Add(label_);
+    folder_->AddNotifyHook([this](TNotify& msg) {
+        if (msg.type == notify::kSelectChanged)
+            SetExpanded(folder_->IsSelected());
+    });
+}
+
+CTreeNodeUI::~CTreeNodeUI() {
+    if (parentNode_)
+        std::erase(parentNode_->children_, this);
+    for (CTreeNodeUI* child : children_)
+        child->parentNode_ = nullptr;
+}
+
+bool CTreeNodeUI::Add(CControlUI* control) {
+    if (auto* node = dynamic_cast<CTreeNodeUI*>(control))
+        return AddChildNode(node);
+    return CListContainerElementUI::Add(control);
+}
+
+CTreeNodeUI* CTreeNodeUI::GetChildNode(int i) const {
+    return i >= 0 && i < GetCountChild() ? children_[i] : nullptr;
+}
+
+int CTreeNodeUI::GetDepth() const {
+    int depth = 0;
+    for (CTreeNodeUI* p = parentNode_; p; p = p->parentNode_)
+        ++depth;
+    return depth;
+}
+
+CTreeNodeUI* CTreeNodeUI::LastDescendant() {
+    CTreeNodeUI* last = this;
+    while (!last->children_.empty())
+        last = last->children_.back();
+    return last;
+}
+
+bool CTreeNodeUI::AddChildNode(CTreeNodeUI* node) {
+    if (!node || node->parentNode_)
+        return false;
+    int at = tree_ ? tree_->GetItemIndex(LastDescendant()) + 1 : -1;
+    node->parentNode_ = this;
+    children_.push_back(node);
+    if (!tree_) {
+        pending_.emplace_back(node);
+        return true;
+    }
+    tree_->InsertNode(node, at);
+    return true;
+}
+
+void CTreeNodeUI::JoinTree(CTreeViewUI* tree) {
+    tree_ = tree;
+    int depth = GetDepth();
+    indent_->SetFixedWidth(depth * tree->GetIndent());
+    indent_->SetVisible(depth > 0);
+    ApplyVisibility();
+    // Children held until now join right after this node, in order.
+    auto waiting = std::move(pending_);
+    pending_.clear();
+    for (auto& child : waiting) {
+        CTreeNodeUI* c = child.release();
+        CTreeNodeUI* before = this;
+        for (CTreeNodeUI* sibling : children_) {
+            if (sibling == c)
+                break;
+            before = sibling->LastDescendant();
+        }
+        tree->InsertNode(c, tree->GetItemIndex(before) + 1);
+    }
+}
+
+void CTreeNodeUI::ApplyVisibility() {
+    bool show = !parentNode_ || (parentNode_->expanded_ && parentNode_->IsVisible());
+    SetVisible(show);
+    for (CTreeNodeUI* child : children_)
+        if (child->tree_)
+            child->ApplyVisibility();
+}
+
+void CTreeNodeUI::SetExpanded(bool expanded) {
+    expanded_ = expanded;
+    folder_->Selected(expanded, false);
+    for (CTreeNodeUI* child : children_)
+        if (child->tree_)
+            child->ApplyVisibility();
+    NeedUpdate();
+}
+
+void CTreeNodeUI::SetText(std::string_view text) {
+    CControlUI::SetText(text);
+    label_->SetText(text);
+}
+
+void CTreeNodeUI::DoEvent(TEventUI& e) {
+    if (e.type == UiEvent::DblClick && enabled_) {
+        SetExpanded(!expanded_);
+        if (manager_)
+            manager_->SendNotify(this, notify::kItemActivate);
+        return;
+    }
+    CListContainerElementUI::DoEvent(e);
+}
+
+bool CTreeNodeUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+    using C = CTreeNodeUI;
+    static const AttrEntry<C> kTable[] = {
+        {"text", [](C& c, std::string_view v, AttrContext&) { c.SetText(v); }},
+        {"folderattr", [](C& c, std::string_view v, AttrContext& x) { c.folder_->ApplyAttributeList(v, x); }},
+        {"itemattr", [](C& c, std::string_view v, AttrContext& x) { c.label_->ApplyAttributeList(v, x); }},
+        {"expanded", [](C& c, std::string_view v, AttrContext& x) {
+             bool b;
+             if (x.Bool("expanded", v, b))
+                 c.SetExpanded(b); }},
+    };
+    return ApplyFromTable(kTable, *this, name, value, ctx) ||
+           CListContainerElementUI::SetAttribute(name, value, ctx);
+}
+
+// ===========================================================================
+// CTreeViewUI
+// ===========================================================================
+
+void CTreeViewUI::InsertNode(CTreeNodeUI* node, int index) {
+    CListUI::AddAt(node, static_cast<std::size_t>(std::clamp(index, 0, GetCount())));
+    node->JoinTree(this);
+}
+
+bool CTreeViewUI::Add(CControlUI* control) {
+    auto* node = dynamic_cast<CTreeNodeUI*>(control);
+    if (!node)
+        return CListUI::Add(control);
+    InsertNode(node, GetCount());
+    return true;
+}
+
+bool CTreeViewUI::Remove(CControlUI* control) {
+    auto* node = dynamic_cast<CTreeNodeUI*>(control);
+    if (!node || node->tree_ != this)
+        return CListUI::Remove(control);
+    while (!node->children_.empty())
+        Remove(node->children_.back());
+    return CListUI::Remove(node);
+}
+
+void CTreeViewUI::RemoveAll() { CListUI::RemoveAll(); }
+
+bool CTreeViewUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+    if (name == "indent")
+        return ctx.Int(name, value, indent_);
+    return CListUI::SetAttribute(name, value, ctx);
+}
+
+} // namespace ui
