@@ -5,7 +5,6 @@
 // exists is found; when one exists and no policy was given, nothing is
 // written. Files are then written below the target folder through
 // host_write, which never leaves it.
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -133,21 +132,21 @@ void get_planner::add_path(const std::string &path, const vault_entry &entry)
     }
     if (!entry.folder)
         return;
-    size_t depth = path.empty() ? 0 : std::count(path.begin(), path.end(), '/') + 1;
     walk_folder(
         path,
         [&](const std::string &p, const vault_entry &e) {
             if (dropped(p))
                 return;
+            // The walk joins names onto path, and unsafe names (which could
+            // hold '/') are refused before anything below them is visited.
             std::vector<std::string> steps = base;
-            size_t level = 0, start = 0;
-            // Steps below path: its own name, then the names under it.
-            for (size_t i = 0; i <= p.size(); i++)
-                if (i == p.size() || p[i] == '/') {
-                    if (level++ >= depth)
-                        steps.push_back(p.substr(start, i - start));
-                    start = i + 1;
-                }
+            std::string rel = path.empty() ? p : p.substr(path.size() + 1);
+            for (size_t start = 0, slash;; start = slash + 1) {
+                slash = rel.find('/', start);
+                steps.push_back(rel.substr(start, slash - start));
+                if (slash == std::string::npos)
+                    break;
+            }
             if (!add_item({p, steps, e, false}))
                 dropped_.push_back(p);
         },
