@@ -28,8 +28,9 @@ std::vector<option_spec> plain(std::vector<option_spec> extra)
 }
 
 const char *const password_note =
-    "The password is asked on the terminal; otherwise it comes from --password-file,\n"
-    "--password-stdin or the environment variable VAULTLINE_PASSWORD.";
+    "The password comes from --password-file, --password-stdin or the environment\n"
+    "variable VAULTLINE_PASSWORD, in that order; without them it is asked on the\n"
+    "terminal, without echo.";
 
 std::vector<command> build_table()
 {
@@ -97,9 +98,10 @@ std::vector<command> build_table()
          "no password; changing does.",
          "vaultline config /media/usb set backup.location /home/me/backups", with_password({}), 3,
          4, run_config},
-        {"backup", "DRIVE DEST", "copy the whole vault into a new folder under DEST",
-         "The copy is read back and compared before the command succeeds. The new\n"
-         "folder's path is printed. No password is needed: the copy stays encrypted.",
+        {"backup", "DRIVE DEST", "copy the whole vault into a new backup folder",
+         "Creates DEST/vaultline-backup-DATE-TIME, reads it back and compares it before\n"
+         "the command succeeds, and prints its path. No password is needed: the copy\n"
+         "stays encrypted.",
          "vaultline backup /media/usb ~/vault-backups", plain({quiet_opt}), 2, 2, run_backup},
         {"restore", "DRIVE BACKUP [--yes]", "put a backup in place of the drive's vault",
          "The current vault is kept aside until the backup is copied and verified, so a\n"
@@ -192,9 +194,9 @@ std::string command_help(const command &cmd)
     std::string out = std::string("Usage: vaultline ") + cmd.name + " " + cmd.usage + "\n\n" +
                       summary + ".\n";
     if (cmd.details)
-        out += std::string(cmd.details) + "\n";
+        out += "\n" + std::string(cmd.details) + "\n";
     if (takes_password(cmd))
-        out += std::string(password_note) + "\n";
+        out += "\n" + std::string(password_note) + "\n";
     out += "\nOptions:\n" + option_lines(cmd.options);
     out += std::string("\nExample:\n  ") + cmd.example + "\n";
     return out;
