@@ -1,0 +1,58 @@
+// The core through fs_write / fs_read: each kind of data added to a vault of
+// its own and read back, in this process. The core flushes what it writes;
+// before reading, the vault's pages are dropped from the cache so that the
+// read comes from the disk. The read-back is compared outside the timing.
+#include "core_io.h"
+#include "clock.h"
+#include "files.h"
+#include "sections.h"
+
+namespace {
+
+// The vault path a kind is stored under.
+std::string vault_name(const data_kind &k)
+{
+    return k.name == std::string(kind::tree) ? "tree" : "data";
+}
+
+void add_and_read(bench_context &ctx, const data_kind &k, const std::string &drive)
+{
+    std::string error, vpath = vault_name(k);
+    stopwatch add_clock;
+    bool added = k.files > 1 ? core_add_tree(k.path, vpath, error)
+                             : core_add_file(k.path, vpath, error);
+    measurement add = make_row(k, op::add, method::core, add_clock.seconds());
+    if (!added)
+        fail_row(ctx, add, error);
+    ctx.rep.rows.push_back(add);
+    if (!added)
+        return;
+
+    evict_tree(drive);
+    read_totals totals;
+    stopwatch read_clock;
+    bool read = core_read(vpath, totals, error);
+    measurement back = make_row(k, op::extract, method::core, read_clock.seconds());
+    if (!read || !core_same(vpath, k.path, error))
+        fail_row(ctx, back, error);
+    ctx.rep.rows.push_back(back);
+}
+
+} // namespace
+
+void run_core_section(bench_context &ctx)
+{
+    for (const data_kind &k : data_kinds(ctx.data, ctx.opt)) {
+        std::string drive = ctx.work + "/core-" + k.name, error;
+        make_dirs(drive);
+        if (!core_open(drive, error)) {
+            measurement row = make_row(k, op::add, method::core, 0);
+            fail_row(ctx, row, error);
+            ctx.rep.rows.push_back(row);
+            continue;
+        }
+        add_and_read(ctx, k, drive);
+        core_close();
+        remove_tree(drive);
+    }
+}

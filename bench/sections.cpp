@@ -1,0 +1,26 @@
+// Helpers shared by the sections.
+#include "sections.h"
+
+std::vector<data_kind> data_kinds(const data_set &d, const bench_options &opt)
+{
+    return {{kind::compressible, d.compressible, opt.kind_bytes, 1},
+            {kind::incompressible, d.incompressible, opt.kind_bytes, 1},
+            {kind::tree, d.tree, d.tree_bytes, d.tree_files},
+            {kind::large, d.large, opt.large_bytes, 1}};
+}
+
+measurement make_row(const data_kind &k, const char *op_name, const char *method_name,
+                     double seconds)
+{
+    measurement r;
+    r.kind = k.name, r.op = op_name, r.method = method_name;
+    r.bytes = k.bytes, r.files = k.files, r.seconds = seconds;
+    return r;
+}
+
+void fail_row(bench_context &ctx, measurement &row, const std::string &why)
+{
+    row.ok = false;
+    row.note = why;
+    ctx.failures++;
+}

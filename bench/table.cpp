@@ -1,0 +1,120 @@
+// Printing the report.
+#include "table.h"
+
+#include <cstdio>
+#include <string>
+
+const char *const row_methods[6] = {method::bound,     method::core,  method::tool,
+                                    method::sevenzip, method::targz, method::gocryptfs};
+const char *const ratio_methods[5] = {method::bound, method::disk, method::sevenzip,
+                                      method::targz, method::gocryptfs};
+
+namespace {
+
+const char *const kinds[] = {kind::compressible, kind::incompressible, kind::tree, kind::large,
+                             kind::disk};
+const char *const ratio_titles[5] = {"x bound", "x disk", "x 7z", "x tgz", "x gocfs"};
+
+void print_row(const bench_report &rep, const measurement &r)
+{
+    printf("%-15s %-8s %-17s", r.kind.c_str(), r.op.c_str(), r.method.c_str());
+    if (!r.ok) {
+        printf(" %9s  %s\n", "FAILED", r.note.c_str());
+        return;
+    }
+    printf(" %9.1f", r.mbps());
+    for (const char *m : ratio_methods) {
+        double x = r.method == m ? 0 : rep.ratio(r, m);
+        x > 0 ? printf(" %7.2f", x) : printf(" %7s", "-");
+    }
+    r.peak_rss_kib >= 0 ? printf(" %8.1f", double(r.peak_rss_kib) / 1024) : printf(" %8s", "-");
+    printf("  %s\n", r.note.c_str());
+}
+
+void print_rows(const bench_report &rep)
+{
+    printf("%-15s %-8s %-17s %9s", "data", "op", "method", "MB/s");
+    for (const char *t : ratio_titles)
+        printf(" %7s", t);
+    printf(" %8s  %s\n", "peak MiB", "note");
+    for (const char *k : kinds)
+        for (const char *o : {op::add, op::extract})
+            for (const measurement &r : rep.rows)
+                if (r.kind == k && r.op == o)
+                    print_row(rep, r);
+}
+
+void print_scaling(const scaling_result &s)
+{
+    if (!s.ran)
+        return;
+    printf("\nScaling (core, one vault, 4 KiB files, warm cache)\n");
+    if (!s.ok)
+        printf("  FAILED: %s\n", s.note.c_str());
+    for (const scale_point &p : s.adds)
+        printf("  add %6llu files to an empty folder: %8.3f ms per file  (x%.2f of the first)\n",
+               (unsigned long long)p.files, p.per_file() * 1e3,
+               s.adds[0].per_file() > 0 ? p.per_file() / s.adds[0].per_file() : 0.0);
+    if (!s.ok)
+        return;
+    printf("  list a folder of %llu entries: %.3f ms\n", (unsigned long long)s.listed,
+           s.list_seconds * 1e3);
+    printf("  open and read a file %d folders deep: %.3f ms (at the root: %.3f ms)\n", s.depth,
+           s.deep_lookup_seconds * 1e3, s.shallow_lookup_seconds * 1e3);
+}
+
+void print_memory(const std::vector<memory_result> &mem)
+{
+    if (mem.empty())
+        return;
+    printf("\nPeak memory of the core (maximum resident set of a fresh process)\n");
+    for (const memory_result &m : mem) {
+        const char *what = m.op == "idle" ? "mount and login only" : m.op.c_str();
+        if (!m.ok)
+            printf("  %-22s FAILED: %s\n", what, m.note.c_str());
+        else if (m.op == "idle")
+            printf("  %-22s %8.1f MiB\n", what, double(m.peak_kib) / 1024);
+        else
+            printf("  %-22s %8.1f MiB  (%llu MiB file, %.1f MB/s)\n", what,
+                   double(m.peak_kib) / 1024, (unsigned long long)(m.bytes >> 20),
+                   m.seconds > 0 ? double(m.bytes) / m.seconds / 1e6 : 0.0);
+    }
+}
+
+void print_targets(const std::vector<target_result> &targets)
+{
+    printf("\nTargets of the performance issue (#6), judged on this run\n");
+    printf("  %-50s %-7s %-22s %-22s\n", "target", "need", "core", "vaultline");
+    for (const target_result &t : targets) {
+        printf("  %-50s %-7s", t.text.c_str(), t.need.c_str());
+        for (const target_result::verdict &v : t.verdicts) {
+            char cell[96];
+            if (v.measured)
+                snprintf(cell, sizeof cell, "%.2f %s", v.value, v.pass ? "pass" : "FAIL");
+            else
+                snprintf(cell, sizeof cell, "n/a (%s)", v.why.c_str());
+            printf(" %-22s", cell);
+        }
+        printf("\n");
+    }
+}
+
+} // namespace
+
+void print_report(const bench_report &rep)
+{
+    printf("vaultline-bench: MB/s of plaintext (10^6 bytes per second); x NAME = this row's\n"
+           "speed over NAME's on the same data and operation (x disk: over the disk's\n"
+           "flushed write for add, cold read for extract)\n");
+    for (const auto &f : rep.facts)
+        printf("  %-12s %s\n", f.first.c_str(), f.second.c_str());
+    printf("\n");
+    print_rows(rep);
+    print_scaling(rep.scaling);
+    print_memory(rep.memory);
+    print_targets(rep.targets);
+    if (!rep.notes.empty())
+        printf("\nNotes\n");
+    for (const std::string &n : rep.notes)
+        printf("  - %s\n", n.c_str());
+}

@@ -1,0 +1,129 @@
+// Judging the targets.
+#include "targets.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using verdict = target_result::verdict;
+// Fills v.value and v.measured for a method, or v.why.
+using value_fn = std::function<void(const bench_report &, verdict &)>;
+
+enum class compare { at_least, at_most, below };
+
+struct target_def {
+    std::string text;
+    compare how;
+    double need;
+    value_fn value;
+};
+
+const char *symbol(compare c)
+{
+    return c == compare::at_least ? ">=" : c == compare::at_most ? "<=" : "<";
+}
+
+bool meets(compare c, double value, double need)
+{
+    return c == compare::at_least ? value >= need
+           : c == compare::at_most ? value <= need
+                                   : value < need;
+}
+
+// v.value = speed of method / speed of other, for one kind and operation.
+value_fn speed_ratio(const char *k, const char *o, const char *other)
+{
+    return [=](const bench_report &rep, verdict &v) {
+        const measurement *mine = rep.find(k, o, v.method);
+        v.value = mine ? rep.ratio(*mine, other) : 0;
+        v.measured = v.value > 0;
+        if (!v.measured)
+            v.why = std::string("no ") + (mine ? other : v.method.c_str()) + " run";
+    };
+}
+
+// v.value = peak resident set in MiB of the large file's add or extract.
+value_fn peak_memory(const char *o)
+{
+    return [=](const bench_report &rep, verdict &v) {
+        long kib = -1;
+        if (v.method == method::core) {
+            for (const memory_result &m : rep.memory)
+                if (m.op == o && m.ok)
+                    kib = m.peak_kib;
+        } else if (const measurement *r = rep.find(kind::large, o, v.method)) {
+            kib = r->peak_rss_kib;
+        }
+        if (kib < 0) {
+            v.why = "not measured";
+            return;
+        }
+        v.value = double(kib) / 1024.0;
+        v.measured = true;
+    };
+}
+
+// v.value = time per file of the largest N over that of the smallest N.
+value_fn per_file_growth()
+{
+    return [](const bench_report &rep, verdict &v) {
+        const scaling_result &s = rep.scaling;
+        if (v.method != method::core || !s.ok || s.adds.size() < 2 || s.adds[0].per_file() <= 0) {
+            v.why = v.method == method::core ? "not measured" : "core only";
+            return;
+        }
+        v.value = s.adds.back().per_file() / s.adds.front().per_file();
+        v.measured = true;
+    };
+}
+
+std::vector<target_def> definitions(const bench_options &opt)
+{
+    char scale[128], mem[64];
+    snprintf(scale, sizeof scale, "add %llu files to a folder: time per file / at %llu",
+             (unsigned long long)opt.scale_counts.back(),
+             (unsigned long long)opt.scale_counts.front());
+    snprintf(mem, sizeof mem, "%llu MiB file", (unsigned long long)(opt.large_bytes >> 20));
+    return {
+        {"add compressible / gocryptfs", compare::at_least, 0.9,
+         speed_ratio(kind::compressible, op::add, method::gocryptfs)},
+        {"add compressible / 7z -mx1", compare::at_least, 5,
+         speed_ratio(kind::compressible, op::add, method::sevenzip)},
+        {"add incompressible / disk flushed write", compare::at_least, 0.9,
+         speed_ratio(kind::incompressible, op::add, method::disk)},
+        {"extract compressible / bound", compare::at_least, 0.9,
+         speed_ratio(kind::compressible, op::extract, method::bound)},
+        {"extract compressible / 7z", compare::at_least, 2,
+         speed_ratio(kind::compressible, op::extract, method::sevenzip)},
+        {"add tree / tar-gzip-openssl", compare::at_least, 2,
+         speed_ratio(kind::tree, op::add, method::targz)},
+        {"add tree / gocryptfs", compare::at_least, 4, speed_ratio(kind::tree, op::add, method::gocryptfs)},
+        {"extract tree / tar-gzip-openssl", compare::at_least, 1,
+         speed_ratio(kind::tree, op::extract, method::targz)},
+        {scale, compare::at_most, 2, per_file_growth()},
+        {std::string("peak MiB adding the ") + mem, compare::below, 64, peak_memory(op::add)},
+        {std::string("peak MiB reading the ") + mem, compare::below, 64, peak_memory(op::extract)},
+    };
+}
+
+} // namespace
+
+void judge_targets(const bench_options &opt, bench_report &rep)
+{
+    for (const target_def &d : definitions(opt)) {
+        target_result t;
+        t.text = d.text;
+        char need[32];
+        snprintf(need, sizeof need, "%s %g", symbol(d.how), d.need);
+        t.need = need;
+        for (const char *m : {method::core, method::tool}) {
+            verdict v;
+            v.method = m;
+            d.value(rep, v);
+            v.pass = v.measured && meets(d.how, v.value, d.need);
+            t.verdicts.push_back(v);
+        }
+        rep.targets.push_back(t);
+    }
+}
