@@ -8,6 +8,7 @@
 
 #include "api.h"
 #include "fs.h"
+#include "handles.h"
 #include "host.h"
 #include "index.h"
 #include "vault.h"
@@ -62,11 +63,12 @@ extern "C" int fs_mkfs(const char *password, const char *hint)
         memcpy(vault.master, vault.login_digest, sha1_size);
         vault.master_loaded = true;
 
+        std::lock_guard<std::mutex> tree(tree_lock);
         dir_index idx;
         idx.file_path = root;
         idx.loaded = true;
         idx.changed = INDEX_ADDED;
-        if (index_release(&idx) < 0)
+        if (index_write(&idx) < 0)
             return -1;
         fs_config_set(hint_key, hint); // the hint is best effort
         return 0;
@@ -78,6 +80,7 @@ extern "C" int fs_login(const char *password)
     return api_call([&] {
         if (require_password(password) < 0)
             return -1;
+        std::lock_guard<std::mutex> tree(tree_lock);
         dir_index idx;
         return check_password(password, &idx);
     });
@@ -87,6 +90,9 @@ extern "C" int fs_chpwd(const char *old_password, const char *new_password, cons
 {
     return api_call([&] {
         if (require_password(old_password) < 0 || require_password(new_password) < 0)
+            return -1;
+        std::lock_guard<std::mutex> tree(tree_lock);
+        if (index_sync() < 0)
             return -1;
         dir_index idx;
         int count = check_password(old_password, &idx);
@@ -98,7 +104,7 @@ extern "C" int fs_chpwd(const char *old_password, const char *new_password, cons
         idx.file_path = vault_root_index_path();
         idx.changed |= INDEX_REPLACED;
         // The root index first: the hint changes only with the password.
-        if (index_release(&idx) < 0) {
+        if (index_write(&idx) < 0) {
             int err = errno;
             memcpy(vault.login_digest, old_digest, sha1_size);
             errno = err;

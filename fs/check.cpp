@@ -122,7 +122,7 @@ struct checker {
             if (e->is_dir()) {
                 std::string path = join(folder, name.substr(0, name.size() - 1));
                 dir_index sub;
-                if (index_load(&sub, path, object_path(e->id)) < 0) {
+                if (index_load_uncached(&sub, path, object_path(e->id)) < 0) {
                     index_damaged = true;
                     report(FS_CHECK_DAMAGED, path + "/",
                            "the folder's index does not decrypt or fails its checksum");
@@ -187,8 +187,10 @@ extern "C" int fs_check(int flags, const fs_check_callbacks *callbacks)
         std::lock_guard<std::mutex> tree(tree_lock);
         checker c;
         c.cb = callbacks;
+        if (index_sync() < 0)
+            return -1;
         dir_index root;
-        if (index_load_root(&root) < 0)
+        if (index_load_uncached(&root, "", vault_root_index_path()) < 0)
             return -1; // no password accepted yet, or a damaged root index
         c.referenced.insert(vault_root_index_path());
         c.check_folder(root, "");

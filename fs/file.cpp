@@ -96,13 +96,10 @@ int open_for_writing(const split_path &sp, uint64_t size)
         return -1;
     }
     size_t pos;
-    int found = index_find(&idx, sp.base, false, &pos);
-    if (found == 2) {
+    if (index_find(&idx, sp.base, false, &pos) == 2) {
         errno = EISDIR;
         return -1;
     }
-    if (found == 1)
-        remove_file_chunks(&idx, sp.base, idx.entries[pos]->size);
 
     uint64_t first = size < chunk_size ? size : chunk_size;
     uint8_t id[id_size];
@@ -117,7 +114,7 @@ int open_for_writing(const split_path &sp, uint64_t size)
     s->writer = std::make_unique<object_writer>();
     if (s->writer->start(path, first) < 0) {
         int saved = errno;
-        s->writer.reset();
+        s->writer->abort();
         host.unlink(path.c_str());
         s->clear();
         errno = saved;
@@ -125,19 +122,51 @@ int open_for_writing(const split_path &sp, uint64_t size)
     }
     s->mode = FS_MODE_WRITE;
     s->path = sp.dir + sp.base;
+    s->dir_part = sp.dir;
+    s->base = sp.base;
     s->size = size;
     s->position = 0;
+    s->time = now();
+    s->chunk_ids.push_back({});
+    memcpy(s->chunk_ids.back().data(), id, id_size);
+    return fd;
+}
 
-    index_add(&idx, make_entry(&idx, sp.base, size, now(), id));
-    if (index_release(&idx) < 0) {
-        int saved = errno;
+// Deletes the objects of a file that will not be published.
+void discard_written(handle_slot *s)
+{
+    if (s->writer)
         s->writer->abort();
-        delete_object(id);
-        s->clear();
-        errno = saved;
+    for (auto &id : s->chunk_ids)
+        delete_object(id.data());
+}
+
+// Adds a completed file to its folder: its entry and chunk entries replace
+// those of a file of the same name, whose objects are deleted once the
+// folder's new index is written.
+int publish_written(handle_slot *s)
+{
+    dir_index idx;
+    if (load_folder(&idx, s->dir_part) < 0)
+        return -1;
+    size_t pos;
+    int found = index_find(&idx, s->base, false, &pos);
+    if (found == 2) {
+        errno = EISDIR;
         return -1;
     }
-    return fd;
+    std::string base = s->base;
+    if (found == 1) {
+        base = std::string(idx.entries[pos]->name_view()); // keep no stale spelling around
+        remove_file_chunks(&idx, base, idx.entries[pos]->size);
+    }
+    // Chunk entries of an older, longer file of this name that its size did not cover.
+    for (uint64_t k = 1; k < s->chunk_ids.size(); k++)
+        index_remove_named(&idx, chunk_name(s->base, k));
+    index_add(&idx, make_entry(&idx, s->base, s->size, s->time, s->chunk_ids[0].data()));
+    for (uint64_t k = 1; k < s->chunk_ids.size(); k++)
+        index_add(&idx, make_entry(&idx, chunk_name(s->base, k), 0, 0, s->chunk_ids[k].data()));
+    return release_written(&idx);
 }
 
 int open_for_reading(const split_path &sp)
@@ -193,34 +222,24 @@ struct call_folder {
     }
 };
 
-int next_write_chunk(handle_slot *s, call_folder *folder)
+int next_write_chunk(handle_slot *s)
 {
-    if (s->writer->finish() < 0)
-        return -1;
-    if (folder->load(s->path) < 0)
+    if (s->writer->finish(!index_batching()) < 0)
         return -1;
     uint64_t k = s->position / chunk_size;
-    std::string name = chunk_name(folder->base, k);
-    std::string dir = folder->idx.dir_path;
+    std::string folder = s->dir_part.empty() ? "" : s->dir_part.substr(0, s->dir_part.size() - 1);
     uint8_t id[id_size];
-    compute_id(dir + "/" + name, OBJ_BLOB, 0, id);
-
-    size_t pos;
-    int found = index_find(&folder->idx, name, false, &pos);
-    if (found == 2) {
-        errno = EISDIR;
+    compute_id(folder + "/" + chunk_name(s->base, k), OBJ_BLOB, 0, id);
+    std::lock_guard<std::mutex> tree(tree_lock); // object names are chosen one at a time
+    std::string path = make_unique(id);
+    if (s->writer->start(path, 0) < 0) {
+        int saved = errno;
+        host.unlink(path.c_str());
+        errno = saved;
         return -1;
     }
-    std::string path;
-    if (found == 1) {
-        memcpy(id, folder->idx.entries[pos]->id, id_size);
-        path = object_path(id);
-    } else {
-        path = make_unique(id);
-    }
-    if (s->writer->start(path, 0) < 0)
-        return -1;
-    index_add(&folder->idx, make_entry(&folder->idx, name, 0, 0, id));
+    s->chunk_ids.push_back({});
+    memcpy(s->chunk_ids.back().data(), id, id_size);
     return 0;
 }
 
@@ -286,26 +305,18 @@ extern "C" int fs_write(int fd, const void *bytes, int length)
             errno = EINVAL;
             return -1;
         }
-        std::unique_lock<std::mutex> tree(tree_lock, std::defer_lock);
-        call_folder folder;
         const auto *p = static_cast<const uint8_t *>(bytes);
         size_t left = static_cast<size_t>(length);
         while (left) {
             uint64_t o = s->position % chunk_size;
-            if (o == 0 && s->position > 0) {
-                if (!tree.owns_lock())
-                    tree.lock();
-                if (next_write_chunk(s, &folder) < 0)
-                    return -1;
-            }
+            if (o == 0 && s->position > 0 && next_write_chunk(s) < 0)
+                return -1;
             size_t n = chunk_size - o < left ? static_cast<size_t>(chunk_size - o) : left;
             if (s->writer->write(p, n) < 0)
                 return -1;
             s->position += n;
             p += n, left -= n;
         }
-        if (folder.loaded && index_release(&folder.idx) < 0)
-            return -1;
         return length;
     });
 }
@@ -364,8 +375,18 @@ extern "C" int fs_close(int fd)
         if (!s)
             return -1;
         int r = 0;
-        if (s->mode == FS_MODE_WRITE && s->writer)
-            r = s->writer->finish();
+        if (s->mode == FS_MODE_WRITE && s->writer) {
+            r = s->writer->finish(!index_batching());
+            if (r == 0) {
+                std::lock_guard<std::mutex> tree(tree_lock);
+                r = publish_written(s);
+            }
+            if (r < 0) {
+                int saved = errno;
+                discard_written(s);
+                errno = saved;
+            }
+        }
         int saved = errno;
         s->clear();
         errno = saved;
@@ -484,8 +505,9 @@ extern "C" int fs_mkdir(const char *path)
         dir_index child;
         child.dir_path = sp.full;
         child.file_path = object;
+        child.loaded = true;
         child.changed = INDEX_ADDED;
-        if (index_release(&child) < 0)
+        if (index_write(&child) < 0)
             return -1;
         index_add(&parent, make_entry(&parent, sp.base + "/", 0, now(), id));
         if (index_release(&parent) < 0) {
@@ -581,4 +603,23 @@ extern "C" int fs_closedir(fs_dir *dir)
 {
     free(dir);
     return 0;
+}
+
+extern "C" int fs_set_batched(int on)
+{
+    return api_call([&] {
+        std::lock_guard<std::mutex> tree(tree_lock);
+        if (!on && index_sync() < 0)
+            return -1;
+        index_set_batching(on != 0);
+        return 0;
+    });
+}
+
+extern "C" int fs_sync(void)
+{
+    return api_call([&] {
+        std::lock_guard<std::mutex> tree(tree_lock);
+        return index_sync();
+    });
 }

@@ -47,6 +47,8 @@ typedef struct fs_dir {
  * 0: a vault exists; a positive errno value: mounted, but the vault root
  * index could not be queried (ENOENT: no vault yet); -1: failure. */
 int fs_mount(const char *drive_root);
+/* Detaches the vault. -1 (still detached) when batched changes could not be
+ * written. */
 int fs_umount(void);
 
 /* Accounts. fs_login and fs_chpwd return the root folder's entry count. */
@@ -69,6 +71,16 @@ int fs_read(int fd, void *buffer, int length);
 int fs_write(int fd, const void *bytes, int length);
 int fs_close(int fd);
 int fs_fstat(int fd, uint64_t out[2]);
+
+/* Batched writing, for many small changes in a row. While on, changed
+ * folder indexes stay in memory and fs_close skips flushing each file:
+ * everything done so far reaches the drive together at fs_sync, when
+ * batching is turned off, or at fs_umount. A change reported before then may
+ * be lost if the drive is pulled, but nothing stored earlier is harmed. Off
+ * by default: then every operation is on the drive when it returns.
+ * Both return 0, or -1 with errno when the changes could not be written. */
+int fs_set_batched(int on);
+int fs_sync(void);
 
 /* Paths. */
 int fs_unlink(const char *path);

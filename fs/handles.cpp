@@ -22,6 +22,10 @@ void handle_slot::clear()
     size = position = 0;
     writer.reset();
     reader.reset();
+    dir_part.clear();
+    base.clear();
+    time = 0;
+    chunk_ids.clear();
 }
 
 handle_slot *handle_alloc(int *fd_out)
@@ -31,7 +35,7 @@ handle_slot *handle_alloc(int *fd_out)
         if (!blocks[b]) {
             blocks[b] = std::make_unique<handle_block>();
             handle_slot *s = &blocks[b]->slots[0];
-            s->lock.lock();
+            s->lock.try_lock(); // a new block: always free
             s->in_use = true;
             usable += handle_block_slots;
             *fd_out = b * handle_block_slots;

@@ -5,7 +5,9 @@
 #ifndef FS_HANDLES_H
 #define FS_HANDLES_H
 
+#include <array>
 #include <cstdint>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +27,13 @@ struct handle_slot {
     uint64_t position = 0;
     std::unique_ptr<object_writer> writer;
     std::unique_ptr<object_reader> reader;
+    // Writing: the file's entry and chunk entries are added to its folder
+    // only when it is complete (fs_close), so a file being written or cut
+    // off never replaces what the folder held.
+    std::string dir_part; // the folder, with its '/' ("" for the root)
+    std::string base;     // the file's name
+    int64_t time = 0;     // when it was opened
+    std::vector<std::array<uint8_t, id_size>> chunk_ids; // chunk k's object
     void clear();
 };
 

@@ -33,13 +33,25 @@ static int posix_list_dir(const char *path, std::vector<std::string> *names)
     return 0;
 }
 
+static int posix_sync_fs(const char *path)
+{
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int r = ::syncfs(fd);
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return r;
+}
+
 static int posix_open(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 static int posix_mkdir(const char *path, mode_t mode) { return ::mkdir(path, mode); }
 
 const host_ops host_posix = {
     posix_open, ::read,   ::write,  ::close, ::lseek,  ::ftruncate, ::fsync,
     ::fstat,    ::stat,   ::lstat,  posix_mkdir, ::rmdir, ::unlink, ::rename,
-    ::chmod,    ::getcwd, ::readlink, posix_map, posix_unmap, posix_time, posix_list_dir,
+    ::chmod,    ::getcwd, ::readlink, posix_map, posix_unmap, posix_time, posix_sync_fs, posix_list_dir,
 };
 
 host_ops host = host_posix;

@@ -39,6 +39,8 @@ struct host_ops {
     void *(*map)(int fd, size_t len);
     void (*unmap)(void *addr, size_t len);
     int64_t (*time)();
+    // Flushes everything written to the file system that holds path.
+    int (*sync_fs)(const char *path);
     // The names in a folder, without "." and "..".
     int (*list_dir)(const char *path, std::vector<std::string> *names);
 };

@@ -34,6 +34,7 @@ void *entry_arena::alloc(size_t n)
 
 void dir_index::reset()
 {
+    index_cache_note_reset(this);
     dir_path.clear();
     file_path.clear();
     entries.clear();
@@ -41,6 +42,15 @@ void dir_index::reset()
     loaded = false;
     version = 0;
     arena.clear();
+    known = dirty = false;
+    identity = {};
+    pending_deletes.clear();
+}
+
+dir_index::~dir_index()
+{
+    index_cache_give_back(this, false);
+    index_cache_note_reset(this);
 }
 
 static inline unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
@@ -114,7 +124,9 @@ int index_remove_named(dir_index *idx, std::string_view name)
 {
     long pos = index_search(idx, name);
     if (pos >= 0) {
-        delete_object(idx->entries[pos]->id);
+        object_id id;
+        memcpy(id.data(), idx->entries[pos]->id, id_size);
+        idx->pending_deletes.push_back(id);
         index_remove_at(idx, static_cast<size_t>(pos));
     }
     return 0;
@@ -192,13 +204,9 @@ static int parse_index(dir_index *idx, const uint8_t *p, size_t len)
     return static_cast<int>(count);
 }
 
-int index_load(dir_index *idx, std::string_view dir_path, const std::string &file_path)
+static int load_from_drive(dir_index *idx)
 {
-    idx->reset();
-    idx->dir_path = dir_path;
-    idx->file_path = file_path;
-
-    fd_holder fd(host_open_read(file_path.c_str()));
+    fd_holder fd(host_open_read(idx->file_path.c_str()));
     if (fd.fd < 0) {
         if (errno != ENOENT)
             return -1;
@@ -217,7 +225,7 @@ int index_load(dir_index *idx, std::string_view dir_path, const std::string &fil
 
     std::unique_ptr<uint8_t[]> plain(new uint8_t[map.len]);
     aes_cbc cipher;
-    if (cipher_for(&cipher, file_path, false) < 0)
+    if (cipher_for(&cipher, idx->file_path, false) < 0)
         return -1;
     cipher.update(map.data, plain.get(), map.len & ~size_t(15));
     int count = parse_index(idx, plain.get(), map.len);
@@ -228,8 +236,43 @@ int index_load(dir_index *idx, std::string_view dir_path, const std::string &fil
         errno = saved;
         return -1;
     }
+    idx->identity.dev = st.st_dev;
+    idx->identity.ino = st.st_ino;
+    idx->identity.size = static_cast<uint64_t>(st.st_size);
+    idx->identity.mtime_ns = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    idx->identity.ctime_ns = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    idx->known = true;
     idx->loaded = true;
     return count;
+}
+
+static void start_load(dir_index *idx, std::string_view dir_path, const std::string &file_path)
+{
+    idx->reset();
+    idx->dir_path = dir_path;
+    idx->file_path = file_path;
+    uint8_t iv[16];
+    derive_key(file_path, idx->key, iv);
+}
+
+int index_load(dir_index *idx, std::string_view dir_path, const std::string &file_path)
+{
+    start_load(idx, dir_path, file_path);
+    if (index_cache_copy_in_use(idx))
+        return static_cast<int>(idx->entries.size());
+    int count = index_cache_take(idx) ? static_cast<int>(idx->entries.size())
+                                      : load_from_drive(idx);
+    if (count >= 0)
+        index_cache_note_in_use(idx);
+    return count;
+}
+
+int index_load_uncached(dir_index *idx, std::string_view dir_path, const std::string &file_path)
+{
+    start_load(idx, dir_path, file_path);
+    int r = load_from_drive(idx);
+    idx->known = false; // a second copy: the cache keeps its own
+    return r;
 }
 
 int index_load_root(dir_index *idx)
@@ -316,16 +359,21 @@ int index_write(dir_index *idx)
     cipher.update(plain.data(), plain.data(), plain.size());
     if (publish_file(idx->file_path, plain.data(), plain.size()) < 0)
         return -1;
-    idx->changed = 0;
+    index_cache_after_write(idx);
     return 0;
 }
 
 int index_release(dir_index *idx)
 {
     int r = 0;
-    if (idx->changed && !idx->file_path.empty())
+    bool written = false;
+    if (idx->changed && !idx->file_path.empty() && !index_batching()) {
         r = index_write(idx);
+        written = r == 0;
+    }
     int saved = errno;
+    if (r == 0)
+        index_cache_give_back(idx, written);
     idx->reset();
     errno = saved;
     return r;

@@ -15,6 +15,7 @@
 #ifndef FS_INDEX_H
 #define FS_INDEX_H
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,20 @@ struct entry_arena {
 
 enum : unsigned { INDEX_REPLACED = 1, INDEX_REMOVED = 2, INDEX_ADDED = 4 };
 
+// Which file an index was read from: a cached index is used again only
+// while its file on the drive is still this one.
+struct file_identity {
+    uint64_t dev = 0, ino = 0, size = 0;
+    int64_t mtime_ns = 0, ctime_ns = 0;
+    bool operator==(const file_identity &) const = default;
+};
+
+using object_id = std::array<uint8_t, id_size>;
+
+// One folder index in memory, for the length of one operation. It is taken
+// from the index cache (or read from the drive) when loaded and given back
+// when released; an index dropped without release goes back unchanged, or
+// is forgotten when it holds changes that were not written.
 struct dir_index {
     std::string dir_path;  // vault-relative folder path, "" for the root
     std::string file_path; // host path of the index file
@@ -54,6 +69,19 @@ struct dir_index {
     uint32_t version = 0;
     uint8_t checksum[sha1_size] = {};
     entry_arena arena;
+
+    // Cache bookkeeping.
+    bool known = false;        // read from the drive or the cache: may be kept
+    bool in_use_noted = false; // registered as the copy in use for its path
+    bool dirty = false;        // holds changes not yet written (batched writing)
+    file_identity identity;    // of the file it was read from or written to
+    uint8_t key[32] = {};      // the key it was read or written with
+    std::vector<object_id> pending_deletes; // objects to delete once written
+
+    dir_index() = default;
+    dir_index(const dir_index &) = delete;
+    dir_index &operator=(const dir_index &) = delete;
+    ~dir_index();
 
     bool is_root() const { return dir_path.empty(); }
     void reset();
@@ -69,7 +97,7 @@ index_entry *make_entry(dir_index *idx, std::string_view name, uint64_t size, in
 long index_search(const dir_index *idx, std::string_view name);
 void index_add(dir_index *idx, index_entry *e);
 void index_remove_at(dir_index *idx, size_t pos);
-// Removes the named entry and deletes its object, if there is one.
+// Removes the named entry; its object is deleted once the index is written.
 int index_remove_named(dir_index *idx, std::string_view name);
 
 // Reads and verifies an index; the entry count, or -1 with errno (EBADF not
@@ -81,6 +109,26 @@ int index_load_root(dir_index *idx);
 int index_release(dir_index *idx);
 // Writes the index now, atomically: temporary file, flush, rename, flush.
 int index_write(dir_index *idx);
+// Reads an index from the drive even when a verified copy is cached.
+int index_load_uncached(dir_index *idx, std::string_view dir_path, const std::string &file_path);
+
+// Batched writing: released indexes stay in memory until index_sync.
+bool index_batching();
+void index_set_batching(bool on);
+// Makes every change durable: flushes object data, writes the changed
+// indexes (sub-folders first), then deletes the objects they no longer name.
+int index_sync();
+// Forgets every cached index (fs_umount).
+void index_cache_clear();
+
+// Cache internals used by the index module.
+int identity_of(const std::string &path, file_identity *out);
+bool index_cache_take(dir_index *idx);
+bool index_cache_copy_in_use(dir_index *idx);
+void index_cache_note_in_use(dir_index *idx);
+void index_cache_note_reset(dir_index *idx);
+void index_cache_give_back(dir_index *idx, bool written);
+void index_cache_after_write(dir_index *idx);
 
 // Finds a single name in the folder: 0 absent, 1 a file, 2 a folder (the
 // entry "name/"); *pos is the entry's position. want_dir starts the search

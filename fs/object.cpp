@@ -176,7 +176,7 @@ int object_writer::write(const void *data, size_t n)
     return pump(static_cast<const uint8_t *>(data), n, false);
 }
 
-int object_writer::finish()
+int object_writer::finish(bool durable)
 {
     if (fd < 0) {
         errno = EBADF;
@@ -185,7 +185,7 @@ int object_writer::finish()
     int r = pump(nullptr, 0, true);
     if (r == 0)
         r = flush_blocks(true);
-    if (r == 0)
+    if (r == 0 && durable)
         r = host.fsync(fd);
     int saved = errno;
     if (host.close(fd) < 0 && r == 0) {

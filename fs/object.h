@@ -52,8 +52,9 @@ struct object_writer {
     // Creates the object file and writes the header of a blob of header_size.
     int start(const std::string &object_path, uint64_t header_size);
     int write(const void *data, size_t n);
-    // Ends the stream, pads, writes, flushes and closes the file.
-    int finish();
+    // Ends the stream, pads, writes and closes the file; with durable set,
+    // flushes it to the device first.
+    int finish(bool durable = true);
     // Closes without finishing (the object stays incomplete).
     void abort();
 

@@ -8,6 +8,7 @@
 #include "fs.h"
 #include "handles.h"
 #include "host.h"
+#include "index.h"
 
 vault_state vault;
 
@@ -127,10 +128,19 @@ extern "C" int fs_umount(void)
 {
     if (require_mounted() < 0)
         return -1;
+    // Batched changes reach the drive now; the vault is detached either way.
+    int r = 0;
+    {
+        std::lock_guard<std::mutex> tree(tree_lock);
+        r = index_sync();
+    }
+    int saved = errno;
     handles_reset();
+    index_cache_clear();
     // Forget the keys so that a later mount of another vault loads its own.
     memset(vault.login_digest, 0, sizeof vault.login_digest);
     memset(vault.master, 0, sizeof vault.master);
     vault = vault_state{};
-    return 0;
+    errno = saved;
+    return r;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "fault_host.h"
 #include "vault_fixture.h"
 
 namespace {
@@ -202,6 +203,82 @@ TEST_F(Files, ListingHidesChunkNames)
     EXPECT_EQ(fs_readdir(d), nullptr);
     EXPECT_EQ(errno, ENOENT);
     fs_closedir(d);
+}
+
+TEST_F(Files, AFileAppearsOnlyWhenComplete)
+{
+    test::write_vault_file("f", "old content");
+    int objects = count_objects();
+    int fd = fs_open("f", FS_MODE_WRITE, 9);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fs_write(fd, "new", 3), 3);
+    EXPECT_EQ(test::read_vault_file("f"), "old content") << "still the complete old file";
+    {
+        test::fault_injector fault(test::CALL_WRITE, 0, ENOSPC, true);
+        std::string rest(4 << 20, '\0'); // incompressible, to reach the drive
+        uint32_t x = 1;
+        for (char &c : rest)
+            c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+        EXPECT_EQ(fs_write(fd, rest.data(), static_cast<int>(rest.size())), -1);
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_EQ(fs_close(fd), -1);
+    }
+    EXPECT_EQ(test::read_vault_file("f"), "old content");
+    EXPECT_EQ(count_objects(), objects) << "the unfinished file's objects are gone";
+
+    fd = fs_open("new-file", FS_MODE_WRITE, 3);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(test::list_names(""), (names{"f"}));
+    ASSERT_EQ(fs_write(fd, "abc", 3), 3);
+    ASSERT_EQ(fs_close(fd), 0);
+    EXPECT_EQ(test::list_names(""), (names{"f", "new-file"}));
+}
+
+TEST_F(Files, BatchedChangesReachTheDriveAtSync)
+{
+    test::write_vault_file("kept", "k");
+    test::write_vault_file("doomed", "d");
+    auto index_before = test::read_host_file(vault_dir() / "index");
+    int objects = count_objects();
+    ASSERT_EQ(fs_set_batched(1), 0);
+    ASSERT_EQ(fs_mkdir("sub"), 0);
+    for (int i = 0; i < 30; i++)
+        test::write_vault_file("sub/f" + std::to_string(i), std::string(i * 100, 'a' + i % 26));
+    ASSERT_EQ(fs_unlink("doomed"), 0);
+    ASSERT_EQ(fs_rename("kept", "sub/kept"), 0);
+    EXPECT_EQ(test::list_names("").size(), 1u);
+    EXPECT_EQ(test::list_names("sub").size(), 31u);
+    EXPECT_EQ(test::read_host_file(vault_dir() / "index"), index_before)
+        << "nothing written to the root index yet";
+    EXPECT_EQ(count_objects(), objects + 1 + 30) << "no object deleted before the sync";
+
+    ASSERT_EQ(fs_sync(), 0);
+    EXPECT_NE(test::read_host_file(vault_dir() / "index"), index_before);
+    EXPECT_EQ(count_objects(), objects - 1 + 1 + 30);
+    test::write_vault_file("sub/after-sync", "x");
+    remount("secret-pass"); // unmounting syncs too
+    auto listed = test::list_names("sub");
+    EXPECT_EQ(listed.size(), 32u);
+    EXPECT_EQ(test::read_vault_file("sub/f7"), std::string(700, 'h'));
+    EXPECT_EQ(test::read_vault_file("sub/kept"), "k");
+    EXPECT_EQ(fs_open("doomed", FS_MODE_READ, 0), -1);
+}
+
+TEST_F(Files, CachedIndexesFollowTheDrive)
+{
+    test::write_vault_file("a", "1");
+    auto older = test::read_host_file(vault_dir() / "index");
+    test::write_vault_file("b", "2");
+    EXPECT_EQ(test::list_names(""), (names{"a", "b"}));
+    // Another program puts an older index back.
+    test::write_host_file(vault_dir() / "index", older);
+    EXPECT_EQ(test::list_names(""), (names{"a"}));
+    // A wrong password is refused even while the index is cached.
+    ASSERT_EQ(fs_umount(), 0);
+    ASSERT_EQ(fs_mount(drive.str().c_str()), 0);
+    EXPECT_EQ(fs_login("secret-pass"), 1);
+    EXPECT_EQ(fs_login("not-the-password"), -1);
+    EXPECT_EQ(errno, EACCES);
 }
 
 TEST_F(Files, ThreadsOnDifferentHandles)
