@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "platform/ui/container.h"
@@ -26,6 +27,7 @@ struct DistributeCase {
     int gap;
     std::vector<LayoutItem> items;
     std::vector<int> expected;
+    friend void PrintTo(const DistributeCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class DistributeLengthTest : public testing::TestWithParam<DistributeCase> {};
@@ -61,6 +63,7 @@ struct ArrangeCase {
     const char* containerAttrs;
     std::vector<const char*> childAttrs;
     std::vector<Rect> expected;
+    friend void PrintTo(const ArrangeCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class ArrangeTest : public testing::TestWithParam<ArrangeCase> {};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Seen {
     std::string sender;
     WPARAM wParam;
     friend bool operator==(const Seen&, const Seen&) = default;
+    friend void PrintTo(const Seen& s, std::ostream* os) {
+        *os << "{" << s.type << ", " << s.sender << ", " << s.wParam << "}";
+    }
 };
 
 // A window built from one skin file of the test package; it keeps every

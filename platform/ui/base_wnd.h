@@ -20,6 +20,7 @@
 
 #include "platform/ui/builder.h"
 #include "platform/ui/button.h"
+#include "platform/ui/notify_types.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/shadow.h"
 #include "platform/ui/window.h"

@@ -160,6 +160,8 @@ int TextLayout::CaretX(int index) const {
     return PANGO_PIXELS(pos.x);
 }
 
+int TextLayout::UnknownGlyphs() const { return pango_layout_get_unknown_glyphs_count(layout_); }
+
 Image Image::FromPng(std::span<const std::uint8_t> bytes) {
     struct Reader {
         std::span<const std::uint8_t> data;
@@ -196,6 +198,24 @@ Image Image::Solid(int width, int height, Color color) {
 
 int Image::width() const { return surface_ ? cairo_image_surface_get_width(native()) : 0; }
 int Image::height() const { return surface_ ? cairo_image_surface_get_height(native()) : 0; }
+
+Color Image::PixelAt(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= width() || y >= height())
+        return 0;
+    cairo_surface_flush(native());
+    const unsigned char* data = cairo_image_surface_get_data(native());
+    int stride = cairo_image_surface_get_stride(native());
+    std::uint32_t px;
+    std::memcpy(&px, data + y * stride + x * 4, 4);
+    if (cairo_image_surface_get_format(native()) == CAIRO_FORMAT_RGB24)
+        return px | 0xff000000u;
+    std::uint32_t a = px >> 24;
+    if (a == 0 || a == 255)
+        return px;
+    auto unmultiply = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, c * 255 / a); };
+    return (a << 24) | (unmultiply((px >> 16) & 0xff) << 16) | (unmultiply((px >> 8) & 0xff) << 8) |
+           unmultiply(px & 0xff);
+}
 
 void Canvas::FillRect(const Rect& r, Color c) {
     SetSourceColor(cr_, c);

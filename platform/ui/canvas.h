@@ -68,6 +68,8 @@ public:
     int CaretIndexAtX(int x) const;
     // x of the caret before the byte index `index` on the first line.
     int CaretX(int index) const;
+    // Characters no installed font could draw (shown as boxes).
+    int UnknownGlyphs() const;
     PangoLayout* native() const { return layout_; }
 
 private:
@@ -83,6 +85,8 @@ public:
     bool valid() const { return surface_ != nullptr; }
     int width() const;
     int height() const;
+    // The pixel at (x, y) as 0xAARRGGBB (0 outside the image).
+    Color PixelAt(int x, int y) const;
     cairo_surface_t* native() const { return surface_.get(); }
 
 private:

@@ -163,7 +163,9 @@ CControlUI* CListContainerElementUI::FindControlAt(Point p) {
     CControlUI* hit = CHorizontalLayoutUI::FindControlAt(p);
     if (!hit || hit == this)
         return hit;
-    return hit->IsKeyboardEnabled() ? hit : this;
+    // Buttons and focusable controls inside a row take their own presses;
+    // presses on texts and decorations select the row.
+    return dynamic_cast<CButtonUI*>(hit) || hit->IsKeyboardEnabled() ? hit : this;
 }
 
 void CListContainerElementUI::PaintBkColor(Canvas& canvas) { PaintItemBk(*this, canvas); }

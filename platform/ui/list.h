@@ -107,7 +107,7 @@ public:
     void DoEvent(TEventUI& e) override;
     void Select(bool selected) override;
     bool Activate() override;
-    // Rows receive the presses on their children that the children ignore.
+    // Presses on the row's texts and decorations go to the row itself.
     CControlUI* FindControlAt(Point p) override;
 
 protected:

@@ -258,10 +258,10 @@ void CPaintManager::ClosePopup() {
     if (!popup_)
         return;
     CControlUI* closing = popup_;
-    ReapObjects(closing);
-    popup_ = nullptr;
     auto closed = std::move(popupClosed_);
     popupClosed_ = nullptr;
+    popup_ = nullptr;
+    ReapObjects(closing);
     if (closed)
         closed();
     Invalidate();

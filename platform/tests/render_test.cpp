@@ -1,0 +1,116 @@
+// Rendering: a window of the test package drawn to a PNG file, images of the
+// skin with source, destination and fade, and text in English and Chinese.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/tests/test_support.h"
+#include "platform/ui/list.h"
+#include "platform/ui/resources.h"
+
+namespace ui {
+namespace {
+
+using test::Host;
+using test::RecordingWnd;
+
+// A decoded PNG file, read pixel by pixel as 0xAARRGGBB.
+class Picture {
+public:
+    explicit Picture(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        image_ = Image::FromPng(bytes);
+    }
+    bool valid() const { return image_.valid(); }
+    Color At(int x, int y) const;
+    // Pixels of `r` that differ from `background` by more than a shade.
+    int Inked(const Rect& r, Color background) const;
+
+private:
+    Image image_;
+};
+
+Color Picture::At(int x, int y) const {
+    return image_.PixelAt(x, y);
+}
+
+int Picture::Inked(const Rect& r, Color background) const {
+    auto channel = [](Color c, int shift) { return static_cast<int>((c >> shift) & 0xff); };
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            Color c = At(x, y);
+            int diff = 0;
+            for (int s : {0, 8, 16})
+                diff += std::abs(channel(c, s) - channel(background, s));
+            n += diff > 60;
+        }
+    return n;
+}
+
+TEST(UiRender, AWindowRendersToAPngWithItsColoursAndTexts) {
+    RecordingWnd w;
+    w.Open();
+    std::string path = testing::TempDir() + "/ui_render_window.png";
+    ASSERT_TRUE(Host().RenderToPng(w.GetHWND(), path));
+    Picture pic(path);
+    ASSERT_TRUE(pic.valid());
+    // The caption row's colour, right of the title text.
+    const Rect& caption = w.Find<CControlUI>("txtTitle")->GetPos();
+    EXPECT_EQ(pic.At(caption.right - 4, 4), 0xFFE30920u);
+    // The title text (white, English and Chinese) is drawn.
+    EXPECT_GT(pic.Inked(caption, 0xFFE30920), 100);
+    // The progress bar: filled 40% with its colour, the rest its background.
+    const Rect& bar = w.Find<CControlUI>("pgsCopy")->GetPos();
+    EXPECT_EQ(pic.At(bar.left + 2, bar.top + 6), 0xFF3C8CE6u);
+    EXPECT_EQ(pic.At(bar.right - 2, bar.top + 6), 0xFFDDDDDDu);
+    // A selected list row shows the list's selected colour.
+    auto* list = w.Find<CListUI>("listFiles");
+    list->SelectItem(0);
+    ASSERT_TRUE(Host().RenderToPng(w.GetHWND(), path));
+    Picture selected(path);
+    const Rect& row = list->GetItemAt(0)->GetPos();
+    EXPECT_EQ(selected.At(row.right - 3, row.top + 2), 0xFFFEF2F4u);
+}
+
+TEST(UiRender, ChineseAndEnglishTextUseInstalledGlyphs) {
+    FontSpec font{"微软雅黑", 14};
+    for (const char* text : {"Corvane Vaultline", "简体中文版 保险库 文件夹", "确定 Confirm"}) {
+        TextLayout layout(text, font, kTextSingleLine, 0);
+        EXPECT_EQ(layout.UnknownGlyphs(), 0) << text;
+        EXPECT_GT(layout.PixelSize().cx, 0) << text;
+    }
+}
+
+TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
+    RecordingWnd w; // makes sure the package is the skin source
+    w.Open();
+    struct {
+        const char* spec;
+        Point probe;
+        Color expected;
+    } const cases[] = {
+        {"swatch.png", {2, 2}, 0xFFFF0000},
+        {"swatch.png", {30, 2}, 0xFF0000FF},
+        {"file='swatch.png' source='8,0,16,16'", {2, 2}, 0xFF0000FF},
+        {"file='swatch.png' dest='20,0,40,20'", {10, 10}, 0xFFFFFFFF},
+        {"file='swatch.png' dest='20,0,40,20'", {22, 10}, 0xFFFF0000},
+        {"file='swatch.png' source='0,0,8,16' fade='0'", {2, 2}, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        CControlUI control;
+        control.SetBkImage(c.spec);
+        control.SetPos({0, 0, 40, 20});
+        std::string path = testing::TempDir() + "/ui_render_image.png";
+        ASSERT_TRUE(RenderToPng(40, 20, path, [&](Canvas& canvas) {
+            canvas.FillRect({0, 0, 40, 20}, 0xFFFFFFFF);
+            control.DoPaint(canvas, {0, 0, 40, 20});
+        }));
+        EXPECT_EQ(Picture(path).At(c.probe.x, c.probe.y), c.expected) << c.spec;
+    }
+}
+
+} // namespace
+} // namespace ui

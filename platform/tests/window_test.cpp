@@ -1,0 +1,325 @@
+// Windows: modal runs over an opener, window results and the first-close
+// rule, SendMessage from a worker while a modal loop runs, the caption band,
+// the window buttons, the shadow, and a missing skin package.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <thread>
+
+#include "platform/tests/test_support.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/resources.h"
+
+namespace ui {
+namespace {
+
+using test::Host;
+using test::RecordingWnd;
+
+void Pump() {
+    while (ProcessOneMessage()) {
+    }
+}
+
+// Runs the queued steps one per idle turn of the message loop.
+class Script {
+public:
+    explicit Script(std::deque<std::function<void()>> steps) : steps_(std::move(steps)) {
+        Host().SetIdleHandler([this] {
+            if (steps_.empty())
+                return false;
+            auto step = std::move(steps_.front());
+            steps_.pop_front();
+            step();
+            return true;
+        });
+    }
+    ~Script() { Host().SetIdleHandler(nullptr); }
+    bool Finished() const { return steps_.empty(); }
+
+private:
+    std::deque<std::function<void()>> steps_;
+};
+
+// A dialog that confirms with btnOK (1) and cancels with btnCancel (2).
+class DialogWnd : public RecordingWnd {
+public:
+    DialogWnd() : RecordingWnd("childSkin.xml") {}
+    void Notify(TNotify& msg) override {
+        const NotifyRoute routes[] = {
+            {notify::kClick, "btnOK", [this](TNotify&) { Close(IDOK); }},
+            {notify::kClick, "btnCancel", [this](TNotify&) { Close(IDCANCEL); }},
+        };
+        RouteNotify(routes, msg);
+        RecordingWnd::Notify(msg);
+    }
+    UINT Run(CWindowWnd* opener) {
+        return RunModal(opener, [this] { Initialise(); });
+    }
+};
+
+class UiWindow : public testing::Test {
+protected:
+    void SetUp() override { parent.Open(); }
+    RecordingWnd parent;
+};
+
+TEST_F(UiWindow, AModalWindowDisablesItsOpenerUntilItCloses) {
+    DialogWnd child;
+    bool parentEnabledDuringModal = true;
+    bool parentTookClick = true;
+    Script script({
+        [&] {
+            parentEnabledDuringModal = IsWindowEnabled(parent.GetHWND());
+            parentTookClick = Host().Click(parent.GetHWND(), parent.CentreOf("btnOK"));
+        },
+        [&] { Host().Click(child.GetHWND(), child.CentreOf("btnOK")); },
+    });
+    UINT result = child.Run(&parent);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(parentEnabledDuringModal);
+    EXPECT_FALSE(parentTookClick);
+    EXPECT_TRUE(IsWindowEnabled(parent.GetHWND()));
+    EXPECT_FALSE(IsWindow(child.GetHWND()));
+    EXPECT_EQ(GetParent(0), 0u);
+    EXPECT_TRUE(parent.seen.empty() || parent.seen.back().type != "click");
+}
+
+TEST_F(UiWindow, ModalWindowsNest) {
+    DialogWnd outer, inner;
+    bool outerEnabledDuringInner = true;
+    UINT innerResult = 0;
+    Script script({
+        [&] { innerResult = inner.Run(&outer); },
+        [&] {
+            outerEnabledDuringInner = IsWindowEnabled(outer.GetHWND());
+            Host().Click(inner.GetHWND(), inner.CentreOf("btnCancel"));
+        },
+        [&] { Host().Click(outer.GetHWND(), outer.CentreOf("btnOK")); },
+    });
+    // The first step runs the inner modal loop inside the outer one; the
+    // next steps are taken by the inner loop, then the outer.
+    EXPECT_EQ(outer.Run(&parent), IDOK);
+    EXPECT_EQ(innerResult, IDCANCEL);
+    EXPECT_FALSE(outerEnabledDuringInner);
+}
+
+struct ResultCase {
+    const char* what;
+    std::function<void(DialogWnd&)> act;
+    UINT expected;
+};
+
+TEST_F(UiWindow, WindowResults) {
+    const ResultCase cases[] = {
+        {"confirm", [](DialogWnd& d) { Host().Click(d.GetHWND(), d.CentreOf("btnOK")); }, IDOK},
+        {"cancel", [](DialogWnd& d) { Host().Click(d.GetHWND(), d.CentreOf("btnCancel")); }, IDCANCEL},
+        {"title-bar close", [](DialogWnd& d) { Host().Click(d.GetHWND(), d.CentreOf("btnClose")); }, IDCLOSE},
+        {"the first of two closes decides", [](DialogWnd& d) { d.Close(5); d.Close(IDCANCEL); }, 5},
+        {"a close sent while one is queued", [](DialogWnd& d) {
+             d.Close(IDCANCEL);
+             d.SendMessage(WM_CLOSE, 7);
+         }, 7},
+    };
+    for (const ResultCase& c : cases) {
+        DialogWnd dialog;
+        Script script({[&] { c.act(dialog); }});
+        EXPECT_EQ(dialog.Run(&parent), c.expected) << c.what;
+        Pump(); // a second close for the gone window is dropped
+        EXPECT_TRUE(IsWindowEnabled(parent.GetHWND())) << c.what;
+    }
+}
+
+// A window whose message table answers two custom messages.
+class WorkerTargetWnd : public DialogWnd {
+public:
+    static constexpr UINT kMsgAsk = WM_USER + 1;
+    static constexpr UINT kMsgConflict = WM_USER + 70;
+
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        struct Entry {
+            UINT msg;
+            LRESULT (WorkerTargetWnd::*fn)(WPARAM, LPARAM);
+        };
+        static constexpr Entry kTable[] = {
+            {kMsgAsk, &WorkerTargetWnd::OnAsk},
+            {kMsgConflict, &WorkerTargetWnd::OnConflict},
+        };
+        for (const Entry& e : kTable)
+            if (e.msg == msg)
+                return (this->*e.fn)(wParam, lParam);
+        return DialogWnd::HandleMessage(msg, wParam, lParam);
+    }
+    std::thread::id handledOn;
+    DialogWnd* question = nullptr;
+
+private:
+    LRESULT OnAsk(WPARAM w, LPARAM) {
+        handledOn = std::this_thread::get_id();
+        return static_cast<LRESULT>(w) + 1;
+    }
+    // Asks the user with a modal window while the worker waits.
+    LRESULT OnConflict(WPARAM, LPARAM) {
+        DialogWnd window;
+        question = &window;
+        UINT answer = window.Run(this);
+        question = nullptr;
+        return answer;
+    }
+};
+
+TEST_F(UiWindow, AWorkerSendMessageIsAnsweredWhileAModalLoopRuns) {
+    WorkerTargetWnd progress;
+    std::atomic<LRESULT> asked{0}, answered{0};
+    std::thread worker;
+    bool started = false;
+    // Idle turns of whichever loop runs: first start the worker, then, once
+    // its question window shows, answer it with Cancel.
+    Host().SetIdleHandler([&] {
+        if (!started) {
+            started = true;
+            HWND target = progress.GetHWND();
+            worker = std::thread([&, target] {
+                asked = SendMessage(target, WorkerTargetWnd::kMsgAsk, 41);
+                answered = SendMessage(target, WorkerTargetWnd::kMsgConflict);
+                PostMessage(target, WM_CLOSE, IDOK);
+            });
+            return true;
+        }
+        DialogWnd* question = progress.question;
+        if (question && IsWindowVisible(question->GetHWND()))
+            return Host().Click(question->GetHWND(), question->CentreOf("btnCancel"));
+        return false;
+    });
+    EXPECT_EQ(progress.Run(&parent), IDOK);
+    worker.join();
+    Host().SetIdleHandler(nullptr);
+    EXPECT_EQ(asked.load(), 42);
+    EXPECT_EQ(answered.load(), static_cast<LRESULT>(IDCANCEL));
+    EXPECT_EQ(progress.handledOn, std::this_thread::get_id());
+}
+
+TEST_F(UiWindow, SendMessageToAGoneWindowReturnsZeroAndPostFails) {
+    HWND gone;
+    {
+        DialogWnd d;
+        d.Open();
+        gone = d.GetHWND();
+    }
+    EXPECT_FALSE(IsWindow(gone));
+    std::atomic<LRESULT> r{-1};
+    std::thread worker([&] { r = SendMessage(gone, WM_USER + 1, 5); });
+    while (r.load() == -1)
+        if (!ProcessOneMessage())
+            std::this_thread::yield();
+    worker.join();
+    EXPECT_EQ(r.load(), 0);
+    EXPECT_FALSE(PostMessage(0, WM_USER));
+}
+
+TEST_F(UiWindow, TheCaptionBandDragsTheWindowExceptOverButtons) {
+    RecordingWnd w("captionSkin.xml");
+    w.Open();
+    struct {
+        const char* what;
+        Point pt;
+        LRESULT expected;
+    } const cases[] = {
+        {"text in the band", {50, 20}, HTCAPTION},
+        {"band left of the caption inset", {3, 20}, HTCAPTION},
+        {"empty container in the band", {150, 39}, HTCAPTION},
+        {"button in the band", {220, 20}, HTCLIENT},
+        {"an option is not a button", {260, 20}, HTCAPTION},
+        {"no control under the point", {350, 20}, HTCLIENT},
+        {"just below the band", {50, 40}, HTCLIENT},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Host().HitTest(w.GetHWND(), c.pt), c.expected) << c.what;
+
+    Host().Click(w.GetHWND(), {50, 20});
+    EXPECT_EQ(Host().DragStarts(w.GetHWND()), 1);
+    Host().Click(w.GetHWND(), {220, 20});
+    EXPECT_EQ(Host().DragStarts(w.GetHWND()), 1);
+    EXPECT_EQ(w.seen.back(), (test::Seen{"click", "btnClose", 0}));
+}
+
+TEST_F(UiWindow, MaximiseTogglesAndMinimiseMinimises) {
+    HWND h = parent.GetHWND();
+    Host().Click(h, parent.CentreOf("btnMax"));
+    Pump();
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_EQ(Host().StateOf(h), WindowState::Maximized);
+    Host().Click(h, parent.CentreOf("btnMax"));
+    Pump();
+    EXPECT_FALSE(IsZoomed(h));
+    EXPECT_EQ(Host().StateOf(h), WindowState::Normal);
+    Host().Click(h, parent.CentreOf("btnMin"));
+    Pump();
+    EXPECT_TRUE(IsIconic(h));
+}
+
+TEST_F(UiWindow, AModalWindowShowsItsShadowWithTheFixedParameters) {
+    DialogWnd child;
+    ShadowParams seen;
+    bool shown = false;
+    std::uint32_t style = WS_CAPTION;
+    Script script({[&] {
+        shown = Host().IsShadowShown(child.GetHWND());
+        seen = Host().ShadowOf(child.GetHWND());
+        style = GetWindowStyle(child.GetHWND());
+        child.Close(IDOK);
+    }});
+    child.Run(&parent);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(seen.darkness, 150);
+    EXPECT_EQ(seen.sharpness, 5);
+    EXPECT_EQ(seen.size, 8);
+    EXPECT_EQ(seen.xOffset, 5);
+    EXPECT_EQ(seen.yOffset, 5);
+    EXPECT_EQ(seen.color, 0xFF000000u);
+    EXPECT_EQ(style & WS_CAPTION, 0u);
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
+    EXPECT_FALSE(Host().IsShadowShown(parent.GetHWND())) << "shown only once enabled";
+    EXPECT_EQ(ShadowAlpha(seen, 0), 150);
+    EXPECT_EQ(ShadowAlpha(seen, 8), 0);
+    EXPECT_GT(ShadowAlpha(seen, 2), ShadowAlpha(seen, 6));
+}
+
+TEST_F(UiWindow, TheSkinIsReadFromTheEmbeddedPackageAndSizesTheWindow) {
+    Rect r = GetWindowRect(parent.GetHWND());
+    EXPECT_EQ(r.Width(), 480);
+    EXPECT_EQ(r.Height(), 360);
+    EXPECT_EQ(r.left, (1920 - 480) / 2) << "centred on the screen without an opener";
+    EXPECT_NE(parent.Find<CEditUI>("edtName"), nullptr);
+    EXPECT_TRUE(parent.SkinDiagnostics().empty());
+}
+
+// Windows whose package resource is missing or empty.
+class PackagelessWnd : public RecordingWnd {
+public:
+    explicit PackagelessWnd(UINT id) : id_(id) {}
+    UINT GetSkinResourceId() const override { return id_; }
+
+private:
+    UINT id_;
+};
+
+TEST_F(UiWindow, AMissingOrEmptyPackageLeavesTheWindowEmpty) {
+    static const std::uint8_t kNothing[1] = {0};
+    RegisterResource("ZIPRES", 998, {kNothing, 0});
+    for (UINT id : {997u, 998u}) {
+        skin_source::Clear();
+        PackagelessWnd w(id);
+        w.Open();
+        EXPECT_FALSE(skin_source::HasSource()) << id;
+        EXPECT_EQ(w.GetPaintManager().GetRoot(), nullptr) << id;
+        EXPECT_TRUE(Host().Click(w.GetHWND(), {10, 10}));
+        EXPECT_TRUE(Host().RenderToPng(w.GetHWND(), testing::TempDir() + "/empty.png"));
+        EXPECT_TRUE(w.seen.empty());
+    }
+    skin_source::Clear();
+}
+
+} // namespace
+} // namespace ui
