@@ -35,7 +35,7 @@ class bound_meter {
 
   private:
     bool seal(const uint8_t *data, size_t n);
-    bool open(size_t n);
+    bool open();
     // Grows the buffers before the clock starts: first touches of fresh
     // pages are not the compressor's work.
     void make_room(size_t n);
@@ -75,7 +75,7 @@ bool bound_meter::seal(const uint8_t *data, size_t n)
 }
 
 // Decrypts slice by slice and inflates each slice at once.
-bool bound_meter::open(size_t n)
+bool bound_meter::open()
 {
     std::unique_ptr<inflater> z = make_inflater();
     aes_cbc cipher;
@@ -118,7 +118,7 @@ bool bound_meter::run(const uint8_t *data, size_t n)
     bool sealed = seal(data, n);
     add_seconds += s.seconds();
     stopwatch o;
-    bool opened = sealed && open(n);
+    bool opened = sealed && open();
     extract_seconds += o.seconds();
     if (!sealed || !opened || opened_len_ != n || memcmp(opened_.data(), data, n) != 0) {
         error = "the core's compressor and cipher did not round-trip a stream";

@@ -135,6 +135,18 @@ bool flush_tree(const std::string &root)
     return ok && !ec;
 }
 
+bool flush_written(const std::string &path)
+{
+    std::error_code ec;
+    bool dir = fsys::is_directory(path, ec);
+    int fd = open(path.c_str(), (dir ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = (dir ? syncfs(fd) : fsync(fd)) == 0;
+    close(fd);
+    return ok;
+}
+
 void evict_tree(const std::string &root)
 {
     flush_tree(root); // dirty pages cannot be dropped

@@ -23,6 +23,9 @@ std::vector<tree_file> list_files(const std::string &root);
 uint64_t total_size(const std::vector<tree_file> &files);
 // fsync every file and folder below root; false when one fails.
 bool flush_tree(const std::string &root);
+// Puts what was written to path on the disk the way a user's "sync" would:
+// fsync for a file, syncfs of its file system for a folder.
+bool flush_written(const std::string &path);
 // Drops root's cached pages so that the next read comes from the disk.
 void evict_tree(const std::string &root);
 // Compares two files or trees byte for byte; false with why on a difference.

@@ -14,11 +14,11 @@ namespace {
 void apply_quick(bench_options &o)
 {
     o.mode = "quick";
-    o.kind_bytes = 24 * MiB;
-    o.tree_files = 1000;
-    o.large_bytes = 64 * MiB;
-    o.disk_bytes = 128 * MiB;
-    o.scale_counts = {100, 300, 1000};
+    o.kind_bytes = 16 * MiB;
+    o.tree_files = 300;
+    o.large_bytes = 48 * MiB;
+    o.disk_bytes = 64 * MiB;
+    o.scale_counts = {100, 300};
 }
 
 // Small enough for a test run; peers and FUSE are left out.
@@ -27,10 +27,10 @@ void apply_self_test(bench_options &o)
     o.mode = "self-test";
     o.self_test = true;
     o.kind_bytes = 2 * MiB;
-    o.tree_files = 60;
+    o.tree_files = 40;
     o.large_bytes = 3 * MiB;
     o.disk_bytes = 4 * MiB;
-    o.scale_counts = {10, 30};
+    o.scale_counts = {10, 20};
     o.depth = 8;
     o.skip.insert("peers");
 }

@@ -1,6 +1,7 @@
 // Timing the peers on the compressible, incompressible and tree data, all
-// the same way: the timed add ends when what the peer wrote is flushed to
-// the disk (the core flushes every object it writes); before the timed
+// the same way: the timed add ends when what the peer wrote is on the disk
+// (fsync of an archive, syncfs for a folder of many files: the core flushes
+// every object it writes before the add returns); before the timed
 // extract, what it wrote is dropped from the page cache; the extracted
 // copy is compared with the source outside the timing.
 #include <memory>
@@ -45,7 +46,7 @@ bool timed_add(bench_context &ctx, peer &p, const data_kind &k, const peer_job &
     if (r.ok()) {
         stopwatch clock;
         r = p.add(j);
-        bool flushed = r.ok() && flush_tree(j.stored);
+        bool flushed = r.ok() && flush_written(j.stored);
         seconds = clock.seconds();
         if (r.ok() && !flushed)
             r.exit_code = -1, r.output_tail = "cannot flush " + j.stored;
