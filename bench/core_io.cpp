@@ -192,8 +192,8 @@ bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::st
     std::error_code ec;
     for (const auto &e : std::filesystem::directory_iterator(host_dir, ec)) {
         std::string name = e.path().filename().string();
-        bool ok = e.is_directory() ? core_add_tree(e.path().string(), join(vdir, name), error)
-                                   : core_add_file(e.path().string(), join(vdir, name), error);
+        bool ok = e.is_directory(ec) ? core_add_tree(e.path().string(), join(vdir, name), error)
+                                     : core_add_file(e.path().string(), join(vdir, name), error);
         if (!ok)
             return false;
     }

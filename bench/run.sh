@@ -8,6 +8,12 @@ build=${BENCH_BUILD_DIR:-$top/build-bench}
 
 "$top/scripts/setup.sh"
 "$top/bench/setup.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"${BENCH_BUILD_JOBS:-1}" --target vaultline-bench vaultline >/dev/null
+log="$build.log"
+if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
+       cmake --build "$build" -j"${BENCH_BUILD_JOBS:-1}" --target vaultline-bench vaultline; } \
+     >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "bench/run.sh: the build failed (whole log: $log)" >&2
+  exit 1
+fi
 exec "$build/bench/vaultline-bench" "$@"

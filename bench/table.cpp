@@ -15,6 +15,20 @@ const char *const kinds[] = {kind::compressible, kind::incompressible, kind::tre
                              kind::disk};
 const char *const ratio_titles[5] = {"x bound", "x disk", "x 7z", "x tgz", "x gocfs"};
 
+// Ratios from 0.001 to thousands in seven columns, keeping three digits.
+void print_ratio(double x)
+{
+    if (x <= 0)
+        printf(" %7s", "-");
+    else
+        printf(x >= 100    ? " %7.0f"
+               : x >= 10   ? " %7.1f"
+               : x >= 0.1  ? " %7.2f"
+               : x >= 1e-3 ? " %7.3f"
+                           : " %7.0e",
+               x);
+}
+
 void print_row(const bench_report &rep, const measurement &r)
 {
     printf("%-15s %-8s %-17s", r.kind.c_str(), r.op.c_str(), r.method.c_str());
@@ -23,10 +37,8 @@ void print_row(const bench_report &rep, const measurement &r)
         return;
     }
     printf(" %9.1f", r.mbps());
-    for (const char *m : ratio_methods) {
-        double x = r.method == m ? 0 : rep.ratio(r, m);
-        x > 0 ? printf(" %7.2f", x) : printf(" %7s", "-");
-    }
+    for (const char *m : ratio_methods)
+        print_ratio(r.method == m ? 0 : rep.ratio(r, m));
     r.peak_rss_kib >= 0 ? printf(" %8.1f", double(r.peak_rss_kib) / 1024) : printf(" %8s", "-");
     printf("  %s\n", r.note.c_str());
 }
