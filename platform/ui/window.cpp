@@ -167,7 +167,7 @@ bool ProcessOneMessage() {
 
 bool HasPendingMessages() {
     std::lock_guard<std::mutex> guard(Q().lock);
-    return !Q().sent.empty() || !Q().posted.empty() || Q().quit;
+    return !Q().sent.empty() || !Q().posted.empty();
 }
 
 void WaitForMessage() {

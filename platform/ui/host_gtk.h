@@ -1,0 +1,58 @@
+// The GTK host: real windows on Linux.
+//
+// Each window is an undecorated GTK toplevel holding one drawing area; the
+// toolkit draws everything inside it. GTK events become window messages
+// (mouse, wheel, keys as virtual keys, text committed by the input method as
+// WM_UNICHAR, moves and resizes); a press that the window reports as its
+// caption (WM_NCHITTEST) starts a window-manager move instead. Queued window
+// messages are handled by a GLib source on the default main context, so
+// nested modal loops and worker threads work as with the headless host.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ui/host.h"
+
+namespace ui {
+
+class GtkHost : public Host {
+public:
+    // Initialises GTK (false without a display) and installs the host.
+    static GtkHost* Install(int* argc, char*** argv);
+    ~GtkHost() override;
+
+    void CreateNative(HWND hwnd, HWND parent, const Rect& rect) override;
+    void DestroyNative(HWND hwnd) override;
+    void ShowNative(HWND hwnd, bool show) override;
+    void MoveNative(HWND hwnd, const Rect& rect) override;
+    void EnableNative(HWND hwnd, bool enabled) override;
+    void SetNativeState(HWND hwnd, WindowState state) override;
+    void InvalidateNative(HWND hwnd) override;
+    void SetNativeTitle(HWND hwnd, const std::string& title) override;
+    void SetNativeCursor(HWND hwnd, CursorShape shape) override;
+    void ShowShadow(HWND hwnd, const ShadowParams& params, bool show) override;
+    Rect WorkArea() override;
+    void SetTimer(HWND hwnd, UINT id, UINT elapseMs) override;
+    void KillTimer(HWND hwnd, UINT id) override;
+    void RunUntil(const std::function<bool()>& done) override;
+    void Wake() override;
+    void SetClipboardText(const std::string& text) override;
+    std::string GetClipboardText() override;
+
+    // Saves what the screen shows of the window (for tests and bug reports).
+    bool Screenshot(HWND hwnd, const std::string& path);
+
+    struct Native; // the GTK objects of one window
+
+private:
+    GtkHost() = default;
+    Native* Find(HWND hwnd) const;
+
+    std::map<HWND, std::unique_ptr<Native>> windows_;
+    std::map<std::pair<HWND, UINT>, unsigned> timers_;
+    unsigned queueSource_ = 0;
+};
+
+} // namespace ui
