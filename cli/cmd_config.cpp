@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 #include "commands.h"
 #include "fs/fs.h"
@@ -69,7 +70,8 @@ int config_get(const std::string &key)
         report(key, "the key is not set");
         return EXIT_FAILED;
     }
-    printf("%s\n", value.c_str());
+    // Scripts get the value as stored; a terminal never gets control characters.
+    printf("%s\n", isatty(STDOUT_FILENO) ? printable(value).c_str() : value.c_str());
     return EXIT_OK;
 }
 
