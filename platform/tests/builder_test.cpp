@@ -17,22 +17,22 @@ namespace ui {
 namespace {
 
 class CustomPaneUI : public CContainerUI {
-public:
+  public:
     std::string_view GetClass() const override { return "CustomPaneUI"; }
 };
 
 // A window-side factory that knows one custom tag and records what it was asked.
 class Factory : public IDialogBuilderCallback {
-public:
-    CControlUI* CreateControl(std::string_view typeName) override {
+  public:
+    CControlUI *CreateControl(std::string_view typeName) override {
         asked.emplace_back(typeName);
         return typeName == "KVXTreeView" ? new CustomPaneUI : nullptr;
     }
     std::vector<std::string> asked;
 };
 
-std::unique_ptr<CControlUI> Build(std::string_view xml, CPaintManager& pm, Factory* factory,
-                                  std::vector<Diagnostic>* problems = nullptr) {
+std::unique_ptr<CControlUI> Build(std::string_view xml, CPaintManager &pm, Factory *factory,
+                                  std::vector<Diagnostic> *problems = nullptr) {
     CSkinBuilder builder;
     std::unique_ptr<CControlUI> root(builder.CreateFromText(xml, "case.xml", factory, &pm));
     if (problems)
@@ -40,14 +40,13 @@ std::unique_ptr<CControlUI> Build(std::string_view xml, CPaintManager& pm, Facto
     return root;
 }
 
-template <class T>
-T* Named(CControlUI* root, std::string_view name) {
-    std::vector<CControlUI*> todo{root};
+template <class T> T *Named(CControlUI *root, std::string_view name) {
+    std::vector<CControlUI *> todo{root};
     while (!todo.empty()) {
-        CControlUI* c = todo.back();
+        CControlUI *c = todo.back();
         todo.pop_back();
         if (c->GetName() == name)
-            return dynamic_cast<T*>(c);
+            return dynamic_cast<T *>(c);
         for (std::size_t i = 0; i < c->ChildCount(); ++i)
             todo.push_back(c->ChildAt(i));
     }
@@ -56,13 +55,14 @@ T* Named(CControlUI* root, std::string_view name) {
 
 TEST(UiBuilder, ReadsWindowPropertiesAndTheFontTable) {
     CPaintManager pm;
-    auto root = Build(R"(<Window size="873,579" caption="0,0,0,28" roundcorner="10,10" mininfo="400,300">
+    auto root =
+        Build(R"(<Window size="873,579" caption="0,0,0,28" roundcorner="10,10" mininfo="400,300">
   <Font id="0" name="微软雅黑" size="12"/>
   <Font id="1" name="微软雅黑" size="18" bold="true"/>
   <Font id="5" name="微软雅黑" size="24" underline="true" default="true"/>
   <VerticalLayout/>
 </Window>)",
-                      pm, nullptr);
+              pm, nullptr);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(pm.GetInitSize(), (Size{873, 579}));
     EXPECT_EQ(pm.GetCaptionRect().bottom, 28);
@@ -73,9 +73,11 @@ TEST(UiBuilder, ReadsWindowPropertiesAndTheFontTable) {
         int size;
         bool bold;
         bool underline;
-    } const expected[] = {{0, 12, false, false}, {1, 18, true, false}, {5, 24, false, true},
+    } const expected[] = {{0, 12, false, false},
+                          {1, 18, true, false},
+                          {5, 24, false, true},
                           {3, 24, false, true} /* unknown ids use the default font */};
-    for (const auto& e : expected) {
+    for (const auto &e : expected) {
         FontSpec f = pm.GetFont(e.id);
         EXPECT_EQ(f.size, e.size) << "font " << e.id;
         EXPECT_EQ(f.bold, e.bold) << "font " << e.id;
@@ -98,9 +100,9 @@ TEST(UiBuilder, AppliesDefaultsBeforeTheElementsOwnAttributes) {
 </Window>)",
                       pm, nullptr);
     ASSERT_NE(root, nullptr);
-    auto* a = Named<CButtonUI>(root.get(), "a");
-    auto* b = Named<CButtonUI>(root.get(), "b");
-    auto* c = Named<CLabelUI>(root.get(), "c");
+    auto *a = Named<CButtonUI>(root.get(), "a");
+    auto *b = Named<CButtonUI>(root.get(), "b");
+    auto *c = Named<CLabelUI>(root.get(), "c");
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(a->GetTextColor(), 0xFF111111u);
     EXPECT_EQ(b->GetTextColor(), 0xFF333333u);
@@ -110,22 +112,32 @@ TEST(UiBuilder, AppliesDefaultsBeforeTheElementsOwnAttributes) {
 
 TEST(UiBuilder, MakesControlsByTagThroughTheFactoryTable) {
     struct {
-        const char* tag;
-        const char* cls;
+        const char *tag;
+        const char *cls;
     } const cases[] = {
-        {"Control", "ControlUI"},         {"Container", "ContainerUI"},
-        {"VerticalLayout", "VerticalLayoutUI"}, {"HorizontalLayout", "HorizontalLayoutUI"},
-        {"TabLayout", "TabLayoutUI"},     {"Label", "LabelUI"},
-        {"Text", "TextUI"},               {"Button", "ButtonUI"},
-        {"Option", "OptionUI"},           {"CheckBox", "OptionUI"},
-        {"Edit", "EditUI"},               {"RichEdit", "RichEditUI"},
-        {"Combo", "ComboUI"},             {"List", "ListUI"},
-        {"ListLabelElement", "ListLabelElementUI"}, {"ListTextElement", "ListTextElementUI"},
-        {"ListContainerElement", "ListContainerElementUI"}, {"TreeView", "TreeViewUI"},
-        {"TreeNode", "TreeNodeUI"},       {"Progress", "ProgressUI"},
+        {"Control", "ControlUI"},
+        {"Container", "ContainerUI"},
+        {"VerticalLayout", "VerticalLayoutUI"},
+        {"HorizontalLayout", "HorizontalLayoutUI"},
+        {"TabLayout", "TabLayoutUI"},
+        {"Label", "LabelUI"},
+        {"Text", "TextUI"},
+        {"Button", "ButtonUI"},
+        {"Option", "OptionUI"},
+        {"CheckBox", "OptionUI"},
+        {"Edit", "EditUI"},
+        {"RichEdit", "RichEditUI"},
+        {"Combo", "ComboUI"},
+        {"List", "ListUI"},
+        {"ListLabelElement", "ListLabelElementUI"},
+        {"ListTextElement", "ListTextElementUI"},
+        {"ListContainerElement", "ListContainerElementUI"},
+        {"TreeView", "TreeViewUI"},
+        {"TreeNode", "TreeNodeUI"},
+        {"Progress", "ProgressUI"},
         {"ScrollBar", "ScrollBarUI"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         std::unique_ptr<CControlUI> control(CreateStandardControl(c.tag));
         ASSERT_NE(control, nullptr) << c.tag;
         EXPECT_EQ(control->GetClass(), c.cls) << c.tag;
@@ -147,7 +159,7 @@ TEST(UiBuilder, HandsUnknownTagsToTheWindowAndSkipsWhatItRefuses) {
                       pm, &factory, &problems);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(factory.asked, (std::vector<std::string>{"KVXTreeView", "ProtectFileList"}));
-    auto* tree = Named<CustomPaneUI>(root.get(), "tree");
+    auto *tree = Named<CustomPaneUI>(root.get(), "tree");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->GetFixedWidth(), 120) << "attributes apply to custom controls too";
     EXPECT_NE(Named<CButtonUI>(root.get(), "inTree"), nullptr);
@@ -166,48 +178,55 @@ TEST(UiBuilder, BuildsListsCombosAndNestedTreeNodes) {
 </VerticalLayout></Window>)",
                       pm, nullptr);
     ASSERT_NE(root, nullptr);
-    auto* list = Named<CListUI>(root.get(), "list");
+    auto *list = Named<CListUI>(root.get(), "list");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCount(), 2);
     EXPECT_FALSE(list->GetHeader()->IsVisible());
-    auto* combo = Named<CComboUI>(root.get(), "combo");
+    auto *combo = Named<CComboUI>(root.get(), "combo");
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetCount(), 2u);
-    auto* tree = Named<CTreeViewUI>(root.get(), "tree");
+    auto *tree = Named<CTreeViewUI>(root.get(), "tree");
     ASSERT_NE(tree, nullptr);
     std::vector<std::string> order;
     for (int i = 0; i < tree->GetCount(); ++i)
         order.push_back(tree->GetItemAt(i)->GetText());
     EXPECT_EQ(order, (std::vector<std::string>{"C:", "Users", "me", "Windows", "D:"}));
-    auto* users = dynamic_cast<CTreeNodeUI*>(tree->GetItemAt(1));
+    auto *users = dynamic_cast<CTreeNodeUI *>(tree->GetItemAt(1));
     ASSERT_NE(users, nullptr);
     EXPECT_EQ(users->GetDepth(), 1);
     EXPECT_EQ(users->GetParentNode(), tree->GetItemAt(0));
 }
 
 struct ProblemCase {
-    const char* what;
-    const char* xml;
+    const char *what;
+    const char *xml;
     int line;
-    const char* mentions;
+    const char *mentions;
 };
 
 TEST(UiBuilder, ReportsProblemsWithFileAndLineAndKeepsBuilding) {
     const ProblemCase cases[] = {
-        {"bad colour", "<Window>\n<VerticalLayout>\n<Label bkcolor=\"#GG0000\"/>\n</VerticalLayout></Window>", 3, "bkcolor"},
+        {"bad colour",
+         "<Window>\n<VerticalLayout>\n<Label bkcolor=\"#GG0000\"/>\n</VerticalLayout></Window>", 3,
+         "bkcolor"},
         {"bad integer", "<Window>\n<Button width=\"wide\"/></Window>", 2, "width"},
         {"bad rectangle", "<Window>\n\n<Label padding=\"1,2,3\"/></Window>", 3, "padding"},
-        {"bad boolean", "<Window><VerticalLayout>\n<Edit password=\"yes\"/></VerticalLayout></Window>", 2, "password"},
+        {"bad boolean",
+         "<Window><VerticalLayout>\n<Edit password=\"yes\"/></VerticalLayout></Window>", 2,
+         "password"},
         {"unknown attribute", "<Window>\n<Label colour=\"#FF000000\"/></Window>", 2, "colour"},
-        {"bad image", "<Window>\n<Button normalimage=\"file='a.png' dest='1,2'\"/></Window>", 2, "normalimage"},
-        {"unknown element", "<Window>\n<VerticalLayout>\n<Blob/></VerticalLayout></Window>", 3, "Blob"},
-        {"children of a leaf", "<Window>\n<Label>\n<Button/></Label></Window>", 3, "holds no children"},
+        {"bad image", "<Window>\n<Button normalimage=\"file='a.png' dest='1,2'\"/></Window>", 2,
+         "normalimage"},
+        {"unknown element", "<Window>\n<VerticalLayout>\n<Blob/></VerticalLayout></Window>", 3,
+         "Blob"},
+        {"children of a leaf", "<Window>\n<Label>\n<Button/></Label></Window>", 3,
+         "holds no children"},
         {"font without id", "<Window>\n<Font name=\"x\"/><Label/></Window>", 2, "Font"},
         {"bad window size", "<Window size=\"big\">\n<Label/></Window>", 1, "size"},
         {"malformed XML", "<Window>\n<Label text=\"open></Window>", 2, ""},
         {"wrong root", "\n<Dialog><Label/></Dialog>", 2, "Window"},
     };
-    for (const ProblemCase& c : cases) {
+    for (const ProblemCase &c : cases) {
         CPaintManager pm;
         std::vector<Diagnostic> problems;
         auto root = Build(c.xml, pm, nullptr, &problems);
@@ -222,8 +241,9 @@ TEST(UiBuilder, ReportsProblemsWithFileAndLineAndKeepsBuilding) {
 TEST(UiBuilder, ABadValueLeavesTheOldSettingAndTheRestApplies) {
     CPaintManager pm;
     std::vector<Diagnostic> problems;
-    auto root = Build(R"(<Window><Label name="l" bkcolor="#FF00FF00" textcolor="red" text="kept"/></Window>)",
-                      pm, nullptr, &problems);
+    auto root = Build(
+        R"(<Window><Label name="l" bkcolor="#FF00FF00" textcolor="red" text="kept"/></Window>)", pm,
+        nullptr, &problems);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetBkColor(), 0xFF00FF00u);
     EXPECT_EQ(root->GetTextColor(), 0xFF000000u);
@@ -242,14 +262,15 @@ TEST(UiBuilder, ParsesAttributeValues) {
     EXPECT_FALSE(ParseColor("#FF00000", c));
 
     std::vector<std::pair<std::string, std::string>> pairs;
-    ASSERT_TRUE(ParseAttributeList(R"(align="center" normalimage="file='a.png' dest='1,2,3,4'" x='y')", pairs));
+    ASSERT_TRUE(ParseAttributeList(
+        R"(align="center" normalimage="file='a.png' dest='1,2,3,4'" x='y')", pairs));
     ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[1].second, "file='a.png' dest='1,2,3,4'");
     pairs.clear();
     EXPECT_FALSE(ParseAttributeList(R"(align="center)", pairs));
 
     struct {
-        const char* value;
+        const char *value;
         bool ok;
         std::string file;
         std::optional<Rect> dest;
@@ -258,12 +279,17 @@ TEST(UiBuilder, ParsesAttributeValues) {
     } const images[] = {
         {"51.png", true, "51.png", {}, {}, 255},
         {"file='46.png' dest='6,6,54,54' fade='150'", true, "46.png", Rect{6, 6, 54, 54}, {}, 150},
-        {"file='treeview_a.png' source='16,0,32,16'", true, "treeview_a.png", {}, Rect{16, 0, 32, 16}, 255},
+        {"file='treeview_a.png' source='16,0,32,16'",
+         true,
+         "treeview_a.png",
+         {},
+         Rect{16, 0, 32, 16},
+         255},
         {"file='x.png' fade='300'", false, "", {}, {}, 255},
         {"dest='1,1,2,2'", false, "", {}, {}, 255},
         {"file='x.png' shine='1'", false, "", {}, {}, 255},
     };
-    for (const auto& i : images) {
+    for (const auto &i : images) {
         ImageSpec spec;
         std::string error;
         EXPECT_EQ(ParseImageSpec(i.value, spec, error), i.ok) << i.value;

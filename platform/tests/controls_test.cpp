@@ -17,7 +17,7 @@ using test::RecordingWnd;
 using test::Seen;
 
 class UiControls : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         w.Open();
         h = w.GetHWND();
@@ -25,7 +25,7 @@ protected:
     }
     int Count(std::string_view type, std::string_view sender) const {
         int n = 0;
-        for (const Seen& s : w.seen)
+        for (const Seen &s : w.seen)
             n += s.type == type && s.sender == sender;
         return n;
     }
@@ -36,7 +36,7 @@ protected:
 // ---- edit ---------------------------------------------------------------
 
 TEST_F(UiControls, EditTakesTypedAndCommittedTextAndRaisesTextChanged) {
-    auto* edit = w.Find<CEditUI>("edtName");
+    auto *edit = w.Find<CEditUI>("edtName");
     Host().Click(h, w.CentreOf("edtName"));
     Host().TypeText(h, "ab");
     Host().TypeText(h, "保险库"); // committed by the input method in one go
@@ -53,7 +53,7 @@ TEST_F(UiControls, EditTakesTypedAndCommittedTextAndRaisesTextChanged) {
 }
 
 TEST_F(UiControls, EditStopsAtMaxCharAndMasksPasswords) {
-    auto* edit = w.Find<CEditUI>("edtName");
+    auto *edit = w.Find<CEditUI>("edtName");
     ASSERT_EQ(edit->GetMaxChar(), 32);
     Host().Click(h, w.CentreOf("edtName"));
     Host().TypeText(h, std::string(40, 'x'));
@@ -68,7 +68,7 @@ TEST_F(UiControls, EditStopsAtMaxCharAndMasksPasswords) {
 }
 
 TEST_F(UiControls, EditSelectsCopiesCutsAndPastes) {
-    auto* edit = w.Find<CEditUI>("edtName");
+    auto *edit = w.Find<CEditUI>("edtName");
     Host().Click(h, w.CentreOf("edtName"));
     Host().TypeText(h, "hello world");
     Host().KeyPress(h, VK_LEFT, MK_SHIFT);
@@ -99,9 +99,9 @@ TEST_F(UiControls, EditSelectsCopiesCutsAndPastes) {
 }
 
 TEST_F(UiControls, EditPlacesTheCaretWhereClicked) {
-    auto* edit = w.Find<CEditUI>("edtName");
+    auto *edit = w.Find<CEditUI>("edtName");
     edit->SetText("abcdefgh");
-    const Rect& r = edit->GetPos();
+    const Rect &r = edit->GetPos();
     Host().Click(h, {r.left + 5, r.top + r.Height() / 2});
     EXPECT_EQ(edit->GetCaret(), 0);
     Host().Click(h, {r.right - 5, r.top + r.Height() / 2});
@@ -113,11 +113,11 @@ TEST_F(UiControls, EditPlacesTheCaretWhereClicked) {
 // ---- combo ----------------------------------------------------------------
 
 TEST_F(UiControls, ComboDropsDownAndSelectsAnItem) {
-    auto* combo = w.Find<CComboUI>("cbLanguage");
+    auto *combo = w.Find<CComboUI>("cbLanguage");
     EXPECT_EQ(combo->GetCurSel(), -1);
     Host().Click(h, w.CentreOf("cbLanguage"));
     ASSERT_TRUE(combo->IsDropped());
-    CControlUI* second = combo->GetItemAt(1);
+    CControlUI *second = combo->GetItemAt(1);
     Point at{second->GetPos().left + 5, second->GetPos().top + 5};
     Host().Click(h, at);
     EXPECT_FALSE(combo->IsDropped());
@@ -136,10 +136,10 @@ TEST_F(UiControls, ComboDropsDownAndSelectsAnItem) {
 }
 
 TEST_F(UiControls, ComboItemsAddedInCodeWithAttributeLists) {
-    auto* combo = w.Find<CComboUI>("cbLanguage");
+    auto *combo = w.Find<CComboUI>("cbLanguage");
     combo->RemoveAll();
-    for (const char* text : {"one", "two", "three"}) {
-        auto* item = new CListLabelElementUI;
+    for (const char *text : {"one", "two", "three"}) {
+        auto *item = new CListLabelElementUI;
         item->ApplyAttributeList(R"(align="center" )");
         item->SetText(text);
         combo->Add(item);
@@ -154,7 +154,7 @@ TEST_F(UiControls, ComboItemsAddedInCodeWithAttributeLists) {
 // ---- list -----------------------------------------------------------------
 
 TEST_F(UiControls, ListSelectsByClickAndKeysAndActivatesByDoubleClick) {
-    auto* list = w.Find<CListUI>("listFiles");
+    auto *list = w.Find<CListUI>("listFiles");
     ASSERT_EQ(list->GetCount(), 3);
     Point row1 = {list->GetItemAt(1)->GetPos().left + 10, list->GetItemAt(1)->GetPos().top + 5};
     Host().Click(h, row1);
@@ -165,7 +165,7 @@ TEST_F(UiControls, ListSelectsByClickAndKeysAndActivatesByDoubleClick) {
     EXPECT_EQ(list->GetCurSel(), 2);
     Host().DoubleClick(h, row1);
     std::vector<Seen> rows;
-    for (const Seen& s : w.seen)
+    for (const Seen &s : w.seen)
         if (s.type == "itemclick" || s.type == "itemselect" || s.type == "itemactivate")
             rows.push_back(s);
     EXPECT_EQ(rows, (std::vector<Seen>{{"itemclick", "", 0},
@@ -174,40 +174,40 @@ TEST_F(UiControls, ListSelectsByClickAndKeysAndActivatesByDoubleClick) {
                                        {"itemclick", "", 0},
                                        {"itemselect", "listFiles", 1},
                                        {"itemactivate", "", 0}}));
-    auto* selected = dynamic_cast<ListItemBase*>(list->GetItemAt(1));
+    auto *selected = dynamic_cast<ListItemBase *>(list->GetItemAt(1));
     EXPECT_TRUE(selected->IsSelected());
-    EXPECT_FALSE(dynamic_cast<ListItemBase*>(list->GetItemAt(2))->IsSelected());
+    EXPECT_FALSE(dynamic_cast<ListItemBase *>(list->GetItemAt(2))->IsSelected());
 }
 
 TEST_F(UiControls, ListRowsOfCustomClassesScrollIntoView) {
     // A row class of the program's kind: a text row that remembers its entry.
     class FileRowUI : public CListTextElementUI {
-    public:
+      public:
         std::string_view GetClass() const override { return "KVXFileRowUI"; }
     };
-    auto* list = w.Find<CListUI>("listFiles");
+    auto *list = w.Find<CListUI>("listFiles");
     list->RemoveAll();
     for (int i = 0; i < 40; ++i) {
-        auto* row = new FileRowUI;
+        auto *row = new FileRowUI;
         row->SetText(0, "file " + std::to_string(i));
         row->SetText(1, "Document");
         row->SetUserData("/dir/file " + std::to_string(i));
         list->Add(row);
     }
     w.GetPaintManager().LayoutIfNeeded();
-    CScrollBarUI* bar = list->GetList()->GetVerticalScrollBar();
+    CScrollBarUI *bar = list->GetList()->GetVerticalScrollBar();
     ASSERT_TRUE(bar->IsVisible());
     ASSERT_TRUE(list->SelectItem(30));
     w.GetPaintManager().LayoutIfNeeded();
-    const Rect& body = list->GetList()->GetPos();
-    const Rect& row = list->GetItemAt(30)->GetPos();
+    const Rect &body = list->GetList()->GetPos();
+    const Rect &row = list->GetItemAt(30)->GetPos();
     EXPECT_GE(row.top, body.top);
     EXPECT_LE(row.bottom, body.bottom);
     // Cells sit under the header's columns.
-    auto& info = list->GetListInfo();
+    auto &info = list->GetListInfo();
     ASSERT_EQ(info.columns.size(), 3u);
     EXPECT_EQ(info.columns[1].first - info.columns[0].first, 200);
-    EXPECT_EQ(dynamic_cast<FileRowUI*>(list->GetItemAt(30))->GetText(1), "Document");
+    EXPECT_EQ(dynamic_cast<FileRowUI *>(list->GetItemAt(30))->GetText(1), "Document");
     // The wheel scrolls back up.
     int before = bar->GetScrollPos();
     Host().Wheel(h, {row.left + 20, row.top + 5}, 120);
@@ -217,23 +217,23 @@ TEST_F(UiControls, ListRowsOfCustomClassesScrollIntoView) {
 // ---- tree -----------------------------------------------------------------
 
 TEST_F(UiControls, TreeNodesExpandWithTheirFolderButton) {
-    auto* list = w.Find<CListUI>("listFiles");
-    auto* tree = new CTreeViewUI;
+    auto *list = w.Find<CListUI>("listFiles");
+    auto *tree = new CTreeViewUI;
     tree->SetName("tree");
     tree->SetFixedHeight(150);
-    auto* container = dynamic_cast<CContainerUI*>(list->GetParent());
+    auto *container = dynamic_cast<CContainerUI *>(list->GetParent());
     container->AddAt(tree, 0);
-    auto* drive = new CTreeNodeUI;
+    auto *drive = new CTreeNodeUI;
     drive->SetText("C:\\");
     drive->SetUserData("C:\\");
     tree->Add(drive);
-    auto* users = new CTreeNodeUI;
+    auto *users = new CTreeNodeUI;
     users->SetText("Users");
     drive->AddChildNode(users);
-    auto* me = new CTreeNodeUI;
+    auto *me = new CTreeNodeUI;
     me->SetText("me");
     users->AddChildNode(me);
-    auto* other = new CTreeNodeUI;
+    auto *other = new CTreeNodeUI;
     other->SetText("D:\\");
     tree->Add(other);
     drive->GetFolderButton()->ApplyAttributeList(
@@ -241,7 +241,7 @@ TEST_F(UiControls, TreeNodesExpandWithTheirFolderButton) {
     w.GetPaintManager().LayoutIfNeeded();
     EXPECT_FALSE(users->IsVisible());
 
-    COptionUI* folder = drive->GetFolderButton();
+    COptionUI *folder = drive->GetFolderButton();
     Host().Click(h, {folder->GetPos().left + 8, folder->GetPos().top + 8});
     EXPECT_TRUE(drive->IsExpanded());
     EXPECT_TRUE(users->IsVisible());
@@ -267,13 +267,13 @@ TEST_F(UiControls, TreeNodesExpandWithTheirFolderButton) {
 // ---- options, link, progress, rich text, timers ----------------------------
 
 TEST_F(UiControls, OptionsOfAGroupExcludeEachOther) {
-    auto* root = dynamic_cast<CContainerUI*>(w.Find<CControlUI>("vLayoutBody"));
-    auto* row = new CHorizontalLayoutUI;
+    auto *root = dynamic_cast<CContainerUI *>(w.Find<CControlUI>("vLayoutBody"));
+    auto *row = new CHorizontalLayoutUI;
     row->SetFixedHeight(24);
     root->Add(row);
-    std::vector<COptionUI*> opts;
-    for (const char* name : {"optA", "optB", "optCheck"}) {
-        auto* o = new COptionUI;
+    std::vector<COptionUI *> opts;
+    for (const char *name : {"optA", "optB", "optCheck"}) {
+        auto *o = new COptionUI;
         o->SetName(name);
         if (std::string_view(name) != "optCheck")
             o->ApplyAttributeList(R"(group="g")");
@@ -295,8 +295,8 @@ TEST_F(UiControls, OptionsOfAGroupExcludeEachOther) {
 }
 
 TEST_F(UiControls, LinkMarkupRaisesLinkOnlyOverTheLink) {
-    auto* text = w.Find<CTextUI>("txtLink");
-    const Rect& r = text->GetPos();
+    auto *text = w.Find<CTextUI>("txtLink");
+    const Rect &r = text->GetPos();
     Host().Click(h, {r.left + 3, r.top + 8});
     EXPECT_EQ(Count("link", "txtLink"), 1);
     EXPECT_EQ(Host().Cursor(), CursorShape::Hand);
@@ -318,20 +318,20 @@ TEST_F(UiControls, LinkMarkupRaisesLinkOnlyOverTheLink) {
 }
 
 TEST_F(UiControls, ProgressClampsAndFillsItsShare) {
-    auto* p = w.Find<CProgressUI>("pgsCopy");
+    auto *p = w.Find<CProgressUI>("pgsCopy");
     EXPECT_EQ(p->GetValue(), 40);
     p->SetValue(150);
     EXPECT_EQ(p->GetValue(), 100);
     p->SetValue(-3);
     EXPECT_EQ(p->GetValue(), 0);
     p->SetValue(25);
-    const Rect& r = p->GetPos();
+    const Rect &r = p->GetPos();
     EXPECT_EQ(p->FilledRect().Width(), r.Width() / 4);
 }
 
 TEST_F(UiControls, RichTextScrollsLongText) {
-    auto* body = dynamic_cast<CContainerUI*>(w.Find<CControlUI>("vLayoutBody"));
-    auto* rich = new CRichEditUI;
+    auto *body = dynamic_cast<CContainerUI *>(w.Find<CControlUI>("vLayoutBody"));
+    auto *rich = new CRichEditUI;
     rich->SetFixedHeight(60);
     std::string text;
     for (int i = 0; i < 30; ++i)
@@ -341,14 +341,14 @@ TEST_F(UiControls, RichTextScrollsLongText) {
     w.GetPaintManager().LayoutIfNeeded();
     EXPECT_GT(rich->ContentHeight(), 60);
     ASSERT_TRUE(rich->GetVerticalScrollBar()->IsVisible());
-    const Rect& r = rich->GetPos();
+    const Rect &r = rich->GetPos();
     Host().Wheel(h, {r.left + 10, r.top + 10}, -120);
     EXPECT_GT(rich->GetScrollPos(), 0);
 }
 
 class TickerUI : public CControlUI {
-public:
-    void DoEvent(TEventUI& e) override {
+  public:
+    void DoEvent(TEventUI &e) override {
         if (e.type == UiEvent::Timer)
             ticks.push_back(e.key);
         CControlUI::DoEvent(e);
@@ -357,10 +357,10 @@ public:
 };
 
 TEST_F(UiControls, ControlTimersTickOnTheVirtualClockUntilKilled) {
-    auto* body = dynamic_cast<CContainerUI*>(w.Find<CControlUI>("vLayoutBody"));
-    auto* ticker = new TickerUI;
+    auto *body = dynamic_cast<CContainerUI *>(w.Find<CControlUI>("vLayoutBody"));
+    auto *ticker = new TickerUI;
     body->Add(ticker);
-    CPaintManager& pm = w.GetPaintManager();
+    CPaintManager &pm = w.GetPaintManager();
     ASSERT_TRUE(pm.SetTimer(ticker, 7, 100));
     ASSERT_TRUE(pm.SetTimer(ticker, 9, 250));
     Host().AdvanceClock(350);

@@ -20,24 +20,24 @@ namespace {
 using namespace ui;
 
 class DemoWnd : public CBaseDuilibWnd {
-public:
-    DemoWnd(GtkHost& host, std::string positions, std::string log, std::string shot)
+  public:
+    DemoWnd(GtkHost &host, std::string positions, std::string log, std::string shot)
         : host_(host), positions_(std::move(positions)), log_(log), shot_(std::move(shot)) {}
 
     bool Open() {
         Create(0, "Vaultline UI test", 0, 0, 100, 100, 480, 360);
         InitSkin();
-        CControlUI* root = BuildSkin("testSkin.xml");
+        CControlUI *root = BuildSkin("testSkin.xml");
         if (!root)
             return false;
         paintManager.AttachDialog(root);
         paintManager.AddNotifier(this);
-        btnClose = dynamic_cast<CButtonUI*>(paintManager.FindControl("btnClose"));
+        btnClose = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnClose"));
         // The texts a window takes from the string table, in both languages.
         SetThreadUILanguage(kLangChinese);
         std::string chinese = LoadUiString(902);
         SetThreadUILanguage(kLangEnglish);
-        if (auto* ok = paintManager.FindControl("btnOK"))
+        if (auto *ok = paintManager.FindControl("btnOK"))
             ok->SetText(chinese + " / " + LoadUiString(902));
         ShowWindow(true);
         WritePositions();
@@ -50,25 +50,25 @@ public:
         paintManager.LayoutIfNeeded();
         Rect win = GetWindowRect(GetHWND());
         std::ofstream out(positions_ + ".tmp");
-        auto centre = [&](std::string_view name, const Rect& r) {
+        auto centre = [&](std::string_view name, const Rect &r) {
             out << name << ' ' << win.left + (r.left + r.right) / 2 << ' '
                 << win.top + (r.top + r.bottom) / 2 << '\n';
         };
-        for (const char* name : {"edtName", "cbLanguage", "btnOK", "listFiles", "txtTitle"})
-            if (CControlUI* c = paintManager.FindControl(name))
+        for (const char *name : {"edtName", "cbLanguage", "btnOK", "listFiles", "txtTitle"})
+            if (CControlUI *c = paintManager.FindControl(name))
                 centre(name, c->GetPos());
-        if (auto* combo = dynamic_cast<CComboUI*>(paintManager.FindControl("cbLanguage"))) {
-            const Rect& r = combo->GetPos();
+        if (auto *combo = dynamic_cast<CComboUI *>(paintManager.FindControl("cbLanguage"))) {
+            const Rect &r = combo->GetPos();
             int h = combo->GetListInfo().itemHeight;
             centre("cbLanguage.item1", {r.left, r.bottom + 1 + h, r.right, r.bottom + 1 + 2 * h});
         }
-        if (auto* list = dynamic_cast<CListUI*>(paintManager.FindControl("listFiles")))
+        if (auto *list = dynamic_cast<CListUI *>(paintManager.FindControl("listFiles")))
             centre("listFiles.row1", list->GetItemAt(1)->GetPos());
         out.close();
         std::rename((positions_ + ".tmp").c_str(), positions_.c_str());
     }
 
-    void Notify(TNotify& msg) override {
+    void Notify(TNotify &msg) override {
         log_ << msg.type << ' ' << (msg.sender ? msg.sender->GetName() : "") << ' ' << msg.wParam
              << std::endl;
         CBaseDuilibWnd::Notify(msg);
@@ -82,16 +82,16 @@ public:
         return CBaseDuilibWnd::HandleMessage(msg, wParam, lParam);
     }
 
-private:
+  private:
     LRESULT Finish() {
-        if (auto* edit = dynamic_cast<CEditUI*>(paintManager.FindControl("edtName")))
+        if (auto *edit = dynamic_cast<CEditUI *>(paintManager.FindControl("edtName")))
             log_ << "text edtName " << edit->GetText() << std::endl;
         host_.Screenshot(GetHWND(), shot_);
         PostQuitMessage(0);
         return 0;
     }
 
-    GtkHost& host_;
+    GtkHost &host_;
     std::string positions_;
     std::ofstream log_;
     std::string shot_;
@@ -99,12 +99,12 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s <positions> <log> <screenshot.png>\n", argv[0]);
         return 2;
     }
-    GtkHost* host = GtkHost::Install(&argc, &argv);
+    GtkHost *host = GtkHost::Install(&argc, &argv);
     if (!host) {
         std::fprintf(stderr, "no display\n");
         return 1;

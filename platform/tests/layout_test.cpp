@@ -13,27 +13,26 @@ namespace ui {
 namespace {
 
 // Test names from the cases' descriptions.
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case> &info) {
     std::string name;
-    for (const char* p = info.param.what; *p; ++p)
+    for (const char *p = info.param.what; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 }
 
 struct DistributeCase {
-    const char* what;
+    const char *what;
     int available;
     int gap;
     std::vector<LayoutItem> items;
     std::vector<int> expected;
-    friend void PrintTo(const DistributeCase& c, std::ostream* os) { *os << c.what; }
+    friend void PrintTo(const DistributeCase &c, std::ostream *os) { *os << c.what; }
 };
 
 class DistributeLengthTest : public testing::TestWithParam<DistributeCase> {};
 
 TEST_P(DistributeLengthTest, GivesEachItemItsLength) {
-    const DistributeCase& c = GetParam();
+    const DistributeCase &c = GetParam();
     EXPECT_EQ(DistributeLength(c.available, c.gap, c.items), c.expected) << c.what;
 }
 
@@ -49,7 +48,11 @@ const DistributeCase kDistributeCases[] = {
     {"a capped item does not take a left-over pixel", 20, 0, {{.max = 6}, {}, {}}, {6, 7, 7}},
     {"percent of the space after gaps", 110, 10, {{.percent = 50}, {}}, {50, 50}},
     {"fixed is clamped by its bounds", 100, 0, {{.fixed = 200, .max = 60}, {}}, {60, 40}},
-    {"overflow leaves stretching items at their minimum", 50, 0, {{.fixed = 80}, {.min = 5}}, {80, 5}},
+    {"overflow leaves stretching items at their minimum",
+     50,
+     0,
+     {{.fixed = 80}, {.min = 5}},
+     {80, 5}},
     {"no space at all", 0, 4, {{}, {}}, {0, 0}},
 };
 
@@ -58,26 +61,26 @@ INSTANTIATE_TEST_SUITE_P(UiLayout, DistributeLengthTest, testing::ValuesIn(kDist
 
 // Whole layouts: a container of three children in a 200 x 100 area.
 struct ArrangeCase {
-    const char* what;
+    const char *what;
     bool vertical;
-    const char* containerAttrs;
-    std::vector<const char*> childAttrs;
+    const char *containerAttrs;
+    std::vector<const char *> childAttrs;
     std::vector<Rect> expected;
-    friend void PrintTo(const ArrangeCase& c, std::ostream* os) { *os << c.what; }
+    friend void PrintTo(const ArrangeCase &c, std::ostream *os) { *os << c.what; }
 };
 
 class ArrangeTest : public testing::TestWithParam<ArrangeCase> {};
 
 TEST_P(ArrangeTest, PlacesChildren) {
-    const ArrangeCase& c = GetParam();
-    std::unique_ptr<CContainerUI> box(c.vertical ? static_cast<CContainerUI*>(new CVerticalLayoutUI)
-                                                 : new CHorizontalLayoutUI);
+    const ArrangeCase &c = GetParam();
+    std::unique_ptr<CContainerUI> box(
+        c.vertical ? static_cast<CContainerUI *>(new CVerticalLayoutUI) : new CHorizontalLayoutUI);
     std::vector<Diagnostic> problems;
     AttrContext ctx("layout case", 1, &problems);
     box->ApplyAttributeList(c.containerAttrs, ctx);
-    std::vector<CControlUI*> children;
-    for (const char* attrs : c.childAttrs) {
-        auto* child = new CControlUI;
+    std::vector<CControlUI *> children;
+    for (const char *attrs : c.childAttrs) {
+        auto *child = new CControlUI;
         child->ApplyAttributeList(attrs, ctx);
         box->Add(child);
         children.push_back(child);
@@ -89,19 +92,51 @@ TEST_P(ArrangeTest, PlacesChildren) {
 }
 
 const ArrangeCase kArrangeCases[] = {
-    {"vertical stretch", true, "", {"", "height=\"20\"", ""}, {{10, 20, 210, 60}, {10, 60, 210, 80}, {10, 80, 210, 120}}},
-    {"horizontal stretch", false, "", {"width=\"50\"", "", ""}, {{10, 20, 60, 120}, {60, 20, 135, 120}, {135, 20, 210, 120}}},
-    {"inset and child padding", true, "inset=\"5,5,5,5\" childpadding=\"10\"", {"height=\"20\"", "", "height=\"20\""},
+    {"vertical stretch",
+     true,
+     "",
+     {"", "height=\"20\"", ""},
+     {{10, 20, 210, 60}, {10, 60, 210, 80}, {10, 80, 210, 120}}},
+    {"horizontal stretch",
+     false,
+     "",
+     {"width=\"50\"", "", ""},
+     {{10, 20, 60, 120}, {60, 20, 135, 120}, {135, 20, 210, 120}}},
+    {"inset and child padding",
+     true,
+     "inset=\"5,5,5,5\" childpadding=\"10\"",
+     {"height=\"20\"", "", "height=\"20\""},
      {{15, 25, 205, 45}, {15, 55, 205, 85}, {15, 95, 205, 115}}},
-    {"padding is outside the child", false, "", {"width=\"40\" padding=\"5,10,5,10\"", "", "width=\"40\""},
+    {"padding is outside the child",
+     false,
+     "",
+     {"width=\"40\" padding=\"5,10,5,10\"", "", "width=\"40\""},
      {{15, 30, 55, 110}, {60, 20, 170, 120}, {170, 20, 210, 120}}},
-    {"fixed cross size", true, "", {"width=\"50\" height=\"10\"", "", "height=\"10\""},
+    {"fixed cross size",
+     true,
+     "",
+     {"width=\"50\" height=\"10\"", "", "height=\"10\""},
      {{10, 20, 60, 30}, {10, 30, 210, 110}, {10, 110, 210, 120}}},
-    {"hidden children take no space", true, "", {"visible=\"false\"", "", ""}, {{}, {10, 20, 210, 70}, {10, 70, 210, 120}}},
-    {"floating children sit at their pos", true, "", {"float=\"true\" pos=\"5,6,25,16\"", "", ""},
+    {"hidden children take no space",
+     true,
+     "",
+     {"visible=\"false\"", "", ""},
+     {{}, {10, 20, 210, 70}, {10, 70, 210, 120}}},
+    {"floating children sit at their pos",
+     true,
+     "",
+     {"float=\"true\" pos=\"5,6,25,16\"", "", ""},
      {{15, 26, 35, 36}, {10, 20, 210, 70}, {10, 70, 210, 120}}},
-    {"percent sizes", false, "", {"width=\"25%\"", "", "width=\"25%\""}, {{10, 20, 60, 120}, {60, 20, 160, 120}, {160, 20, 210, 120}}},
-    {"min and max", false, "", {"maxwidth=\"20\"", "minwidth=\"150\"", ""}, {{10, 20, 30, 120}, {30, 20, 180, 120}, {180, 20, 210, 120}}},
+    {"percent sizes",
+     false,
+     "",
+     {"width=\"25%\"", "", "width=\"25%\""},
+     {{10, 20, 60, 120}, {60, 20, 160, 120}, {160, 20, 210, 120}}},
+    {"min and max",
+     false,
+     "",
+     {"maxwidth=\"20\"", "minwidth=\"150\"", ""},
+     {{10, 20, 30, 120}, {30, 20, 180, 120}, {180, 20, 210, 120}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(UiLayout, ArrangeTest, testing::ValuesIn(kArrangeCases),
@@ -109,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(UiLayout, ArrangeTest, testing::ValuesIn(kArrangeCases)
 
 TEST(UiLayout, TabLayoutShowsOnePageAndKeepsItWhenPagesAreInserted) {
     CTabLayoutUI tab;
-    auto* a = new CControlUI;
-    auto* b = new CControlUI;
-    auto* c = new CControlUI;
+    auto *a = new CControlUI;
+    auto *b = new CControlUI;
+    auto *c = new CControlUI;
     tab.Add(a);
     tab.Add(b);
     EXPECT_TRUE(a->IsVisible());
@@ -128,15 +163,15 @@ TEST(UiLayout, TabLayoutShowsOnePageAndKeepsItWhenPagesAreInserted) {
 TEST(UiLayout, TallContentScrollsAndKeepsChildrenOffByThePosition) {
     CVerticalLayoutUI box;
     box.EnableScrollBar(true);
-    std::vector<CControlUI*> rows;
+    std::vector<CControlUI *> rows;
     for (int i = 0; i < 10; ++i) {
-        auto* row = new CControlUI;
+        auto *row = new CControlUI;
         row->SetFixedHeight(30);
         box.Add(row);
         rows.push_back(row);
     }
     box.SetPos({0, 0, 100, 100});
-    CScrollBarUI* bar = box.GetVerticalScrollBar();
+    CScrollBarUI *bar = box.GetVerticalScrollBar();
     ASSERT_TRUE(bar->IsVisible());
     EXPECT_EQ(bar->GetScrollRange(), 200);
     EXPECT_EQ(rows[0]->GetPos().right, 100 - 8) << "the bar takes its width";

@@ -12,14 +12,14 @@ using test::RecordingWnd;
 using test::Seen;
 
 class UiNotify : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         w.Open();
         w.seen.clear();
     }
     std::vector<Seen> Only(std::initializer_list<std::string_view> types) const {
         std::vector<Seen> out;
-        for (const Seen& s : w.seen)
+        for (const Seen &s : w.seen)
             for (std::string_view t : types)
                 if (s.type == t)
                     out.push_back(s);
@@ -30,21 +30,20 @@ protected:
 
 TEST_F(UiNotify, AClickRaisesHoverFocusAndClickInOrder) {
     Host().Click(w.GetHWND(), w.CentreOf("btnOK"));
-    EXPECT_EQ(w.seen, (std::vector<Seen>{{"mouseenter", "btnOK", 0},
-                                         {"setfocus", "btnOK", 0},
-                                         {"click", "btnOK", 0}}));
+    EXPECT_EQ(w.seen,
+              (std::vector<Seen>{
+                  {"mouseenter", "btnOK", 0}, {"setfocus", "btnOK", 0}, {"click", "btnOK", 0}}));
 }
 
 TEST_F(UiNotify, FocusMovesBetweenControls) {
     Host().Click(w.GetHWND(), w.CentreOf("edtName"));
     Host().Click(w.GetHWND(), w.CentreOf("btnOK"));
     Host().KeyPress(w.GetHWND(), VK_TAB);
-    EXPECT_EQ(Only({"setfocus", "killfocus"}),
-              (std::vector<Seen>{{"setfocus", "edtName", 0},
-                                 {"killfocus", "edtName", 0},
-                                 {"setfocus", "btnOK", 0},
-                                 {"killfocus", "btnOK", 0},
-                                 {"setfocus", "listFiles", 0}}));
+    EXPECT_EQ(Only({"setfocus", "killfocus"}), (std::vector<Seen>{{"setfocus", "edtName", 0},
+                                                                  {"killfocus", "edtName", 0},
+                                                                  {"setfocus", "btnOK", 0},
+                                                                  {"killfocus", "btnOK", 0},
+                                                                  {"setfocus", "listFiles", 0}}));
     // A press on a control that takes no focus takes it from the focused one.
     Host().Click(w.GetHWND(), w.CentreOf("txtLink"));
     EXPECT_EQ(w.GetPaintManager().GetFocus(), nullptr);
@@ -60,7 +59,7 @@ TEST_F(UiNotify, HoverRaisesEnterAndLeave) {
 }
 
 TEST_F(UiNotify, ADisabledOrHiddenControlRaisesNothing) {
-    auto* ok = w.Find<CButtonUI>("btnOK");
+    auto *ok = w.Find<CButtonUI>("btnOK");
     ok->SetEnabled(false);
     Host().Click(w.GetHWND(), w.CentreOf("btnOK"));
     EXPECT_TRUE(Only({"click"}).empty());
@@ -85,13 +84,14 @@ TEST_F(UiNotify, CaptureKeepsTheButtonUntilRelease) {
 
 // A second receiver, as a tree that listens to its window's notifications.
 struct SecondReceiver : INotifyUI {
-    void Notify(TNotify& msg) override { types.emplace_back(msg.type); }
+    void Notify(TNotify &msg) override { types.emplace_back(msg.type); }
     std::vector<std::string> types;
 };
 
 TEST_F(UiNotify, HooksRunFirstThenReceiversInOrder) {
     std::vector<std::string> order;
-    w.Find<CButtonUI>("btnOK")->AddNotifyHook([&](TNotify& m) { order.push_back("hook " + std::string(m.type)); });
+    w.Find<CButtonUI>("btnOK")->AddNotifyHook(
+        [&](TNotify &m) { order.push_back("hook " + std::string(m.type)); });
     SecondReceiver second;
     w.GetPaintManager().AddNotifier(&second);
     w.GetPaintManager().SendNotify(w.Find<CButtonUI>("btnOK"), notify::kClick);
@@ -106,14 +106,15 @@ TEST_F(UiNotify, HooksRunFirstThenReceiversInOrder) {
 TEST_F(UiNotify, TheHandlerTableRunsTheFirstEntryOfTypeAndName) {
     std::vector<std::string> ran;
     const NotifyRoute routes[] = {
-        {notify::kClick, "btnOK", [&](TNotify&) { ran.push_back("ok"); }},
-        {notify::kClick, "btnOK", [&](TNotify&) { ran.push_back("shadowed"); }},
-        {notify::kItemSelect, "cbLanguage", [&](TNotify& m) { ran.push_back("lang " + std::to_string(m.wParam)); }},
+        {notify::kClick, "btnOK", [&](TNotify &) { ran.push_back("ok"); }},
+        {notify::kClick, "btnOK", [&](TNotify &) { ran.push_back("shadowed"); }},
+        {notify::kItemSelect, "cbLanguage",
+         [&](TNotify &m) { ran.push_back("lang " + std::to_string(m.wParam)); }},
         {notify::kTextChanged, "edtPwd", nullptr}, // recognised, no action
     };
     struct {
         std::string_view type;
-        const char* sender;
+        const char *sender;
         WPARAM wParam;
         bool routed;
     } const cases[] = {
@@ -122,7 +123,7 @@ TEST_F(UiNotify, TheHandlerTableRunsTheFirstEntryOfTypeAndName) {
         {notify::kClick, "cbLanguage", 0, false},
         {notify::kSetFocus, "btnOK", 0, false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         TNotify msg{c.type, w.Find<CControlUI>(c.sender), c.wParam, 0};
         EXPECT_EQ(RouteNotify(routes, msg), c.routed) << c.type << " " << c.sender;
     }
@@ -139,12 +140,12 @@ TEST_F(UiNotify, ARealSelectionIsRoutedThroughTheTable) {
     std::vector<std::string> ran;
     const NotifyRoute routes[] = {
         {notify::kItemSelect, "cbLanguage",
-         [&](TNotify& m) { ran.push_back("language " + std::to_string(m.wParam)); }},
-        {notify::kClick, "btnOK", [&](TNotify&) { ran.push_back("ok"); }},
+         [&](TNotify &m) { ran.push_back("language " + std::to_string(m.wParam)); }},
+        {notify::kClick, "btnOK", [&](TNotify &) { ran.push_back("ok"); }},
     };
     struct Router : INotifyUI {
         std::span<const NotifyRoute> table;
-        void Notify(TNotify& m) override { RouteNotify(table, m); }
+        void Notify(TNotify &m) override { RouteNotify(table, m); }
     } router;
     router.table = routes;
     w.GetPaintManager().AddNotifier(&router);

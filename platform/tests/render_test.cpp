@@ -17,8 +17,8 @@ using test::RecordingWnd;
 
 // A decoded PNG file, read pixel by pixel as 0xAARRGGBB.
 class Picture {
-public:
-    explicit Picture(const std::string& path) {
+  public:
+    explicit Picture(const std::string &path) {
         std::ifstream in(path, std::ios::binary);
         std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         image_ = Image::FromPng(bytes);
@@ -26,9 +26,9 @@ public:
     bool valid() const { return image_.valid(); }
     Color At(int x, int y) const;
     // Pixels of `r` that differ from `background` by more than a shade.
-    int Inked(const Rect& r, Color background) const;
+    int Inked(const Rect &r, Color background) const;
 
-private:
+  private:
     Image image_;
 };
 
@@ -36,7 +36,7 @@ Color Picture::At(int x, int y) const {
     return image_.PixelAt(x, y);
 }
 
-int Picture::Inked(const Rect& r, Color background) const {
+int Picture::Inked(const Rect &r, Color background) const {
     auto channel = [](Color c, int shift) { return static_cast<int>((c >> shift) & 0xff); };
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -58,26 +58,26 @@ TEST(UiRender, AWindowRendersToAPngWithItsColoursAndTexts) {
     Picture pic(path);
     ASSERT_TRUE(pic.valid());
     // The caption row's colour, right of the title text.
-    const Rect& caption = w.Find<CControlUI>("txtTitle")->GetPos();
+    const Rect &caption = w.Find<CControlUI>("txtTitle")->GetPos();
     EXPECT_EQ(pic.At(caption.right - 4, 4), 0xFFE30920u);
     // The title text (white, English and Chinese) is drawn.
     EXPECT_GT(pic.Inked(caption, 0xFFE30920), 100);
     // The progress bar: filled 40% with its colour, the rest its background.
-    const Rect& bar = w.Find<CControlUI>("pgsCopy")->GetPos();
+    const Rect &bar = w.Find<CControlUI>("pgsCopy")->GetPos();
     EXPECT_EQ(pic.At(bar.left + 2, bar.top + 6), 0xFF3C8CE6u);
     EXPECT_EQ(pic.At(bar.right - 2, bar.top + 6), 0xFFDDDDDDu);
     // A selected list row shows the list's selected colour.
-    auto* list = w.Find<CListUI>("listFiles");
+    auto *list = w.Find<CListUI>("listFiles");
     list->SelectItem(0);
     ASSERT_TRUE(Host().RenderToPng(w.GetHWND(), path));
     Picture selected(path);
-    const Rect& row = list->GetItemAt(0)->GetPos();
+    const Rect &row = list->GetItemAt(0)->GetPos();
     EXPECT_EQ(selected.At(row.right - 3, row.top + 2), 0xFFFEF2F4u);
 }
 
 TEST(UiRender, ChineseAndEnglishTextUseInstalledGlyphs) {
     FontSpec font{"微软雅黑", 14};
-    for (const char* text : {"Corvane Vaultline", "简体中文版 保险库 文件夹", "确定 Confirm"}) {
+    for (const char *text : {"Corvane Vaultline", "简体中文版 保险库 文件夹", "确定 Confirm"}) {
         TextLayout layout(text, font, kTextSingleLine, 0);
         EXPECT_EQ(layout.UnknownGlyphs(), 0) << text;
         EXPECT_GT(layout.PixelSize().cx, 0) << text;
@@ -88,7 +88,7 @@ TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
     RecordingWnd w; // makes sure the package is the skin source
     w.Open();
     struct {
-        const char* spec;
+        const char *spec;
         Point probe;
         Color expected;
     } const cases[] = {
@@ -99,12 +99,12 @@ TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
         {"file='swatch.png' dest='20,0,40,20'", {22, 10}, 0xFFFF0000},
         {"file='swatch.png' source='0,0,8,16' fade='0'", {2, 2}, 0xFFFFFFFF},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         CControlUI control;
         control.SetBkImage(c.spec);
         control.SetPos({0, 0, 40, 20});
         std::string path = testing::TempDir() + "/ui_render_image.png";
-        ASSERT_TRUE(RenderToPng(40, 20, path, [&](Canvas& canvas) {
+        ASSERT_TRUE(RenderToPng(40, 20, path, [&](Canvas &canvas) {
             canvas.FillRect({0, 0, 40, 20}, 0xFFFFFFFF);
             control.DoPaint(canvas, {0, 0, 40, 20});
         }));

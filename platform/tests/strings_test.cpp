@@ -11,7 +11,7 @@ namespace ui {
 namespace {
 
 class UiStrings : public testing::Test {
-protected:
+  protected:
     void TearDown() override { SetThreadUILanguage(kLangEnglish); }
 };
 
@@ -19,15 +19,19 @@ TEST_F(UiStrings, LoadsTheEntryOfTheThreadsLanguage) {
     struct {
         LANGID lang;
         UINT id;
-        const char* text;
+        const char *text;
     } const cases[] = {
-        {kLangEnglish, 902, "Confirm"},    {kLangChinese, 902, "确定"},
-        {kLangEnglish, 5205, "Folder"},    {kLangChinese, 5205, "文件夹"},
-        {kLangEnglish, 2012, "简体中文版"}, {kLangChinese, 2011, "English"},
+        {kLangEnglish, 902, "Confirm"},
+        {kLangChinese, 902, "确定"},
+        {kLangEnglish, 5205, "Folder"},
+        {kLangChinese, 5205, "文件夹"},
+        {kLangEnglish, 2012, "简体中文版"},
+        {kLangChinese, 2011, "English"},
         {kLangEnglish, 810, "WARNING:\nFormatting will erase all data."},
-        {kLangEnglish, 12345, ""},         {kLangChinese, 810, "" /* no Chinese entry */},
+        {kLangEnglish, 12345, ""},
+        {kLangChinese, 810, "" /* no Chinese entry */},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         ASSERT_EQ(SetThreadUILanguage(c.lang), c.lang);
         EXPECT_EQ(LoadUiString(c.id), c.text) << c.lang << "/" << c.id;
     }

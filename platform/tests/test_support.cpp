@@ -5,18 +5,20 @@
 namespace ui::test {
 
 namespace {
-HeadlessHost* gHost = nullptr;
+HeadlessHost *gHost = nullptr;
 } // namespace
 
-HeadlessHost& Host() { return *gHost; }
+HeadlessHost &Host() {
+    return *gHost;
+}
 
 void RecordingWnd::Initialise() {
-    CControlUI* root = BuildSkin(skin_);
+    CControlUI *root = BuildSkin(skin_);
     paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
-    btnClose = dynamic_cast<CButtonUI*>(paintManager.FindControl("btnClose"));
-    btnMax = dynamic_cast<CButtonUI*>(paintManager.FindControl("btnMax"));
-    btnMin = dynamic_cast<CButtonUI*>(paintManager.FindControl("btnMin"));
+    btnClose = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnClose"));
+    btnMax = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnMax"));
+    btnMin = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnMin"));
 }
 
 void RecordingWnd::Open(HWND parent) {
@@ -30,31 +32,31 @@ void RecordingWnd::Open(HWND parent) {
     paintManager.LayoutIfNeeded();
 }
 
-void RecordingWnd::Notify(TNotify& msg) {
+void RecordingWnd::Notify(TNotify &msg) {
     seen.push_back({std::string(msg.type), msg.sender ? msg.sender->GetName() : "", msg.wParam});
     CBaseDuilibWnd::Notify(msg);
 }
 
 Point RecordingWnd::CentreOf(std::string_view name) {
     paintManager.LayoutIfNeeded();
-    CControlUI* c = paintManager.FindControl(name);
+    CControlUI *c = paintManager.FindControl(name);
     EXPECT_NE(c, nullptr) << "no control " << name;
     if (!c)
         return {};
-    const Rect& r = c->GetPos();
+    const Rect &r = c->GetPos();
     return {r.left + r.Width() / 2, r.top + r.Height() / 2};
 }
 
 std::vector<std::string> RecordingWnd::Types() const {
     std::vector<std::string> out;
-    for (const Seen& s : seen)
+    for (const Seen &s : seen)
         out.push_back(s.type);
     return out;
 }
 
 } // namespace ui::test
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     ui::test::gHost = &ui::HeadlessHost::Install();
     return RUN_ALL_TESTS();

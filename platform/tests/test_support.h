@@ -13,14 +13,14 @@
 
 namespace ui::test {
 
-HeadlessHost& Host();
+HeadlessHost &Host();
 
 struct Seen {
     std::string type;
     std::string sender;
     WPARAM wParam;
-    friend bool operator==(const Seen&, const Seen&) = default;
-    friend void PrintTo(const Seen& s, std::ostream* os) {
+    friend bool operator==(const Seen &, const Seen &) = default;
+    friend void PrintTo(const Seen &s, std::ostream *os) {
         *os << "{" << s.type << ", " << s.sender << ", " << s.wParam << "}";
     }
 };
@@ -28,17 +28,16 @@ struct Seen {
 // A window built from one skin file of the test package; it keeps every
 // notification it receives and passes it on to the base class.
 class RecordingWnd : public CBaseDuilibWnd {
-public:
+  public:
     explicit RecordingWnd(std::string skin = "testSkin.xml") : skin_(std::move(skin)) {}
     // Creates, initialises and shows the window without a modal loop.
     void Open(HWND parent = 0);
     // The set-up step of a modal opening: build, attach, look up the buttons.
     void Initialise();
-    void Notify(TNotify& msg) override;
+    void Notify(TNotify &msg) override;
 
-    template <class T>
-    T* Find(std::string_view name) {
-        auto* c = dynamic_cast<T*>(paintManager.FindControl(name));
+    template <class T> T *Find(std::string_view name) {
+        auto *c = dynamic_cast<T *>(paintManager.FindControl(name));
         EXPECT_NE(c, nullptr) << "no control " << name;
         return c;
     }
@@ -46,7 +45,7 @@ public:
     std::vector<Seen> seen;
     std::vector<std::string> Types() const;
 
-private:
+  private:
     std::string skin_;
 };
 

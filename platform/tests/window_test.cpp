@@ -24,7 +24,7 @@ void Pump() {
 
 // Runs the queued steps one per idle turn of the message loop.
 class Script {
-public:
+  public:
     explicit Script(std::deque<std::function<void()>> steps) : steps_(std::move(steps)) {
         Host().SetIdleHandler([this] {
             if (steps_.empty())
@@ -38,29 +38,29 @@ public:
     ~Script() { Host().SetIdleHandler(nullptr); }
     bool Finished() const { return steps_.empty(); }
 
-private:
+  private:
     std::deque<std::function<void()>> steps_;
 };
 
 // A dialog that confirms with btnOK (1) and cancels with btnCancel (2).
 class DialogWnd : public RecordingWnd {
-public:
+  public:
     DialogWnd() : RecordingWnd("childSkin.xml") {}
-    void Notify(TNotify& msg) override {
+    void Notify(TNotify &msg) override {
         const NotifyRoute routes[] = {
-            {notify::kClick, "btnOK", [this](TNotify&) { Close(IDOK); }},
-            {notify::kClick, "btnCancel", [this](TNotify&) { Close(IDCANCEL); }},
+            {notify::kClick, "btnOK", [this](TNotify &) { Close(IDOK); }},
+            {notify::kClick, "btnCancel", [this](TNotify &) { Close(IDCANCEL); }},
         };
         RouteNotify(routes, msg);
         RecordingWnd::Notify(msg);
     }
-    UINT Run(CWindowWnd* opener) {
+    UINT Run(CWindowWnd *opener) {
         return RunModal(opener, [this] { Initialise(); });
     }
 };
 
 class UiWindow : public testing::Test {
-protected:
+  protected:
     void SetUp() override { parent.Open(); }
     RecordingWnd parent;
 };
@@ -106,23 +106,32 @@ TEST_F(UiWindow, ModalWindowsNest) {
 }
 
 struct ResultCase {
-    const char* what;
-    std::function<void(DialogWnd&)> act;
+    const char *what;
+    std::function<void(DialogWnd &)> act;
     UINT expected;
 };
 
 TEST_F(UiWindow, WindowResults) {
     const ResultCase cases[] = {
-        {"confirm", [](DialogWnd& d) { Host().Click(d.GetHWND(), d.CentreOf("btnOK")); }, IDOK},
-        {"cancel", [](DialogWnd& d) { Host().Click(d.GetHWND(), d.CentreOf("btnCancel")); }, IDCANCEL},
-        {"title-bar close", [](DialogWnd& d) { Host().Click(d.GetHWND(), d.CentreOf("btnClose")); }, IDCLOSE},
-        {"the first of two closes decides", [](DialogWnd& d) { d.Close(5); d.Close(IDCANCEL); }, 5},
-        {"a close sent while one is queued", [](DialogWnd& d) {
+        {"confirm", [](DialogWnd &d) { Host().Click(d.GetHWND(), d.CentreOf("btnOK")); }, IDOK},
+        {"cancel", [](DialogWnd &d) { Host().Click(d.GetHWND(), d.CentreOf("btnCancel")); },
+         IDCANCEL},
+        {"title-bar close", [](DialogWnd &d) { Host().Click(d.GetHWND(), d.CentreOf("btnClose")); },
+         IDCLOSE},
+        {"the first of two closes decides",
+         [](DialogWnd &d) {
+             d.Close(5);
+             d.Close(IDCANCEL);
+         },
+         5},
+        {"a close sent while one is queued",
+         [](DialogWnd &d) {
              d.Close(IDCANCEL);
              d.SendMessage(WM_CLOSE, 7);
-         }, 7},
+         },
+         7},
     };
-    for (const ResultCase& c : cases) {
+    for (const ResultCase &c : cases) {
         DialogWnd dialog;
         Script script({[&] { c.act(dialog); }});
         EXPECT_EQ(dialog.Run(&parent), c.expected) << c.what;
@@ -133,7 +142,7 @@ TEST_F(UiWindow, WindowResults) {
 
 // A window whose message table answers two custom messages.
 class WorkerTargetWnd : public DialogWnd {
-public:
+  public:
     static constexpr UINT kMsgAsk = WM_USER + 1;
     static constexpr UINT kMsgConflict = WM_USER + 70;
 
@@ -146,15 +155,15 @@ public:
             {kMsgAsk, &WorkerTargetWnd::OnAsk},
             {kMsgConflict, &WorkerTargetWnd::OnConflict},
         };
-        for (const Entry& e : kTable)
+        for (const Entry &e : kTable)
             if (e.msg == msg)
                 return (this->*e.fn)(wParam, lParam);
         return DialogWnd::HandleMessage(msg, wParam, lParam);
     }
     std::thread::id handledOn;
-    DialogWnd* question = nullptr;
+    DialogWnd *question = nullptr;
 
-private:
+  private:
     LRESULT OnAsk(WPARAM w, LPARAM) {
         handledOn = std::this_thread::get_id();
         return static_cast<LRESULT>(w) + 1;
@@ -187,7 +196,7 @@ TEST_F(UiWindow, AWorkerSendMessageIsAnsweredWhileAModalLoopRuns) {
             });
             return true;
         }
-        DialogWnd* question = progress.question;
+        DialogWnd *question = progress.question;
         if (question && IsWindowVisible(question->GetHWND()))
             return Host().Click(question->GetHWND(), question->CentreOf("btnCancel"));
         return false;
@@ -222,7 +231,7 @@ TEST_F(UiWindow, TheCaptionBandDragsTheWindowExceptOverButtons) {
     RecordingWnd w("captionSkin.xml");
     w.Open();
     struct {
-        const char* what;
+        const char *what;
         Point pt;
         LRESULT expected;
     } const cases[] = {
@@ -234,7 +243,7 @@ TEST_F(UiWindow, TheCaptionBandDragsTheWindowExceptOverButtons) {
         {"no control under the point", {350, 20}, HTCLIENT},
         {"just below the band", {50, 40}, HTCLIENT},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(Host().HitTest(w.GetHWND(), c.pt), c.expected) << c.what;
 
     Host().Click(w.GetHWND(), {50, 20});
@@ -297,11 +306,11 @@ TEST_F(UiWindow, TheSkinIsReadFromTheEmbeddedPackageAndSizesTheWindow) {
 
 // Windows whose package resource is missing or empty.
 class PackagelessWnd : public RecordingWnd {
-public:
+  public:
     explicit PackagelessWnd(UINT id) : id_(id) {}
     UINT GetSkinResourceId() const override { return id_; }
 
-private:
+  private:
     UINT id_;
 };
 

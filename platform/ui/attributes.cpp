@@ -27,28 +27,28 @@ void AttrContext::ReportUnknown(std::string_view cls, std::string_view attr) {
     Report("unknown attribute '" + std::string(attr) + "' on " + std::string(cls));
 }
 
-bool AttrContext::Int(std::string_view attr, std::string_view v, int& out) {
+bool AttrContext::Int(std::string_view attr, std::string_view v, int &out) {
     if (ParseInt(v, out))
         return true;
     ReportBad(attr, v, "an integer");
     return false;
 }
 
-bool AttrContext::Bool(std::string_view attr, std::string_view v, bool& out) {
+bool AttrContext::Bool(std::string_view attr, std::string_view v, bool &out) {
     if (ParseBool(v, out))
         return true;
     ReportBad(attr, v, "true or false");
     return false;
 }
 
-bool AttrContext::Colour(std::string_view attr, std::string_view v, Color& out) {
+bool AttrContext::Colour(std::string_view attr, std::string_view v, Color &out) {
     if (ParseColor(v, out))
         return true;
     ReportBad(attr, v, "a colour #AARRGGBB");
     return false;
 }
 
-bool AttrContext::RectValue(std::string_view attr, std::string_view v, Rect& out) {
+bool AttrContext::RectValue(std::string_view attr, std::string_view v, Rect &out) {
     int n[4];
     if (!ParseIntList(v, n, 4)) {
         ReportBad(attr, v, "four integers l,t,r,b");
@@ -58,7 +58,7 @@ bool AttrContext::RectValue(std::string_view attr, std::string_view v, Rect& out
     return true;
 }
 
-bool AttrContext::SizeValue(std::string_view attr, std::string_view v, Size& out) {
+bool AttrContext::SizeValue(std::string_view attr, std::string_view v, Size &out) {
     int n[2];
     if (!ParseIntList(v, n, 2)) {
         ReportBad(attr, v, "two integers cx,cy");
@@ -80,7 +80,7 @@ std::string_view Trim(std::string_view v) {
 
 } // namespace
 
-bool ParseInt(std::string_view v, int& out) {
+bool ParseInt(std::string_view v, int &out) {
     v = Trim(v);
     if (v.empty())
         return false;
@@ -92,7 +92,7 @@ bool ParseInt(std::string_view v, int& out) {
     return true;
 }
 
-bool ParseBool(std::string_view v, bool& out) {
+bool ParseBool(std::string_view v, bool &out) {
     v = Trim(v);
     if (v == "true") {
         out = true;
@@ -105,7 +105,7 @@ bool ParseBool(std::string_view v, bool& out) {
     return false;
 }
 
-bool ParseColor(std::string_view v, Color& out) {
+bool ParseColor(std::string_view v, Color &out) {
     v = Trim(v);
     if (v.starts_with("#"))
         v.remove_prefix(1);
@@ -123,7 +123,7 @@ bool ParseColor(std::string_view v, Color& out) {
     return true;
 }
 
-bool ParseIntList(std::string_view v, int* out, int count) {
+bool ParseIntList(std::string_view v, int *out, int count) {
     for (int i = 0; i < count; ++i) {
         auto comma = v.find(',');
         bool last = i == count - 1;
@@ -138,11 +138,11 @@ bool ParseIntList(std::string_view v, int* out, int count) {
 }
 
 bool ParseAttributeList(std::string_view list,
-                        std::vector<std::pair<std::string, std::string>>& out) {
+                        std::vector<std::pair<std::string, std::string>> &out) {
     std::size_t i = 0;
     auto skipSpace = [&] {
-        while (i < list.size() && (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' ||
-                                   list[i] == '\r'))
+        while (i < list.size() &&
+               (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' || list[i] == '\r'))
             ++i;
     };
     for (;;) {
@@ -172,13 +172,13 @@ bool ParseAttributeList(std::string_view list,
 namespace {
 
 // Reads the keyed image form: key='value' pairs.
-bool ParseImageKeys(std::string_view v, ImageSpec& out, std::string& error) {
+bool ParseImageKeys(std::string_view v, ImageSpec &out, std::string &error) {
     std::vector<std::pair<std::string, std::string>> pairs;
     if (!ParseAttributeList(v, pairs)) {
         error = "malformed image description";
         return false;
     }
-    for (auto& [key, value] : pairs) {
+    for (auto &[key, value] : pairs) {
         int n[4];
         if (key == "file" || key == "res") {
             out.file = value;
@@ -214,7 +214,7 @@ bool ParseImageKeys(std::string_view v, ImageSpec& out, std::string& error) {
 
 } // namespace
 
-bool ParseImageSpec(std::string_view v, ImageSpec& out, std::string& error) {
+bool ParseImageSpec(std::string_view v, ImageSpec &out, std::string &error) {
     out = ImageSpec{};
     v = Trim(v);
     if (v.empty())

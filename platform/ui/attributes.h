@@ -25,39 +25,40 @@ struct Diagnostic {
 // Where an attribute value came from, and where its problems go. A context
 // without a sink writes to standard error (attributes applied from code).
 class AttrContext {
-public:
+  public:
     AttrContext() = default;
-    AttrContext(std::string file, int line, std::vector<Diagnostic>* sink)
+    AttrContext(std::string file, int line, std::vector<Diagnostic> *sink)
         : file_(std::move(file)), line_(line), sink_(sink) {}
 
     void Report(std::string message);
     void ReportBad(std::string_view attr, std::string_view value, std::string_view expected);
     void ReportUnknown(std::string_view cls, std::string_view attr);
 
-    bool Int(std::string_view attr, std::string_view v, int& out);
-    bool Bool(std::string_view attr, std::string_view v, bool& out);
-    bool Colour(std::string_view attr, std::string_view v, Color& out);
-    bool RectValue(std::string_view attr, std::string_view v, Rect& out);
-    bool SizeValue(std::string_view attr, std::string_view v, Size& out);
+    bool Int(std::string_view attr, std::string_view v, int &out);
+    bool Bool(std::string_view attr, std::string_view v, bool &out);
+    bool Colour(std::string_view attr, std::string_view v, Color &out);
+    bool RectValue(std::string_view attr, std::string_view v, Rect &out);
+    bool SizeValue(std::string_view attr, std::string_view v, Size &out);
 
-    const std::string& file() const { return file_; }
+    const std::string &file() const { return file_; }
     int line() const { return line_; }
 
-private:
+  private:
     std::string file_ = "<code>";
     int line_ = 0;
-    std::vector<Diagnostic>* sink_ = nullptr;
+    std::vector<Diagnostic> *sink_ = nullptr;
 };
 
 // Pure parsers (no reporting).
-bool ParseInt(std::string_view v, int& out);
-bool ParseBool(std::string_view v, bool& out);      // "true" / "false"
-bool ParseColor(std::string_view v, Color& out);    // "#AARRGGBB", "#RRGGBB" or "0x..."
-bool ParseIntList(std::string_view v, int* out, int count); // "1,2,3,4"
+bool ParseInt(std::string_view v, int &out);
+bool ParseBool(std::string_view v, bool &out);              // "true" / "false"
+bool ParseColor(std::string_view v, Color &out);            // "#AARRGGBB", "#RRGGBB" or "0x..."
+bool ParseIntList(std::string_view v, int *out, int count); // "1,2,3,4"
 
 // Splits `a="b" c='d'` into pairs; the value may hold the other quote
 // character (`normalimage="file='x.png' dest='0,0,16,16'"`).
-bool ParseAttributeList(std::string_view list, std::vector<std::pair<std::string, std::string>>& out);
+bool ParseAttributeList(std::string_view list,
+                        std::vector<std::pair<std::string, std::string>> &out);
 
 // An image reference: either a bare file name or the keyed form
 // `file='x.png' source='l,t,r,b' dest='l,t,r,b' corner='l,t,r,b' fade='150'`.
@@ -74,7 +75,7 @@ struct ImageSpec {
     bool empty() const { return file.empty(); }
 };
 
-bool ParseImageSpec(std::string_view v, ImageSpec& out, std::string& error);
+bool ParseImageSpec(std::string_view v, ImageSpec &out, std::string &error);
 
 } // namespace ui
 
@@ -82,16 +83,15 @@ namespace ui {
 
 // One row of a control class's attribute table. Each class keeps a table of
 // its own attributes and hands the others to its base class.
-template <class T>
-struct AttrEntry {
+template <class T> struct AttrEntry {
     std::string_view name;
-    void (*set)(T& control, std::string_view value, AttrContext& ctx);
+    void (*set)(T &control, std::string_view value, AttrContext &ctx);
 };
 
 template <class T, std::size_t N>
-bool ApplyFromTable(const AttrEntry<T> (&table)[N], T& control, std::string_view name,
-                    std::string_view value, AttrContext& ctx) {
-    for (const AttrEntry<T>& e : table) {
+bool ApplyFromTable(const AttrEntry<T> (&table)[N], T &control, std::string_view name,
+                    std::string_view value, AttrContext &ctx) {
+    for (const AttrEntry<T> &e : table) {
         if (e.name == name) {
             e.set(control, value, ctx);
             return true;

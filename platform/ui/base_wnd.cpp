@@ -44,23 +44,24 @@ void CBaseDuilibWnd::InitSkin() {
     auto resource = FindResource("ZIPRES", GetSkinResourceId());
     if (resource.empty())
         return;
-    skinBuffer = std::make_shared<const std::vector<std::uint8_t>>(resource.begin(), resource.end());
+    skinBuffer =
+        std::make_shared<const std::vector<std::uint8_t>>(resource.begin(), resource.end());
     skin_source::SetZip(skinBuffer);
 }
 
-CControlUI* CBaseDuilibWnd::BuildSkin(std::string_view skinFileName) {
+CControlUI *CBaseDuilibWnd::BuildSkin(std::string_view skinFileName) {
     if (!skin_source::HasSource())
         return nullptr;
     CSkinBuilder builder;
-    CControlUI* root = builder.Create(skinFileName, this, &paintManager);
-    for (const Diagnostic& d : builder.Diagnostics()) {
+    CControlUI *root = builder.Create(skinFileName, this, &paintManager);
+    for (const Diagnostic &d : builder.Diagnostics()) {
         std::fprintf(stderr, "skin: %s\n", d.ToString().c_str());
         skinDiagnostics_.push_back(d);
     }
     return root;
 }
 
-UINT CBaseDuilibWnd::RunModal(CWindowWnd* opener, const std::function<void()>& initialise) {
+UINT CBaseDuilibWnd::RunModal(CWindowWnd *opener, const std::function<void()> &initialise) {
     Create(opener ? opener->GetHWND() : 0, "", 0, 0);
     owner = opener;
     shadowEnabled = true;
@@ -88,7 +89,7 @@ LRESULT CBaseDuilibWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         {WM_SHOWWINDOW, &CBaseDuilibWnd::OnShowWindow},
         {WM_NCHITTEST, &CBaseDuilibWnd::OnNcHitTest},
     };
-    for (const Entry& e : kOwn) {
+    for (const Entry &e : kOwn) {
         if (e.msg != msg)
             continue;
         bool handled = false;
@@ -103,7 +104,7 @@ LRESULT CBaseDuilibWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return CWindowWnd::HandleMessage(msg, wParam, lParam);
 }
 
-LRESULT CBaseDuilibWnd::OnShowWindow(WPARAM wParam, LPARAM, bool& handled) {
+LRESULT CBaseDuilibWnd::OnShowWindow(WPARAM wParam, LPARAM, bool &handled) {
     if (shadowEnabled && wParam)
         shadow.Create(GetHWND());
     handled = false; // the paint manager and the default handling follow
@@ -112,14 +113,14 @@ LRESULT CBaseDuilibWnd::OnShowWindow(WPARAM wParam, LPARAM, bool& handled) {
 
 // A press in the caption band drags the window, over any control but a
 // button; the band spans the whole width whatever its horizontal insets.
-LRESULT CBaseDuilibWnd::OnNcHitTest(WPARAM, LPARAM lParam, bool& handled) {
+LRESULT CBaseDuilibWnd::OnNcHitTest(WPARAM, LPARAM lParam, bool &handled) {
     Point pt = ScreenToClient(GetHWND(), {LParamX(lParam), LParamY(lParam)});
     Rect client = GetClientRect(GetHWND());
-    const Rect& caption = paintManager.GetCaptionRect();
+    const Rect &caption = paintManager.GetCaptionRect();
     if (pt.x < client.left || pt.x >= client.right || pt.y < caption.top || pt.y >= caption.bottom)
         return 0;
     paintManager.LayoutIfNeeded();
-    CControlUI* control = paintManager.FindControlAt(pt);
+    CControlUI *control = paintManager.FindControlAt(pt);
     if (!control || EqualsNoCase(control->GetClass(), "ButtonUI"))
         return 0;
     handled = true;
@@ -130,9 +131,9 @@ LRESULT CBaseDuilibWnd::OnNcHitTest(WPARAM, LPARAM lParam, bool& handled) {
 // Notifications: the three window buttons
 // ===========================================================================
 
-void CBaseDuilibWnd::Notify(TNotify& msg) {
+void CBaseDuilibWnd::Notify(TNotify &msg) {
     struct WindowButton {
-        CButtonUI* CBaseDuilibWnd::*button;
+        CButtonUI *CBaseDuilibWnd::*button;
         void (CBaseDuilibWnd::*run)();
     };
     static constexpr WindowButton kButtons[] = {
@@ -142,8 +143,8 @@ void CBaseDuilibWnd::Notify(TNotify& msg) {
     };
     if (msg.type != notify::kClick)
         return;
-    for (const WindowButton& b : kButtons) {
-        CButtonUI* button = this->*b.button;
+    for (const WindowButton &b : kButtons) {
+        CButtonUI *button = this->*b.button;
         if (button && msg.sender == button) {
             (this->*b.run)();
             return;
@@ -151,10 +152,10 @@ void CBaseDuilibWnd::Notify(TNotify& msg) {
     }
 }
 
-bool RouteNotify(std::span<const NotifyRoute> routes, TNotify& msg) {
+bool RouteNotify(std::span<const NotifyRoute> routes, TNotify &msg) {
     if (!msg.sender)
         return false;
-    for (const NotifyRoute& r : routes) {
+    for (const NotifyRoute &r : routes) {
         if (r.type == msg.type && r.control == msg.sender->GetName()) {
             if (r.handler)
                 r.handler(msg);
@@ -164,12 +165,16 @@ bool RouteNotify(std::span<const NotifyRoute> routes, TNotify& msg) {
     return false;
 }
 
-void CBaseDuilibWnd::OnCloseButton() { Close(IDCLOSE); }
+void CBaseDuilibWnd::OnCloseButton() {
+    Close(IDCLOSE);
+}
 
 void CBaseDuilibWnd::OnMaxButton() {
     PostMessage(WM_SYSCOMMAND, IsZoomed(GetHWND()) ? SC_RESTORE : SC_MAXIMIZE, 0);
 }
 
-void CBaseDuilibWnd::OnMinButton() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+void CBaseDuilibWnd::OnMinButton() {
+    PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
 
 } // namespace ui

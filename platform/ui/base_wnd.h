@@ -32,15 +32,15 @@ namespace ui {
 struct NotifyRoute {
     std::string_view type;
     std::string_view control;
-    std::function<void(TNotify&)> handler;
+    std::function<void(TNotify &)> handler;
 };
 
 // Runs the handler of the first entry whose type and control name equal those
 // of the notification (the sender's `name`); false when no entry matches.
-bool RouteNotify(std::span<const NotifyRoute> routes, TNotify& msg);
+bool RouteNotify(std::span<const NotifyRoute> routes, TNotify &msg);
 
 class CBaseDuilibWnd : public CWindowWnd, public INotifyUI, public IDialogBuilderCallback {
-public:
+  public:
     CBaseDuilibWnd();
     ~CBaseDuilibWnd() override;
 
@@ -55,36 +55,36 @@ public:
     virtual UINT GetSkinResourceKind() const { return 4; }
     // Builds the named skin file with this window as the factory of custom
     // controls; null when the file is missing or cannot be parsed.
-    virtual CControlUI* BuildSkin(std::string_view skinFileName);
+    virtual CControlUI *BuildSkin(std::string_view skinFileName);
 
-    void Notify(TNotify& msg) override;
-    CControlUI* CreateControl(std::string_view) override { return nullptr; }
+    void Notify(TNotify &msg) override;
+    CControlUI *CreateControl(std::string_view) override { return nullptr; }
 
     // Attaches the paint manager and selects the skin source.
     void InitSkin();
     // The steps of opening a modal window around `initialise` (the derived
     // window's own set-up: build, attach, look up, set texts). Returns the
     // window result.
-    UINT RunModal(CWindowWnd* opener, const std::function<void()>& initialise);
+    UINT RunModal(CWindowWnd *opener, const std::function<void()> &initialise);
 
-    CPaintManager& GetPaintManager() { return paintManager; }
+    CPaintManager &GetPaintManager() { return paintManager; }
     // Problems found in the skin files this window built.
-    const std::vector<Diagnostic>& SkinDiagnostics() const { return skinDiagnostics_; }
+    const std::vector<Diagnostic> &SkinDiagnostics() const { return skinDiagnostics_; }
 
-protected:
+  protected:
     CPaintManager paintManager;
     std::shared_ptr<const std::vector<std::uint8_t>> skinBuffer;
-    CWindowWnd* owner = nullptr;
+    CWindowWnd *owner = nullptr;
     CWndShadow shadow;
     bool shadowEnabled = false;
-    CButtonUI* btnMin = nullptr;
-    CButtonUI* btnMax = nullptr;
-    CButtonUI* btnClose = nullptr;
+    CButtonUI *btnMin = nullptr;
+    CButtonUI *btnMax = nullptr;
+    CButtonUI *btnClose = nullptr;
 
-private:
-    using MessageFn = LRESULT (CBaseDuilibWnd::*)(WPARAM, LPARAM, bool& handled);
-    LRESULT OnShowWindow(WPARAM wParam, LPARAM lParam, bool& handled);
-    LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam, bool& handled);
+  private:
+    using MessageFn = LRESULT (CBaseDuilibWnd::*)(WPARAM, LPARAM, bool &handled);
+    LRESULT OnShowWindow(WPARAM wParam, LPARAM lParam, bool &handled);
+    LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam, bool &handled);
     void OnCloseButton();
     void OnMaxButton();
     void OnMinButton();

@@ -26,14 +26,13 @@ namespace ui {
 
 namespace {
 
-template <class T>
-CControlUI* Make() {
+template <class T> CControlUI *Make() {
     return new T();
 }
 
 struct Factory {
     std::string_view tag;
-    CControlUI* (*create)();
+    CControlUI *(*create)();
 };
 
 constexpr Factory kFactories[] = {
@@ -64,8 +63,8 @@ constexpr Factory kFactories[] = {
 
 } // namespace
 
-CControlUI* CreateStandardControl(std::string_view tag) {
-    for (const Factory& f : kFactories)
+CControlUI *CreateStandardControl(std::string_view tag) {
+    for (const Factory &f : kFactories)
         if (f.tag == tag)
             return f.create();
     return nullptr;
@@ -79,39 +78,39 @@ namespace {
 
 // One build: the text, its name, and where diagnostics go.
 class BuildRun {
-public:
-    BuildRun(std::string_view xml, std::string_view file, IDialogBuilderCallback* callback,
-             CPaintManager* manager, std::vector<Diagnostic>& out)
+  public:
+    BuildRun(std::string_view xml, std::string_view file, IDialogBuilderCallback *callback,
+             CPaintManager *manager, std::vector<Diagnostic> &out)
         : xml_(xml), file_(file), callback_(callback), manager_(manager), out_(out) {}
 
-    CControlUI* Run();
+    CControlUI *Run();
 
-private:
+  private:
     int LineOf(std::ptrdiff_t offset) const {
         if (offset < 0)
             return 0;
         auto end = xml_.begin() + std::min<std::ptrdiff_t>(offset, xml_.size());
         return 1 + static_cast<int>(std::count(xml_.begin(), end, '\n'));
     }
-    AttrContext ContextFor(const pugi::xml_node& node) {
+    AttrContext ContextFor(const pugi::xml_node &node) {
         return AttrContext(file_, LineOf(node.offset_debug()), &out_);
     }
-    void ApplyWindow(const pugi::xml_node& node);
-    void ApplyFont(const pugi::xml_node& node);
-    void ApplyDefault(const pugi::xml_node& node);
-    CControlUI* BuildControl(const pugi::xml_node& node);
-    CControlUI* MakeControl(const pugi::xml_node& node, AttrContext& ctx);
+    void ApplyWindow(const pugi::xml_node &node);
+    void ApplyFont(const pugi::xml_node &node);
+    void ApplyDefault(const pugi::xml_node &node);
+    CControlUI *BuildControl(const pugi::xml_node &node);
+    CControlUI *MakeControl(const pugi::xml_node &node, AttrContext &ctx);
 
     std::string_view xml_;
     std::string file_;
-    IDialogBuilderCallback* callback_;
-    CPaintManager* manager_;
-    std::vector<Diagnostic>& out_;
+    IDialogBuilderCallback *callback_;
+    CPaintManager *manager_;
+    std::vector<Diagnostic> &out_;
 };
 
-void BuildRun::ApplyWindow(const pugi::xml_node& node) {
+void BuildRun::ApplyWindow(const pugi::xml_node &node) {
     AttrContext ctx = ContextFor(node);
-    for (const pugi::xml_attribute& a : node.attributes()) {
+    for (const pugi::xml_attribute &a : node.attributes()) {
         std::string_view n = a.name(), v = a.value();
         Size s;
         Rect r;
@@ -134,12 +133,12 @@ void BuildRun::ApplyWindow(const pugi::xml_node& node) {
     }
 }
 
-void BuildRun::ApplyFont(const pugi::xml_node& node) {
+void BuildRun::ApplyFont(const pugi::xml_node &node) {
     AttrContext ctx = ContextFor(node);
     FontSpec font;
     int id = -1;
     bool isDefault = false;
-    for (const pugi::xml_attribute& a : node.attributes()) {
+    for (const pugi::xml_attribute &a : node.attributes()) {
         std::string_view n = a.name(), v = a.value();
         if (n == "id")
             ctx.Int(n, v, id);
@@ -166,7 +165,7 @@ void BuildRun::ApplyFont(const pugi::xml_node& node) {
         manager_->AddFont(id, font, isDefault);
 }
 
-void BuildRun::ApplyDefault(const pugi::xml_node& node) {
+void BuildRun::ApplyDefault(const pugi::xml_node &node) {
     AttrContext ctx = ContextFor(node);
     std::string_view tag = node.attribute("name").value();
     std::string_view list = node.attribute("value").value();
@@ -183,30 +182,30 @@ void BuildRun::ApplyDefault(const pugi::xml_node& node) {
         manager_->AddDefaultAttributeList(tag, list);
 }
 
-CControlUI* BuildRun::MakeControl(const pugi::xml_node& node, AttrContext& ctx) {
+CControlUI *BuildRun::MakeControl(const pugi::xml_node &node, AttrContext &ctx) {
     std::string_view tag = node.name();
-    if (CControlUI* c = CreateStandardControl(tag))
+    if (CControlUI *c = CreateStandardControl(tag))
         return c;
     if (callback_)
-        if (CControlUI* c = callback_->CreateControl(tag))
+        if (CControlUI *c = callback_->CreateControl(tag))
             return c;
     ctx.Report("no control for element '" + std::string(tag) + "'");
     return nullptr;
 }
 
-CControlUI* BuildRun::BuildControl(const pugi::xml_node& node) {
+CControlUI *BuildRun::BuildControl(const pugi::xml_node &node) {
     AttrContext ctx = ContextFor(node);
     std::unique_ptr<CControlUI> control(MakeControl(node, ctx));
     if (!control)
         return nullptr;
     if (manager_)
-        if (const std::string* defaults = manager_->GetDefaultAttributeList(node.name()))
+        if (const std::string *defaults = manager_->GetDefaultAttributeList(node.name()))
             control->ApplyAttributeList(*defaults, ctx);
-    for (const pugi::xml_attribute& a : node.attributes())
+    for (const pugi::xml_attribute &a : node.attributes())
         control->SetAttribute(a.name(), a.value(), ctx);
 
-    auto* container = dynamic_cast<CContainerUI*>(control.get());
-    for (const pugi::xml_node& child : node.children()) {
+    auto *container = dynamic_cast<CContainerUI *>(control.get());
+    for (const pugi::xml_node &child : node.children()) {
         if (child.type() != pugi::node_element)
             continue;
         if (!container) {
@@ -215,13 +214,13 @@ CControlUI* BuildRun::BuildControl(const pugi::xml_node& node) {
                                      ", which holds no children");
             continue;
         }
-        if (CControlUI* c = BuildControl(child))
+        if (CControlUI *c = BuildControl(child))
             container->Add(c);
     }
     return control.release();
 }
 
-CControlUI* BuildRun::Run() {
+CControlUI *BuildRun::Run() {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(xml_.data(), xml_.size());
     if (!parsed) {
@@ -235,8 +234,8 @@ CControlUI* BuildRun::Run() {
         return nullptr;
     }
     ApplyWindow(window);
-    CControlUI* root = nullptr;
-    for (const pugi::xml_node& child : window.children()) {
+    CControlUI *root = nullptr;
+    for (const pugi::xml_node &child : window.children()) {
         if (child.type() != pugi::node_element)
             continue;
         std::string_view tag = child.name();
@@ -256,20 +255,19 @@ CControlUI* BuildRun::Run() {
 
 } // namespace
 
-CControlUI* CSkinBuilder::Create(std::string_view skinFile, IDialogBuilderCallback* callback,
-                                 CPaintManager* manager) {
+CControlUI *CSkinBuilder::Create(std::string_view skinFile, IDialogBuilderCallback *callback,
+                                 CPaintManager *manager) {
     std::vector<std::uint8_t> bytes;
     if (!skin_source::Read(skinFile, bytes)) {
         diagnostics_.push_back({std::string(skinFile), 0, "skin file not found"});
         return nullptr;
     }
-    return CreateFromText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, skinFile,
+    return CreateFromText({reinterpret_cast<const char *>(bytes.data()), bytes.size()}, skinFile,
                           callback, manager);
 }
 
-CControlUI* CSkinBuilder::CreateFromText(std::string_view xml, std::string_view fileName,
-                                         IDialogBuilderCallback* callback,
-                                         CPaintManager* manager) {
+CControlUI *CSkinBuilder::CreateFromText(std::string_view xml, std::string_view fileName,
+                                         IDialogBuilderCallback *callback, CPaintManager *manager) {
     return BuildRun(xml, fileName, callback, manager, diagnostics_).Run();
 }
 

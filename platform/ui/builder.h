@@ -21,28 +21,28 @@ namespace ui {
 class CPaintManager;
 
 class IDialogBuilderCallback {
-public:
+  public:
     virtual ~IDialogBuilderCallback() = default;
-    virtual CControlUI* CreateControl(std::string_view typeName) = 0;
+    virtual CControlUI *CreateControl(std::string_view typeName) = 0;
 };
 
 // A new control of the standard class named by `tag`, or null.
-CControlUI* CreateStandardControl(std::string_view tag);
+CControlUI *CreateStandardControl(std::string_view tag);
 
 class CSkinBuilder {
-public:
+  public:
     // Builds the named skin file of the skin source. The caller owns the
     // returned root (usually handing it to the paint manager). `manager`
     // receives the window properties, fonts and defaults; null skips them.
-    CControlUI* Create(std::string_view skinFile, IDialogBuilderCallback* callback,
-                       CPaintManager* manager);
+    CControlUI *Create(std::string_view skinFile, IDialogBuilderCallback *callback,
+                       CPaintManager *manager);
     // The same from text in memory; `fileName` names it in diagnostics.
-    CControlUI* CreateFromText(std::string_view xml, std::string_view fileName,
-                               IDialogBuilderCallback* callback, CPaintManager* manager);
+    CControlUI *CreateFromText(std::string_view xml, std::string_view fileName,
+                               IDialogBuilderCallback *callback, CPaintManager *manager);
 
-    const std::vector<Diagnostic>& Diagnostics() const { return diagnostics_; }
+    const std::vector<Diagnostic> &Diagnostics() const { return diagnostics_; }
 
-private:
+  private:
     std::vector<Diagnostic> diagnostics_;
 };
 

@@ -14,7 +14,7 @@ CButtonUI::CButtonUI() {
     textStyle_ = kTextCenter | kTextVCenter | kTextSingleLine;
 }
 
-void CButtonUI::DoEvent(TEventUI& e) {
+void CButtonUI::DoEvent(TEventUI &e) {
     if (!enabled_) {
         CLabelUI::DoEvent(e);
         return;
@@ -45,15 +45,15 @@ void CButtonUI::SetHotImage(std::string_view spec) {
     SetImageAttr(hotImage_, "hotimage", spec, ctx);
 }
 
-void CButtonUI::PaintBkColor(Canvas& canvas) {
-    Color c = IsPushed() && pushedBkColor_ ? pushedBkColor_
+void CButtonUI::PaintBkColor(Canvas &canvas) {
+    Color c = IsPushed() && pushedBkColor_  ? pushedBkColor_
               : click_.hot() && hotBkColor_ ? hotBkColor_
                                             : bkColor_;
     if (c != 0)
         canvas.FillRect(pos_, Opaque(c));
 }
 
-void CButtonUI::PaintStatusImage(Canvas& canvas) {
+void CButtonUI::PaintStatusImage(Canvas &canvas) {
     if (!enabled_ && DrawSkinImage(canvas, disabledImage_))
         return;
     if (IsPushed() && DrawSkinImage(canvas, pushedImage_))
@@ -77,21 +77,45 @@ Color CButtonUI::CurrentTextColor() const {
     return textColor_;
 }
 
-int CButtonUI::CurrentFont() const { return click_.hot() && hotFont_ >= 0 ? hotFont_ : font_; }
+int CButtonUI::CurrentFont() const {
+    return click_.hot() && hotFont_ >= 0 ? hotFont_ : font_;
+}
 
-bool CButtonUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CButtonUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CButtonUI;
     static const AttrEntry<C> kTable[] = {
-        {"normalimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.normalImage_, "normalimage", v, x); }},
-        {"hotimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.hotImage_, "hotimage", v, x); }},
-        {"pushedimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.pushedImage_, "pushedimage", v, x); }},
-        {"focusedimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.focusedImage_, "focusedimage", v, x); }},
-        {"disabledimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.disabledImage_, "disabledimage", v, x); }},
-        {"hottextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("hottextcolor", v, c.hotTextColor_); }},
-        {"pushedtextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("pushedtextcolor", v, c.pushedTextColor_); }},
-        {"focusedtextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("focusedtextcolor", v, c.focusedTextColor_); }},
-        {"hotbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("hotbkcolor", v, c.hotBkColor_); }},
-        {"pushedbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("pushedbkcolor", v, c.pushedBkColor_); }},
+        {"normalimage",
+         [](C &c, std::string_view v, AttrContext &x) {
+             c.SetImageAttr(c.normalImage_, "normalimage", v, x);
+         }},
+        {"hotimage", [](C &c, std::string_view v,
+                        AttrContext &x) { c.SetImageAttr(c.hotImage_, "hotimage", v, x); }},
+        {"pushedimage",
+         [](C &c, std::string_view v, AttrContext &x) {
+             c.SetImageAttr(c.pushedImage_, "pushedimage", v, x);
+         }},
+        {"focusedimage",
+         [](C &c, std::string_view v, AttrContext &x) {
+             c.SetImageAttr(c.focusedImage_, "focusedimage", v, x);
+         }},
+        {"disabledimage",
+         [](C &c, std::string_view v, AttrContext &x) {
+             c.SetImageAttr(c.disabledImage_, "disabledimage", v, x);
+         }},
+        {"hottextcolor", [](C &c, std::string_view v,
+                            AttrContext &x) { x.Colour("hottextcolor", v, c.hotTextColor_); }},
+        {"pushedtextcolor",
+         [](C &c, std::string_view v, AttrContext &x) {
+             x.Colour("pushedtextcolor", v, c.pushedTextColor_);
+         }},
+        {"focusedtextcolor",
+         [](C &c, std::string_view v, AttrContext &x) {
+             x.Colour("focusedtextcolor", v, c.focusedTextColor_);
+         }},
+        {"hotbkcolor", [](C &c, std::string_view v,
+                          AttrContext &x) { x.Colour("hotbkcolor", v, c.hotBkColor_); }},
+        {"pushedbkcolor", [](C &c, std::string_view v,
+                             AttrContext &x) { x.Colour("pushedbkcolor", v, c.pushedBkColor_); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);
@@ -103,8 +127,7 @@ bool CButtonUI::SetAttribute(std::string_view name, std::string_view value, Attr
 
 namespace {
 
-template <class F>
-void ForEachControl(CControlUI* c, F&& f) {
+template <class F> void ForEachControl(CControlUI *c, F &&f) {
     if (!c)
         return;
     f(c);
@@ -119,8 +142,8 @@ void COptionUI::Selected(bool selected, bool notify) {
         return;
     selected_ = selected;
     if (selected_ && !group_.empty() && manager_) {
-        ForEachControl(manager_->GetRoot(), [&](CControlUI* c) {
-            auto* other = dynamic_cast<COptionUI*>(c);
+        ForEachControl(manager_->GetRoot(), [&](CControlUI *c) {
+            auto *other = dynamic_cast<COptionUI *>(c);
             if (other && other != this && other->group_ == group_)
                 other->Selected(false, notify);
         });
@@ -142,14 +165,14 @@ bool COptionUI::Activate() {
     return true;
 }
 
-void COptionUI::PaintBkColor(Canvas& canvas) {
+void COptionUI::PaintBkColor(Canvas &canvas) {
     if (selected_ && selectedBkColor_)
         canvas.FillRect(pos_, Opaque(selectedBkColor_));
     else
         CButtonUI::PaintBkColor(canvas);
 }
 
-void COptionUI::PaintStatusImage(Canvas& canvas) {
+void COptionUI::PaintStatusImage(Canvas &canvas) {
     if (selected_) {
         if (click_.hot() && DrawSkinImage(canvas, selectedHotImage_))
             return;
@@ -165,20 +188,32 @@ Color COptionUI::CurrentTextColor() const {
     return CButtonUI::CurrentTextColor();
 }
 
-bool COptionUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool COptionUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = COptionUI;
     static const AttrEntry<C> kTable[] = {
-        {"group", [](C& c, std::string_view v, AttrContext&) { c.group_ = v; }},
+        {"group", [](C &c, std::string_view v, AttrContext &) { c.group_ = v; }},
         {"selected",
-         [](C& c, std::string_view v, AttrContext& x) {
+         [](C &c, std::string_view v, AttrContext &x) {
              bool b;
              if (x.Bool("selected", v, b))
                  c.Selected(b, false);
          }},
-        {"selectedimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.selectedImage_, "selectedimage", v, x); }},
-        {"selectedhotimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.selectedHotImage_, "selectedhotimage", v, x); }},
-        {"selectedtextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("selectedtextcolor", v, c.selectedTextColor_); }},
-        {"selectedbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("selectedbkcolor", v, c.selectedBkColor_); }},
+        {"selectedimage",
+         [](C &c, std::string_view v, AttrContext &x) {
+             c.SetImageAttr(c.selectedImage_, "selectedimage", v, x);
+         }},
+        {"selectedhotimage",
+         [](C &c, std::string_view v, AttrContext &x) {
+             c.SetImageAttr(c.selectedHotImage_, "selectedhotimage", v, x);
+         }},
+        {"selectedtextcolor",
+         [](C &c, std::string_view v, AttrContext &x) {
+             x.Colour("selectedtextcolor", v, c.selectedTextColor_);
+         }},
+        {"selectedbkcolor",
+         [](C &c, std::string_view v, AttrContext &x) {
+             x.Colour("selectedbkcolor", v, c.selectedBkColor_);
+         }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CButtonUI::SetAttribute(name, value, ctx);

@@ -8,20 +8,20 @@
 namespace ui {
 
 class CButtonUI : public CLabelUI {
-public:
+  public:
     CButtonUI();
     std::string_view GetClass() const override { return "ButtonUI"; }
-    void DoEvent(TEventUI& e) override;
+    void DoEvent(TEventUI &e) override;
     bool Activate() override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
     bool IsHot() const { return click_.hot(); }
     bool IsPushed() const { return click_.held() && click_.hot(); }
     void SetNormalImage(std::string_view spec);
     void SetHotImage(std::string_view spec);
 
-protected:
-    void PaintBkColor(Canvas& canvas) override;
-    void PaintStatusImage(Canvas& canvas) override;
+  protected:
+    void PaintBkColor(Canvas &canvas) override;
+    void PaintStatusImage(Canvas &canvas) override;
     Color CurrentTextColor() const override;
     int CurrentFont() const override;
 
@@ -32,22 +32,22 @@ protected:
 };
 
 class COptionUI : public CButtonUI {
-public:
+  public:
     std::string_view GetClass() const override { return "OptionUI"; }
     bool IsSelected() const { return selected_; }
     // Changes the state (raising "selectchanged" when it changes); selecting an
     // option of a group deselects the others of that group.
     void Selected(bool selected, bool notify = true);
-    const std::string& GetGroup() const { return group_; }
+    const std::string &GetGroup() const { return group_; }
     bool Activate() override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-protected:
-    void PaintBkColor(Canvas& canvas) override;
-    void PaintStatusImage(Canvas& canvas) override;
+  protected:
+    void PaintBkColor(Canvas &canvas) override;
+    void PaintStatusImage(Canvas &canvas) override;
     Color CurrentTextColor() const override;
 
-private:
+  private:
     bool selected_ = false;
     std::string group_;
     ImageSpec selectedImage_, selectedHotImage_;

@@ -19,20 +19,18 @@ struct FaceAlias {
 
 // Windows faces the skins name, and the installed faces that draw them.
 constexpr FaceAlias kFaceAliases[] = {
-    {"微软雅黑", "WenQuanYi Micro Hei"},
-    {"Microsoft YaHei", "WenQuanYi Micro Hei"},
-    {"宋体", "WenQuanYi Micro Hei"},
-    {"SimSun", "WenQuanYi Micro Hei"},
+    {"微软雅黑", "WenQuanYi Micro Hei"}, {"Microsoft YaHei", "WenQuanYi Micro Hei"},
+    {"宋体", "WenQuanYi Micro Hei"},     {"SimSun", "WenQuanYi Micro Hei"},
     {"", "WenQuanYi Micro Hei"},
 };
 
 // One Pango context for measuring and drawing, so measured and drawn text
 // agree to the pixel (hinting of metrics is off in both).
-PangoContext* SharedContext() {
-    static PangoContext* ctx = [] {
-        PangoFontMap* map = pango_cairo_font_map_get_default();
-        PangoContext* c = pango_font_map_create_context(map);
-        cairo_font_options_t* opts = cairo_font_options_create();
+PangoContext *SharedContext() {
+    static PangoContext *ctx = [] {
+        PangoFontMap *map = pango_cairo_font_map_get_default();
+        PangoContext *c = pango_font_map_create_context(map);
+        cairo_font_options_t *opts = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
         pango_cairo_context_set_font_options(c, opts);
@@ -42,8 +40,8 @@ PangoContext* SharedContext() {
     return ctx;
 }
 
-PangoFontDescription* MakeFontDescription(const FontSpec& font) {
-    PangoFontDescription* d = pango_font_description_new();
+PangoFontDescription *MakeFontDescription(const FontSpec &font) {
+    PangoFontDescription *d = pango_font_description_new();
     std::string family = ResolveFontFace(font.face) + ",sans-serif";
     pango_font_description_set_family(d, family.c_str());
     pango_font_description_set_absolute_size(d, std::max(1, font.size) * PANGO_SCALE);
@@ -52,29 +50,29 @@ PangoFontDescription* MakeFontDescription(const FontSpec& font) {
     return d;
 }
 
-void SetSourceColor(cairo_t* cr, Color c) {
+void SetSourceColor(cairo_t *cr, Color c) {
     cairo_set_source_rgba(cr, ColorRed(c), ColorGreen(c), ColorBlue(c), ColorAlpha(c));
 }
 
-PangoAttrList* MakeAttributes(const FontSpec& font, std::span<const TextRun> runs,
-                              Color linkColor, std::size_t textSize) {
-    PangoAttrList* attrs = pango_attr_list_new();
+PangoAttrList *MakeAttributes(const FontSpec &font, std::span<const TextRun> runs, Color linkColor,
+                              std::size_t textSize) {
+    PangoAttrList *attrs = pango_attr_list_new();
     if (font.underline) {
-        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        PangoAttribute *a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
         a->start_index = 0;
         a->end_index = static_cast<guint>(textSize);
         pango_attr_list_insert(attrs, a);
     }
-    for (const TextRun& run : runs) {
+    for (const TextRun &run : runs) {
         if (run.underline) {
-            PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+            PangoAttribute *a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
             a->start_index = static_cast<guint>(run.begin);
             a->end_index = static_cast<guint>(run.end);
             pango_attr_list_insert(attrs, a);
         }
         if (run.link >= 0 && linkColor != 0) {
             Color c = Opaque(linkColor);
-            PangoAttribute* a =
+            PangoAttribute *a =
                 pango_attr_foreground_new(static_cast<guint16>(ColorRed(c) * 65535),
                                           static_cast<guint16>(ColorGreen(c) * 65535),
                                           static_cast<guint16>(ColorBlue(c) * 65535));
@@ -89,20 +87,20 @@ PangoAttrList* MakeAttributes(const FontSpec& font, std::span<const TextRun> run
 } // namespace
 
 std::string ResolveFontFace(std::string_view face) {
-    for (const FaceAlias& alias : kFaceAliases)
+    for (const FaceAlias &alias : kFaceAliases)
         if (alias.skinFace == face)
             return std::string(alias.installedFace);
     return std::string(face);
 }
 
-TextLayout::TextLayout(std::string_view text, const FontSpec& font, unsigned flags, int width,
+TextLayout::TextLayout(std::string_view text, const FontSpec &font, unsigned flags, int width,
                        std::span<const TextRun> runs, Color linkColor) {
     layout_ = pango_layout_new(SharedContext());
     pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
-    PangoFontDescription* desc = MakeFontDescription(font);
+    PangoFontDescription *desc = MakeFontDescription(font);
     pango_layout_set_font_description(layout_, desc);
     pango_font_description_free(desc);
-    PangoAttrList* attrs = MakeAttributes(font, runs, linkColor, text.size());
+    PangoAttrList *attrs = MakeAttributes(font, runs, linkColor, text.size());
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
 
@@ -126,7 +124,9 @@ TextLayout::TextLayout(std::string_view text, const FontSpec& font, unsigned fla
     pango_layout_set_alignment(layout_, align);
 }
 
-TextLayout::~TextLayout() { g_object_unref(layout_); }
+TextLayout::~TextLayout() {
+    g_object_unref(layout_);
+}
 
 Size TextLayout::PixelSize() const {
     int w = 0, h = 0;
@@ -136,19 +136,18 @@ Size TextLayout::PixelSize() const {
 
 int TextLayout::IndexAt(Point p) const {
     int index = 0, trailing = 0;
-    if (!pango_layout_xy_to_index(layout_, p.x * PANGO_SCALE, p.y * PANGO_SCALE, &index,
-                                  &trailing))
+    if (!pango_layout_xy_to_index(layout_, p.x * PANGO_SCALE, p.y * PANGO_SCALE, &index, &trailing))
         return -1;
     return index;
 }
 
 int TextLayout::CaretIndexAtX(int x) const {
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+    PangoLayoutLine *line = pango_layout_get_line_readonly(layout_, 0);
     if (!line)
         return 0;
     int index = 0, trailing = 0;
     pango_layout_line_x_to_index(line, x * PANGO_SCALE, &index, &trailing);
-    const char* text = pango_layout_get_text(layout_);
+    const char *text = pango_layout_get_text(layout_);
     while (trailing-- > 0 && text[index] != '\0')
         index = static_cast<int>(g_utf8_next_char(text + index) - text);
     return index;
@@ -160,22 +159,24 @@ int TextLayout::CaretX(int index) const {
     return PANGO_PIXELS(pos.x);
 }
 
-int TextLayout::UnknownGlyphs() const { return pango_layout_get_unknown_glyphs_count(layout_); }
+int TextLayout::UnknownGlyphs() const {
+    return pango_layout_get_unknown_glyphs_count(layout_);
+}
 
 Image Image::FromPng(std::span<const std::uint8_t> bytes) {
     struct Reader {
         std::span<const std::uint8_t> data;
         std::size_t at = 0;
     } reader{bytes};
-    auto read = [](void* closure, unsigned char* out, unsigned int length) -> cairo_status_t {
-        auto* r = static_cast<Reader*>(closure);
+    auto read = [](void *closure, unsigned char *out, unsigned int length) -> cairo_status_t {
+        auto *r = static_cast<Reader *>(closure);
         if (r->data.size() - r->at < length)
             return CAIRO_STATUS_READ_ERROR;
         std::memcpy(out, r->data.data() + r->at, length);
         r->at += length;
         return CAIRO_STATUS_SUCCESS;
     };
-    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read, &reader);
+    cairo_surface_t *s = cairo_image_surface_create_from_png_stream(read, &reader);
     Image img;
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -186,8 +187,8 @@ Image Image::FromPng(std::span<const std::uint8_t> bytes) {
 }
 
 Image Image::Solid(int width, int height, Color color) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(s);
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(s);
     SetSourceColor(cr, color);
     cairo_paint(cr);
     cairo_destroy(cr);
@@ -196,14 +197,18 @@ Image Image::Solid(int width, int height, Color color) {
     return img;
 }
 
-int Image::width() const { return surface_ ? cairo_image_surface_get_width(native()) : 0; }
-int Image::height() const { return surface_ ? cairo_image_surface_get_height(native()) : 0; }
+int Image::width() const {
+    return surface_ ? cairo_image_surface_get_width(native()) : 0;
+}
+int Image::height() const {
+    return surface_ ? cairo_image_surface_get_height(native()) : 0;
+}
 
 Color Image::PixelAt(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= width() || y >= height())
         return 0;
     cairo_surface_flush(native());
-    const unsigned char* data = cairo_image_surface_get_data(native());
+    const unsigned char *data = cairo_image_surface_get_data(native());
     int stride = cairo_image_surface_get_stride(native());
     std::uint32_t px;
     std::memcpy(&px, data + y * stride + x * 4, 4);
@@ -217,7 +222,7 @@ Color Image::PixelAt(int x, int y) const {
            unmultiply(px & 0xff);
 }
 
-void Canvas::FillRect(const Rect& r, Color c) {
+void Canvas::FillRect(const Rect &r, Color c) {
     SetSourceColor(cr_, c);
     cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
     cairo_fill(cr_);
@@ -225,7 +230,7 @@ void Canvas::FillRect(const Rect& r, Color c) {
 
 namespace {
 
-void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry) {
+void RoundRectPath(cairo_t *cr, double x, double y, double w, double h, double rx, double ry) {
     rx = std::min(rx, w / 2);
     ry = std::min(ry, h / 2);
     if (rx <= 0 || ry <= 0) {
@@ -247,13 +252,13 @@ void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double r
 
 } // namespace
 
-void Canvas::FillRoundRect(const Rect& r, int rx, int ry, Color c) {
+void Canvas::FillRoundRect(const Rect &r, int rx, int ry, Color c) {
     SetSourceColor(cr_, c);
     RoundRectPath(cr_, r.left, r.top, r.Width(), r.Height(), rx, ry);
     cairo_fill(cr_);
 }
 
-void Canvas::StrokeRect(const Rect& r, int width, Color c, int round) {
+void Canvas::StrokeRect(const Rect &r, int width, Color c, int round) {
     if (width <= 0)
         return;
     SetSourceColor(cr_, c);
@@ -275,7 +280,7 @@ void Canvas::DrawLine(Point a, Point b, int width, Color c) {
 namespace {
 
 // Draws the part `src` of the image scaled into `dst`.
-void DrawPart(cairo_t* cr, cairo_surface_t* s, Rect src, Rect dst, double alpha) {
+void DrawPart(cairo_t *cr, cairo_surface_t *s, Rect src, Rect dst, double alpha) {
     if (src.IsEmpty() || dst.IsEmpty())
         return;
     cairo_save(cr);
@@ -292,7 +297,7 @@ void DrawPart(cairo_t* cr, cairo_surface_t* s, Rect src, Rect dst, double alpha)
 
 } // namespace
 
-void Canvas::DrawImage(const Image& img, const Rect& dest, const Rect* source, const Rect& corner,
+void Canvas::DrawImage(const Image &img, const Rect &dest, const Rect *source, const Rect &corner,
                        int fade) {
     if (!img.valid() || dest.IsEmpty())
         return;
@@ -314,7 +319,7 @@ void Canvas::DrawImage(const Image& img, const Rect& dest, const Rect* source, c
                      {dx[col], dy[row], dx[col + 1], dy[row + 1]}, alpha);
 }
 
-void Canvas::DrawText(const Rect& r, std::string_view text, Color c, const FontSpec& font,
+void Canvas::DrawText(const Rect &r, std::string_view text, Color c, const FontSpec &font,
                       unsigned flags, std::span<const TextRun> runs, Color linkColor) {
     if (text.empty() || r.IsEmpty())
         return;
@@ -337,25 +342,27 @@ void Canvas::DrawText(const Rect& r, std::string_view text, Color c, const FontS
     PopClip();
 }
 
-void Canvas::DrawLayout(const TextLayout& layout, Point origin, Color c) {
+void Canvas::DrawLayout(const TextLayout &layout, Point origin, Color c) {
     SetSourceColor(cr_, Opaque(c));
     cairo_move_to(cr_, origin.x, origin.y);
     pango_cairo_show_layout(cr_, layout.native());
 }
 
-void Canvas::PushClip(const Rect& r) {
+void Canvas::PushClip(const Rect &r) {
     cairo_save(cr_);
     cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
     cairo_clip(cr_);
 }
 
-void Canvas::PopClip() { cairo_restore(cr_); }
+void Canvas::PopClip() {
+    cairo_restore(cr_);
+}
 
-bool RenderToPng(int width, int height, const std::string& path,
-                 const std::function<void(Canvas&)>& paint) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width),
-                                                    std::max(1, height));
-    cairo_t* cr = cairo_create(s);
+bool RenderToPng(int width, int height, const std::string &path,
+                 const std::function<void(Canvas &)> &paint) {
+    cairo_surface_t *s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height));
+    cairo_t *cr = cairo_create(s);
     Canvas canvas(cr);
     paint(canvas);
     cairo_destroy(cr);

@@ -54,12 +54,12 @@ struct TextRun {
 // Laid-out text: measures itself and answers hit-tests. Positions are relative
 // to the layout's top-left corner.
 class TextLayout {
-public:
-    TextLayout(std::string_view text, const FontSpec& font, unsigned flags, int width,
+  public:
+    TextLayout(std::string_view text, const FontSpec &font, unsigned flags, int width,
                std::span<const TextRun> runs = {}, Color linkColor = 0);
     ~TextLayout();
-    TextLayout(const TextLayout&) = delete;
-    TextLayout& operator=(const TextLayout&) = delete;
+    TextLayout(const TextLayout &) = delete;
+    TextLayout &operator=(const TextLayout &) = delete;
 
     Size PixelSize() const;
     // Byte index of the character under `p`, or -1 when `p` is outside the text.
@@ -70,14 +70,14 @@ public:
     int CaretX(int index) const;
     // Characters no installed font could draw (shown as boxes).
     int UnknownGlyphs() const;
-    PangoLayout* native() const { return layout_; }
+    PangoLayout *native() const { return layout_; }
 
-private:
-    PangoLayout* layout_ = nullptr;
+  private:
+    PangoLayout *layout_ = nullptr;
 };
 
 class Image {
-public:
+  public:
     Image() = default;
     static Image FromPng(std::span<const std::uint8_t> bytes);
     static Image Solid(int width, int height, Color color);
@@ -87,38 +87,38 @@ public:
     int height() const;
     // The pixel at (x, y) as 0xAARRGGBB (0 outside the image).
     Color PixelAt(int x, int y) const;
-    cairo_surface_t* native() const { return surface_.get(); }
+    cairo_surface_t *native() const { return surface_.get(); }
 
-private:
+  private:
     std::shared_ptr<cairo_surface_t> surface_;
 };
 
 class Canvas {
-public:
-    explicit Canvas(cairo_t* cr) : cr_(cr) {}
+  public:
+    explicit Canvas(cairo_t *cr) : cr_(cr) {}
 
-    void FillRect(const Rect& r, Color c);
-    void FillRoundRect(const Rect& r, int rx, int ry, Color c);
-    void StrokeRect(const Rect& r, int width, Color c, int round = 0);
+    void FillRect(const Rect &r, Color c);
+    void FillRoundRect(const Rect &r, int rx, int ry, Color c);
+    void StrokeRect(const Rect &r, int width, Color c, int round = 0);
     void DrawLine(Point a, Point b, int width, Color c);
     // `source` (or the whole image) is drawn into `dest`; a non-empty `corner`
     // keeps that border unscaled (nine parts); `fade` is opacity out of 255.
-    void DrawImage(const Image& img, const Rect& dest, const Rect* source, const Rect& corner,
+    void DrawImage(const Image &img, const Rect &dest, const Rect *source, const Rect &corner,
                    int fade);
-    void DrawText(const Rect& r, std::string_view text, Color c, const FontSpec& font,
+    void DrawText(const Rect &r, std::string_view text, Color c, const FontSpec &font,
                   unsigned flags, std::span<const TextRun> runs = {}, Color linkColor = 0);
-    void DrawLayout(const TextLayout& layout, Point origin, Color c);
+    void DrawLayout(const TextLayout &layout, Point origin, Color c);
 
-    void PushClip(const Rect& r);
+    void PushClip(const Rect &r);
     void PopClip();
-    cairo_t* native() const { return cr_; }
+    cairo_t *native() const { return cr_; }
 
-private:
-    cairo_t* cr_;
+  private:
+    cairo_t *cr_;
 };
 
 // Renders `paint` into a new ARGB image of the given size and writes it as PNG.
-bool RenderToPng(int width, int height, const std::string& path,
-                 const std::function<void(Canvas&)>& paint);
+bool RenderToPng(int width, int height, const std::string &path,
+                 const std::function<void(Canvas &)> &paint);
 
 } // namespace ui

@@ -14,20 +14,20 @@ namespace ui {
 int CComboDropUI::ContentHeight() const {
     int h = 0;
     for (std::size_t i = 0; i < combo_.GetCount(); ++i) {
-        CControlUI* item = combo_.GetItemAt(i);
+        CControlUI *item = combo_.GetItemAt(i);
         if (item->IsVisible())
             h += item->EstimateSize({pos_.Width(), 0}).cy;
     }
     return h + 2;
 }
 
-void CComboDropUI::SetPos(const Rect& rc) {
+void CComboDropUI::SetPos(const Rect &rc) {
     CControlUI::SetPos(rc);
     int range = std::max(0, ContentHeight() - rc.Height());
     scroll_ = std::clamp(scroll_, 0, range);
     int y = rc.top + 1 - scroll_;
     for (std::size_t i = 0; i < combo_.GetCount(); ++i) {
-        CControlUI* item = combo_.GetItemAt(i);
+        CControlUI *item = combo_.GetItemAt(i);
         if (!item->IsVisible())
             continue;
         int h = item->EstimateSize({rc.Width(), 0}).cy;
@@ -36,20 +36,20 @@ void CComboDropUI::SetPos(const Rect& rc) {
     }
 }
 
-CControlUI* CComboDropUI::FindControlAt(Point p) {
+CControlUI *CComboDropUI::FindControlAt(Point p) {
     if (!pos_.Contains(p))
         return nullptr;
     for (std::size_t i = 0; i < combo_.GetCount(); ++i)
-        if (CControlUI* hit = combo_.GetItemAt(i)->FindControlAt(p))
+        if (CControlUI *hit = combo_.GetItemAt(i)->FindControlAt(p))
             return hit;
     return this;
 }
 
-void CComboDropUI::DoPaint(Canvas& canvas, const Rect& dirty) {
+void CComboDropUI::DoPaint(Canvas &canvas, const Rect &dirty) {
     canvas.FillRect(pos_, 0xFFFFFFFF);
     canvas.PushClip(pos_.Deflate({1, 1, 1, 1}));
     for (std::size_t i = 0; i < combo_.GetCount(); ++i) {
-        CControlUI* item = combo_.GetItemAt(i);
+        CControlUI *item = combo_.GetItemAt(i);
         if (item->IsVisible())
             item->DoPaint(canvas, dirty);
     }
@@ -57,7 +57,7 @@ void CComboDropUI::DoPaint(Canvas& canvas, const Rect& dirty) {
     canvas.StrokeRect(pos_, 1, 0xFF999999);
 }
 
-void CComboDropUI::DoEvent(TEventUI& e) {
+void CComboDropUI::DoEvent(TEventUI &e) {
     if (e.type == UiEvent::ScrollWheel) {
         scroll_ -= e.wheelDelta / 120 * combo_.GetListInfo().itemHeight;
         SetPos(pos_);
@@ -84,10 +84,10 @@ CComboUI::~CComboUI() {
         manager_->ClosePopup();
 }
 
-bool CComboUI::AddAt(CControlUI* control, std::size_t index) {
+bool CComboUI::AddAt(CControlUI *control, std::size_t index) {
     if (!CContainerUI::AddAt(control, index))
         return false;
-    if (auto* row = dynamic_cast<ListItemBase*>(control))
+    if (auto *row = dynamic_cast<ListItemBase *>(control))
         row->SetOwner(this);
     if (curSel_ >= static_cast<int>(index))
         ++curSel_;
@@ -95,7 +95,7 @@ bool CComboUI::AddAt(CControlUI* control, std::size_t index) {
     return true;
 }
 
-bool CComboUI::Remove(CControlUI* control) {
+bool CComboUI::Remove(CControlUI *control) {
     int index = GetItemIndex(control);
     if (index < 0)
         return false;
@@ -117,12 +117,12 @@ void CComboUI::RemoveAll() {
 
 void CComboUI::Reindex() {
     for (std::size_t i = 0; i < GetCount(); ++i)
-        if (auto* row = dynamic_cast<ListItemBase*>(GetItemAt(i)))
+        if (auto *row = dynamic_cast<ListItemBase *>(GetItemAt(i)))
             row->SetIndex(static_cast<int>(i));
 }
 
-const std::string& CComboUI::GetText() const {
-    CControlUI* item = GetItemAt(static_cast<std::size_t>(std::max(0, curSel_)));
+const std::string &CComboUI::GetText() const {
+    CControlUI *item = GetItemAt(static_cast<std::size_t>(std::max(0, curSel_)));
     return curSel_ >= 0 && item ? item->GetText() : text_;
 }
 
@@ -131,10 +131,12 @@ bool CComboUI::SelectItem(int index, bool notify) {
     if (index == curSel_)
         return index >= 0;
     int old = curSel_;
-    if (auto* row = dynamic_cast<ListItemBase*>(GetItemAt(static_cast<std::size_t>(old))); row && old >= 0)
+    if (auto *row = dynamic_cast<ListItemBase *>(GetItemAt(static_cast<std::size_t>(old)));
+        row && old >= 0)
         row->Select(false);
-    auto* row = index >= 0 ? dynamic_cast<ListItemBase*>(GetItemAt(static_cast<std::size_t>(index)))
-                           : nullptr;
+    auto *row = index >= 0
+                    ? dynamic_cast<ListItemBase *>(GetItemAt(static_cast<std::size_t>(index)))
+                    : nullptr;
     if (!row) {
         curSel_ = -1;
         Invalidate();
@@ -158,7 +160,10 @@ void CComboUI::DropDown() {
     Rect below{pos_.left, pos_.bottom, pos_.right, pos_.bottom + height};
     if (below.bottom > client.cy && pos_.top - height >= 0)
         below = {pos_.left, pos_.top - height, pos_.right, pos_.top};
-    manager_->OpenPopup(drop_.get(), [this] { drop_.reset(); Invalidate(); });
+    manager_->OpenPopup(drop_.get(), [this] {
+        drop_.reset();
+        Invalidate();
+    });
     drop_->SetPos(below);
     manager_->SendNotify(this, notify::kDropDown);
 }
@@ -169,11 +174,15 @@ void CComboUI::CloseUp() {
     drop_.reset();
 }
 
-void CComboUI::SetPos(const Rect& rc) { CControlUI::SetPos(rc); }
+void CComboUI::SetPos(const Rect &rc) {
+    CControlUI::SetPos(rc);
+}
 
-CControlUI* CComboUI::FindControlAt(Point p) { return CControlUI::FindControlAt(p); }
+CControlUI *CComboUI::FindControlAt(Point p) {
+    return CControlUI::FindControlAt(p);
+}
 
-void CComboUI::DoPaint(Canvas& canvas, const Rect& dirty) {
+void CComboUI::DoPaint(Canvas &canvas, const Rect &dirty) {
     if (!pos_.Intersects(dirty))
         return;
     PaintBkColor(canvas);
@@ -190,7 +199,7 @@ void CComboUI::DoPaint(Canvas& canvas, const Rect& dirty) {
     PaintBorder(canvas);
 }
 
-void CComboUI::DoEvent(TEventUI& e) {
+void CComboUI::DoEvent(TEventUI &e) {
     if (!enabled_) {
         CContainerUI::DoEvent(e);
         return;
@@ -223,22 +232,43 @@ void CComboUI::DoEvent(TEventUI& e) {
     CContainerUI::DoEvent(e);
 }
 
-bool CComboUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CComboUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CComboUI;
     static const AttrEntry<C> kTable[] = {
-        {"dropboxsize", [](C& c, std::string_view v, AttrContext& x) {
+        {"dropboxsize",
+         [](C &c, std::string_view v, AttrContext &x) {
              Size s;
              if (x.SizeValue("dropboxsize", v, s))
-                 c.dropHeight_ = s.cy; }},
-        {"normalimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.normalImage_, "normalimage", v, x); }},
-        {"hotimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.hotImage_, "hotimage", v, x); }},
-        {"pushedimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.pushedImage_, "pushedimage", v, x); }},
-        {"itemfont", [](C& c, std::string_view v, AttrContext& x) { x.Int("itemfont", v, c.info_.font); }},
-        {"itemtextcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("itemtextcolor", v, c.info_.textColor); }},
-        {"itemselectedbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("itemselectedbkcolor", v, c.info_.selectedBkColor); }},
-        {"itemhotbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("itemhotbkcolor", v, c.info_.hotBkColor); }},
-        {"itemtextpadding", [](C& c, std::string_view v, AttrContext& x) { x.RectValue("itemtextpadding", v, c.info_.textPadding); }},
-        {"itemheight", [](C& c, std::string_view v, AttrContext& x) { x.Int("itemheight", v, c.info_.itemHeight); }},
+                 c.dropHeight_ = s.cy;
+         }},
+        {"normalimage",
+         [](C &c, std::string_view v, AttrContext &x) {
+             c.SetImageAttr(c.normalImage_, "normalimage", v, x);
+         }},
+        {"hotimage", [](C &c, std::string_view v,
+                        AttrContext &x) { c.SetImageAttr(c.hotImage_, "hotimage", v, x); }},
+        {"pushedimage",
+         [](C &c, std::string_view v, AttrContext &x) {
+             c.SetImageAttr(c.pushedImage_, "pushedimage", v, x);
+         }},
+        {"itemfont",
+         [](C &c, std::string_view v, AttrContext &x) { x.Int("itemfont", v, c.info_.font); }},
+        {"itemtextcolor", [](C &c, std::string_view v,
+                             AttrContext &x) { x.Colour("itemtextcolor", v, c.info_.textColor); }},
+        {"itemselectedbkcolor",
+         [](C &c, std::string_view v, AttrContext &x) {
+             x.Colour("itemselectedbkcolor", v, c.info_.selectedBkColor);
+         }},
+        {"itemhotbkcolor",
+         [](C &c, std::string_view v, AttrContext &x) {
+             x.Colour("itemhotbkcolor", v, c.info_.hotBkColor);
+         }},
+        {"itemtextpadding",
+         [](C &c, std::string_view v, AttrContext &x) {
+             x.RectValue("itemtextpadding", v, c.info_.textPadding);
+         }},
+        {"itemheight", [](C &c, std::string_view v,
+                          AttrContext &x) { x.Int("itemheight", v, c.info_.itemHeight); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CContainerUI::SetAttribute(name, value, ctx);

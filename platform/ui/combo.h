@@ -14,45 +14,45 @@ class CComboUI;
 
 // The drop-down: shows the combo's items (which stay the combo's children).
 class CComboDropUI : public CControlUI {
-public:
-    explicit CComboDropUI(CComboUI& combo) : combo_(combo) {}
+  public:
+    explicit CComboDropUI(CComboUI &combo) : combo_(combo) {}
     std::string_view GetClass() const override { return "ComboDropUI"; }
-    void SetPos(const Rect& rc) override;
-    CControlUI* FindControlAt(Point p) override;
-    void DoPaint(Canvas& canvas, const Rect& dirty) override;
-    void DoEvent(TEventUI& e) override;
+    void SetPos(const Rect &rc) override;
+    CControlUI *FindControlAt(Point p) override;
+    void DoPaint(Canvas &canvas, const Rect &dirty) override;
+    void DoEvent(TEventUI &e) override;
     int ContentHeight() const;
 
-private:
-    CComboUI& combo_;
+  private:
+    CComboUI &combo_;
     int scroll_ = 0;
 };
 
 class CComboUI : public CContainerUI, public IListOwner {
-public:
+  public:
     CComboUI();
     ~CComboUI() override;
     std::string_view GetClass() const override { return "ComboUI"; }
 
-    bool AddAt(CControlUI* control, std::size_t index) override;
-    bool Remove(CControlUI* control) override;
+    bool AddAt(CControlUI *control, std::size_t index) override;
+    bool Remove(CControlUI *control) override;
     void RemoveAll() override;
 
-    ListInfo& GetListInfo() override { return info_; }
+    ListInfo &GetListInfo() override { return info_; }
     int GetCurSel() const override { return curSel_; }
     bool SelectItem(int index, bool notify = true) override;
     bool IsDropped() const { return drop_ != nullptr; }
     void DropDown();
     void CloseUp();
-    const std::string& GetText() const;
+    const std::string &GetText() const;
 
-    void SetPos(const Rect& rc) override;
-    CControlUI* FindControlAt(Point p) override;
-    void DoPaint(Canvas& canvas, const Rect& dirty) override;
-    void DoEvent(TEventUI& e) override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    void SetPos(const Rect &rc) override;
+    CControlUI *FindControlAt(Point p) override;
+    void DoPaint(Canvas &canvas, const Rect &dirty) override;
+    void DoEvent(TEventUI &e) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-private:
+  private:
     void Reindex();
 
     ListInfo info_;

@@ -12,7 +12,9 @@ namespace ui {
 // CScrollBarUI (vertical)
 // ===========================================================================
 
-CScrollBarUI::CScrollBarUI() { bkColor_ = 0xFFF0F0F0; }
+CScrollBarUI::CScrollBarUI() {
+    bkColor_ = 0xFFF0F0F0;
+}
 
 void CScrollBarUI::SetScrollRange(int range) {
     range_ = std::max(0, range);
@@ -30,18 +32,18 @@ void CScrollBarUI::SetScrollPos(int pos) {
 }
 
 Rect CScrollBarUI::ThumbRect() const {
-    const Rect& track = GetPos();
+    const Rect &track = GetPos();
     if (range_ <= 0)
         return track;
     int h = std::max(16, static_cast<int>(static_cast<long long>(track.Height()) * page_ /
                                           std::max(1, page_ + range_)));
     h = std::min(h, track.Height());
-    int top = track.top + static_cast<int>(static_cast<long long>(track.Height() - h) *
-                                           pos_value_ / range_);
+    int top = track.top +
+              static_cast<int>(static_cast<long long>(track.Height() - h) * pos_value_ / range_);
     return {track.left, top, track.right, top + h};
 }
 
-void CScrollBarUI::DoEvent(TEventUI& e) {
+void CScrollBarUI::DoEvent(TEventUI &e) {
     Rect thumb = ThumbRect();
     switch (e.type) {
     case UiEvent::ButtonDown:
@@ -56,9 +58,8 @@ void CScrollBarUI::DoEvent(TEventUI& e) {
         if (dragging_) {
             int free = GetPos().Height() - thumb.Height();
             if (free > 0)
-                SetScrollPos(static_cast<int>(static_cast<long long>(e.pt.y - dragOffset_ -
-                                                                     GetPos().top) *
-                                              range_ / free));
+                SetScrollPos(static_cast<int>(
+                    static_cast<long long>(e.pt.y - dragOffset_ - GetPos().top) * range_ / free));
         }
         return;
     case UiEvent::ButtonUp:
@@ -78,21 +79,22 @@ void CScrollBarUI::DoEvent(TEventUI& e) {
     }
 }
 
-void CScrollBarUI::PaintStatusImage(Canvas& canvas) {
+void CScrollBarUI::PaintStatusImage(Canvas &canvas) {
     if (range_ <= 0)
         return;
     Rect thumb = ThumbRect().Deflate({1, 1, 1, 1});
     canvas.FillRoundRect(thumb, 3, 3, hot_ || dragging_ ? thumbHotColor_ : thumbColor_);
 }
 
-bool CScrollBarUI::SetAttribute(std::string_view name, std::string_view value,
-                                AttrContext& ctx) {
+bool CScrollBarUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CScrollBarUI;
     static const AttrEntry<C> kTable[] = {
-        {"thumbcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("thumbcolor", v, c.thumbColor_); }},
-        {"thumbhotcolor",
-         [](C& c, std::string_view v, AttrContext& x) { x.Colour("thumbhotcolor", v, c.thumbHotColor_); }},
-        {"linesize", [](C& c, std::string_view v, AttrContext& x) { x.Int("linesize", v, c.lineSize_); }},
+        {"thumbcolor", [](C &c, std::string_view v,
+                          AttrContext &x) { x.Colour("thumbcolor", v, c.thumbColor_); }},
+        {"thumbhotcolor", [](C &c, std::string_view v,
+                             AttrContext &x) { x.Colour("thumbhotcolor", v, c.thumbHotColor_); }},
+        {"linesize",
+         [](C &c, std::string_view v, AttrContext &x) { x.Int("linesize", v, c.lineSize_); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CControlUI::SetAttribute(name, value, ctx);
@@ -111,9 +113,11 @@ CContainerUI::~CContainerUI() {
     vscroll_.reset();
 }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(control, items_.size()); }
+bool CContainerUI::Add(CControlUI *control) {
+    return AddAt(control, items_.size());
+}
 
-bool CContainerUI::AddAt(CControlUI* control, std::size_t index) {
+bool CContainerUI::AddAt(CControlUI *control, std::size_t index) {
     if (!control || index > items_.size())
         return false;
     items_.emplace(items_.begin() + static_cast<std::ptrdiff_t>(index), control);
@@ -122,7 +126,7 @@ bool CContainerUI::AddAt(CControlUI* control, std::size_t index) {
     return true;
 }
 
-std::unique_ptr<CControlUI> CContainerUI::Detach(CControlUI* control) {
+std::unique_ptr<CControlUI> CContainerUI::Detach(CControlUI *control) {
     for (auto it = items_.begin(); it != items_.end(); ++it) {
         if (it->get() != control)
             continue;
@@ -137,7 +141,9 @@ std::unique_ptr<CControlUI> CContainerUI::Detach(CControlUI* control) {
     return nullptr;
 }
 
-bool CContainerUI::Remove(CControlUI* control) { return Detach(control) != nullptr; }
+bool CContainerUI::Remove(CControlUI *control) {
+    return Detach(control) != nullptr;
+}
 
 void CContainerUI::RemoveAll() {
     auto old = std::move(items_);
@@ -146,20 +152,20 @@ void CContainerUI::RemoveAll() {
     NeedUpdate();
 }
 
-int CContainerUI::GetItemIndex(CControlUI* control) const {
+int CContainerUI::GetItemIndex(CControlUI *control) const {
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (items_[i].get() == control)
             return static_cast<int>(i);
     return -1;
 }
 
-CControlUI* CContainerUI::GetItemAt(std::size_t index) const {
+CControlUI *CContainerUI::GetItemAt(std::size_t index) const {
     return index < items_.size() ? items_[index].get() : nullptr;
 }
 
-void CContainerUI::SetManager(CPaintManager* manager, CControlUI* parent) {
+void CContainerUI::SetManager(CPaintManager *manager, CControlUI *parent) {
     CControlUI::SetManager(manager, parent);
-    for (auto& item : items_)
+    for (auto &item : items_)
         item->SetManager(manager, this);
     if (vscroll_)
         vscroll_->SetManager(manager, this);
@@ -183,7 +189,9 @@ void CContainerUI::EnableScrollBar(bool vertical) {
     NeedUpdate();
 }
 
-int CContainerUI::GetScrollPos() const { return vscroll_ ? vscroll_->GetScrollPos() : 0; }
+int CContainerUI::GetScrollPos() const {
+    return vscroll_ ? vscroll_->GetScrollPos() : 0;
+}
 
 void CContainerUI::SetScrollPos(int pos) {
     if (vscroll_)
@@ -195,11 +203,11 @@ void CContainerUI::OnScrolled() {
     Invalidate();
 }
 
-void CContainerUI::EnsureVisible(CControlUI* child) {
+void CContainerUI::EnsureVisible(CControlUI *child) {
     if (!vscroll_ || !child)
         return;
     Rect area = ChildArea();
-    const Rect& rc = child->GetPos();
+    const Rect &rc = child->GetPos();
     if (rc.top < area.top)
         SetScrollPos(GetScrollPos() - (area.top - rc.top));
     else if (rc.bottom > area.bottom)
@@ -213,12 +221,12 @@ Rect CContainerUI::ChildArea() const {
     return area;
 }
 
-void CContainerUI::SetPos(const Rect& rc) {
+void CContainerUI::SetPos(const Rect &rc) {
     CControlUI::SetPos(rc);
     Arrange();
 }
 
-void CContainerUI::PlaceFloating(CControlUI* child) {
+void CContainerUI::PlaceFloating(CControlUI *child) {
     Rect fp = child->GetFloatPos();
     int w = fp.Width() > 0 ? fp.Width() : child->GetFixedWidth();
     int h = fp.Height() > 0 ? fp.Height() : child->GetFixedHeight();
@@ -228,8 +236,8 @@ void CContainerUI::PlaceFloating(CControlUI* child) {
 
 void CContainerUI::ArrangeStacked() {
     Rect area = ChildArea();
-    for (auto& item : items_) {
-        CControlUI* c = item.get();
+    for (auto &item : items_) {
+        CControlUI *c = item.get();
         if (!c->IsVisible())
             continue;
         if (c->IsFloat()) {
@@ -249,9 +257,9 @@ void CContainerUI::ArrangeStacked() {
 namespace {
 
 // The slot of one child along the layout's axis: its length plus its padding.
-LayoutItem SlotOf(CControlUI* c, Size available, bool vertical) {
+LayoutItem SlotOf(CControlUI *c, Size available, bool vertical) {
     Size est = c->EstimateSize(available);
-    const Rect& pad = c->GetPadding();
+    const Rect &pad = c->GetPadding();
     int padMain = vertical ? pad.top + pad.bottom : pad.left + pad.right;
     int fixed = vertical ? est.cy : est.cx;
     int maxLen = vertical ? c->GetMaxHeight() : c->GetMaxWidth();
@@ -266,15 +274,15 @@ LayoutItem SlotOf(CControlUI* c, Size available, bool vertical) {
 }
 
 // Length of the content when every stretching child takes only its minimum.
-int NeededLength(const std::vector<LayoutItem>& slots, int gap) {
+int NeededLength(const std::vector<LayoutItem> &slots, int gap) {
     int total = 0;
-    for (const LayoutItem& s : slots)
+    for (const LayoutItem &s : slots)
         total += s.fixed > 0 ? s.fixed : s.min;
     return total + gap * std::max(0, static_cast<int>(slots.size()) - 1);
 }
 
 // Cross-axis length: the child's own length, else a share, else the whole.
-int CrossLength(CControlUI* c, int available, bool vertical) {
+int CrossLength(CControlUI *c, int available, bool vertical) {
     int fixed = vertical ? c->GetFixedWidth() : c->GetFixedHeight();
     int percent = vertical ? c->GetPercentWidth() : c->GetPercentHeight();
     if (fixed > 0)
@@ -287,8 +295,8 @@ int CrossLength(CControlUI* c, int available, bool vertical) {
 } // namespace
 
 void CContainerUI::ArrangeLinear(bool vertical) {
-    std::vector<CControlUI*> flow;
-    for (auto& item : items_) {
+    std::vector<CControlUI *> flow;
+    for (auto &item : items_) {
         if (!item->IsVisible())
             continue;
         if (item->IsFloat())
@@ -296,9 +304,9 @@ void CContainerUI::ArrangeLinear(bool vertical) {
         else
             flow.push_back(item.get());
     }
-    auto slotsFor = [&](const Rect& area) {
+    auto slotsFor = [&](const Rect &area) {
         std::vector<LayoutItem> slots;
-        for (CControlUI* c : flow)
+        for (CControlUI *c : flow)
             slots.push_back(SlotOf(c, {area.Width(), area.Height()}, vertical));
         return slots;
     };
@@ -329,8 +337,8 @@ void CContainerUI::ArrangeLinear(bool vertical) {
     std::vector<int> sizes = DistributeLength(length, childPadding_, slots);
     int cursor = (vertical ? area.top : area.left) - scroll;
     for (std::size_t i = 0; i < flow.size(); ++i) {
-        CControlUI* c = flow[i];
-        const Rect& pad = c->GetPadding();
+        CControlUI *c = flow[i];
+        const Rect &pad = c->GetPadding();
         Rect rc;
         if (vertical) {
             int w = CrossLength(c, area.Width() - pad.left - pad.right, true);
@@ -350,19 +358,19 @@ void CContainerUI::ArrangeLinear(bool vertical) {
 // CContainerUI: display and input
 // ===========================================================================
 
-CControlUI* CContainerUI::FindControlAt(Point p) {
+CControlUI *CContainerUI::FindControlAt(Point p) {
     if (!visible_ || !pos_.Contains(p))
         return nullptr;
     if (vscroll_ && vscroll_->IsVisible())
-        if (CControlUI* hit = vscroll_->FindControlAt(p))
+        if (CControlUI *hit = vscroll_->FindControlAt(p))
             return hit;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-        if (CControlUI* hit = (*it)->FindControlAt(p))
+        if (CControlUI *hit = (*it)->FindControlAt(p))
             return hit;
     return mouseEnabled_ ? this : nullptr;
 }
 
-void CContainerUI::DoPaint(Canvas& canvas, const Rect& dirty) {
+void CContainerUI::DoPaint(Canvas &canvas, const Rect &dirty) {
     if (!pos_.Intersects(dirty))
         return;
     PaintBkColor(canvas);
@@ -371,7 +379,7 @@ void CContainerUI::DoPaint(Canvas& canvas, const Rect& dirty) {
     PaintText(canvas);
     Rect clip = pos_.Intersect(dirty);
     canvas.PushClip(clip);
-    for (auto& item : items_)
+    for (auto &item : items_)
         if (item->IsVisible())
             item->DoPaint(canvas, clip);
     if (vscroll_ && vscroll_->IsVisible())
@@ -380,7 +388,7 @@ void CContainerUI::DoPaint(Canvas& canvas, const Rect& dirty) {
     PaintBorder(canvas);
 }
 
-void CContainerUI::DoEvent(TEventUI& e) {
+void CContainerUI::DoEvent(TEventUI &e) {
     if (e.type == UiEvent::ScrollWheel && vscroll_ && vscroll_->IsVisible()) {
         SetScrollPos(GetScrollPos() - e.wheelDelta / 120 * 3 * 20);
         return;
@@ -388,26 +396,27 @@ void CContainerUI::DoEvent(TEventUI& e) {
     CControlUI::DoEvent(e);
 }
 
-bool CContainerUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CContainerUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CContainerUI;
     static const AttrEntry<C> kTable[] = {
-        {"inset", [](C& c, std::string_view v, AttrContext& x) { x.RectValue("inset", v, c.inset_); }},
-        {"childpadding",
-         [](C& c, std::string_view v, AttrContext& x) { x.Int("childpadding", v, c.childPadding_); }},
+        {"inset",
+         [](C &c, std::string_view v, AttrContext &x) { x.RectValue("inset", v, c.inset_); }},
+        {"childpadding", [](C &c, std::string_view v,
+                            AttrContext &x) { x.Int("childpadding", v, c.childPadding_); }},
         {"vscrollbar",
-         [](C& c, std::string_view v, AttrContext& x) {
+         [](C &c, std::string_view v, AttrContext &x) {
              bool b;
              if (x.Bool("vscrollbar", v, b))
                  c.EnableScrollBar(b);
          }},
         {"hscrollbar",
-         [](C&, std::string_view v, AttrContext& x) {
+         [](C &, std::string_view v, AttrContext &x) {
              bool b;
              if (x.Bool("hscrollbar", v, b) && b)
                  x.Report("horizontal scrolling is not supported; hscrollbar ignored");
          }},
-        {"scrollbarwidth",
-         [](C& c, std::string_view v, AttrContext& x) { x.Int("scrollbarwidth", v, c.scrollBarWidth_); }},
+        {"scrollbarwidth", [](C &c, std::string_view v,
+                              AttrContext &x) { x.Int("scrollbarwidth", v, c.scrollBarWidth_); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CControlUI::SetAttribute(name, value, ctx);
@@ -417,9 +426,11 @@ bool CContainerUI::SetAttribute(std::string_view name, std::string_view value, A
 // CTabLayoutUI
 // ===========================================================================
 
-bool CTabLayoutUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CTabLayoutUI::Add(CControlUI *control) {
+    return AddAt(control, GetCount());
+}
 
-bool CTabLayoutUI::AddAt(CControlUI* control, std::size_t index) {
+bool CTabLayoutUI::AddAt(CControlUI *control, std::size_t index) {
     if (!CContainerUI::AddAt(control, index))
         return false;
     int count = static_cast<int>(GetCount());
@@ -446,7 +457,7 @@ bool CTabLayoutUI::SelectItem(int index) {
     return true;
 }
 
-bool CTabLayoutUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CTabLayoutUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     if (name == "selectedid") {
         int n;
         if (ctx.Int(name, value, n))

@@ -17,10 +17,10 @@ namespace ui {
 class CContainerUI;
 
 class CScrollBarUI : public CControlUI {
-public:
+  public:
     CScrollBarUI();
     std::string_view GetClass() const override { return "ScrollBarUI"; }
-    void SetOwner(CContainerUI* owner) { owner_ = owner; }
+    void SetOwner(CContainerUI *owner) { owner_ = owner; }
     int GetScrollRange() const { return range_; }
     void SetScrollRange(int range);
     int GetScrollPos() const { return pos_value_; }
@@ -28,14 +28,14 @@ public:
     void SetScrollPos(int pos);
     void SetPageSize(int page) { page_ = page; }
     Rect ThumbRect() const;
-    void DoEvent(TEventUI& e) override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    void DoEvent(TEventUI &e) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-protected:
-    void PaintStatusImage(Canvas& canvas) override;
+  protected:
+    void PaintStatusImage(Canvas &canvas) override;
 
-private:
-    CContainerUI* owner_ = nullptr;
+  private:
+    CContainerUI *owner_ = nullptr;
     int range_ = 0;
     int pos_value_ = 0;
     int page_ = 0;
@@ -48,50 +48,56 @@ private:
 };
 
 class CContainerUI : public CControlUI {
-public:
+  public:
     CContainerUI();
     ~CContainerUI() override;
     std::string_view GetClass() const override { return "ContainerUI"; }
 
     // ---- children ---------------------------------------------------------
     // Add and AddAt take ownership; Remove destroys the child.
-    virtual bool Add(CControlUI* control);
-    virtual bool AddAt(CControlUI* control, std::size_t index);
-    virtual bool Remove(CControlUI* control);
+    virtual bool Add(CControlUI *control);
+    virtual bool AddAt(CControlUI *control, std::size_t index);
+    virtual bool Remove(CControlUI *control);
     virtual void RemoveAll();
     // Takes `control` out without destroying it; the caller owns it.
-    std::unique_ptr<CControlUI> Detach(CControlUI* control);
-    int GetItemIndex(CControlUI* control) const;
-    CControlUI* GetItemAt(std::size_t index) const;
+    std::unique_ptr<CControlUI> Detach(CControlUI *control);
+    int GetItemIndex(CControlUI *control) const;
+    CControlUI *GetItemAt(std::size_t index) const;
     std::size_t GetCount() const { return items_.size(); }
     std::size_t ChildCount() const override { return items_.size(); }
-    CControlUI* ChildAt(std::size_t i) const override { return GetItemAt(i); }
-    void SetManager(CPaintManager* manager, CControlUI* parent) override;
+    CControlUI *ChildAt(std::size_t i) const override { return GetItemAt(i); }
+    void SetManager(CPaintManager *manager, CControlUI *parent) override;
 
     // ---- layout -----------------------------------------------------------
-    const Rect& GetInset() const { return inset_; }
-    void SetInset(const Rect& r) { inset_ = r; NeedUpdate(); }
+    const Rect &GetInset() const { return inset_; }
+    void SetInset(const Rect &r) {
+        inset_ = r;
+        NeedUpdate();
+    }
     int GetChildPadding() const { return childPadding_; }
-    void SetChildPadding(int p) { childPadding_ = p; NeedUpdate(); }
-    void SetPos(const Rect& rc) override;
-    CScrollBarUI* GetVerticalScrollBar() const { return vscroll_.get(); }
+    void SetChildPadding(int p) {
+        childPadding_ = p;
+        NeedUpdate();
+    }
+    void SetPos(const Rect &rc) override;
+    CScrollBarUI *GetVerticalScrollBar() const { return vscroll_.get(); }
     void EnableScrollBar(bool vertical);
     int GetScrollPos() const;
     void SetScrollPos(int pos);
     // Scrolls the least distance that shows `child` whole.
-    void EnsureVisible(CControlUI* child);
+    void EnsureVisible(CControlUI *child);
     // Called by the scroll bar when its position changed.
     virtual void OnScrolled();
 
-    CControlUI* FindControlAt(Point p) override;
-    void DoPaint(Canvas& canvas, const Rect& dirty) override;
-    void DoEvent(TEventUI& e) override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    CControlUI *FindControlAt(Point p) override;
+    void DoPaint(Canvas &canvas, const Rect &dirty) override;
+    void DoEvent(TEventUI &e) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-protected:
+  protected:
     // The area children are laid out in: the inset area less the scroll bar.
     Rect ChildArea() const;
-    void PlaceFloating(CControlUI* child);
+    void PlaceFloating(CControlUI *child);
     // Stacks the children along one axis (a layout's job).
     void ArrangeLinear(bool vertical);
     // Gives every child the whole area (a plain container's job).
@@ -106,32 +112,32 @@ protected:
 };
 
 class CVerticalLayoutUI : public CContainerUI {
-public:
+  public:
     std::string_view GetClass() const override { return "VerticalLayoutUI"; }
 
-protected:
+  protected:
     void Arrange() override { ArrangeLinear(true); }
 };
 
 class CHorizontalLayoutUI : public CContainerUI {
-public:
+  public:
     std::string_view GetClass() const override { return "HorizontalLayoutUI"; }
 
-protected:
+  protected:
     void Arrange() override { ArrangeLinear(false); }
 };
 
 // Shows one child (page) at a time; the others are hidden but stay in the tree.
 class CTabLayoutUI : public CContainerUI {
-public:
+  public:
     std::string_view GetClass() const override { return "TabLayoutUI"; }
-    bool Add(CControlUI* control) override;
-    bool AddAt(CControlUI* control, std::size_t index) override;
+    bool Add(CControlUI *control) override;
+    bool AddAt(CControlUI *control, std::size_t index) override;
     int GetCurSel() const { return current_; }
     bool SelectItem(int index);
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-private:
+  private:
     int current_ = -1;
     int wanted_ = -1;
 };

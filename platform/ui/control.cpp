@@ -10,7 +10,7 @@ namespace ui {
 // ClickBehavior
 // ===========================================================================
 
-bool ClickBehavior::Handle(CControlUI& control, const TEventUI& e) {
+bool ClickBehavior::Handle(CControlUI &control, const TEventUI &e) {
     switch (e.type) {
     case UiEvent::MouseEnter:
         hot_ = true;
@@ -58,7 +58,7 @@ CControlUI::~CControlUI() {
         manager_->ReapObjects(this);
 }
 
-void CControlUI::SetManager(CPaintManager* manager, CControlUI* parent) {
+void CControlUI::SetManager(CPaintManager *manager, CControlUI *parent) {
     bool attaching = manager && manager_ != manager;
     if (manager_ && manager_ != manager)
         manager_->ReapObjects(this);
@@ -91,20 +91,26 @@ void CControlUI::SetEnabled(bool enabled) {
     Invalidate();
 }
 
-bool CControlUI::IsFocused() const { return manager_ && manager_->GetFocus() == this; }
+bool CControlUI::IsFocused() const {
+    return manager_ && manager_->GetFocus() == this;
+}
 
 void CControlUI::SetFocus() {
     if (manager_)
         manager_->SetFocus(this);
 }
 
-bool CControlUI::Activate() { return visible_ && enabled_; }
+bool CControlUI::Activate() {
+    return visible_ && enabled_;
+}
 
 // ===========================================================================
 // Geometry
 // ===========================================================================
 
-void CControlUI::SetPos(const Rect& rc) { pos_ = rc; }
+void CControlUI::SetPos(const Rect &rc) {
+    pos_ = rc;
+}
 
 void CControlUI::SetFixedWidth(int cx) {
     fixedWidth_ = cx;
@@ -118,9 +124,11 @@ void CControlUI::SetFixedHeight(int cy) {
     NeedParentUpdate();
 }
 
-Size CControlUI::EstimateSize(Size) { return {fixedWidth_, fixedHeight_}; }
+Size CControlUI::EstimateSize(Size) {
+    return {fixedWidth_, fixedHeight_};
+}
 
-bool ParseLength(std::string_view v, int& fixed, int& percent) {
+bool ParseLength(std::string_view v, int &fixed, int &percent) {
     int n = 0;
     if (!v.empty() && v.back() == '%') {
         if (!ParseInt(v.substr(0, v.size() - 1), n) || n < 0 || n > 100)
@@ -140,7 +148,7 @@ bool ParseLength(std::string_view v, int& fixed, int& percent) {
 // Display
 // ===========================================================================
 
-CControlUI* CControlUI::FindControlAt(Point p) {
+CControlUI *CControlUI::FindControlAt(Point p) {
     if (!visible_ || !pos_.Contains(p) || !mouseEnabled_)
         return nullptr;
     return this;
@@ -156,7 +164,9 @@ void CControlUI::NeedUpdate() {
         manager_->NeedUpdate(), manager_->Invalidate();
 }
 
-void CControlUI::NeedParentUpdate() { NeedUpdate(); }
+void CControlUI::NeedParentUpdate() {
+    NeedUpdate();
+}
 
 FontSpec CControlUI::ResolveFont(int id) const {
     return manager_ ? manager_->GetFont(id) : FontSpec{};
@@ -168,7 +178,7 @@ void CControlUI::SetBkImage(std::string_view spec) {
     Invalidate();
 }
 
-void CControlUI::DoPaint(Canvas& canvas, const Rect& dirty) {
+void CControlUI::DoPaint(Canvas &canvas, const Rect &dirty) {
     if (!pos_.Intersects(dirty))
         return;
     PaintBkColor(canvas);
@@ -178,7 +188,7 @@ void CControlUI::DoPaint(Canvas& canvas, const Rect& dirty) {
     PaintBorder(canvas);
 }
 
-void CControlUI::PaintBkColor(Canvas& canvas) {
+void CControlUI::PaintBkColor(Canvas &canvas) {
     if (bkColor_ == 0)
         return;
     if (borderRound_ > 0)
@@ -187,15 +197,17 @@ void CControlUI::PaintBkColor(Canvas& canvas) {
         canvas.FillRect(pos_, Opaque(bkColor_));
 }
 
-void CControlUI::PaintBkImage(Canvas& canvas) { DrawSkinImage(canvas, bkImage_); }
+void CControlUI::PaintBkImage(Canvas &canvas) {
+    DrawSkinImage(canvas, bkImage_);
+}
 
-void CControlUI::PaintBorder(Canvas& canvas) {
+void CControlUI::PaintBorder(Canvas &canvas) {
     Color c = IsFocused() && focusBorderColor_ ? focusBorderColor_ : borderColor_;
     if (borderSize_ > 0 && c != 0)
         canvas.StrokeRect(pos_, borderSize_, Opaque(c), borderRound_);
 }
 
-bool CControlUI::DrawSkinImage(Canvas& canvas, const ImageSpec& spec) {
+bool CControlUI::DrawSkinImage(Canvas &canvas, const ImageSpec &spec) {
     if (spec.empty())
         return false;
     Image img = skin_source::LoadImage(spec.file);
@@ -210,14 +222,14 @@ bool CControlUI::DrawSkinImage(Canvas& canvas, const ImageSpec& spec) {
 // Input
 // ===========================================================================
 
-void CControlUI::Event(TEventUI& e) {
+void CControlUI::Event(TEventUI &e) {
     for (std::size_t i = 0; i < eventHooks_.size(); ++i)
         if (!eventHooks_[i](e))
             return;
     DoEvent(e);
 }
 
-void CControlUI::DoEvent(TEventUI& e) {
+void CControlUI::DoEvent(TEventUI &e) {
     switch (e.type) {
     case UiEvent::ScrollWheel:
         if (parent_)
@@ -234,7 +246,7 @@ void CControlUI::DoEvent(TEventUI& e) {
     }
 }
 
-void CControlUI::RunNotifyHooks(TNotify& msg) {
+void CControlUI::RunNotifyHooks(TNotify &msg) {
     for (std::size_t i = 0; i < notifyHooks_.size(); ++i)
         notifyHooks_[i](msg);
 }
@@ -243,8 +255,8 @@ void CControlUI::RunNotifyHooks(TNotify& msg) {
 // Attributes
 // ===========================================================================
 
-bool CControlUI::SetImageAttr(ImageSpec& target, std::string_view attr, std::string_view value,
-                              AttrContext& ctx) {
+bool CControlUI::SetImageAttr(ImageSpec &target, std::string_view attr, std::string_view value,
+                              AttrContext &ctx) {
     ImageSpec spec;
     std::string error;
     if (!ParseImageSpec(value, spec, error)) {
@@ -276,11 +288,13 @@ unsigned WithVAlign(unsigned style, std::string_view v) {
     return style;
 }
 
-unsigned WithFlag(unsigned style, unsigned flag, bool on) { return on ? style | flag : style & ~flag; }
+unsigned WithFlag(unsigned style, unsigned flag, bool on) {
+    return on ? style | flag : style & ~flag;
+}
 
 } // namespace
 
-bool CControlUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CControlUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CControlUI;
     static const AttrEntry<C> kTable[] = {
         {"name", [](C& c, std::string_view v, AttrContext&) { c.name_ = v; }},
@@ -398,13 +412,13 @@ void CControlUI::ApplyAttributeList(std::string_view list) {
     ApplyAttributeList(list, ctx);
 }
 
-void CControlUI::ApplyAttributeList(std::string_view list, AttrContext& ctx) {
+void CControlUI::ApplyAttributeList(std::string_view list, AttrContext &ctx) {
     std::vector<std::pair<std::string, std::string>> pairs;
     if (!ParseAttributeList(list, pairs)) {
         ctx.Report("malformed attribute list '" + std::string(list) + "'");
         return;
     }
-    for (auto& [n, v] : pairs)
+    for (auto &[n, v] : pairs)
         SetAttribute(n, v, ctx);
 }
 

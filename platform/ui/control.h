@@ -42,7 +42,7 @@ enum class UiEvent {
 
 struct TEventUI {
     UiEvent type = UiEvent::MouseMove;
-    CControlUI* sender = nullptr;
+    CControlUI *sender = nullptr;
     Point pt;           // client coordinates
     UINT key = 0;       // virtual key, code point or timer id
     UINT keyState = 0;  // MK_ flags
@@ -56,58 +56,58 @@ enum class CursorShape { Arrow, IBeam, Hand };
 // A control notification: the type text and the control that raised it.
 struct TNotify {
     std::string_view type;
-    CControlUI* sender = nullptr;
+    CControlUI *sender = nullptr;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
 };
 
 class INotifyUI {
-public:
+  public:
     virtual ~INotifyUI() = default;
-    virtual void Notify(TNotify& msg) = 0;
+    virtual void Notify(TNotify &msg) = 0;
 };
 
 // The pressed / hovered / held state shared by everything clickable
 // (buttons, options, list rows, tree nodes).
 class ClickBehavior {
-public:
+  public:
     // Updates the state from the event; true when the event completes a click.
-    bool Handle(CControlUI& control, const TEventUI& e);
+    bool Handle(CControlUI &control, const TEventUI &e);
     bool hot() const { return hot_; }
     bool held() const { return held_; }
     void Reset() { hot_ = held_ = false; }
 
-private:
+  private:
     bool hot_ = false;
     bool held_ = false;
 };
 
 class CControlUI {
-public:
+  public:
     CControlUI();
     virtual ~CControlUI();
-    CControlUI(const CControlUI&) = delete;
-    CControlUI& operator=(const CControlUI&) = delete;
+    CControlUI(const CControlUI &) = delete;
+    CControlUI &operator=(const CControlUI &) = delete;
 
     virtual std::string_view GetClass() const { return "ControlUI"; }
 
     // ---- tree -------------------------------------------------------------
-    CPaintManager* GetManager() const { return manager_; }
-    CControlUI* GetParent() const { return parent_; }
-    virtual void SetManager(CPaintManager* manager, CControlUI* parent);
+    CPaintManager *GetManager() const { return manager_; }
+    CControlUI *GetParent() const { return parent_; }
+    virtual void SetManager(CPaintManager *manager, CControlUI *parent);
     virtual std::size_t ChildCount() const { return 0; }
-    virtual CControlUI* ChildAt(std::size_t) const { return nullptr; }
+    virtual CControlUI *ChildAt(std::size_t) const { return nullptr; }
     // Called once the control is attached to a paint manager.
     virtual void Init() {}
 
     // ---- identity ---------------------------------------------------------
-    const std::string& GetName() const { return name_; }
+    const std::string &GetName() const { return name_; }
     void SetName(std::string_view n) { name_ = n; }
-    const std::string& GetText() const { return text_; }
+    const std::string &GetText() const { return text_; }
     virtual void SetText(std::string_view text);
-    const std::string& GetToolTip() const { return tooltip_; }
+    const std::string &GetToolTip() const { return tooltip_; }
     void SetToolTip(std::string_view t) { tooltip_ = t; }
-    const std::string& GetUserData() const { return userdata_; }
+    const std::string &GetUserData() const { return userdata_; }
     void SetUserData(std::string_view d) { userdata_ = d; }
     std::uintptr_t GetTag() const { return tag_; }
     void SetTag(std::uintptr_t t) { tag_ = t; }
@@ -125,8 +125,8 @@ public:
     void SetFocus();
 
     // ---- geometry ---------------------------------------------------------
-    const Rect& GetPos() const { return pos_; }
-    virtual void SetPos(const Rect& rc);
+    const Rect &GetPos() const { return pos_; }
+    virtual void SetPos(const Rect &rc);
     int GetFixedWidth() const { return fixedWidth_; }
     void SetFixedWidth(int cx);
     int GetFixedHeight() const { return fixedHeight_; }
@@ -137,77 +137,114 @@ public:
     int GetMaxWidth() const { return maxWidth_; }
     int GetMinHeight() const { return minHeight_; }
     int GetMaxHeight() const { return maxHeight_; }
-    void SetMinWidth(int v) { minWidth_ = v; NeedParentUpdate(); }
-    void SetMinHeight(int v) { minHeight_ = v; NeedParentUpdate(); }
-    const Rect& GetPadding() const { return padding_; }
-    void SetPadding(const Rect& r) { padding_ = r; NeedParentUpdate(); }
+    void SetMinWidth(int v) {
+        minWidth_ = v;
+        NeedParentUpdate();
+    }
+    void SetMinHeight(int v) {
+        minHeight_ = v;
+        NeedParentUpdate();
+    }
+    const Rect &GetPadding() const { return padding_; }
+    void SetPadding(const Rect &r) {
+        padding_ = r;
+        NeedParentUpdate();
+    }
     bool IsFloat() const { return float_; }
-    void SetFloat(bool f) { float_ = f; NeedParentUpdate(); }
-    const Rect& GetFloatPos() const { return floatPos_; }
-    void SetFloatPos(const Rect& r) { floatPos_ = r; NeedParentUpdate(); }
+    void SetFloat(bool f) {
+        float_ = f;
+        NeedParentUpdate();
+    }
+    const Rect &GetFloatPos() const { return floatPos_; }
+    void SetFloatPos(const Rect &r) {
+        floatPos_ = r;
+        NeedParentUpdate();
+    }
     // Preferred size within `available`; 0 on an axis means "no preference".
     virtual Size EstimateSize(Size available);
 
     // ---- appearance -------------------------------------------------------
     Color GetBkColor() const { return bkColor_; }
-    void SetBkColor(Color c) { bkColor_ = c; Invalidate(); }
+    void SetBkColor(Color c) {
+        bkColor_ = c;
+        Invalidate();
+    }
     Color GetTextColor() const { return textColor_; }
-    void SetTextColor(Color c) { textColor_ = c; Invalidate(); }
+    void SetTextColor(Color c) {
+        textColor_ = c;
+        Invalidate();
+    }
     Color GetBorderColor() const { return borderColor_; }
-    void SetBorderColor(Color c) { borderColor_ = c; Invalidate(); }
+    void SetBorderColor(Color c) {
+        borderColor_ = c;
+        Invalidate();
+    }
     int GetFont() const { return font_; }
-    void SetFont(int id) { font_ = id; Invalidate(); }
-    const Rect& GetTextPadding() const { return textPadding_; }
-    void SetTextPadding(const Rect& r) { textPadding_ = r; Invalidate(); }
+    void SetFont(int id) {
+        font_ = id;
+        Invalidate();
+    }
+    const Rect &GetTextPadding() const { return textPadding_; }
+    void SetTextPadding(const Rect &r) {
+        textPadding_ = r;
+        Invalidate();
+    }
     unsigned GetTextStyle() const { return textStyle_; }
-    void SetTextStyle(unsigned s) { textStyle_ = s; Invalidate(); }
-    const ImageSpec& GetBkImage() const { return bkImage_; }
+    void SetTextStyle(unsigned s) {
+        textStyle_ = s;
+        Invalidate();
+    }
+    const ImageSpec &GetBkImage() const { return bkImage_; }
     void SetBkImage(std::string_view spec);
     FontSpec ResolveFont(int id) const;
 
     // ---- display ----------------------------------------------------------
-    virtual CControlUI* FindControlAt(Point p);
+    virtual CControlUI *FindControlAt(Point p);
     virtual CursorShape GetCursor(Point) const { return CursorShape::Arrow; }
-    virtual void DoPaint(Canvas& canvas, const Rect& dirty);
+    virtual void DoPaint(Canvas &canvas, const Rect &dirty);
     void Invalidate();
     void NeedUpdate();
     void NeedParentUpdate();
 
     // ---- input ------------------------------------------------------------
     // Runs the event hooks, then (unless a hook returned false) DoEvent.
-    void Event(TEventUI& e);
-    virtual void DoEvent(TEventUI& e);
+    void Event(TEventUI &e);
+    virtual void DoEvent(TEventUI &e);
     // Hooks a handler in front of the control's own handling: returning false
     // stops the event there.
-    void AddEventHook(std::function<bool(TEventUI&)> hook) { eventHooks_.push_back(std::move(hook)); }
+    void AddEventHook(std::function<bool(TEventUI &)> hook) {
+        eventHooks_.push_back(std::move(hook));
+    }
     // Hooks a handler that sees this control's notifications before the window.
-    void AddNotifyHook(std::function<void(TNotify&)> hook) { notifyHooks_.push_back(std::move(hook)); }
-    void RunNotifyHooks(TNotify& msg);
+    void AddNotifyHook(std::function<void(TNotify &)> hook) {
+        notifyHooks_.push_back(std::move(hook));
+    }
+    void RunNotifyHooks(TNotify &msg);
     virtual bool Activate();
 
     // ---- attributes -------------------------------------------------------
     // Applies one skin attribute; unknown names and bad values are reported
     // through `ctx` and change nothing.
-    virtual bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx);
+    virtual bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx);
     bool SetAttribute(std::string_view name, std::string_view value);
     // Applies a list such as `align="center" textcolor="#FF000000"`.
     void ApplyAttributeList(std::string_view list);
-    void ApplyAttributeList(std::string_view list, AttrContext& ctx);
+    void ApplyAttributeList(std::string_view list, AttrContext &ctx);
 
-protected:
-    virtual void PaintBkColor(Canvas& canvas);
-    virtual void PaintBkImage(Canvas& canvas);
-    virtual void PaintStatusImage(Canvas&) {}
-    virtual void PaintText(Canvas&) {}
-    virtual void PaintBorder(Canvas& canvas);
+  protected:
+    virtual void PaintBkColor(Canvas &canvas);
+    virtual void PaintBkImage(Canvas &canvas);
+    virtual void PaintStatusImage(Canvas &) {}
+    virtual void PaintText(Canvas &) {}
+    virtual void PaintBorder(Canvas &canvas);
     // Draws an image of the skin at `spec.dest` (relative to pos) or over pos;
     // false when the image is missing.
-    bool DrawSkinImage(Canvas& canvas, const ImageSpec& spec);
-    bool SetImageAttr(ImageSpec& target, std::string_view attr, std::string_view value,
-                      AttrContext& ctx);
+    bool DrawSkinImage(Canvas &canvas, const ImageSpec &spec);
+    bool SetImageAttr(ImageSpec &target, std::string_view attr, std::string_view value,
+                      AttrContext &ctx);
 
-    CPaintManager* manager_ = nullptr;
-    CControlUI* parent_ = nullptr;
+    CPaintManager *manager_ = nullptr;
+    CControlUI *parent_ = nullptr;
     std::string name_, text_, tooltip_, userdata_;
     std::uintptr_t tag_ = 0;
     bool visible_ = true;
@@ -233,12 +270,12 @@ protected:
     int font_ = -1;
     Rect textPadding_;
     unsigned textStyle_ = kTextLeft | kTextVCenter | kTextSingleLine;
-    std::vector<std::function<bool(TEventUI&)>> eventHooks_;
-    std::vector<std::function<void(TNotify&)>> notifyHooks_;
+    std::vector<std::function<bool(TEventUI &)>> eventHooks_;
+    std::vector<std::function<void(TNotify &)>> notifyHooks_;
 };
 
 // Reads a size attribute that is either pixels ("80") or a share of the
 // parent ("50%"); exactly one of `fixed` and `percent` ends up non-zero.
-bool ParseLength(std::string_view v, int& fixed, int& percent);
+bool ParseLength(std::string_view v, int &fixed, int &percent);
 
 } // namespace ui

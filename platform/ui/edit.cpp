@@ -131,7 +131,7 @@ void CEditUI::KeepCaretVisible() {
 // Input
 // ===========================================================================
 
-bool CEditUI::OnKey(const TEventUI& e) {
+bool CEditUI::OnKey(const TEventUI &e) {
     bool ctrl = (e.keyState & MK_CONTROL) != 0;
     bool shift = (e.keyState & MK_SHIFT) != 0;
     // Keys are handled inside this member so the table's entries can reach
@@ -139,38 +139,52 @@ bool CEditUI::OnKey(const TEventUI& e) {
     struct Entry {
         UINT vk;
         bool ctrl;
-        void (*run)(CEditUI&, bool);
+        void (*run)(CEditUI &, bool);
     };
     static const Entry kKeys[] = {
-        {VK_LEFT, false, [](CEditUI& t, bool s) {
-             t.MoveCaret(t.HasSelection() && !s ? t.SelBegin() : t.caret_ - 1, s); }},
-        {VK_RIGHT, false, [](CEditUI& t, bool s) {
-             t.MoveCaret(t.HasSelection() && !s ? t.SelEnd() : t.caret_ + 1, s); }},
-        {VK_HOME, false, [](CEditUI& t, bool s) { t.MoveCaret(0, s); }},
-        {VK_END, false, [](CEditUI& t, bool s) { t.MoveCaret(t.Length(), s); }},
-        {VK_BACK, false, [](CEditUI& t, bool) {
+        {VK_LEFT, false,
+         [](CEditUI &t, bool s) {
+             t.MoveCaret(t.HasSelection() && !s ? t.SelBegin() : t.caret_ - 1, s);
+         }},
+        {VK_RIGHT, false,
+         [](CEditUI &t, bool s) {
+             t.MoveCaret(t.HasSelection() && !s ? t.SelEnd() : t.caret_ + 1, s);
+         }},
+        {VK_HOME, false, [](CEditUI &t, bool s) { t.MoveCaret(0, s); }},
+        {VK_END, false, [](CEditUI &t, bool s) { t.MoveCaret(t.Length(), s); }},
+        {VK_BACK, false,
+         [](CEditUI &t, bool) {
              if (!t.HasSelection() && t.caret_ > 0)
                  t.anchor_ = t.caret_ - 1;
-             t.ReplaceSel(""); }},
-        {VK_DELETE, false, [](CEditUI& t, bool) {
+             t.ReplaceSel("");
+         }},
+        {VK_DELETE, false,
+         [](CEditUI &t, bool) {
              if (!t.HasSelection() && t.caret_ < t.Length())
                  t.anchor_ = t.caret_ + 1;
-             t.ReplaceSel(""); }},
-        {VK_RETURN, false, [](CEditUI& t, bool) {
+             t.ReplaceSel("");
+         }},
+        {VK_RETURN, false,
+         [](CEditUI &t, bool) {
              if (t.manager_)
-                 t.manager_->SendNotify(&t, notify::kReturn); }},
-        {'A', true, [](CEditUI& t, bool) { t.SelectAll(); }},
-        {'C', true, [](CEditUI& t, bool) {
+                 t.manager_->SendNotify(&t, notify::kReturn);
+         }},
+        {'A', true, [](CEditUI &t, bool) { t.SelectAll(); }},
+        {'C', true,
+         [](CEditUI &t, bool) {
              if (t.HasSelection() && !t.password_)
-                 GetHost().SetClipboardText(t.GetSelText()); }},
-        {'X', true, [](CEditUI& t, bool) {
+                 GetHost().SetClipboardText(t.GetSelText());
+         }},
+        {'X', true,
+         [](CEditUI &t, bool) {
              if (t.HasSelection() && !t.password_ && !t.readOnly_) {
                  GetHost().SetClipboardText(t.GetSelText());
                  t.ReplaceSel("");
-             } }},
-        {'V', true, [](CEditUI& t, bool) { t.ReplaceSel(GetHost().GetClipboardText()); }},
+             }
+         }},
+        {'V', true, [](CEditUI &t, bool) { t.ReplaceSel(GetHost().GetClipboardText()); }},
     };
-    for (const Entry& k : kKeys) {
+    for (const Entry &k : kKeys) {
         if (k.vk == e.key && k.ctrl == ctrl) {
             k.run(*this, shift);
             return true;
@@ -187,7 +201,7 @@ void CEditUI::OnChar(char32_t cp) {
     ReplaceSel(s);
 }
 
-void CEditUI::DoEvent(TEventUI& e) {
+void CEditUI::DoEvent(TEventUI &e) {
     if (!enabled_) {
         CLabelUI::DoEvent(e);
         return;
@@ -238,7 +252,7 @@ void CEditUI::DoEvent(TEventUI& e) {
 // Painting and attributes
 // ===========================================================================
 
-void CEditUI::PaintText(Canvas& canvas) {
+void CEditUI::PaintText(Canvas &canvas) {
     Rect r = TextRect();
     std::string shown = DisplayedText();
     FontSpec font = ResolveFont(font_);
@@ -262,19 +276,29 @@ void CEditUI::PaintText(Canvas& canvas) {
     canvas.PopClip();
 }
 
-bool CEditUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CEditUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CEditUI;
     static const AttrEntry<C> kTable[] = {
-        {"maxchar", [](C& c, std::string_view v, AttrContext& x) { int n; if (x.Int("maxchar", v, n)) c.SetMaxChar(n); }},
-        {"password", [](C& c, std::string_view v, AttrContext& x) { x.Bool("password", v, c.password_); }},
-        {"readonly", [](C& c, std::string_view v, AttrContext& x) { x.Bool("readonly", v, c.readOnly_); }},
-        {"selbkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("selbkcolor", v, c.selectionColor_); }},
-        {"passwordchar", [](C& c, std::string_view v, AttrContext& x) {
+        {"maxchar",
+         [](C &c, std::string_view v, AttrContext &x) {
+             int n;
+             if (x.Int("maxchar", v, n))
+                 c.SetMaxChar(n);
+         }},
+        {"password",
+         [](C &c, std::string_view v, AttrContext &x) { x.Bool("password", v, c.password_); }},
+        {"readonly",
+         [](C &c, std::string_view v, AttrContext &x) { x.Bool("readonly", v, c.readOnly_); }},
+        {"selbkcolor", [](C &c, std::string_view v,
+                          AttrContext &x) { x.Colour("selbkcolor", v, c.selectionColor_); }},
+        {"passwordchar",
+         [](C &c, std::string_view v, AttrContext &x) {
              std::u32string cps = Utf8ToU32(v);
              if (cps.size() == 1)
                  c.passwordChar_ = cps[0];
              else
-                 x.ReportBad("passwordchar", v, "one character"); }},
+                 x.ReportBad("passwordchar", v, "one character");
+         }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);

@@ -14,14 +14,17 @@
 namespace ui {
 
 class CEditUI : public CLabelUI {
-public:
+  public:
     CEditUI();
     std::string_view GetClass() const override { return "EditUI"; }
     void SetText(std::string_view text) override;
     int GetMaxChar() const { return maxChar_; }
     void SetMaxChar(int n);
     bool IsPasswordMode() const { return password_; }
-    void SetPasswordMode(bool on) { password_ = on; Invalidate(); }
+    void SetPasswordMode(bool on) {
+        password_ = on;
+        Invalidate();
+    }
     bool IsReadOnly() const { return readOnly_; }
     void SetReadOnly(bool on) { readOnly_ = on; }
     // Caret and selection as code-point indexes; the selection runs between
@@ -36,14 +39,14 @@ public:
     // What is drawn: the text, or one mask character per character.
     std::string DisplayedText() const;
 
-    void DoEvent(TEventUI& e) override;
+    void DoEvent(TEventUI &e) override;
     CursorShape GetCursor(Point) const override { return CursorShape::IBeam; }
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-protected:
-    void PaintText(Canvas& canvas) override;
+  protected:
+    void PaintText(Canvas &canvas) override;
 
-private:
+  private:
     int Length() const { return static_cast<int>(chars_.size()); }
     bool HasSelection() const { return anchor_ != caret_; }
     int SelBegin() const { return std::min(anchor_, caret_); }
@@ -53,7 +56,7 @@ private:
     int CaretIndexAt(Point p) const;
     int DisplayX(int index) const; // x of index within the unscrolled display text
     void KeepCaretVisible();
-    bool OnKey(const TEventUI& e);
+    bool OnKey(const TEventUI &e);
     void OnChar(char32_t cp);
 
     std::u32string chars_;

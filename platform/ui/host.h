@@ -29,21 +29,21 @@ struct ShadowParams {
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Native windows; `rect` is in screen coordinates and is the client area
     // (skinned windows have no native frame).
-    virtual void CreateNative(HWND hwnd, HWND parent, const Rect& rect) = 0;
+    virtual void CreateNative(HWND hwnd, HWND parent, const Rect &rect) = 0;
     virtual void DestroyNative(HWND hwnd) = 0;
     virtual void ShowNative(HWND hwnd, bool show) = 0;
-    virtual void MoveNative(HWND hwnd, const Rect& rect) = 0;
+    virtual void MoveNative(HWND hwnd, const Rect &rect) = 0;
     virtual void EnableNative(HWND hwnd, bool enabled) = 0;
     virtual void SetNativeState(HWND hwnd, WindowState state) = 0;
     virtual void InvalidateNative(HWND hwnd) = 0;
-    virtual void SetNativeTitle(HWND, const std::string&) {}
+    virtual void SetNativeTitle(HWND, const std::string &) {}
     virtual void SetNativeCursor(HWND, CursorShape) {}
-    virtual void ShowShadow(HWND, const ShadowParams&, bool) {}
+    virtual void ShowShadow(HWND, const ShadowParams &, bool) {}
     virtual Rect WorkArea() = 0;
 
     // Timers deliver WM_TIMER to their window until killed.
@@ -52,17 +52,17 @@ public:
 
     // Runs the message loop (queued messages, native events, timers) until
     // `done` returns true. Nests: a modal window runs it inside a handler.
-    virtual void RunUntil(const std::function<bool()>& done) = 0;
+    virtual void RunUntil(const std::function<bool()> &done) = 0;
     // Wakes a waiting RunUntil; callable from any thread.
     virtual void Wake() = 0;
 
-    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual void SetClipboardText(const std::string &text) = 0;
     virtual std::string GetClipboardText() = 0;
 };
 
 // Installs the host and makes the calling thread the user-interface thread.
 void InstallHost(std::unique_ptr<Host> host);
-Host& GetHost();
+Host &GetHost();
 bool HasHost();
 void RemoveHost();
 

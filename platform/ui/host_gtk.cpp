@@ -14,10 +14,10 @@ namespace ui {
 
 struct GtkHost::Native {
     HWND hwnd = 0;
-    GtkWidget* window = nullptr;
-    GtkWidget* area = nullptr;
-    GtkIMContext* im = nullptr;
-    GtkWidget* shadow = nullptr; // a click-through layer, only where windows can be translucent
+    GtkWidget *window = nullptr;
+    GtkWidget *area = nullptr;
+    GtkIMContext *im = nullptr;
+    GtkWidget *shadow = nullptr; // a click-through layer, only where windows can be translucent
     ShadowParams shadowParams;
 };
 
@@ -53,17 +53,20 @@ struct KeyMapping {
 
 // Keys the windows act on, as the virtual keys they compare against.
 constexpr KeyMapping kKeys[] = {
-    {GDK_KEY_Return, VK_RETURN},     {GDK_KEY_KP_Enter, VK_RETURN}, {GDK_KEY_Escape, VK_ESCAPE},
-    {GDK_KEY_Tab, VK_TAB},           {GDK_KEY_ISO_Left_Tab, VK_TAB}, {GDK_KEY_BackSpace, VK_BACK},
-    {GDK_KEY_Delete, VK_DELETE},     {GDK_KEY_Left, VK_LEFT},       {GDK_KEY_Right, VK_RIGHT},
-    {GDK_KEY_Up, VK_UP},             {GDK_KEY_Down, VK_DOWN},       {GDK_KEY_Home, VK_HOME},
-    {GDK_KEY_End, VK_END},           {GDK_KEY_Page_Up, VK_PRIOR},   {GDK_KEY_Page_Down, VK_NEXT},
-    {GDK_KEY_space, VK_SPACE},       {GDK_KEY_Shift_L, VK_SHIFT},   {GDK_KEY_Shift_R, VK_SHIFT},
+    {GDK_KEY_Return, VK_RETURN},     {GDK_KEY_KP_Enter, VK_RETURN},
+    {GDK_KEY_Escape, VK_ESCAPE},     {GDK_KEY_Tab, VK_TAB},
+    {GDK_KEY_ISO_Left_Tab, VK_TAB},  {GDK_KEY_BackSpace, VK_BACK},
+    {GDK_KEY_Delete, VK_DELETE},     {GDK_KEY_Left, VK_LEFT},
+    {GDK_KEY_Right, VK_RIGHT},       {GDK_KEY_Up, VK_UP},
+    {GDK_KEY_Down, VK_DOWN},         {GDK_KEY_Home, VK_HOME},
+    {GDK_KEY_End, VK_END},           {GDK_KEY_Page_Up, VK_PRIOR},
+    {GDK_KEY_Page_Down, VK_NEXT},    {GDK_KEY_space, VK_SPACE},
+    {GDK_KEY_Shift_L, VK_SHIFT},     {GDK_KEY_Shift_R, VK_SHIFT},
     {GDK_KEY_Control_L, VK_CONTROL}, {GDK_KEY_Control_R, VK_CONTROL},
 };
 
 UINT VirtualKey(guint keyval) {
-    for (const KeyMapping& k : kKeys)
+    for (const KeyMapping &k : kKeys)
         if (k.keyval == keyval)
             return k.vk;
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12)
@@ -74,17 +77,19 @@ UINT VirtualKey(guint keyval) {
     return 0;
 }
 
-HWND HandleOf(gpointer data) { return static_cast<GtkHost::Native*>(data)->hwnd; }
+HWND HandleOf(gpointer data) {
+    return static_cast<GtkHost::Native *>(data)->hwnd;
+}
 
-gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+gboolean OnDraw(GtkWidget *, cairo_t *cr, gpointer data) {
     Canvas canvas(cr);
     DeliverMessage(HandleOf(data), WM_PAINT, reinterpret_cast<WPARAM>(&canvas), 0);
     return TRUE;
 }
 
 // A press first asks the window whether it lies in its caption band.
-gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* e, gpointer data) {
-    auto* n = static_cast<GtkHost::Native*>(data);
+gboolean OnButtonPress(GtkWidget *widget, GdkEventButton *e, gpointer data) {
+    auto *n = static_cast<GtkHost::Native *>(data);
     gtk_widget_grab_focus(widget);
     WPARAM keys = KeyState(e->state);
     if (e->type == GDK_2BUTTON_PRESS && e->button == 1) {
@@ -109,25 +114,25 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* e, gpointer data) {
     return TRUE;
 }
 
-gboolean OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer data) {
+gboolean OnButtonRelease(GtkWidget *, GdkEventButton *e, gpointer data) {
     UINT msg = e->button == 3 ? WM_RBUTTONUP : e->button == 1 ? WM_LBUTTONUP : 0;
     if (msg)
         DeliverMessage(HandleOf(data), msg, KeyState(e->state), Where(e->x, e->y));
     return TRUE;
 }
 
-gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+gboolean OnMotion(GtkWidget *, GdkEventMotion *e, gpointer data) {
     DeliverMessage(HandleOf(data), WM_MOUSEMOVE, KeyState(e->state), Where(e->x, e->y));
     return TRUE;
 }
 
-gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer data) {
+gboolean OnLeave(GtkWidget *, GdkEventCrossing *e, gpointer data) {
     if (e->mode == GDK_CROSSING_NORMAL)
         DeliverMessage(HandleOf(data), WM_MOUSELEAVE, 0, 0);
     return TRUE;
 }
 
-gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+gboolean OnScroll(GtkWidget *, GdkEventScroll *e, gpointer data) {
     int delta = 0;
     if (e->direction == GDK_SCROLL_UP)
         delta = 120;
@@ -143,8 +148,8 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
 }
 
 // Text goes through the input method; the keys it does not take become key messages.
-gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data) {
-    auto* n = static_cast<GtkHost::Native*>(data);
+gboolean OnKeyPress(GtkWidget *, GdkEventKey *e, gpointer data) {
+    auto *n = static_cast<GtkHost::Native *>(data);
     if (!(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) &&
         gtk_im_context_filter_keypress(n->im, e))
         return TRUE;
@@ -153,8 +158,8 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data) {
     return TRUE;
 }
 
-gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer data) {
-    auto* n = static_cast<GtkHost::Native*>(data);
+gboolean OnKeyRelease(GtkWidget *, GdkEventKey *e, gpointer data) {
+    auto *n = static_cast<GtkHost::Native *>(data);
     if (gtk_im_context_filter_keypress(n->im, e))
         return TRUE;
     if (UINT vk = VirtualKey(e->keyval))
@@ -162,40 +167,40 @@ gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer data) {
     return TRUE;
 }
 
-void OnCommit(GtkIMContext*, const char* text, gpointer data) {
+void OnCommit(GtkIMContext *, const char *text, gpointer data) {
     for (char32_t cp : Utf8ToU32(text))
         DeliverMessage(HandleOf(data), WM_UNICHAR, cp, 0);
 }
 
-gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
-    gtk_im_context_focus_in(static_cast<GtkHost::Native*>(data)->im);
+gboolean OnFocusIn(GtkWidget *, GdkEventFocus *, gpointer data) {
+    gtk_im_context_focus_in(static_cast<GtkHost::Native *>(data)->im);
     DeliverMessage(HandleOf(data), WM_SETFOCUS, 0, 0);
     return FALSE;
 }
 
-gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
-    gtk_im_context_focus_out(static_cast<GtkHost::Native*>(data)->im);
+gboolean OnFocusOut(GtkWidget *, GdkEventFocus *, gpointer data) {
+    gtk_im_context_focus_out(static_cast<GtkHost::Native *>(data)->im);
     DeliverMessage(HandleOf(data), WM_KILLFOCUS, 0, 0);
     return FALSE;
 }
 
-void MoveShadow(GtkHost::Native* n, const Rect& r) {
+void MoveShadow(GtkHost::Native *n, const Rect &r) {
     if (!n->shadow)
         return;
-    const ShadowParams& p = n->shadowParams;
+    const ShadowParams &p = n->shadowParams;
     gtk_window_move(GTK_WINDOW(n->shadow), r.left + p.xOffset - p.size, r.top + p.yOffset - p.size);
     gtk_window_resize(GTK_WINDOW(n->shadow), r.Width() + 2 * p.size, r.Height() + 2 * p.size);
 }
 
-gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
-    auto* n = static_cast<GtkHost::Native*>(data);
+gboolean OnConfigure(GtkWidget *, GdkEventConfigure *e, gpointer data) {
+    auto *n = static_cast<GtkHost::Native *>(data);
     Rect r{e->x, e->y, e->x + e->width, e->y + e->height};
     OnNativeMoved(n->hwnd, r);
     MoveShadow(n, r);
     return FALSE;
 }
 
-gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+gboolean OnWindowState(GtkWidget *, GdkEventWindowState *e, gpointer data) {
     WindowState s = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)   ? WindowState::Minimized
                     : (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) ? WindowState::Maximized
                                                                          : WindowState::Normal;
@@ -204,14 +209,14 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
 }
 
 // The window system's close button (or Alt+F4) asks the window to close.
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer data) {
     DeliverMessage(HandleOf(data), WM_CLOSE, 0, 0);
     return TRUE;
 }
 
 // Draws the shadow: darkest along the window's edge, fading outwards.
-gboolean OnDrawShadow(GtkWidget* widget, cairo_t* cr, gpointer data) {
-    const ShadowParams& p = static_cast<GtkHost::Native*>(data)->shadowParams;
+gboolean OnDrawShadow(GtkWidget *widget, cairo_t *cr, gpointer data) {
+    const ShadowParams &p = static_cast<GtkHost::Native *>(data)->shadowParams;
     int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
@@ -234,12 +239,14 @@ gboolean OnDrawShadow(GtkWidget* widget, cairo_t* cr, gpointer data) {
 }
 
 // Queued window messages are handled from the main context.
-gboolean QueuePrepare(GSource*, gint* timeout) {
+gboolean QueuePrepare(GSource *, gint *timeout) {
     *timeout = -1;
     return HasPendingMessages();
 }
-gboolean QueueCheck(GSource*) { return HasPendingMessages(); }
-gboolean QueueDispatch(GSource*, GSourceFunc, gpointer) {
+gboolean QueueCheck(GSource *) {
+    return HasPendingMessages();
+}
+gboolean QueueDispatch(GSource *, GSourceFunc, gpointer) {
     while (ProcessOneMessage()) {
     }
     return G_SOURCE_CONTINUE;
@@ -252,7 +259,7 @@ struct TimerData {
 };
 
 gboolean OnTimer(gpointer data) {
-    auto* t = static_cast<TimerData*>(data);
+    auto *t = static_cast<TimerData *>(data);
     DeliverMessage(t->hwnd, WM_TIMER, t->id, 0);
     return G_SOURCE_CONTINUE;
 }
@@ -263,12 +270,12 @@ gboolean OnTimer(gpointer data) {
 // Installation and the loop
 // ===========================================================================
 
-GtkHost* GtkHost::Install(int* argc, char*** argv) {
+GtkHost *GtkHost::Install(int *argc, char ***argv) {
     if (!gtk_init_check(argc, argv))
         return nullptr;
     auto host = std::unique_ptr<GtkHost>(new GtkHost);
-    GtkHost* raw = host.get();
-    GSource* source = g_source_new(&kQueueFuncs, sizeof(GSource));
+    GtkHost *raw = host.get();
+    GSource *source = g_source_new(&kQueueFuncs, sizeof(GSource));
     raw->queueSource_ = g_source_attach(source, nullptr);
     g_source_unref(source);
     InstallHost(std::move(host));
@@ -280,14 +287,16 @@ GtkHost::~GtkHost() {
         g_source_remove(queueSource_);
 }
 
-void GtkHost::RunUntil(const std::function<bool()>& done) {
+void GtkHost::RunUntil(const std::function<bool()> &done) {
     while (!done())
         g_main_context_iteration(nullptr, TRUE);
 }
 
-void GtkHost::Wake() { g_main_context_wakeup(nullptr); }
+void GtkHost::Wake() {
+    g_main_context_wakeup(nullptr);
+}
 
-GtkHost::Native* GtkHost::Find(HWND hwnd) const {
+GtkHost::Native *GtkHost::Find(HWND hwnd) const {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : it->second.get();
 }
@@ -296,25 +305,25 @@ GtkHost::Native* GtkHost::Find(HWND hwnd) const {
 // Native windows
 // ===========================================================================
 
-void GtkHost::CreateNative(HWND hwnd, HWND parent, const Rect& rect) {
+void GtkHost::CreateNative(HWND hwnd, HWND parent, const Rect &rect) {
     auto n = std::make_unique<Native>();
     n->hwnd = hwnd;
     n->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(n->window), FALSE);
-    if (Native* p = Find(parent))
+    if (Native *p = Find(parent))
         gtk_window_set_transient_for(GTK_WINDOW(n->window), GTK_WINDOW(p->window));
     n->area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(n->area, TRUE);
     gtk_widget_add_events(n->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                        GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK |
-                                       GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK |
-                                       GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+                                       GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                       GDK_FOCUS_CHANGE_MASK);
     gtk_container_add(GTK_CONTAINER(n->window), n->area);
     n->im = gtk_im_multicontext_new();
-    Native* raw = n.get();
+    Native *raw = n.get();
     struct Signal {
-        GtkWidget* on;
-        const char* name;
+        GtkWidget *on;
+        const char *name;
         GCallback handler;
     } const signals[] = {
         {n->area, "draw", G_CALLBACK(OnDraw)},
@@ -331,7 +340,7 @@ void GtkHost::CreateNative(HWND hwnd, HWND parent, const Rect& rect) {
         {n->window, "window-state-event", G_CALLBACK(OnWindowState)},
         {n->window, "delete-event", G_CALLBACK(OnDelete)},
     };
-    for (const Signal& s : signals)
+    for (const Signal &s : signals)
         g_signal_connect(s.on, s.name, s.handler, raw);
     g_signal_connect(n->im, "commit", G_CALLBACK(OnCommit), raw);
     gtk_window_move(GTK_WINDOW(n->window), rect.left, rect.top);
@@ -352,7 +361,7 @@ void GtkHost::DestroyNative(HWND hwnd) {
             ++t;
         }
     }
-    Native* n = it->second.get();
+    Native *n = it->second.get();
     g_signal_handlers_disconnect_by_data(n->im, n);
     g_signal_handlers_disconnect_by_data(n->area, n);
     g_signal_handlers_disconnect_by_data(n->window, n);
@@ -364,7 +373,7 @@ void GtkHost::DestroyNative(HWND hwnd) {
 }
 
 void GtkHost::ShowNative(HWND hwnd, bool show) {
-    Native* n = Find(hwnd);
+    Native *n = Find(hwnd);
     if (!n)
         return;
     if (show) {
@@ -380,8 +389,8 @@ void GtkHost::ShowNative(HWND hwnd, bool show) {
     }
 }
 
-void GtkHost::MoveNative(HWND hwnd, const Rect& rect) {
-    Native* n = Find(hwnd);
+void GtkHost::MoveNative(HWND hwnd, const Rect &rect) {
+    Native *n = Find(hwnd);
     if (!n)
         return;
     gtk_window_move(GTK_WINDOW(n->window), rect.left, rect.top);
@@ -390,15 +399,15 @@ void GtkHost::MoveNative(HWND hwnd, const Rect& rect) {
 }
 
 void GtkHost::EnableNative(HWND hwnd, bool enabled) {
-    if (Native* n = Find(hwnd))
+    if (Native *n = Find(hwnd))
         gtk_widget_set_sensitive(n->window, enabled);
 }
 
 void GtkHost::SetNativeState(HWND hwnd, WindowState state) {
-    Native* n = Find(hwnd);
+    Native *n = Find(hwnd);
     if (!n)
         return;
-    GtkWindow* w = GTK_WINDOW(n->window);
+    GtkWindow *w = GTK_WINDOW(n->window);
     if (state == WindowState::Maximized)
         gtk_window_maximize(w);
     else if (state == WindowState::Minimized)
@@ -410,24 +419,24 @@ void GtkHost::SetNativeState(HWND hwnd, WindowState state) {
 }
 
 void GtkHost::InvalidateNative(HWND hwnd) {
-    if (Native* n = Find(hwnd))
+    if (Native *n = Find(hwnd))
         gtk_widget_queue_draw(n->area);
 }
 
-void GtkHost::SetNativeTitle(HWND hwnd, const std::string& title) {
-    if (Native* n = Find(hwnd))
+void GtkHost::SetNativeTitle(HWND hwnd, const std::string &title) {
+    if (Native *n = Find(hwnd))
         gtk_window_set_title(GTK_WINDOW(n->window), title.c_str());
 }
 
 void GtkHost::SetNativeCursor(HWND hwnd, CursorShape shape) {
-    Native* n = Find(hwnd);
-    GdkWindow* gw = n ? gtk_widget_get_window(n->area) : nullptr;
+    Native *n = Find(hwnd);
+    GdkWindow *gw = n ? gtk_widget_get_window(n->area) : nullptr;
     if (!gw)
         return;
-    const char* name = shape == CursorShape::IBeam  ? "text"
+    const char *name = shape == CursorShape::IBeam  ? "text"
                        : shape == CursorShape::Hand ? "pointer"
                                                     : "default";
-    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(gw), name);
+    GdkCursor *cursor = gdk_cursor_new_from_name(gdk_window_get_display(gw), name);
     gdk_window_set_cursor(gw, cursor);
     if (cursor)
         g_object_unref(cursor);
@@ -435,11 +444,11 @@ void GtkHost::SetNativeCursor(HWND hwnd, CursorShape shape) {
 
 // The shadow needs translucent windows; without a compositor it is left out
 // rather than drawn as an opaque dark frame.
-void GtkHost::ShowShadow(HWND hwnd, const ShadowParams& params, bool show) {
-    Native* n = Find(hwnd);
+void GtkHost::ShowShadow(HWND hwnd, const ShadowParams &params, bool show) {
+    Native *n = Find(hwnd);
     if (!n)
         return;
-    GdkScreen* screen = gtk_widget_get_screen(n->window);
+    GdkScreen *screen = gtk_widget_get_screen(n->window);
     if (!show || !gdk_screen_is_composited(screen)) {
         if (n->shadow)
             gtk_widget_hide(n->shadow);
@@ -453,7 +462,7 @@ void GtkHost::ShowShadow(HWND hwnd, const ShadowParams& params, bool show) {
         gtk_widget_set_can_focus(n->shadow, FALSE);
         g_signal_connect(n->shadow, "draw", G_CALLBACK(OnDrawShadow), n);
         gtk_widget_realize(n->shadow);
-        cairo_region_t* none = cairo_region_create();
+        cairo_region_t *none = cairo_region_create();
         gdk_window_input_shape_combine_region(gtk_widget_get_window(n->shadow), none, 0, 0);
         cairo_region_destroy(none);
     }
@@ -463,8 +472,8 @@ void GtkHost::ShowShadow(HWND hwnd, const ShadowParams& params, bool show) {
 }
 
 Rect GtkHost::WorkArea() {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    GdkDisplay *display = gdk_display_get_default();
+    GdkMonitor *monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
     if (!monitor && display)
         monitor = gdk_display_get_monitor(display, 0);
     if (!monitor)
@@ -480,10 +489,10 @@ Rect GtkHost::WorkArea() {
 
 void GtkHost::SetTimer(HWND hwnd, UINT id, UINT elapseMs) {
     KillTimer(hwnd, id);
-    auto* data = new TimerData{hwnd, id};
-    timers_[{hwnd, id}] = g_timeout_add_full(G_PRIORITY_DEFAULT, std::max<UINT>(1, elapseMs),
-                                             OnTimer, data,
-                                             [](gpointer p) { delete static_cast<TimerData*>(p); });
+    auto *data = new TimerData{hwnd, id};
+    timers_[{hwnd, id}] =
+        g_timeout_add_full(G_PRIORITY_DEFAULT, std::max<UINT>(1, elapseMs), OnTimer, data,
+                           [](gpointer p) { delete static_cast<TimerData *>(p); });
 }
 
 void GtkHost::KillTimer(HWND hwnd, UINT id) {
@@ -494,22 +503,22 @@ void GtkHost::KillTimer(HWND hwnd, UINT id) {
     timers_.erase(it);
 }
 
-void GtkHost::SetClipboardText(const std::string& text) {
+void GtkHost::SetClipboardText(const std::string &text) {
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
                            static_cast<gint>(text.size()));
 }
 
 std::string GtkHost::GetClipboardText() {
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    gchar *text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     std::string out = text ? text : "";
     g_free(text);
     return out;
 }
 
-bool GtkHost::Screenshot(HWND hwnd, const std::string& path) {
+bool GtkHost::Screenshot(HWND hwnd, const std::string &path) {
     Rect r = GetWindowRect(hwnd);
-    GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, r.left, r.top, r.Width(), r.Height());
+    GdkWindow *root = gdk_get_default_root_window();
+    GdkPixbuf *shot = gdk_pixbuf_get_from_window(root, r.left, r.top, r.Width(), r.Height());
     if (!shot)
         return false;
     gboolean ok = gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);

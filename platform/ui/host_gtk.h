@@ -18,37 +18,37 @@
 namespace ui {
 
 class GtkHost : public Host {
-public:
+  public:
     // Initialises GTK (false without a display) and installs the host.
-    static GtkHost* Install(int* argc, char*** argv);
+    static GtkHost *Install(int *argc, char ***argv);
     ~GtkHost() override;
 
-    void CreateNative(HWND hwnd, HWND parent, const Rect& rect) override;
+    void CreateNative(HWND hwnd, HWND parent, const Rect &rect) override;
     void DestroyNative(HWND hwnd) override;
     void ShowNative(HWND hwnd, bool show) override;
-    void MoveNative(HWND hwnd, const Rect& rect) override;
+    void MoveNative(HWND hwnd, const Rect &rect) override;
     void EnableNative(HWND hwnd, bool enabled) override;
     void SetNativeState(HWND hwnd, WindowState state) override;
     void InvalidateNative(HWND hwnd) override;
-    void SetNativeTitle(HWND hwnd, const std::string& title) override;
+    void SetNativeTitle(HWND hwnd, const std::string &title) override;
     void SetNativeCursor(HWND hwnd, CursorShape shape) override;
-    void ShowShadow(HWND hwnd, const ShadowParams& params, bool show) override;
+    void ShowShadow(HWND hwnd, const ShadowParams &params, bool show) override;
     Rect WorkArea() override;
     void SetTimer(HWND hwnd, UINT id, UINT elapseMs) override;
     void KillTimer(HWND hwnd, UINT id) override;
-    void RunUntil(const std::function<bool()>& done) override;
+    void RunUntil(const std::function<bool()> &done) override;
     void Wake() override;
-    void SetClipboardText(const std::string& text) override;
+    void SetClipboardText(const std::string &text) override;
     std::string GetClipboardText() override;
 
     // Saves what the screen shows of the window (for tests and bug reports).
-    bool Screenshot(HWND hwnd, const std::string& path);
+    bool Screenshot(HWND hwnd, const std::string &path);
 
     struct Native; // the GTK objects of one window
 
-private:
+  private:
     GtkHost() = default;
-    Native* Find(HWND hwnd) const;
+    Native *Find(HWND hwnd) const;
 
     std::map<HWND, std::unique_ptr<Native>> windows_;
     std::map<std::pair<HWND, UINT>, unsigned> timers_;

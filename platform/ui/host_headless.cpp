@@ -5,9 +5,9 @@
 
 namespace ui {
 
-HeadlessHost& HeadlessHost::Install() {
+HeadlessHost &HeadlessHost::Install() {
     auto host = std::make_unique<HeadlessHost>();
-    HeadlessHost& ref = *host;
+    HeadlessHost &ref = *host;
     InstallHost(std::move(host));
     return ref;
 }
@@ -16,21 +16,33 @@ HeadlessHost& HeadlessHost::Install() {
 // Native windows
 // ===========================================================================
 
-void HeadlessHost::CreateNative(HWND hwnd, HWND, const Rect& rect) { windows_[hwnd].rect = rect; }
+void HeadlessHost::CreateNative(HWND hwnd, HWND, const Rect &rect) {
+    windows_[hwnd].rect = rect;
+}
 
 void HeadlessHost::DestroyNative(HWND hwnd) {
     windows_.erase(hwnd);
-    std::erase_if(timers_, [hwnd](const auto& t) { return t.first.first == hwnd; });
+    std::erase_if(timers_, [hwnd](const auto &t) { return t.first.first == hwnd; });
 }
 
-void HeadlessHost::ShowNative(HWND hwnd, bool show) { windows_[hwnd].visible = show; }
-void HeadlessHost::MoveNative(HWND hwnd, const Rect& rect) { windows_[hwnd].rect = rect; }
-void HeadlessHost::EnableNative(HWND hwnd, bool enabled) { windows_[hwnd].enabled = enabled; }
-void HeadlessHost::SetNativeState(HWND hwnd, WindowState state) { windows_[hwnd].state = state; }
+void HeadlessHost::ShowNative(HWND hwnd, bool show) {
+    windows_[hwnd].visible = show;
+}
+void HeadlessHost::MoveNative(HWND hwnd, const Rect &rect) {
+    windows_[hwnd].rect = rect;
+}
+void HeadlessHost::EnableNative(HWND hwnd, bool enabled) {
+    windows_[hwnd].enabled = enabled;
+}
+void HeadlessHost::SetNativeState(HWND hwnd, WindowState state) {
+    windows_[hwnd].state = state;
+}
 void HeadlessHost::InvalidateNative(HWND) {}
-void HeadlessHost::SetNativeCursor(HWND, CursorShape shape) { cursor_ = shape; }
+void HeadlessHost::SetNativeCursor(HWND, CursorShape shape) {
+    cursor_ = shape;
+}
 
-void HeadlessHost::ShowShadow(HWND hwnd, const ShadowParams& params, bool show) {
+void HeadlessHost::ShowShadow(HWND hwnd, const ShadowParams &params, bool show) {
     windows_[hwnd].shadow = show;
     windows_[hwnd].shadowParams = params;
 }
@@ -43,14 +55,17 @@ void HeadlessHost::SetTimer(HWND hwnd, UINT id, UINT elapseMs) {
     timers_[{hwnd, id}] = {elapseMs, now_ + elapseMs};
 }
 
-void HeadlessHost::KillTimer(HWND hwnd, UINT id) { timers_.erase({hwnd, id}); }
+void HeadlessHost::KillTimer(HWND hwnd, UINT id) {
+    timers_.erase({hwnd, id});
+}
 
 void HeadlessHost::AdvanceClock(UINT ms) {
     unsigned long long until = now_ + ms;
     for (;;) {
         auto next = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it)
-            if (it->second.due <= until && (next == timers_.end() || it->second.due < next->second.due))
+            if (it->second.due <= until &&
+                (next == timers_.end() || it->second.due < next->second.due))
                 next = it;
         if (next == timers_.end())
             break;
@@ -62,7 +77,7 @@ void HeadlessHost::AdvanceClock(UINT ms) {
     now_ = until;
 }
 
-void HeadlessHost::RunUntil(const std::function<bool()>& done) {
+void HeadlessHost::RunUntil(const std::function<bool()> &done) {
     while (!done()) {
         if (ProcessOneMessage())
             continue;
@@ -147,9 +162,9 @@ bool HeadlessHost::TypeText(HWND hwnd, std::string_view utf8) {
     return true;
 }
 
-bool HeadlessHost::RenderToPng(HWND hwnd, const std::string& path) {
+bool HeadlessHost::RenderToPng(HWND hwnd, const std::string &path) {
     Rect r = GetClientRect(hwnd);
-    return ui::RenderToPng(r.Width(), r.Height(), path, [&](Canvas& canvas) {
+    return ui::RenderToPng(r.Width(), r.Height(), path, [&](Canvas &canvas) {
         canvas.FillRect(r, 0xFFFFFFFF);
         DeliverMessage(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(&canvas), 0);
     });

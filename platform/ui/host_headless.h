@@ -17,26 +17,26 @@
 namespace ui {
 
 class HeadlessHost : public Host {
-public:
+  public:
     // Installs a new headless host as the process's host and returns it.
-    static HeadlessHost& Install();
+    static HeadlessHost &Install();
 
     // ---- Host -------------------------------------------------------------
-    void CreateNative(HWND hwnd, HWND parent, const Rect& rect) override;
+    void CreateNative(HWND hwnd, HWND parent, const Rect &rect) override;
     void DestroyNative(HWND hwnd) override;
     void ShowNative(HWND hwnd, bool show) override;
-    void MoveNative(HWND hwnd, const Rect& rect) override;
+    void MoveNative(HWND hwnd, const Rect &rect) override;
     void EnableNative(HWND hwnd, bool enabled) override;
     void SetNativeState(HWND hwnd, WindowState state) override;
     void InvalidateNative(HWND hwnd) override;
     void SetNativeCursor(HWND hwnd, CursorShape shape) override;
-    void ShowShadow(HWND hwnd, const ShadowParams& params, bool show) override;
+    void ShowShadow(HWND hwnd, const ShadowParams &params, bool show) override;
     Rect WorkArea() override { return {0, 0, 1920, 1080}; }
     void SetTimer(HWND hwnd, UINT id, UINT elapseMs) override;
     void KillTimer(HWND hwnd, UINT id) override;
-    void RunUntil(const std::function<bool()>& done) override;
+    void RunUntil(const std::function<bool()> &done) override;
     void Wake() override {}
-    void SetClipboardText(const std::string& text) override { clipboard_ = text; }
+    void SetClipboardText(const std::string &text) override { clipboard_ = text; }
     std::string GetClipboardText() override { return clipboard_; }
 
     // ---- driving it -------------------------------------------------------
@@ -53,7 +53,7 @@ public:
     bool KeyPress(HWND hwnd, UINT vk, UINT modifiers = 0);
     bool TypeText(HWND hwnd, std::string_view utf8);
     LRESULT HitTest(HWND hwnd, Point client);
-    bool RenderToPng(HWND hwnd, const std::string& path);
+    bool RenderToPng(HWND hwnd, const std::string &path);
 
     // ---- what the windows asked of it -------------------------------------
     int DragStarts(HWND hwnd) const;
@@ -62,7 +62,7 @@ public:
     WindowState StateOf(HWND hwnd) const;
     CursorShape Cursor() const { return cursor_; }
 
-private:
+  private:
     struct Native {
         Rect rect;
         bool visible = false;

@@ -17,7 +17,7 @@ struct MarkupState {
 };
 
 // Applies one tag to the state; false when `tag` is not markup.
-bool ApplyTag(std::string_view tag, MarkupState& st, std::vector<std::string>& targets) {
+bool ApplyTag(std::string_view tag, MarkupState &st, std::vector<std::string> &targets) {
     if (tag == "u") {
         st.underline = true;
     } else if (tag == "/u") {
@@ -35,8 +35,8 @@ bool ApplyTag(std::string_view tag, MarkupState& st, std::vector<std::string>& t
 
 } // namespace
 
-void ParseTextMarkup(std::string_view source, std::string& plain, std::vector<TextRun>& runs,
-                     std::vector<std::string>& targets) {
+void ParseTextMarkup(std::string_view source, std::string &plain, std::vector<TextRun> &runs,
+                     std::vector<std::string> &targets) {
     plain.clear();
     runs.clear();
     MarkupState st;
@@ -70,10 +70,12 @@ void ParseTextMarkup(std::string_view source, std::string& plain, std::vector<Te
 // CLabelUI
 // ===========================================================================
 
-int CLabelUI::CurrentFont() const { return font_; }
+int CLabelUI::CurrentFont() const {
+    return font_;
+}
 
-void CLabelUI::DisplayText(std::string& plain, std::vector<TextRun>& runs,
-                           std::vector<std::string>* targets) const {
+void CLabelUI::DisplayText(std::string &plain, std::vector<TextRun> &runs,
+                           std::vector<std::string> *targets) const {
     std::vector<std::string> ignored;
     if (showHtml_)
         ParseTextMarkup(text_, plain, runs, targets ? *targets : ignored);
@@ -99,9 +101,11 @@ Size CLabelUI::EstimateSize(Size available) {
     return s;
 }
 
-Color CLabelUI::CurrentTextColor() const { return enabled_ ? textColor_ : disabledTextColor_; }
+Color CLabelUI::CurrentTextColor() const {
+    return enabled_ ? textColor_ : disabledTextColor_;
+}
 
-void CLabelUI::PaintText(Canvas& canvas) {
+void CLabelUI::PaintText(Canvas &canvas) {
     std::string plain;
     std::vector<TextRun> runs;
     DisplayText(plain, runs, nullptr);
@@ -109,13 +113,15 @@ void CLabelUI::PaintText(Canvas& canvas) {
                     runs);
 }
 
-bool CLabelUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CLabelUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CLabelUI;
     static const AttrEntry<C> kTable[] = {
-        {"showhtml", [](C& c, std::string_view v, AttrContext& x) { x.Bool("showhtml", v, c.showHtml_); }},
-        {"autocalcwidth",
-         [](C& c, std::string_view v, AttrContext& x) { x.Bool("autocalcwidth", v, c.autoCalcWidth_); }},
-        {"hotfont", [](C& c, std::string_view v, AttrContext& x) { x.Int("hotfont", v, c.hotFont_); }},
+        {"showhtml",
+         [](C &c, std::string_view v, AttrContext &x) { x.Bool("showhtml", v, c.showHtml_); }},
+        {"autocalcwidth", [](C &c, std::string_view v,
+                             AttrContext &x) { x.Bool("autocalcwidth", v, c.autoCalcWidth_); }},
+        {"hotfont",
+         [](C &c, std::string_view v, AttrContext &x) { x.Int("hotfont", v, c.hotFont_); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CControlUI::SetAttribute(name, value, ctx);
@@ -125,7 +131,9 @@ bool CLabelUI::SetAttribute(std::string_view name, std::string_view value, AttrC
 // CTextUI
 // ===========================================================================
 
-CTextUI::CTextUI() { textStyle_ = kTextLeft | kTextTop | kTextWordBreak; }
+CTextUI::CTextUI() {
+    textStyle_ = kTextLeft | kTextTop | kTextWordBreak;
+}
 
 int CTextUI::LinkAt(Point p) const {
     if (!showHtml_)
@@ -146,7 +154,7 @@ int CTextUI::LinkAt(Point p) const {
     int index = layout.IndexAt({p.x - r.left, p.y - top});
     if (index < 0)
         return -1;
-    for (const TextRun& run : runs)
+    for (const TextRun &run : runs)
         if (run.link >= 0 && static_cast<std::size_t>(index) >= run.begin &&
             static_cast<std::size_t>(index) < run.end)
             return run.link;
@@ -165,7 +173,7 @@ CursorShape CTextUI::GetCursor(Point p) const {
     return LinkAt(p) >= 0 ? CursorShape::Hand : CursorShape::Arrow;
 }
 
-void CTextUI::DoEvent(TEventUI& e) {
+void CTextUI::DoEvent(TEventUI &e) {
     switch (e.type) {
     case UiEvent::MouseMove: {
         int link = LinkAt(e.pt);
@@ -194,24 +202,25 @@ void CTextUI::DoEvent(TEventUI& e) {
     }
 }
 
-void CTextUI::PaintText(Canvas& canvas) {
+void CTextUI::PaintText(Canvas &canvas) {
     std::string plain;
     std::vector<TextRun> runs;
     DisplayText(plain, runs, nullptr);
     if (hotLink_ >= 0)
-        for (TextRun& run : runs)
+        for (TextRun &run : runs)
             if (run.link == hotLink_)
                 run.underline = true;
     canvas.DrawText(TextRect(), plain, CurrentTextColor(), ResolveFont(CurrentFont()), textStyle_,
                     runs, hotLink_ >= 0 ? linkHotColor_ : linkColor_);
 }
 
-bool CTextUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CTextUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CTextUI;
     static const AttrEntry<C> kTable[] = {
-        {"linkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("linkcolor", v, c.linkColor_); }},
-        {"linkhovercolor",
-         [](C& c, std::string_view v, AttrContext& x) { x.Colour("linkhovercolor", v, c.linkHotColor_); }},
+        {"linkcolor",
+         [](C &c, std::string_view v, AttrContext &x) { x.Colour("linkcolor", v, c.linkColor_); }},
+        {"linkhovercolor", [](C &c, std::string_view v,
+                              AttrContext &x) { x.Colour("linkhovercolor", v, c.linkHotColor_); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);

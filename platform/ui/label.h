@@ -15,26 +15,29 @@ namespace ui {
 // `{a target}` start a link (its target, possibly empty, is appended to
 // `targets`), `{/a}` ends it; `{u}` and `{/u}` underline. Unknown braces are
 // kept as text.
-void ParseTextMarkup(std::string_view source, std::string& plain, std::vector<TextRun>& runs,
-                     std::vector<std::string>& targets);
+void ParseTextMarkup(std::string_view source, std::string &plain, std::vector<TextRun> &runs,
+                     std::vector<std::string> &targets);
 
 class CLabelUI : public CControlUI {
-public:
+  public:
     std::string_view GetClass() const override { return "LabelUI"; }
     Size EstimateSize(Size available) override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
     bool IsShowHtml() const { return showHtml_; }
-    void SetShowHtml(bool on) { showHtml_ = on; Invalidate(); }
+    void SetShowHtml(bool on) {
+        showHtml_ = on;
+        Invalidate();
+    }
     // Size of the text with the control's font and style, padding included.
     Size MeasureText(int width) const;
 
-protected:
-    void PaintText(Canvas& canvas) override;
+  protected:
+    void PaintText(Canvas &canvas) override;
     virtual Color CurrentTextColor() const;
     Rect TextRect() const { return pos_.Deflate(textPadding_); }
     // The text as drawn: plain text and runs (markup resolved when showhtml).
-    void DisplayText(std::string& plain, std::vector<TextRun>& runs,
-                     std::vector<std::string>* targets) const;
+    void DisplayText(std::string &plain, std::vector<TextRun> &runs,
+                     std::vector<std::string> *targets) const;
     virtual int CurrentFont() const;
 
     bool showHtml_ = false;
@@ -44,20 +47,20 @@ protected:
 };
 
 class CTextUI : public CLabelUI {
-public:
+  public:
     CTextUI();
     std::string_view GetClass() const override { return "TextUI"; }
-    void DoEvent(TEventUI& e) override;
+    void DoEvent(TEventUI &e) override;
     CursorShape GetCursor(Point p) const override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
     // Index of the link under the client point p, or -1.
     int LinkAt(Point p) const;
     std::string LinkTarget(int index) const;
 
-protected:
-    void PaintText(Canvas& canvas) override;
+  protected:
+    void PaintText(Canvas &canvas) override;
 
-private:
+  private:
     Color linkColor_ = 0xFF0000FF;
     Color linkHotColor_ = 0xFFD3215F;
     int hotLink_ = -1;

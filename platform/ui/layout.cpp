@@ -6,7 +6,9 @@ namespace ui {
 
 namespace {
 
-int Clamp(int v, const LayoutItem& it) { return std::max(it.min, std::min(v, it.max)); }
+int Clamp(int v, const LayoutItem &it) {
+    return std::max(it.min, std::min(v, it.max));
+}
 
 } // namespace
 
@@ -25,7 +27,7 @@ std::vector<int> DistributeLength(int available, int gap, std::span<const Layout
     int remaining = space;
     int stretchCount = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const LayoutItem& it = items[i];
+        const LayoutItem &it = items[i];
         if (it.fixed > 0)
             out[i] = Clamp(it.fixed, it);
         else if (it.percent > 0)

@@ -40,19 +40,19 @@ struct ListInfo {
 
 // What a row needs from the control that holds it.
 class IListOwner {
-public:
+  public:
     virtual ~IListOwner() = default;
-    virtual ListInfo& GetListInfo() = 0;
+    virtual ListInfo &GetListInfo() = 0;
     virtual int GetCurSel() const = 0;
     virtual bool SelectItem(int index, bool notify = true) = 0;
 };
 
 // The behaviour every row shares, used by the row classes below.
 class ListItemBase {
-public:
+  public:
     virtual ~ListItemBase() = default;
-    IListOwner* GetOwner() const { return owner_; }
-    void SetOwner(IListOwner* owner) { owner_ = owner; }
+    IListOwner *GetOwner() const { return owner_; }
+    void SetOwner(IListOwner *owner) { owner_ = owner; }
     int GetIndex() const { return index_; }
     void SetIndex(int i) { index_ = i; }
     bool IsSelected() const { return selected_; }
@@ -60,111 +60,111 @@ public:
     virtual void Select(bool selected) { selected_ = selected; }
     bool IsHot() const { return click_.hot(); }
 
-protected:
+  protected:
     // The shared event rules; true when the event was a row event.
-    bool HandleItemEvent(CControlUI& self, TEventUI& e);
-    void PaintItemBk(CControlUI& self, Canvas& canvas);
-    Color ItemTextColor(const CControlUI& self) const;
+    bool HandleItemEvent(CControlUI &self, TEventUI &e);
+    void PaintItemBk(CControlUI &self, Canvas &canvas);
+    Color ItemTextColor(const CControlUI &self) const;
 
-    IListOwner* owner_ = nullptr;
+    IListOwner *owner_ = nullptr;
     int index_ = -1;
     bool selected_ = false;
     ClickBehavior click_;
 };
 
 class CListLabelElementUI : public CControlUI, public ListItemBase {
-public:
+  public:
     std::string_view GetClass() const override { return "ListLabelElementUI"; }
     Size EstimateSize(Size available) override;
-    void DoEvent(TEventUI& e) override;
+    void DoEvent(TEventUI &e) override;
     void Select(bool selected) override;
     bool Activate() override;
 
-protected:
-    void PaintBkColor(Canvas& canvas) override;
-    void PaintText(Canvas& canvas) override;
+  protected:
+    void PaintBkColor(Canvas &canvas) override;
+    void PaintText(Canvas &canvas) override;
 };
 
 class CListTextElementUI : public CListLabelElementUI {
-public:
+  public:
     std::string_view GetClass() const override { return "ListTextElementUI"; }
-    const std::string& GetText(int column) const;
+    const std::string &GetText(int column) const;
     void SetText(int column, std::string_view text);
     using CListLabelElementUI::GetText;
     using CListLabelElementUI::SetText;
 
-protected:
-    void PaintText(Canvas& canvas) override;
+  protected:
+    void PaintText(Canvas &canvas) override;
 
-private:
+  private:
     std::vector<std::string> cells_;
 };
 
 class CListContainerElementUI : public CHorizontalLayoutUI, public ListItemBase {
-public:
+  public:
     std::string_view GetClass() const override { return "ListContainerElementUI"; }
     Size EstimateSize(Size available) override;
-    void DoEvent(TEventUI& e) override;
+    void DoEvent(TEventUI &e) override;
     void Select(bool selected) override;
     bool Activate() override;
     // Presses on the row's texts and decorations go to the row itself.
-    CControlUI* FindControlAt(Point p) override;
+    CControlUI *FindControlAt(Point p) override;
 
-protected:
-    void PaintBkColor(Canvas& canvas) override;
+  protected:
+    void PaintBkColor(Canvas &canvas) override;
 };
 
 class CListHeaderItemUI : public CLabelUI {
-public:
+  public:
     CListHeaderItemUI();
     std::string_view GetClass() const override { return "ListHeaderItemUI"; }
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-protected:
-    void PaintStatusImage(Canvas& canvas) override;
+  protected:
+    void PaintStatusImage(Canvas &canvas) override;
 
-private:
+  private:
     ImageSpec sepImage_;
     int sepWidth_ = 0;
 };
 
 class CListHeaderUI : public CHorizontalLayoutUI {
-public:
+  public:
     CListHeaderUI();
     std::string_view GetClass() const override { return "ListHeaderUI"; }
     Size EstimateSize(Size available) override;
 };
 
 class CListUI : public CVerticalLayoutUI, public IListOwner {
-public:
+  public:
     CListUI();
     std::string_view GetClass() const override { return "ListUI"; }
 
-    CListHeaderUI* GetHeader() const { return header_; }
-    CVerticalLayoutUI* GetList() const { return body_; }
+    CListHeaderUI *GetHeader() const { return header_; }
+    CVerticalLayoutUI *GetList() const { return body_; }
     // Rows (header items given here go to the header).
-    bool Add(CControlUI* control) override;
-    bool AddAt(CControlUI* control, std::size_t index) override;
-    bool Remove(CControlUI* control) override;
+    bool Add(CControlUI *control) override;
+    bool AddAt(CControlUI *control, std::size_t index) override;
+    bool Remove(CControlUI *control) override;
     void RemoveAll() override;
     int GetCount() const { return static_cast<int>(body_->GetCount()); }
-    CControlUI* GetItemAt(int index) const;
-    int GetItemIndex(CControlUI* row) const { return body_->GetItemIndex(row); }
+    CControlUI *GetItemAt(int index) const;
+    int GetItemIndex(CControlUI *row) const { return body_->GetItemIndex(row); }
     void EnsureVisible(int index);
 
-    ListInfo& GetListInfo() override { return info_; }
+    ListInfo &GetListInfo() override { return info_; }
     int GetCurSel() const override { return curSel_; }
     bool SelectItem(int index, bool notify = true) override;
 
-    void DoEvent(TEventUI& e) override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    void DoEvent(TEventUI &e) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-protected:
+  protected:
     void Arrange() override;
     void Reindex(std::size_t from);
 
-    CListHeaderUI* header_ = nullptr;
-    CVerticalLayoutUI* body_ = nullptr;
+    CListHeaderUI *header_ = nullptr;
+    CVerticalLayoutUI *body_ = nullptr;
     ListInfo info_;
     int curSel_ = -1;
     bool headerHidden_ = false;

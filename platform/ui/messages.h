@@ -34,7 +34,7 @@ inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_UNICHAR = 0x0109; // wParam: one committed code point
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
-inline constexpr UINT WM_TIMER = 0x0113; // wParam: timer id
+inline constexpr UINT WM_TIMER = 0x0113;     // wParam: timer id
 inline constexpr UINT WM_MOUSEMOVE = 0x0200; // lParam: client x, y; wParam: MK_ flags
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -100,7 +100,11 @@ inline constexpr LPARAM MakeLParam(int lo, int hi) {
     return static_cast<LPARAM>((static_cast<std::uint32_t>(hi & 0xffff) << 16) |
                                static_cast<std::uint32_t>(lo & 0xffff));
 }
-inline constexpr int LParamX(LPARAM l) { return static_cast<std::int16_t>(l & 0xffff); }
-inline constexpr int LParamY(LPARAM l) { return static_cast<std::int16_t>((l >> 16) & 0xffff); }
+inline constexpr int LParamX(LPARAM l) {
+    return static_cast<std::int16_t>(l & 0xffff);
+}
+inline constexpr int LParamY(LPARAM l) {
+    return static_cast<std::int16_t>((l >> 16) & 0xffff);
+}
 
 } // namespace ui

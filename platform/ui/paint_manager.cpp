@@ -10,21 +10,20 @@ namespace ui {
 namespace {
 
 // Visits `c` and its descendants depth-first until `visit` returns true.
-template <class F>
-CControlUI* Walk(CControlUI* c, F&& visit) {
+template <class F> CControlUI *Walk(CControlUI *c, F &&visit) {
     if (!c)
         return nullptr;
     if (visit(c))
         return c;
     for (std::size_t i = 0; i < c->ChildCount(); ++i)
-        if (CControlUI* found = Walk(c->ChildAt(i), visit))
+        if (CControlUI *found = Walk(c->ChildAt(i), visit))
             return found;
     return nullptr;
 }
 
 // True when `c` and all its ancestors are visible and enabled.
-bool IsLiveTarget(CControlUI* c) {
-    for (CControlUI* p = c; p; p = p->GetParent())
+bool IsLiveTarget(CControlUI *c) {
+    for (CControlUI *p = c; p; p = p->GetParent())
         if (!p->IsVisible() || !p->IsEnabled())
             return false;
     return c != nullptr;
@@ -50,22 +49,26 @@ const CPaintManager::HandlerEntry CPaintManager::kHandlers[] = {
     {WM_KILLFOCUS, &CPaintManager::OnKillWindowFocus},
 };
 
-CPaintManager::CPaintManager() { defaultFont_.face = "微软雅黑"; }
+CPaintManager::CPaintManager() {
+    defaultFont_.face = "微软雅黑";
+}
 
 CPaintManager::~CPaintManager() {
     destroying_ = true;
-    for (const Timer& t : timers_)
+    for (const Timer &t : timers_)
         ui::KillTimer(hwnd_, t.windowId);
     root_.reset();
 }
 
-void CPaintManager::Init(HWND hwnd) { hwnd_ = hwnd; }
+void CPaintManager::Init(HWND hwnd) {
+    hwnd_ = hwnd;
+}
 
 // ===========================================================================
 // The tree
 // ===========================================================================
 
-bool CPaintManager::AttachDialog(CControlUI* root) {
+bool CPaintManager::AttachDialog(CControlUI *root) {
     focus_ = hover_ = capture_ = nullptr;
     ClosePopup();
     root_.reset(root);
@@ -76,22 +79,22 @@ bool CPaintManager::AttachDialog(CControlUI* root) {
     return root_ != nullptr;
 }
 
-CControlUI* CPaintManager::FindControl(std::string_view name) const {
+CControlUI *CPaintManager::FindControl(std::string_view name) const {
     if (name.empty())
         return nullptr;
-    return Walk(root_.get(), [&](CControlUI* c) { return c->GetName() == name; });
+    return Walk(root_.get(), [&](CControlUI *c) { return c->GetName() == name; });
 }
 
-CControlUI* CPaintManager::FindControlAt(Point p) const {
+CControlUI *CPaintManager::FindControlAt(Point p) const {
     if (popup_ && popup_->IsVisible() && popup_->GetPos().Contains(p))
         return popup_->FindControlAt(p);
     return root_ ? root_->FindControlAt(p) : nullptr;
 }
 
-void CPaintManager::ReapObjects(CControlUI* control) {
+void CPaintManager::ReapObjects(CControlUI *control) {
     if (destroying_)
         return;
-    auto within = [control](CControlUI* c) {
+    auto within = [control](CControlUI *c) {
         for (; c; c = c->GetParent())
             if (c == control)
                 return true;
@@ -107,7 +110,7 @@ void CPaintManager::ReapObjects(CControlUI* control) {
         popup_ = nullptr;
         popupClosed_ = nullptr;
     }
-    std::erase_if(timers_, [&](const Timer& t) {
+    std::erase_if(timers_, [&](const Timer &t) {
         if (!within(t.control))
             return false;
         ui::KillTimer(hwnd_, t.windowId);
@@ -119,7 +122,7 @@ void CPaintManager::ReapObjects(CControlUI* control) {
 // Fonts and defaults
 // ===========================================================================
 
-void CPaintManager::AddFont(int id, const FontSpec& font, bool isDefault) {
+void CPaintManager::AddFont(int id, const FontSpec &font, bool isDefault) {
     fonts_[id] = font;
     if (isDefault)
         defaultFont_ = font;
@@ -134,7 +137,7 @@ void CPaintManager::AddDefaultAttributeList(std::string_view controlTag, std::st
     defaults_[std::string(controlTag)] = std::string(list);
 }
 
-const std::string* CPaintManager::GetDefaultAttributeList(std::string_view controlTag) const {
+const std::string *CPaintManager::GetDefaultAttributeList(std::string_view controlTag) const {
     auto it = defaults_.find(controlTag);
     return it == defaults_.end() ? nullptr : &it->second;
 }
@@ -143,21 +146,23 @@ const std::string* CPaintManager::GetDefaultAttributeList(std::string_view contr
 // Notifications
 // ===========================================================================
 
-void CPaintManager::AddNotifier(INotifyUI* receiver) {
+void CPaintManager::AddNotifier(INotifyUI *receiver) {
     if (std::find(notifiers_.begin(), notifiers_.end(), receiver) == notifiers_.end())
         notifiers_.push_back(receiver);
 }
 
-void CPaintManager::RemoveNotifier(INotifyUI* receiver) { std::erase(notifiers_, receiver); }
+void CPaintManager::RemoveNotifier(INotifyUI *receiver) {
+    std::erase(notifiers_, receiver);
+}
 
-void CPaintManager::SendNotify(CControlUI* sender, std::string_view type, WPARAM wParam,
+void CPaintManager::SendNotify(CControlUI *sender, std::string_view type, WPARAM wParam,
                                LPARAM lParam) {
     TNotify msg{type, sender, wParam, lParam};
     if (sender)
         sender->RunNotifyHooks(msg);
     // A receiver may remove itself or add another while it handles the message.
-    std::vector<INotifyUI*> receivers = notifiers_;
-    for (INotifyUI* r : receivers)
+    std::vector<INotifyUI *> receivers = notifiers_;
+    for (INotifyUI *r : receivers)
         if (std::find(notifiers_.begin(), notifiers_.end(), r) != notifiers_.end())
             r->Notify(msg);
 }
@@ -166,10 +171,10 @@ void CPaintManager::SendNotify(CControlUI* sender, std::string_view type, WPARAM
 // Focus, capture
 // ===========================================================================
 
-void CPaintManager::SetFocus(CControlUI* control) {
+void CPaintManager::SetFocus(CControlUI *control) {
     if (control == focus_)
         return;
-    CControlUI* old = focus_;
+    CControlUI *old = focus_;
     focus_ = nullptr;
     if (old) {
         TEventUI e;
@@ -189,8 +194,8 @@ void CPaintManager::SetFocus(CControlUI* control) {
 }
 
 bool CPaintManager::MoveFocus(bool forward) {
-    std::vector<CControlUI*> order;
-    Walk(root_.get(), [&](CControlUI* c) {
+    std::vector<CControlUI *> order;
+    Walk(root_.get(), [&](CControlUI *c) {
         if (c->IsKeyboardEnabled() && IsLiveTarget(c))
             order.push_back(c);
         return false;
@@ -204,16 +209,20 @@ bool CPaintManager::MoveFocus(bool forward) {
     return true;
 }
 
-void CPaintManager::SetCapture(CControlUI* control) { capture_ = control; }
+void CPaintManager::SetCapture(CControlUI *control) {
+    capture_ = control;
+}
 
-void CPaintManager::ReleaseCapture() { capture_ = nullptr; }
+void CPaintManager::ReleaseCapture() {
+    capture_ = nullptr;
+}
 
 // ===========================================================================
 // Timers
 // ===========================================================================
 
-bool CPaintManager::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
-    for (const Timer& t : timers_)
+bool CPaintManager::SetTimer(CControlUI *control, UINT id, UINT elapseMs) {
+    for (const Timer &t : timers_)
         if (t.control == control && t.localId == id)
             return ui::SetTimer(hwnd_, t.windowId, elapseMs);
     Timer t{control, id, nextTimerId_++};
@@ -221,7 +230,7 @@ bool CPaintManager::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
     return ui::SetTimer(hwnd_, t.windowId, elapseMs);
 }
 
-bool CPaintManager::KillTimer(CControlUI* control, UINT id) {
+bool CPaintManager::KillTimer(CControlUI *control, UINT id) {
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         if (it->control == control && it->localId == id) {
             ui::KillTimer(hwnd_, it->windowId);
@@ -232,8 +241,8 @@ bool CPaintManager::KillTimer(CControlUI* control, UINT id) {
     return false;
 }
 
-void CPaintManager::KillTimers(CControlUI* control) {
-    std::erase_if(timers_, [&](const Timer& t) {
+void CPaintManager::KillTimers(CControlUI *control) {
+    std::erase_if(timers_, [&](const Timer &t) {
         if (t.control != control)
             return false;
         ui::KillTimer(hwnd_, t.windowId);
@@ -245,7 +254,7 @@ void CPaintManager::KillTimers(CControlUI* control) {
 // Popup layer
 // ===========================================================================
 
-void CPaintManager::OpenPopup(CControlUI* popup, std::function<void()> onClose) {
+void CPaintManager::OpenPopup(CControlUI *popup, std::function<void()> onClose) {
     ClosePopup();
     popup_ = popup;
     popupClosed_ = std::move(onClose);
@@ -257,7 +266,7 @@ void CPaintManager::OpenPopup(CControlUI* popup, std::function<void()> onClose) 
 void CPaintManager::ClosePopup() {
     if (!popup_)
         return;
-    CControlUI* closing = popup_;
+    CControlUI *closing = popup_;
     auto closed = std::move(popupClosed_);
     popupClosed_ = nullptr;
     popup_ = nullptr;
@@ -278,7 +287,9 @@ bool CPaintManager::DismissPopupOnPress(Point pt) {
 // Layout and painting
 // ===========================================================================
 
-void CPaintManager::Invalidate() { InvalidateWindow(hwnd_); }
+void CPaintManager::Invalidate() {
+    InvalidateWindow(hwnd_);
+}
 
 void CPaintManager::LayoutIfNeeded() {
     if (!needLayout_ || !root_)
@@ -287,7 +298,7 @@ void CPaintManager::LayoutIfNeeded() {
     root_->SetPos({0, 0, clientSize_.cx, clientSize_.cy});
 }
 
-void CPaintManager::Paint(Canvas& canvas) {
+void CPaintManager::Paint(Canvas &canvas) {
     LayoutIfNeeded();
     Rect all{0, 0, clientSize_.cx, clientSize_.cy};
     if (root_ && root_->IsVisible())
@@ -300,8 +311,8 @@ void CPaintManager::Paint(Canvas& canvas) {
 // Messages
 // ===========================================================================
 
-bool CPaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    for (const HandlerEntry& e : kHandlers)
+bool CPaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    for (const HandlerEntry &e : kHandlers)
         if (e.msg == msg)
             return (this->*e.handler)(wParam, lParam, result);
     return false;
@@ -317,19 +328,19 @@ TEventUI CPaintManager::MouseEvent(UiEvent type, WPARAM wParam, LPARAM lParam) c
     return e;
 }
 
-void CPaintManager::Deliver(CControlUI* target, TEventUI e) {
+void CPaintManager::Deliver(CControlUI *target, TEventUI e) {
     if (!target || !IsLiveTarget(target))
         return;
     e.sender = target;
     target->Event(e);
 }
 
-void CPaintManager::UpdateHover(Point pt, const TEventUI& base) {
+void CPaintManager::UpdateHover(Point pt, const TEventUI &base) {
     LayoutIfNeeded();
-    CControlUI* now = FindControlAt(pt);
+    CControlUI *now = FindControlAt(pt);
     if (now == hover_)
         return;
-    CControlUI* old = hover_;
+    CControlUI *old = hover_;
     hover_ = now;
     if (old) {
         TEventUI e = base;
@@ -351,34 +362,34 @@ void CPaintManager::UpdateHover(Point pt, const TEventUI& base) {
         GetHost().SetNativeCursor(hwnd_, CursorShape::Arrow);
 }
 
-bool CPaintManager::OnPaint(WPARAM wParam, LPARAM, LRESULT&) {
-    auto* canvas = reinterpret_cast<Canvas*>(wParam);
+bool CPaintManager::OnPaint(WPARAM wParam, LPARAM, LRESULT &) {
+    auto *canvas = reinterpret_cast<Canvas *>(wParam);
     if (canvas)
         Paint(*canvas);
     return true;
 }
 
-bool CPaintManager::OnSize(WPARAM, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnSize(WPARAM, LPARAM lParam, LRESULT &) {
     clientSize_ = {LParamX(lParam), LParamY(lParam)};
     needLayout_ = true;
     Invalidate();
     return false;
 }
 
-bool CPaintManager::OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT &) {
     keyState_ = static_cast<UINT>(wParam);
     TEventUI e = MouseEvent(UiEvent::MouseMove, wParam, lParam);
     UpdateHover(e.pt, e);
-    CControlUI* target = capture_ ? capture_ : hover_;
+    CControlUI *target = capture_ ? capture_ : hover_;
     if (target)
         GetHost().SetNativeCursor(hwnd_, target->GetCursor(e.pt));
     Deliver(target, e);
     return true;
 }
 
-bool CPaintManager::OnMouseLeave(WPARAM, LPARAM, LRESULT&) {
+bool CPaintManager::OnMouseLeave(WPARAM, LPARAM, LRESULT &) {
     if (hover_ && !capture_) {
-        CControlUI* old = hover_;
+        CControlUI *old = hover_;
         hover_ = nullptr;
         TEventUI e;
         e.type = UiEvent::MouseLeave;
@@ -388,16 +399,16 @@ bool CPaintManager::OnMouseLeave(WPARAM, LPARAM, LRESULT&) {
     return true;
 }
 
-bool CPaintManager::OnLButtonDown(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnLButtonDown(WPARAM wParam, LPARAM lParam, LRESULT &) {
     keyState_ = static_cast<UINT>(wParam);
     TEventUI e = MouseEvent(UiEvent::ButtonDown, wParam, lParam);
     if (DismissPopupOnPress(e.pt))
         return true;
     UpdateHover(e.pt, e);
-    CControlUI* target = hover_;
+    CControlUI *target = hover_;
     if (!target)
         return true;
-    CControlUI* focusable = target;
+    CControlUI *focusable = target;
     while (focusable && !focusable->IsKeyboardEnabled())
         focusable = focusable->GetParent();
     SetFocus(focusable);
@@ -406,16 +417,16 @@ bool CPaintManager::OnLButtonDown(WPARAM wParam, LPARAM lParam, LRESULT&) {
     return true;
 }
 
-bool CPaintManager::OnLButtonUp(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnLButtonUp(WPARAM wParam, LPARAM lParam, LRESULT &) {
     keyState_ = static_cast<UINT>(wParam);
     TEventUI e = MouseEvent(UiEvent::ButtonUp, wParam, lParam);
-    CControlUI* target = capture_ ? capture_ : FindControlAt(e.pt);
+    CControlUI *target = capture_ ? capture_ : FindControlAt(e.pt);
     capture_ = nullptr;
     Deliver(target, e);
     return true;
 }
 
-bool CPaintManager::OnLButtonDblClk(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnLButtonDblClk(WPARAM wParam, LPARAM lParam, LRESULT &) {
     keyState_ = static_cast<UINT>(wParam);
     TEventUI e = MouseEvent(UiEvent::DblClick, wParam, lParam);
     UpdateHover(e.pt, e);
@@ -424,7 +435,7 @@ bool CPaintManager::OnLButtonDblClk(WPARAM wParam, LPARAM lParam, LRESULT&) {
     return true;
 }
 
-bool CPaintManager::OnRButtonDown(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnRButtonDown(WPARAM wParam, LPARAM lParam, LRESULT &) {
     keyState_ = static_cast<UINT>(wParam);
     TEventUI e = MouseEvent(UiEvent::RButtonDown, wParam, lParam);
     if (DismissPopupOnPress(e.pt))
@@ -434,13 +445,13 @@ bool CPaintManager::OnRButtonDown(WPARAM wParam, LPARAM lParam, LRESULT&) {
     return true;
 }
 
-bool CPaintManager::OnRButtonUp(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnRButtonUp(WPARAM wParam, LPARAM lParam, LRESULT &) {
     TEventUI e = MouseEvent(UiEvent::RButtonUp, wParam, lParam);
     Deliver(FindControlAt(e.pt), e);
     return true;
 }
 
-bool CPaintManager::OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT &) {
     TEventUI e = MouseEvent(UiEvent::ScrollWheel, wParam & 0xffff, lParam);
     e.wheelDelta = static_cast<std::int16_t>((wParam >> 16) & 0xffff);
     LayoutIfNeeded();
@@ -448,7 +459,7 @@ bool CPaintManager::OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT&) {
     return true;
 }
 
-bool CPaintManager::OnKeyDown(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnKeyDown(WPARAM wParam, LPARAM lParam, LRESULT &) {
     if (wParam == VK_TAB && !(keyState_ & MK_CONTROL)) {
         MoveFocus(!(lParam & MK_SHIFT));
         return true;
@@ -470,7 +481,7 @@ bool CPaintManager::OnKeyDown(WPARAM wParam, LPARAM lParam, LRESULT&) {
     return true;
 }
 
-bool CPaintManager::OnKeyUp(WPARAM wParam, LPARAM lParam, LRESULT&) {
+bool CPaintManager::OnKeyUp(WPARAM wParam, LPARAM lParam, LRESULT &) {
     keyState_ = static_cast<UINT>(lParam);
     if (!focus_)
         return false;
@@ -482,7 +493,7 @@ bool CPaintManager::OnKeyUp(WPARAM wParam, LPARAM lParam, LRESULT&) {
     return true;
 }
 
-bool CPaintManager::OnChar(WPARAM wParam, LPARAM, LRESULT&) {
+bool CPaintManager::OnChar(WPARAM wParam, LPARAM, LRESULT &) {
     if (!focus_)
         return false;
     TEventUI e;
@@ -494,8 +505,8 @@ bool CPaintManager::OnChar(WPARAM wParam, LPARAM, LRESULT&) {
     return true;
 }
 
-bool CPaintManager::OnTimer(WPARAM wParam, LPARAM, LRESULT&) {
-    for (const Timer& t : timers_) {
+bool CPaintManager::OnTimer(WPARAM wParam, LPARAM, LRESULT &) {
+    for (const Timer &t : timers_) {
         if (t.windowId != wParam)
             continue;
         TEventUI e;
@@ -508,7 +519,7 @@ bool CPaintManager::OnTimer(WPARAM wParam, LPARAM, LRESULT&) {
     return false;
 }
 
-bool CPaintManager::OnKillWindowFocus(WPARAM, LPARAM, LRESULT&) {
+bool CPaintManager::OnKillWindowFocus(WPARAM, LPARAM, LRESULT &) {
     capture_ = nullptr;
     ClosePopup();
     return false;

@@ -23,29 +23,29 @@
 namespace ui {
 
 class CPaintManager {
-public:
+  public:
     CPaintManager();
     ~CPaintManager();
-    CPaintManager(const CPaintManager&) = delete;
-    CPaintManager& operator=(const CPaintManager&) = delete;
+    CPaintManager(const CPaintManager &) = delete;
+    CPaintManager &operator=(const CPaintManager &) = delete;
 
     void Init(HWND hwnd);
     HWND GetHWND() const { return hwnd_; }
 
     // ---- the tree ---------------------------------------------------------
     // Takes ownership of `root` (the previous root is destroyed).
-    bool AttachDialog(CControlUI* root);
-    CControlUI* GetRoot() const { return root_.get(); }
-    CControlUI* FindControl(std::string_view name) const;
-    CControlUI* FindControlAt(Point p) const;
+    bool AttachDialog(CControlUI *root);
+    CControlUI *GetRoot() const { return root_.get(); }
+    CControlUI *FindControl(std::string_view name) const;
+    CControlUI *FindControlAt(Point p) const;
     // Forgets every reference to `control` (focus, hover, capture, timers, popup).
-    void ReapObjects(CControlUI* control);
+    void ReapObjects(CControlUI *control);
 
     // ---- window properties of the skin ------------------------------------
     Size GetInitSize() const { return initSize_; }
     void SetInitSize(Size s) { initSize_ = s; }
-    const Rect& GetCaptionRect() const { return caption_; }
-    void SetCaptionRect(const Rect& r) { caption_ = r; }
+    const Rect &GetCaptionRect() const { return caption_; }
+    void SetCaptionRect(const Rect &r) { caption_ = r; }
     Size GetRoundCorner() const { return roundCorner_; }
     void SetRoundCorner(Size s) { roundCorner_ = s; }
     Size GetMinInfo() const { return minInfo_; }
@@ -53,85 +53,85 @@ public:
     Size GetClientSize() const { return clientSize_; }
 
     // ---- fonts and default attributes of the skin -------------------------
-    void AddFont(int id, const FontSpec& font, bool isDefault);
+    void AddFont(int id, const FontSpec &font, bool isDefault);
     FontSpec GetFont(int id) const; // unknown ids give the default font
     FontSpec GetDefaultFont() const { return defaultFont_; }
     void AddDefaultAttributeList(std::string_view controlTag, std::string_view list);
-    const std::string* GetDefaultAttributeList(std::string_view controlTag) const;
+    const std::string *GetDefaultAttributeList(std::string_view controlTag) const;
 
     // ---- notifications ----------------------------------------------------
-    void AddNotifier(INotifyUI* receiver);
-    void RemoveNotifier(INotifyUI* receiver);
+    void AddNotifier(INotifyUI *receiver);
+    void RemoveNotifier(INotifyUI *receiver);
     // Runs the sender's notify hooks, then every receiver in order of registration.
-    void SendNotify(CControlUI* sender, std::string_view type, WPARAM wParam = 0,
+    void SendNotify(CControlUI *sender, std::string_view type, WPARAM wParam = 0,
                     LPARAM lParam = 0);
 
     // ---- focus, hover, capture --------------------------------------------
-    CControlUI* GetFocus() const { return focus_; }
-    void SetFocus(CControlUI* control);
+    CControlUI *GetFocus() const { return focus_; }
+    void SetFocus(CControlUI *control);
     bool MoveFocus(bool forward);
-    CControlUI* GetHover() const { return hover_; }
-    void SetCapture(CControlUI* control);
+    CControlUI *GetHover() const { return hover_; }
+    void SetCapture(CControlUI *control);
     void ReleaseCapture();
-    CControlUI* GetCapture() const { return capture_; }
+    CControlUI *GetCapture() const { return capture_; }
     // Modifier keys as MK_ flags, as the host last reported them.
     UINT GetKeyState() const { return keyState_; }
 
     // ---- timers -----------------------------------------------------------
-    bool SetTimer(CControlUI* control, UINT id, UINT elapseMs);
-    bool KillTimer(CControlUI* control, UINT id);
-    void KillTimers(CControlUI* control);
+    bool SetTimer(CControlUI *control, UINT id, UINT elapseMs);
+    bool KillTimer(CControlUI *control, UINT id);
+    void KillTimers(CControlUI *control);
 
     // ---- popup layer (drop-down lists) ------------------------------------
     // Shows `popup` (not owned) above the tree; `onClose` runs when it closes.
-    void OpenPopup(CControlUI* popup, std::function<void()> onClose);
+    void OpenPopup(CControlUI *popup, std::function<void()> onClose);
     void ClosePopup();
-    CControlUI* GetPopup() const { return popup_; }
+    CControlUI *GetPopup() const { return popup_; }
 
     // ---- layout and painting ----------------------------------------------
     void NeedUpdate() { needLayout_ = true; }
     void Invalidate();
     void LayoutIfNeeded();
-    void Paint(Canvas& canvas);
+    void Paint(Canvas &canvas);
 
     // ---- messages ---------------------------------------------------------
     // Handles `msg` when it concerns the controls; false lets the window's
     // default handling run.
-    bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result);
 
-private:
-    using Handler = bool (CPaintManager::*)(WPARAM, LPARAM, LRESULT&);
+  private:
+    using Handler = bool (CPaintManager::*)(WPARAM, LPARAM, LRESULT &);
     struct HandlerEntry {
         UINT msg;
         Handler handler;
     };
     static const HandlerEntry kHandlers[];
 
-    bool OnPaint(WPARAM, LPARAM, LRESULT&);
-    bool OnSize(WPARAM, LPARAM, LRESULT&);
-    bool OnMouseMove(WPARAM, LPARAM, LRESULT&);
-    bool OnMouseLeave(WPARAM, LPARAM, LRESULT&);
-    bool OnLButtonDown(WPARAM, LPARAM, LRESULT&);
-    bool OnLButtonUp(WPARAM, LPARAM, LRESULT&);
-    bool OnLButtonDblClk(WPARAM, LPARAM, LRESULT&);
-    bool OnRButtonDown(WPARAM, LPARAM, LRESULT&);
-    bool OnRButtonUp(WPARAM, LPARAM, LRESULT&);
-    bool OnMouseWheel(WPARAM, LPARAM, LRESULT&);
-    bool OnKeyDown(WPARAM, LPARAM, LRESULT&);
-    bool OnKeyUp(WPARAM, LPARAM, LRESULT&);
-    bool OnChar(WPARAM, LPARAM, LRESULT&);
-    bool OnTimer(WPARAM, LPARAM, LRESULT&);
-    bool OnKillWindowFocus(WPARAM, LPARAM, LRESULT&);
+    bool OnPaint(WPARAM, LPARAM, LRESULT &);
+    bool OnSize(WPARAM, LPARAM, LRESULT &);
+    bool OnMouseMove(WPARAM, LPARAM, LRESULT &);
+    bool OnMouseLeave(WPARAM, LPARAM, LRESULT &);
+    bool OnLButtonDown(WPARAM, LPARAM, LRESULT &);
+    bool OnLButtonUp(WPARAM, LPARAM, LRESULT &);
+    bool OnLButtonDblClk(WPARAM, LPARAM, LRESULT &);
+    bool OnRButtonDown(WPARAM, LPARAM, LRESULT &);
+    bool OnRButtonUp(WPARAM, LPARAM, LRESULT &);
+    bool OnMouseWheel(WPARAM, LPARAM, LRESULT &);
+    bool OnKeyDown(WPARAM, LPARAM, LRESULT &);
+    bool OnKeyUp(WPARAM, LPARAM, LRESULT &);
+    bool OnChar(WPARAM, LPARAM, LRESULT &);
+    bool OnTimer(WPARAM, LPARAM, LRESULT &);
+    bool OnKillWindowFocus(WPARAM, LPARAM, LRESULT &);
 
     TEventUI MouseEvent(UiEvent type, WPARAM wParam, LPARAM lParam) const;
-    void UpdateHover(Point pt, const TEventUI& base);
+    void UpdateHover(Point pt, const TEventUI &base);
     // Sends `e` to `target` when it is a live, enabled control.
-    void Deliver(CControlUI* target, TEventUI e);
+    void Deliver(CControlUI *target, TEventUI e);
     // True (and closes the popup) when a press outside the popup dismisses it.
     bool DismissPopupOnPress(Point pt);
 
     struct Timer {
-        CControlUI* control;
+        CControlUI *control;
         UINT localId;
         UINT windowId;
     };
@@ -148,11 +148,11 @@ private:
     FontSpec defaultFont_;
     std::map<int, FontSpec> fonts_;
     std::map<std::string, std::string, std::less<>> defaults_;
-    std::vector<INotifyUI*> notifiers_;
-    CControlUI* focus_ = nullptr;
-    CControlUI* hover_ = nullptr;
-    CControlUI* capture_ = nullptr;
-    CControlUI* popup_ = nullptr;
+    std::vector<INotifyUI *> notifiers_;
+    CControlUI *focus_ = nullptr;
+    CControlUI *hover_ = nullptr;
+    CControlUI *capture_ = nullptr;
+    CControlUI *popup_ = nullptr;
     std::function<void()> popupClosed_;
     std::vector<Timer> timers_;
     UINT nextTimerId_ = 0x1000;

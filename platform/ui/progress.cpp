@@ -6,7 +6,9 @@
 
 namespace ui {
 
-CProgressUI::CProgressUI() { textStyle_ = kTextCenter | kTextVCenter | kTextSingleLine; }
+CProgressUI::CProgressUI() {
+    textStyle_ = kTextCenter | kTextVCenter | kTextSingleLine;
+}
 
 void CProgressUI::SetMinValue(int v) {
     min_ = v;
@@ -35,7 +37,7 @@ Rect CProgressUI::FilledRect() const {
     return r;
 }
 
-void CProgressUI::PaintStatusImage(Canvas& canvas) {
+void CProgressUI::PaintStatusImage(Canvas &canvas) {
     Rect filled = FilledRect();
     if (filled.IsEmpty())
         return;
@@ -45,15 +47,32 @@ void CProgressUI::PaintStatusImage(Canvas& canvas) {
     canvas.PopClip();
 }
 
-bool CProgressUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CProgressUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CProgressUI;
     static const AttrEntry<C> kTable[] = {
-        {"min", [](C& c, std::string_view v, AttrContext& x) { int n; if (x.Int("min", v, n)) c.SetMinValue(n); }},
-        {"max", [](C& c, std::string_view v, AttrContext& x) { int n; if (x.Int("max", v, n)) c.SetMaxValue(n); }},
-        {"value", [](C& c, std::string_view v, AttrContext& x) { int n; if (x.Int("value", v, n)) c.SetValue(n); }},
-        {"hor", [](C& c, std::string_view v, AttrContext& x) { x.Bool("hor", v, c.horizontal_); }},
-        {"forecolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("forecolor", v, c.foreColor_); }},
-        {"foreimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.foreImage_, "foreimage", v, x); }},
+        {"min",
+         [](C &c, std::string_view v, AttrContext &x) {
+             int n;
+             if (x.Int("min", v, n))
+                 c.SetMinValue(n);
+         }},
+        {"max",
+         [](C &c, std::string_view v, AttrContext &x) {
+             int n;
+             if (x.Int("max", v, n))
+                 c.SetMaxValue(n);
+         }},
+        {"value",
+         [](C &c, std::string_view v, AttrContext &x) {
+             int n;
+             if (x.Int("value", v, n))
+                 c.SetValue(n);
+         }},
+        {"hor", [](C &c, std::string_view v, AttrContext &x) { x.Bool("hor", v, c.horizontal_); }},
+        {"forecolor",
+         [](C &c, std::string_view v, AttrContext &x) { x.Colour("forecolor", v, c.foreColor_); }},
+        {"foreimage", [](C &c, std::string_view v,
+                         AttrContext &x) { c.SetImageAttr(c.foreImage_, "foreimage", v, x); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);

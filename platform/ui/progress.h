@@ -7,7 +7,7 @@
 namespace ui {
 
 class CProgressUI : public CLabelUI {
-public:
+  public:
     CProgressUI();
     std::string_view GetClass() const override { return "ProgressUI"; }
     int GetMinValue() const { return min_; }
@@ -19,12 +19,12 @@ public:
     void SetValue(int v);
     // The filled part of the control for the current value.
     Rect FilledRect() const;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-protected:
-    void PaintStatusImage(Canvas& canvas) override;
+  protected:
+    void PaintStatusImage(Canvas &canvas) override;
 
-private:
+  private:
     int min_ = 0;
     int max_ = 100;
     int value_ = 0;

@@ -14,7 +14,7 @@ namespace {
 struct ResourceKey {
     std::string type;
     UINT id;
-    auto operator<=>(const ResourceKey&) const = default;
+    auto operator<=>(const ResourceKey &) const = default;
 };
 
 // Filled by static registrars before main and read afterwards; the lock makes
@@ -24,7 +24,7 @@ struct ResourceTable {
     std::map<ResourceKey, std::span<const std::uint8_t>> entries;
 };
 
-ResourceTable& Resources() {
+ResourceTable &Resources() {
     static ResourceTable table;
     return table;
 }
@@ -32,13 +32,13 @@ ResourceTable& Resources() {
 } // namespace
 
 void RegisterResource(std::string_view type, UINT id, std::span<const std::uint8_t> bytes) {
-    ResourceTable& t = Resources();
+    ResourceTable &t = Resources();
     std::lock_guard<std::mutex> guard(t.lock);
     t.entries[{std::string(type), id}] = bytes;
 }
 
 std::span<const std::uint8_t> FindResource(std::string_view type, UINT id) {
-    ResourceTable& t = Resources();
+    ResourceTable &t = Resources();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.entries.find({std::string(type), id});
     return it == t.entries.end() ? std::span<const std::uint8_t>{} : it->second;
@@ -49,7 +49,7 @@ namespace skin_source {
 namespace {
 
 struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
+    void operator()(zip_t *z) const { zip_discard(z); }
 };
 
 struct State {
@@ -60,17 +60,17 @@ struct State {
     std::map<std::string, Image, std::less<>> images;
 };
 
-State& S() {
+State &S() {
     static State s;
     return s;
 }
 
-bool ReadFromZip(zip_t* z, std::string_view name, std::vector<std::uint8_t>& out) {
+bool ReadFromZip(zip_t *z, std::string_view name, std::vector<std::uint8_t> &out) {
     std::string n(name);
     zip_stat_t st;
     if (zip_stat(z, n.c_str(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return false;
-    zip_file_t* f = zip_fopen(z, n.c_str(), ZIP_FL_NOCASE);
+    zip_file_t *f = zip_fopen(z, n.c_str(), ZIP_FL_NOCASE);
     if (!f)
         return false;
     out.resize(st.size);
@@ -79,8 +79,8 @@ bool ReadFromZip(zip_t* z, std::string_view name, std::vector<std::uint8_t>& out
     return got == static_cast<zip_int64_t>(st.size);
 }
 
-bool ReadFromFolder(const std::string& folder, std::string_view name,
-                    std::vector<std::uint8_t>& out) {
+bool ReadFromFolder(const std::string &folder, std::string_view name,
+                    std::vector<std::uint8_t> &out) {
     std::ifstream in(folder + "/" + std::string(name), std::ios::binary);
     if (!in)
         return false;
@@ -91,19 +91,19 @@ bool ReadFromFolder(const std::string& folder, std::string_view name,
 } // namespace
 
 bool SetZip(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-    State& s = S();
+    State &s = S();
     if (s.zip || !bytes || bytes->empty())
         return false;
-    const void* data = bytes->data();
+    const void *data = bytes->data();
     std::size_t size = bytes->size();
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(data, size, 0, &err);
+    zip_source_t *src = zip_source_buffer_create(data, size, 0, &err);
     if (!src) {
         zip_error_fini(&err);
         return false;
     }
-    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
+    zip_t *z = zip_open_from_source(src, ZIP_RDONLY, &err);
     zip_error_fini(&err);
     if (!z) {
         zip_source_free(src);
@@ -115,17 +115,19 @@ bool SetZip(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
     return true;
 }
 
-bool HasZip() { return S().zip != nullptr; }
+bool HasZip() {
+    return S().zip != nullptr;
+}
 
 void SetFolder(std::string folder) {
-    State& s = S();
+    State &s = S();
     s.folder = std::move(folder);
     s.folderSet = true;
     s.images.clear();
 }
 
 void Clear() {
-    State& s = S();
+    State &s = S();
     s.zip.reset();
     s.zipBytes.reset();
     s.folder.clear();
@@ -133,10 +135,12 @@ void Clear() {
     s.images.clear();
 }
 
-bool HasSource() { return S().zip || S().folderSet; }
+bool HasSource() {
+    return S().zip || S().folderSet;
+}
 
-bool Read(std::string_view name, std::vector<std::uint8_t>& out) {
-    State& s = S();
+bool Read(std::string_view name, std::vector<std::uint8_t> &out) {
+    State &s = S();
     if (s.zip)
         return ReadFromZip(s.zip.get(), name, out);
     if (s.folderSet)
@@ -145,7 +149,7 @@ bool Read(std::string_view name, std::vector<std::uint8_t>& out) {
 }
 
 Image LoadImage(std::string_view name) {
-    State& s = S();
+    State &s = S();
     if (auto it = s.images.find(name); it != s.images.end())
         return it->second;
     std::vector<std::uint8_t> bytes;

@@ -38,7 +38,7 @@ void SetFolder(std::string folder);
 // Forgets the source and the cached images.
 void Clear();
 bool HasSource();
-bool Read(std::string_view name, std::vector<std::uint8_t>& out);
+bool Read(std::string_view name, std::vector<std::uint8_t> &out);
 // An image of the skin, decoded once and cached; invalid when missing or undecodable.
 Image LoadImage(std::string_view name);
 

@@ -36,14 +36,14 @@ void CRichEditUI::Arrange() {
         GetVerticalScrollBar()->SetVisible(true); // narrows the text area
     int range = std::max(0, ContentHeight() - view);
     Rect area = ChildArea();
-    CScrollBarUI* bar = GetVerticalScrollBar();
+    CScrollBarUI *bar = GetVerticalScrollBar();
     bar->SetPos({area.right, area.top, area.right + scrollBarWidth_, area.bottom});
     bar->SetPageSize(view);
     bar->SetScrollRange(range);
     bar->SetVisible(range > 0);
 }
 
-void CRichEditUI::PaintText(Canvas& canvas) {
+void CRichEditUI::PaintText(Canvas &canvas) {
     std::string plain;
     std::vector<TextRun> runs;
     std::vector<std::string> targets;
@@ -59,7 +59,7 @@ void CRichEditUI::PaintText(Canvas& canvas) {
     canvas.PopClip();
 }
 
-void CRichEditUI::DoEvent(TEventUI& e) {
+void CRichEditUI::DoEvent(TEventUI &e) {
     if (e.type == UiEvent::KeyDown && (e.keyState & MK_CONTROL) && e.key == 'C') {
         GetHost().SetClipboardText(text_);
         return;
@@ -67,7 +67,7 @@ void CRichEditUI::DoEvent(TEventUI& e) {
     CContainerUI::DoEvent(e);
 }
 
-bool CRichEditUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CRichEditUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     if (name == "showhtml")
         return ctx.Bool(name, value, showHtml_);
     if (name == "readonly" || name == "multiline") {

@@ -8,21 +8,21 @@
 namespace ui {
 
 class CRichEditUI : public CContainerUI {
-public:
+  public:
     CRichEditUI();
     std::string_view GetClass() const override { return "RichEditUI"; }
     bool IsReadOnly() const { return true; }
     // Height of the whole text laid out in the current width.
     int ContentHeight() const;
     void SetText(std::string_view text) override;
-    void DoEvent(TEventUI& e) override;
-    bool SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) override;
+    void DoEvent(TEventUI &e) override;
+    bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
-protected:
+  protected:
     void Arrange() override;
-    void PaintText(Canvas& canvas) override;
+    void PaintText(Canvas &canvas) override;
 
-private:
+  private:
     Rect TextArea() const { return ChildArea().Deflate(textPadding_); }
     bool showHtml_ = false;
 };

@@ -9,7 +9,7 @@
 namespace ui {
 
 class CWndShadow {
-public:
+  public:
     // Prepares what every shadow shares; safe to call more than once.
     static bool Initialize();
 
@@ -18,13 +18,13 @@ public:
     void SetSize(int size) { params_.size = size; }
     void SetPosition(int x, int y) { params_.xOffset = x, params_.yOffset = y; }
     void SetColor(Color c) { params_.color = c; }
-    const ShadowParams& GetParams() const { return params_; }
+    const ShadowParams &GetParams() const { return params_; }
 
     // Shows the shadow around `hwnd`.
     void Create(HWND hwnd);
     void Hide();
 
-private:
+  private:
     ShadowParams params_;
     HWND hwnd_ = 0;
 };
@@ -32,6 +32,6 @@ private:
 // Opacity (0 to 255) of the shadow at `distance` pixels outside the window's
 // edge: `darkness` at the edge, fading to 0 at `size`; a higher sharpness
 // keeps it dark further out before it fades.
-int ShadowAlpha(const ShadowParams& params, double distance);
+int ShadowAlpha(const ShadowParams &params, double distance);
 
 } // namespace ui

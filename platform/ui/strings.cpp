@@ -34,7 +34,7 @@ struct TableCache {
     std::map<LANGID, std::map<UINT, std::string>> tables;
 };
 
-const std::map<UINT, std::string>& TableFor(LANGID lang) {
+const std::map<UINT, std::string> &TableFor(LANGID lang) {
     static TableCache cache;
     std::lock_guard<std::mutex> guard(cache.lock);
     auto it = cache.tables.find(lang);
@@ -43,7 +43,7 @@ const std::map<UINT, std::string>& TableFor(LANGID lang) {
     std::map<UINT, std::string> table;
     auto bytes = FindResource("UISTRINGS", lang);
     std::string error;
-    if (!ParseStringTable({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, table,
+    if (!ParseStringTable({reinterpret_cast<const char *>(bytes.data()), bytes.size()}, table,
                           error))
         AttrContext("string table " + std::to_string(lang), 0, nullptr).Report(error);
     return cache.tables.emplace(lang, std::move(table)).first->second;
@@ -51,7 +51,9 @@ const std::map<UINT, std::string>& TableFor(LANGID lang) {
 
 } // namespace
 
-LANGID GetThreadUILanguage() { return tCurrentLanguage; }
+LANGID GetThreadUILanguage() {
+    return tCurrentLanguage;
+}
 
 LANGID SetThreadUILanguage(LANGID lang) {
     if (lang == kLangEnglish || lang == kLangChinese)
@@ -59,8 +61,7 @@ LANGID SetThreadUILanguage(LANGID lang) {
     return tCurrentLanguage;
 }
 
-bool ParseStringTable(std::string_view text, std::map<UINT, std::string>& out,
-                      std::string& error) {
+bool ParseStringTable(std::string_view text, std::map<UINT, std::string> &out, std::string &error) {
     int lineNo = 0;
     while (!text.empty()) {
         auto eol = text.find('\n');
@@ -83,7 +84,7 @@ bool ParseStringTable(std::string_view text, std::map<UINT, std::string>& out,
 }
 
 std::string LoadUiString(UINT id) {
-    const auto& table = TableFor(GetThreadUILanguage());
+    const auto &table = TableFor(GetThreadUILanguage());
     auto it = table.find(id);
     if (it == table.end())
         return {};

@@ -29,8 +29,7 @@ LANGID GetThreadUILanguage();
 LANGID SetThreadUILanguage(LANGID lang);
 
 // Parses a table; on a malformed line returns false with "line N: ..." in `error`.
-bool ParseStringTable(std::string_view text, std::map<UINT, std::string>& out,
-                      std::string& error);
+bool ParseStringTable(std::string_view text, std::map<UINT, std::string> &out, std::string &error);
 
 // The entry `id` in the thread's language, cut to 259 UTF-16 units (the
 // 260-unit buffer with its terminator); empty when the entry is missing.

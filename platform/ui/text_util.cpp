@@ -18,7 +18,7 @@ int SequenceLength(unsigned char lead) {
 }
 
 // Decodes one code point at `s[i]`; advances `i`. Bad input yields U+FFFD and one byte.
-char32_t DecodeOne(std::string_view s, std::size_t& i) {
+char32_t DecodeOne(std::string_view s, std::size_t &i) {
     auto lead = static_cast<unsigned char>(s[i]);
     int len = SequenceLength(lead);
     if (len == 0 || i + len > s.size()) {
@@ -44,7 +44,7 @@ char32_t DecodeOne(std::string_view s, std::size_t& i) {
 
 } // namespace
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string &out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {

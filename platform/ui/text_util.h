@@ -11,7 +11,7 @@ namespace ui {
 // Invalid bytes decode as U+FFFD, one per byte, so no input is ever lost silently.
 std::u32string Utf8ToU32(std::string_view s);
 std::string U32ToUtf8(std::u32string_view s);
-void AppendUtf8(std::string& out, char32_t cp);
+void AppendUtf8(std::string &out, char32_t cp);
 
 // Cuts `s` after `units` UTF-16 code units, never inside a code point (a
 // character outside the basic plane counts two units, as on Windows).

@@ -16,7 +16,7 @@ CTreeFolderButtonUI::CTreeFolderButtonUI() {
     keyboardEnabled_ = false;
 }
 
-void CTreeFolderButtonUI::PaintStatusImage(Canvas& canvas) {
+void CTreeFolderButtonUI::PaintStatusImage(Canvas &canvas) {
     if (!normalImage_.empty()) {
         COptionUI::PaintStatusImage(canvas);
         return;
@@ -48,7 +48,7 @@ CTreeNodeUI::CTreeNodeUI() {
     CListContainerElementUI::Add(indent_);
     CListContainerElementUI::Add(folder_);
     CListContainerElementUI::Add(label_);
-    folder_->AddNotifyHook([this](TNotify& msg) {
+    folder_->AddNotifyHook([this](TNotify &msg) {
         if (msg.type == notify::kSelectChanged)
             SetExpanded(folder_->IsSelected());
     });
@@ -57,35 +57,35 @@ CTreeNodeUI::CTreeNodeUI() {
 CTreeNodeUI::~CTreeNodeUI() {
     if (parentNode_)
         std::erase(parentNode_->children_, this);
-    for (CTreeNodeUI* child : children_)
+    for (CTreeNodeUI *child : children_)
         child->parentNode_ = nullptr;
 }
 
-bool CTreeNodeUI::Add(CControlUI* control) {
-    if (auto* node = dynamic_cast<CTreeNodeUI*>(control))
+bool CTreeNodeUI::Add(CControlUI *control) {
+    if (auto *node = dynamic_cast<CTreeNodeUI *>(control))
         return AddChildNode(node);
     return CListContainerElementUI::Add(control);
 }
 
-CTreeNodeUI* CTreeNodeUI::GetChildNode(int i) const {
+CTreeNodeUI *CTreeNodeUI::GetChildNode(int i) const {
     return i >= 0 && i < GetCountChild() ? children_[i] : nullptr;
 }
 
 int CTreeNodeUI::GetDepth() const {
     int depth = 0;
-    for (CTreeNodeUI* p = parentNode_; p; p = p->parentNode_)
+    for (CTreeNodeUI *p = parentNode_; p; p = p->parentNode_)
         ++depth;
     return depth;
 }
 
-CTreeNodeUI* CTreeNodeUI::LastDescendant() {
-    CTreeNodeUI* last = this;
+CTreeNodeUI *CTreeNodeUI::LastDescendant() {
+    CTreeNodeUI *last = this;
     while (!last->children_.empty())
         last = last->children_.back();
     return last;
 }
 
-bool CTreeNodeUI::AddChildNode(CTreeNodeUI* node) {
+bool CTreeNodeUI::AddChildNode(CTreeNodeUI *node) {
     if (!node || node->parentNode_)
         return false;
     int at = tree_ ? tree_->GetItemIndex(LastDescendant()) + 1 : -1;
@@ -99,7 +99,7 @@ bool CTreeNodeUI::AddChildNode(CTreeNodeUI* node) {
     return true;
 }
 
-void CTreeNodeUI::JoinTree(CTreeViewUI* tree) {
+void CTreeNodeUI::JoinTree(CTreeViewUI *tree) {
     tree_ = tree;
     int depth = GetDepth();
     indent_->SetFixedWidth(depth * tree->GetIndent());
@@ -108,10 +108,10 @@ void CTreeNodeUI::JoinTree(CTreeViewUI* tree) {
     // Children held until now join right after this node, in order.
     auto waiting = std::move(pending_);
     pending_.clear();
-    for (auto& child : waiting) {
-        CTreeNodeUI* c = child.release();
-        CTreeNodeUI* before = this;
-        for (CTreeNodeUI* sibling : children_) {
+    for (auto &child : waiting) {
+        CTreeNodeUI *c = child.release();
+        CTreeNodeUI *before = this;
+        for (CTreeNodeUI *sibling : children_) {
             if (sibling == c)
                 break;
             before = sibling->LastDescendant();
@@ -123,7 +123,7 @@ void CTreeNodeUI::JoinTree(CTreeViewUI* tree) {
 void CTreeNodeUI::ApplyVisibility() {
     bool show = !parentNode_ || (parentNode_->expanded_ && parentNode_->IsVisible());
     SetVisible(show);
-    for (CTreeNodeUI* child : children_)
+    for (CTreeNodeUI *child : children_)
         if (child->tree_)
             child->ApplyVisibility();
 }
@@ -131,7 +131,7 @@ void CTreeNodeUI::ApplyVisibility() {
 void CTreeNodeUI::SetExpanded(bool expanded) {
     expanded_ = expanded;
     folder_->Selected(expanded, false);
-    for (CTreeNodeUI* child : children_)
+    for (CTreeNodeUI *child : children_)
         if (child->tree_)
             child->ApplyVisibility();
     NeedUpdate();
@@ -142,7 +142,7 @@ void CTreeNodeUI::SetText(std::string_view text) {
     label_->SetText(text);
 }
 
-void CTreeNodeUI::DoEvent(TEventUI& e) {
+void CTreeNodeUI::DoEvent(TEventUI &e) {
     if (e.type == UiEvent::DblClick && enabled_) {
         SetExpanded(!expanded_);
         if (manager_)
@@ -152,16 +152,20 @@ void CTreeNodeUI::DoEvent(TEventUI& e) {
     CListContainerElementUI::DoEvent(e);
 }
 
-bool CTreeNodeUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CTreeNodeUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CTreeNodeUI;
     static const AttrEntry<C> kTable[] = {
-        {"text", [](C& c, std::string_view v, AttrContext&) { c.SetText(v); }},
-        {"folderattr", [](C& c, std::string_view v, AttrContext& x) { c.folder_->ApplyAttributeList(v, x); }},
-        {"itemattr", [](C& c, std::string_view v, AttrContext& x) { c.label_->ApplyAttributeList(v, x); }},
-        {"expanded", [](C& c, std::string_view v, AttrContext& x) {
+        {"text", [](C &c, std::string_view v, AttrContext &) { c.SetText(v); }},
+        {"folderattr",
+         [](C &c, std::string_view v, AttrContext &x) { c.folder_->ApplyAttributeList(v, x); }},
+        {"itemattr",
+         [](C &c, std::string_view v, AttrContext &x) { c.label_->ApplyAttributeList(v, x); }},
+        {"expanded",
+         [](C &c, std::string_view v, AttrContext &x) {
              bool b;
              if (x.Bool("expanded", v, b))
-                 c.SetExpanded(b); }},
+                 c.SetExpanded(b);
+         }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CListContainerElementUI::SetAttribute(name, value, ctx);
@@ -171,21 +175,21 @@ bool CTreeNodeUI::SetAttribute(std::string_view name, std::string_view value, At
 // CTreeViewUI
 // ===========================================================================
 
-void CTreeViewUI::InsertNode(CTreeNodeUI* node, int index) {
+void CTreeViewUI::InsertNode(CTreeNodeUI *node, int index) {
     CListUI::AddAt(node, static_cast<std::size_t>(std::clamp(index, 0, GetCount())));
     node->JoinTree(this);
 }
 
-bool CTreeViewUI::Add(CControlUI* control) {
-    auto* node = dynamic_cast<CTreeNodeUI*>(control);
+bool CTreeViewUI::Add(CControlUI *control) {
+    auto *node = dynamic_cast<CTreeNodeUI *>(control);
     if (!node)
         return CListUI::Add(control);
     InsertNode(node, GetCount());
     return true;
 }
 
-bool CTreeViewUI::Remove(CControlUI* control) {
-    auto* node = dynamic_cast<CTreeNodeUI*>(control);
+bool CTreeViewUI::Remove(CControlUI *control) {
+    auto *node = dynamic_cast<CTreeNodeUI *>(control);
     if (!node || node->tree_ != this)
         return CListUI::Remove(control);
     while (!node->children_.empty())
@@ -193,9 +197,11 @@ bool CTreeViewUI::Remove(CControlUI* control) {
     return CListUI::Remove(node);
 }
 
-void CTreeViewUI::RemoveAll() { CListUI::RemoveAll(); }
+void CTreeViewUI::RemoveAll() {
+    CListUI::RemoveAll();
+}
 
-bool CTreeViewUI::SetAttribute(std::string_view name, std::string_view value, AttrContext& ctx) {
+bool CTreeViewUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     if (name == "indent")
         return ctx.Int(name, value, indent_);
     return CListUI::SetAttribute(name, value, ctx);

@@ -25,10 +25,18 @@ void InstallHost(std::unique_ptr<Host> host) {
     gUiThread = std::this_thread::get_id();
 }
 
-Host& GetHost() { return *gHost; }
-bool HasHost() { return gHost != nullptr; }
-void RemoveHost() { gHost.reset(); }
-bool IsUiThread() { return std::this_thread::get_id() == gUiThread; }
+Host &GetHost() {
+    return *gHost;
+}
+bool HasHost() {
+    return gHost != nullptr;
+}
+void RemoveHost() {
+    gHost.reset();
+}
+bool IsUiThread() {
+    return std::this_thread::get_id() == gUiThread;
+}
 
 // ===========================================================================
 // Window registry (user-interface thread only)
@@ -37,7 +45,7 @@ bool IsUiThread() { return std::this_thread::get_id() == gUiThread; }
 namespace {
 
 struct WindowRecord {
-    CWindowWnd* object = nullptr;
+    CWindowWnd *object = nullptr;
     HWND parent = 0;
     Rect rect;
     std::uint32_t style = 0;
@@ -53,12 +61,12 @@ struct Registry {
     HWND nextHandle = 0x100;
 };
 
-Registry& R() {
+Registry &R() {
     static Registry r;
     return r;
 }
 
-WindowRecord* Find(HWND hwnd) {
+WindowRecord *Find(HWND hwnd) {
     auto it = R().windows.find(hwnd);
     return it == R().windows.end() || it->second.destroying ? nullptr : &it->second;
 }
@@ -95,7 +103,7 @@ struct Queue {
     int quitCode = 0;
 };
 
-Queue& Q() {
+Queue &Q() {
     static Queue q;
     return q;
 }
@@ -114,7 +122,7 @@ void Enqueue(QueuedMessage m, bool isSent) {
     WakeHost();
 }
 
-void Reply(const std::shared_ptr<SentReply>& reply, LRESULT result) {
+void Reply(const std::shared_ptr<SentReply> &reply, LRESULT result) {
     std::lock_guard<std::mutex> guard(reply->lock);
     reply->result = result;
     reply->finished = true;
@@ -153,7 +161,7 @@ bool ProcessOneMessage() {
     QueuedMessage m;
     {
         std::lock_guard<std::mutex> guard(Q().lock);
-        auto& from = !Q().sent.empty() ? Q().sent : Q().posted;
+        auto &from = !Q().sent.empty() ? Q().sent : Q().posted;
         if (from.empty())
             return false;
         m = std::move(from.front());
@@ -172,8 +180,7 @@ bool HasPendingMessages() {
 
 void WaitForMessage() {
     std::unique_lock<std::mutex> guard(Q().lock);
-    Q().arrived.wait(guard,
-                     [] { return !Q().sent.empty() || !Q().posted.empty() || Q().quit; });
+    Q().arrived.wait(guard, [] { return !Q().sent.empty() || !Q().posted.empty() || Q().quit; });
 }
 
 int RunMessageLoop() {
@@ -187,7 +194,7 @@ int RunMessageLoop() {
 }
 
 LRESULT DeliverMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     if (!rec)
         return 0;
     if (msg == WM_CLOSE)
@@ -207,7 +214,7 @@ LRESULT DefClose(HWND hwnd, WPARAM, LPARAM) {
 }
 
 LRESULT DefSysCommand(HWND hwnd, WPARAM cmd, LPARAM) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     if (!rec)
         return 0;
     if (cmd == SC_CLOSE) {
@@ -222,7 +229,9 @@ LRESULT DefSysCommand(HWND hwnd, WPARAM cmd, LPARAM) {
     return 0;
 }
 
-LRESULT DefHitTest(HWND, WPARAM, LPARAM) { return HTCLIENT; }
+LRESULT DefHitTest(HWND, WPARAM, LPARAM) {
+    return HTCLIENT;
+}
 
 struct DefEntry {
     UINT msg;
@@ -238,7 +247,7 @@ constexpr DefEntry kDefaults[] = {
 } // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    for (const DefEntry& e : kDefaults)
+    for (const DefEntry &e : kDefaults)
         if (e.msg == msg)
             return e.handle(hwnd, wParam, lParam);
     return 0;
@@ -248,20 +257,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // Window state
 // ===========================================================================
 
-bool IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
+bool IsWindow(HWND hwnd) {
+    return Find(hwnd) != nullptr;
+}
 
 bool DestroyWindow(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     if (!rec)
         return false;
     // Owned windows go first, as native owned windows do.
     std::vector<HWND> owned;
-    for (auto& [h, r] : R().windows)
+    for (auto &[h, r] : R().windows)
         if (r.parent == hwnd && !r.destroying)
             owned.push_back(h);
     for (HWND h : owned)
         DestroyWindow(h);
-    CWindowWnd* object = rec->object;
+    CWindowWnd *object = rec->object;
     object->HandleMessage(WM_DESTROY, 0, 0);
     rec->destroying = true;
     GetHost().DestroyNative(hwnd);
@@ -272,12 +283,12 @@ bool DestroyWindow(HWND hwnd) {
 }
 
 HWND GetParent(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     return rec ? rec->parent : 0;
 }
 
 bool EnableWindow(HWND hwnd, bool enable) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     if (!rec)
         return false;
     bool wasDisabled = !rec->enabled;
@@ -288,27 +299,27 @@ bool EnableWindow(HWND hwnd, bool enable) {
 }
 
 bool IsWindowEnabled(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     return rec && rec->enabled;
 }
 
 bool IsWindowVisible(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     return rec && rec->visible;
 }
 
 bool IsZoomed(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     return rec && rec->state == WindowState::Maximized;
 }
 
 bool IsIconic(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     return rec && rec->state == WindowState::Minimized;
 }
 
 Rect GetWindowRect(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     return rec ? rec->rect : Rect{};
 }
 
@@ -327,8 +338,8 @@ Point ClientToScreen(HWND hwnd, Point p) {
     return {p.x + r.left, p.y + r.top};
 }
 
-bool MoveWindow(HWND hwnd, const Rect& rect) {
-    WindowRecord* rec = Find(hwnd);
+bool MoveWindow(HWND hwnd, const Rect &rect) {
+    WindowRecord *rec = Find(hwnd);
     if (!rec)
         return false;
     GetHost().MoveNative(hwnd, rect);
@@ -336,8 +347,8 @@ bool MoveWindow(HWND hwnd, const Rect& rect) {
     return true;
 }
 
-void OnNativeMoved(HWND hwnd, const Rect& rect) {
-    WindowRecord* rec = Find(hwnd);
+void OnNativeMoved(HWND hwnd, const Rect &rect) {
+    WindowRecord *rec = Find(hwnd);
     if (!rec)
         return;
     bool resized = rec->rect.Width() != rect.Width() || rec->rect.Height() != rect.Height();
@@ -347,17 +358,17 @@ void OnNativeMoved(HWND hwnd, const Rect& rect) {
 }
 
 void OnNativeStateChanged(HWND hwnd, WindowState state) {
-    if (WindowRecord* rec = Find(hwnd))
+    if (WindowRecord *rec = Find(hwnd))
         rec->state = state;
 }
 
 std::uint32_t GetWindowStyle(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+    WindowRecord *rec = Find(hwnd);
     return rec ? rec->style : 0;
 }
 
 void SetWindowStyle(HWND hwnd, std::uint32_t style) {
-    if (WindowRecord* rec = Find(hwnd))
+    if (WindowRecord *rec = Find(hwnd))
         rec->style = style;
 }
 
@@ -380,8 +391,8 @@ void InvalidateWindow(HWND hwnd) {
         GetHost().InvalidateNative(hwnd);
 }
 
-CWindowWnd* GetWindowObject(HWND hwnd) {
-    WindowRecord* rec = Find(hwnd);
+CWindowWnd *GetWindowObject(HWND hwnd) {
+    WindowRecord *rec = Find(hwnd);
     return rec ? rec->object : nullptr;
 }
 
@@ -396,7 +407,7 @@ CWindowWnd::~CWindowWnd() {
 
 HWND CWindowWnd::Create(HWND parent, std::string_view name, std::uint32_t style, std::uint32_t,
                         int x, int y, int cx, int cy) {
-    Registry& r = R();
+    Registry &r = R();
     HWND hwnd = r.nextHandle++;
     WindowRecord rec;
     rec.object = this;
@@ -415,7 +426,7 @@ HWND CWindowWnd::Create(HWND parent, std::string_view name, std::uint32_t style,
 }
 
 void CWindowWnd::ShowWindow(bool show) {
-    WindowRecord* rec = Find(hwnd_);
+    WindowRecord *rec = Find(hwnd_);
     if (!rec || rec->visible == show)
         return;
     rec->visible = show;
@@ -443,7 +454,9 @@ UINT CWindowWnd::ShowModal() {
     return result;
 }
 
-void CWindowWnd::Close(UINT result) { PostMessage(WM_CLOSE, result, 0); }
+void CWindowWnd::Close(UINT result) {
+    PostMessage(WM_CLOSE, result, 0);
+}
 
 void CWindowWnd::CenterWindow() {
     Rect me = GetWindowRect(hwnd_);

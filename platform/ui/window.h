@@ -19,11 +19,11 @@
 namespace ui {
 
 class CWindowWnd {
-public:
+  public:
     CWindowWnd() = default;
     virtual ~CWindowWnd();
-    CWindowWnd(const CWindowWnd&) = delete;
-    CWindowWnd& operator=(const CWindowWnd&) = delete;
+    CWindowWnd(const CWindowWnd &) = delete;
+    CWindowWnd &operator=(const CWindowWnd &) = delete;
 
     HWND GetHWND() const { return hwnd_; }
     HWND Create(HWND parent, std::string_view name, std::uint32_t style, std::uint32_t exStyle,
@@ -45,7 +45,7 @@ public:
     virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     virtual void OnFinalMessage(HWND) {}
 
-private:
+  private:
     friend bool DestroyWindow(HWND);
     HWND hwnd_ = 0;
 };
@@ -81,15 +81,15 @@ Rect GetWindowRect(HWND hwnd); // screen coordinates
 Rect GetClientRect(HWND hwnd); // origin 0,0
 Point ScreenToClient(HWND hwnd, Point p);
 Point ClientToScreen(HWND hwnd, Point p);
-bool MoveWindow(HWND hwnd, const Rect& rect);
+bool MoveWindow(HWND hwnd, const Rect &rect);
 std::uint32_t GetWindowStyle(HWND hwnd);
 void SetWindowStyle(HWND hwnd, std::uint32_t style);
 bool SetTimer(HWND hwnd, UINT id, UINT elapseMs);
 bool KillTimer(HWND hwnd, UINT id);
 void InvalidateWindow(HWND hwnd);
-CWindowWnd* GetWindowObject(HWND hwnd);
+CWindowWnd *GetWindowObject(HWND hwnd);
 // Called by hosts when the native window moved or was resized by the user.
-void OnNativeMoved(HWND hwnd, const Rect& rect);
+void OnNativeMoved(HWND hwnd, const Rect &rect);
 void OnNativeStateChanged(HWND hwnd, WindowState state);
 
 } // namespace ui
