@@ -171,15 +171,6 @@ void planner::add_source(const std::string &source, const std::string &folder)
     add_path(source, st, join_vault_path(folder, name), true);
 }
 
-// A name in the target folder that no entry uses; written first, renamed
-// into place when complete.
-std::string temporary_name(const std::string &target)
-{
-    static int counter = 0;
-    return join_vault_path(parent_of(target), ".vaultline-partial-" + std::to_string(getpid()) +
-                                                  "-" + std::to_string(++counter));
-}
-
 int open_source(const std::string &path, uint64_t &size)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -195,7 +186,8 @@ int open_source(const std::string &path, uint64_t &size)
     return -1;
 }
 
-// Writes one file under a temporary name and renames it into place.
+// Writes one file. The vault shows it, or replaces the old file of that
+// name, only once it is complete.
 bool store_file(const add_item &item, progress_bar &bar, failure_count &failures)
 {
     uint64_t size = 0;
@@ -206,29 +198,47 @@ bool store_file(const add_item &item, progress_bar &bar, failure_count &failures
     }
     if (size != item.size) // the file changed since planning
         bar.set_total(bar.total() - item.size + size);
-    std::string temp = temporary_name(item.target), why;
-    int r = write_vault_file(temp, src, size, bar, why);
+    std::string why;
+    int r = write_vault_file(item.target, src, size, bar, why);
     close(src);
     if (r < 0) {
         failures.fail(item.source, why);
         return false;
     }
-    if (item.exists && fs_unlink(item.target.c_str()) < 0) {
-        failures.fail(shown(item.target), "cannot replace: " + vault_reason(errno));
-        fs_unlink(temp.c_str());
-        return false;
-    }
-    if (fs_rename(temp.c_str(), item.target.c_str()) < 0) {
-        failures.fail(shown(item.target), "cannot put in place: " + vault_reason(errno));
-        fs_unlink(temp.c_str());
-        return false;
-    }
     return true;
 }
+
+// Many small files go through the core's batched writing: their folder
+// indexes are written once per batch instead of once per file.
+class write_batch {
+  public:
+    explicit write_batch(failure_count &failures) : failures_(failures) { fs_set_batched(1); }
+    ~write_batch()
+    {
+        if (fs_set_batched(0) < 0)
+            failures_.fail("", "the last files could not be recorded in the vault: " +
+                                   vault_reason(errno));
+    }
+    void file_done(uint64_t bytes)
+    {
+        files_++;
+        bytes_ += bytes;
+        if (files_ % 1000 == 0 || bytes_ >= (uint64_t(1) << 30)) {
+            bytes_ = 0;
+            if (fs_sync() < 0)
+                failures_.fail("", "cannot record the files in the vault: " + vault_reason(errno));
+        }
+    }
+
+  private:
+    failure_count &failures_;
+    uint64_t files_ = 0, bytes_ = 0;
+};
 
 void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
 {
     progress_bar bar(progress_wanted(quiet), plan.bytes);
+    write_batch batch(failures);
     std::vector<std::string> failed_folders;
     for (const add_item &item : plan.items) {
         if (interrupted()) {
@@ -244,8 +254,8 @@ void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
             failures.fail(shown(item.target), "cannot create the folder: " + vault_reason(errno));
             failed_folders.push_back(item.target);
         }
-        if (!item.folder)
-            store_file(item, bar, failures);
+        if (!item.folder && store_file(item, bar, failures))
+            batch.file_done(item.size);
     }
 }
 

@@ -77,11 +77,9 @@ int write_vault_file(const std::string &path, int src, uint64_t size, progress_b
         why = "cannot finish writing into the vault: " + vault_reason(errno);
         ok = false;
     }
-    if (!ok) {
-        fs_unlink(path.c_str()); // a half-written entry would look like a whole file
-        return -1;
-    }
-    return 0;
+    // A file the core could not finish is not stored, and a file it replaces
+    // stays as it was.
+    return ok ? 0 : -1;
 }
 
 int read_vault_file(const std::string &path, uint64_t size,

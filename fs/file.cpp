@@ -376,7 +376,14 @@ extern "C" int fs_close(int fd)
             return -1;
         int r = 0;
         if (s->mode == FS_MODE_WRITE && s->writer) {
-            r = s->writer->finish(!index_batching());
+            // A file whose data does not match its declared size would read
+            // back short or leave stray parts: it is not stored.
+            if (s->position != s->size) {
+                errno = EINVAL;
+                r = -1;
+            } else {
+                r = s->writer->finish(!index_batching());
+            }
             if (r == 0) {
                 std::lock_guard<std::mutex> tree(tree_lock);
                 r = publish_written(s);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <algorithm>
 #include <cstring>
 
 #include "vault.h"
@@ -128,10 +129,34 @@ int object_writer::start(const std::string &object_path, uint64_t header_size)
     return pump(reinterpret_cast<const uint8_t *>(header), static_cast<size_t>(n) + 1, false);
 }
 
-// Encrypts and writes every whole 16-byte block of the buffer; with pad,
-// zero-fills the last partial block first.
+// Hands the whole blocks collected so far to the second thread, which
+// encrypts and writes them while compression goes on in the other buffer.
+int object_writer::hand_off()
+{
+    if (!worker) {
+        worker = std::make_unique<stage_worker>();
+        spare.reset(new uint8_t[buffer_size]);
+    }
+    if (worker->wait() < 0)
+        return -1;
+    size_t whole = out_len - out_len % 16;
+    std::swap(out, spare);
+    memcpy(out.get(), spare.get() + whole, out_len - whole);
+    out_len -= whole;
+    uint8_t *data = spare.get();
+    worker->submit([this, data, whole] {
+        cipher.update(data, data, whole);
+        return write_all(fd, data, whole);
+    });
+    return 0;
+}
+
+// Encrypts and writes every whole 16-byte block of the buffer here; with
+// pad, zero-fills the last partial block first.
 int object_writer::flush_blocks(bool pad)
 {
+    if (worker && worker->wait() < 0)
+        return -1;
     if (pad && out_len % 16) {
         size_t fill = 16 - out_len % 16;
         memset(out.get() + out_len, 0, fill);
@@ -160,7 +185,7 @@ int object_writer::pump(const uint8_t *data, size_t n, bool end)
             return -1;
         }
         data += used, n -= used, out_len += made;
-        if (out_len >= 16 && flush_blocks(false) < 0)
+        if (out_len >= hand_off_size && hand_off() < 0)
             return -1;
         if (r == 1 || (!end && n == 0 && made == 0))
             return 0;
@@ -185,9 +210,16 @@ int object_writer::finish(bool durable)
     int r = pump(nullptr, 0, true);
     if (r == 0)
         r = flush_blocks(true);
-    if (r == 0 && durable)
-        r = host.fsync(fd);
     int saved = errno;
+    if (worker && worker->wait() < 0 && r == 0) {
+        r = -1;
+        saved = errno;
+    }
+    worker.reset();
+    if (r == 0 && durable && host.fsync(fd) < 0) {
+        r = -1;
+        saved = errno;
+    }
     if (host.close(fd) < 0 && r == 0) {
         r = -1;
         saved = errno;
@@ -200,6 +232,7 @@ int object_writer::finish(bool durable)
 
 void object_writer::abort()
 {
+    worker.reset(); // waits for a write in flight
     if (fd >= 0) {
         int saved = errno;
         host.close(fd);
@@ -213,21 +246,50 @@ void object_writer::abort()
 
 int object_reader::open(const uint8_t id[id_size]) { return open_path(object_path(id)); }
 
+// Gives back the start of the mapping once it has been decrypted, so that
+// memory stays bounded for any object size.
+void object_reader::give_back()
+{
+    constexpr size_t step = size_t(8) << 20;
+    size_t safe = decrypted - ahead_len; // the second thread may still read beyond
+    if (safe >= released + 2 * step) {
+        host.unmap(const_cast<uint8_t *>(map.data) + released, step);
+        released += step;
+    }
+}
+
+void object_reader::decrypt_ahead()
+{
+    size_t n = std::min((map.len - decrypted) & ~size_t(15), big_slice_size);
+    ahead_len = n;
+    if (!n)
+        return;
+    const uint8_t *src = map.data + decrypted;
+    uint8_t *dst = ahead.get();
+    decrypted += n;
+    worker->submit([this, src, dst, n] {
+        cipher.update(src, dst, n);
+        return 0;
+    });
+}
+
 int object_reader::next_slice()
 {
-    size_t left = (map.len - decrypted) & ~size_t(15);
-    size_t n = left < slice_size ? left : slice_size;
-    cipher.update(map.data + decrypted, slice.get(), n);
-    decrypted += n;
-    slice_len = n;
-    slice_pos = 0;
-    // Give back what has been read so that memory stays bounded for any size.
-    constexpr size_t give_back = size_t(8) << 20;
-    if (decrypted - released >= 2 * give_back) {
-        host.unmap(const_cast<uint8_t *>(map.data) + released, give_back);
-        released += give_back;
+    if (worker) {
+        worker->wait();
+        std::swap(slice, ahead);
+        slice_len = ahead_len;
+        slice_pos = 0;
+        decrypt_ahead();
+    } else {
+        size_t n = std::min((map.len - decrypted) & ~size_t(15), slice_size);
+        cipher.update(map.data + decrypted, slice.get(), n);
+        decrypted += n;
+        slice_len = n;
+        slice_pos = 0;
     }
-    return static_cast<int>(n);
+    give_back();
+    return static_cast<int>(slice_len);
 }
 
 int object_reader::open_path(const std::string &path)
@@ -245,10 +307,17 @@ int object_reader::open_path(const std::string &path)
     if (cipher_for(&cipher, path, false) < 0)
         return -1;
     z = make_inflater();
-    slice.reset(new uint8_t[slice_size]);
     if (!z) {
         errno = ENOMEM;
         return -1;
+    }
+    if (map.len >= pipeline_from) {
+        slice.reset(new uint8_t[big_slice_size]);
+        ahead.reset(new uint8_t[big_slice_size]);
+        worker = std::make_unique<stage_worker>();
+        decrypt_ahead();
+    } else {
+        slice.reset(new uint8_t[slice_size]);
     }
 
     // Inflate the start of the stream into the header buffer.

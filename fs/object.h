@@ -16,6 +16,7 @@
 #include "compress.h"
 #include "crypto.h"
 #include "host.h"
+#include "stage_worker.h"
 
 constexpr uint64_t chunk_size = 536870912; // bytes of a file per chunk object
 constexpr size_t id_size = sha1_size;
@@ -34,8 +35,14 @@ int delete_object(const uint8_t id[id_size]);
 int create_object_file(const std::string &path);
 
 // Streams one chunk into an object file.
+//
+// Compressed output collects in a 2 MiB buffer. Small objects are encrypted
+// and written when they finish; once a megabyte has collected, a second
+// thread encrypts and writes each full buffer while this one compresses into
+// the other buffer.
 struct object_writer {
     static constexpr size_t buffer_size = 2097152;
+    static constexpr size_t hand_off_size = 1 << 20;
 
     int fd = -1;
     std::string path;
@@ -43,6 +50,8 @@ struct object_writer {
     aes_cbc cipher;
     std::unique_ptr<uint8_t[]> out; // compressed bytes not yet encrypted
     size_t out_len = 0;
+    std::unique_ptr<uint8_t[]> spare; // the buffer the second thread works on
+    std::unique_ptr<stage_worker> worker;
 
     object_writer() = default;
     object_writer(const object_writer &) = delete;
@@ -60,12 +69,16 @@ struct object_writer {
 
   private:
     int pump(const uint8_t *data, size_t n, bool end);
+    int hand_off();
     int flush_blocks(bool pad);
 };
 
-// Streams one chunk back out of an object file.
+// Streams one chunk back out of an object file. Large objects are
+// decrypted a slice ahead on a second thread while this one inflates.
 struct object_reader {
     static constexpr size_t slice_size = 65536;
+    static constexpr size_t big_slice_size = 1 << 20;
+    static constexpr size_t pipeline_from = 8 << 20; // object length
     static constexpr size_t header_cap = 32;
 
     mapped_file map;
@@ -73,6 +86,8 @@ struct object_reader {
     size_t released = 0;  // bytes at the start of the mapping given back
     std::unique_ptr<uint8_t[]> slice;
     size_t slice_len = 0, slice_pos = 0;
+    std::unique_ptr<uint8_t[]> ahead; // decrypted by the second thread
+    size_t ahead_len = 0;
     std::unique_ptr<inflater> z;
     aes_cbc cipher;
     uint8_t header[header_cap];
@@ -80,12 +95,14 @@ struct object_reader {
     int type = OBJ_NONE;
     uint64_t size = 0;
     enum { READING, FINISHED, FAILED } state = READING;
+    std::unique_ptr<stage_worker> worker; // last: it stops before the buffers go
 
     object_reader() = default;
     object_reader(const object_reader &) = delete;
     object_reader &operator=(const object_reader &) = delete;
     ~object_reader()
     {
+        worker.reset();
         if (map.data) { // the start of the mapping was given back while reading
             map.data += released;
             map.len -= released;
@@ -101,6 +118,8 @@ struct object_reader {
 
   private:
     int next_slice();
+    void decrypt_ahead();
+    void give_back();
 };
 
 #endif

@@ -226,6 +226,17 @@ TEST_F(Files, AFileAppearsOnlyWhenComplete)
     EXPECT_EQ(test::read_vault_file("f"), "old content");
     EXPECT_EQ(count_objects(), objects) << "the unfinished file's objects are gone";
 
+    // Fewer or more bytes than declared: not stored.
+    for (int written : {3, 12}) {
+        fd = fs_open("f", FS_MODE_WRITE, 9);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fs_write(fd, "0123456789ab", written), written);
+        EXPECT_EQ(fs_close(fd), -1);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(test::read_vault_file("f"), "old content");
+    }
+    EXPECT_EQ(count_objects(), objects);
+
     fd = fs_open("new-file", FS_MODE_WRITE, 3);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(test::list_names(""), (names{"f"}));
@@ -286,9 +297,13 @@ TEST_F(Files, ThreadsOnDifferentHandles)
     constexpr int threads = 4;
     std::vector<std::string> data(threads);
     for (int t = 0; t < threads; t++) {
-        data[t].resize(600000 + t * 1000);
+        // The first file is large and incompressible: its object is written
+        // and read through the second-thread stages.
+        data[t].resize(t == 0 ? 12 << 20 : 600000 + t * 1000);
+        uint32_t x = t + 1;
         for (size_t i = 0; i < data[t].size(); i++)
-            data[t][i] = static_cast<char>((i * (t + 3)) >> 2);
+            data[t][i] = t == 0 ? static_cast<char>((x = x * 1103515245 + 12345) >> 24)
+                                : static_cast<char>((i * (t + 3)) >> 2);
         test::write_vault_file("in" + std::to_string(t), data[t]);
     }
     std::vector<int> ok(threads, 0);
