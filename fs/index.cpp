@@ -204,6 +204,11 @@ static int parse_index(dir_index *idx, const uint8_t *p, size_t len)
     return static_cast<int>(count);
 }
 
+int index_parse_plain(dir_index *idx, const uint8_t *plain, size_t len)
+{
+    return parse_index(idx, plain, len);
+}
+
 static int load_from_drive(dir_index *idx)
 {
     fd_holder fd(host_open_read(idx->file_path.c_str()));

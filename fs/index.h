@@ -111,6 +111,9 @@ int index_release(dir_index *idx);
 int index_write(dir_index *idx);
 // Reads an index from the drive even when a verified copy is cached.
 int index_load_uncached(dir_index *idx, std::string_view dir_path, const std::string &file_path);
+// Parses an index already decrypted, as index_load does (for fuzzing and
+// tests); the record's dir_path tells whether it is the root index.
+int index_parse_plain(dir_index *idx, const uint8_t *plain, size_t len);
 
 // Batched writing: released indexes stay in memory until index_sync.
 bool index_batching();

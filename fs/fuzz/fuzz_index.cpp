@@ -1,0 +1,82 @@
+// Fuzz target: the decoder of decrypted folder indexes, and the sorted
+// search over what it accepts.
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "fs/index.h"
+#include "fs/vault.h"
+#include "fuzz_support.h"
+
+namespace {
+
+enum : uint8_t { AS_ROOT = 1, FIX_TRAILER = 2 };
+
+// Pads to whole AES blocks (at least the smallest index) and writes the
+// SHA-1 trailer, so that mutations reach the entry table.
+void fix_trailer(std::vector<uint8_t> *plain, bool root)
+{
+    size_t min = root ? 64 : 32;
+    size_t len = plain->size() < min ? min : (plain->size() + 15) & ~size_t(15);
+    plain->resize(len, 0);
+    sha1(plain->data(), len - sha1_size, plain->data() + len - sha1_size);
+}
+
+bool sorted_and_unique(const dir_index &idx)
+{
+    for (size_t i = 1; i < idx.entries.size(); i++)
+        if (name_compare(idx.entries[i - 1]->name_view(), idx.entries[i]->name_view()) >= 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    uint8_t flags = data[0];
+    bool root = flags & AS_ROOT;
+    std::vector<uint8_t> plain(data + 1, data + size);
+    if (flags & FIX_TRAILER)
+        fix_trailer(&plain, root);
+
+    vault.master_loaded = true; // a parsed root index leaves the module's keys alone
+    dir_index idx;
+    idx.dir_path = root ? "" : "folder";
+    errno = 0;
+    int count = index_parse_plain(&idx, plain.data(), plain.size());
+    if (count < 0) {
+        FUZZ_CHECK(errno == EACCES);
+        return 0;
+    }
+    FUZZ_CHECK(static_cast<size_t>(count) == idx.entries.size());
+    size_t table = 12;
+    for (const index_entry *e : idx.entries) {
+        FUZZ_CHECK(e->name_len <= 4095);
+        FUZZ_CHECK(e->name[e->name_len] == '\0');
+        table += (e->name_len + 46) & ~size_t(7);
+    }
+    FUZZ_CHECK(table + (root ? 40 : 20) <= plain.size());
+
+    // Searching never leaves the table; in a well-ordered index every entry
+    // is found where it is.
+    bool ordered = sorted_and_unique(idx);
+    for (size_t i = 0; i < idx.entries.size(); i++) {
+        std::string_view name = idx.entries[i]->name_view();
+        long pos = index_search(&idx, name);
+        FUZZ_CHECK(pos >= -static_cast<long>(idx.entries.size()) - 1);
+        FUZZ_CHECK(pos < static_cast<long>(idx.entries.size()));
+        if (ordered)
+            FUZZ_CHECK(pos == static_cast<long>(i));
+        size_t at = 0;
+        for (bool want_dir : {false, true}) {
+            int kind = index_find(&idx, name, want_dir, &at);
+            FUZZ_CHECK(kind >= 0 && kind <= 2);
+            if (kind)
+                FUZZ_CHECK(at < idx.entries.size());
+        }
+    }
+    return 0;
+}
