@@ -42,16 +42,6 @@ ssize_t read_full(int fd, uint8_t *buf, size_t n)
     return ssize_t(got);
 }
 
-bool flush_path(const std::string &path, bool dir)
-{
-    int fd = open(path.c_str(), (dir ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
-
 bool same_file(const std::string &a, const std::string &b, std::string &why)
 {
     int fa = open(a.c_str(), O_RDONLY | O_CLOEXEC), fb = open(b.c_str(), O_RDONLY | O_CLOEXEC);
@@ -90,10 +80,14 @@ bool read_blocks(const std::string &path, size_t block,
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::unique_ptr<uint8_t[]> buf(new uint8_t[block]);
+    // One buffer for every call: a fresh one per small file would cost
+    // page faults that the measured operation does not cause.
+    static thread_local std::vector<uint8_t> buf;
+    if (buf.size() < block)
+        buf.resize(block);
     ssize_t n;
-    while ((n = read_full(fd, buf.get(), block)) > 0)
-        fn(buf.get(), size_t(n));
+    while ((n = read_full(fd, buf.data(), block)) > 0)
+        fn(buf.data(), size_t(n));
     close(fd);
     return n == 0;
 }
@@ -123,18 +117,6 @@ uint64_t total_size(const std::vector<tree_file> &files)
     return n;
 }
 
-bool flush_tree(const std::string &root)
-{
-    std::error_code ec;
-    if (!fsys::is_directory(root, ec))
-        return flush_path(root, false);
-    bool ok = flush_path(root, true);
-    for (auto it = fsys::recursive_directory_iterator(root, ec);
-         !ec && it != fsys::recursive_directory_iterator(); it.increment(ec))
-        ok = flush_path(it->path().string(), it->is_directory(ec)) && ok;
-    return ok && !ec;
-}
-
 bool flush_written(const std::string &path)
 {
     std::error_code ec;
@@ -149,7 +131,7 @@ bool flush_written(const std::string &path)
 
 void evict_tree(const std::string &root)
 {
-    flush_tree(root); // dirty pages cannot be dropped
+    flush_written(root); // dirty pages cannot be dropped
     for (const tree_file &f : list_files(root)) {
         std::string path = f.rel.empty() ? root : root + "/" + f.rel;
         int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

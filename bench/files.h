@@ -15,14 +15,13 @@ struct tree_file {
 };
 
 bool write_file(const std::string &path, const void *data, size_t n);
-// Calls fn with consecutive blocks of at most block bytes; false on a read error.
+// Calls fn with consecutive blocks of at most block bytes; false on a read
+// error. fn must not call read_blocks (the buffer is shared).
 bool read_blocks(const std::string &path, size_t block,
                  const std::function<void(const uint8_t *, size_t)> &fn);
 // Every regular file below root (or root itself when it is a file), sorted.
 std::vector<tree_file> list_files(const std::string &root);
 uint64_t total_size(const std::vector<tree_file> &files);
-// fsync every file and folder below root; false when one fails.
-bool flush_tree(const std::string &root);
 // Puts what was written to path on the disk the way a user's "sync" would:
 // fsync for a file, syncfs of its file system for a folder.
 bool flush_written(const std::string &path);

@@ -10,6 +10,7 @@
 #include "files.h"
 #include "fs/compress.h"
 #include "json_out.h"
+#include "process.h"
 #include "sections.h"
 #include "table.h"
 #include "targets.h"
@@ -74,6 +75,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 2 && !strcmp(argv[1], "--memory-child"))
         return memory_child(argc, argv);
+    if (argc >= 2 && !strcmp(argv[1], "--measure-child"))
+        return measure_child(argc, argv);
     bench_options opt;
     std::string error;
     int parsed = parse_options(argc, argv, opt, error);

@@ -72,32 +72,57 @@ run_result run_process(const std::vector<std::string> &argv_in,
                        const std::vector<std::string> &env_extra, const std::string &log_path)
 {
     run_result res;
-    std::vector<std::string> argv = argv_in;
-    if (argv.empty())
+    if (argv_in.empty())
         return res;
-    if (argv[0].find('/') == std::string::npos)
-        argv[0] = find_program(argv[0]);
+    std::string result_path = log_path + ".measure";
+    std::vector<std::string> argv = {self_path(), "--measure-child", result_path};
+    argv.insert(argv.end(), argv_in.begin(), argv_in.end());
+    if (argv[3].find('/') == std::string::npos)
+        argv[3] = find_program(argv[3]);
     std::vector<std::string> env = env_extra;
     for (char **e = environ; *e; e++)
         env.push_back(*e);
     std::vector<char *> cargv = c_strings(argv), cenv = c_strings(env);
 
-    stopwatch clock;
+    unlink(result_path.c_str());
     pid_t pid = fork();
     if (pid == 0)
         exec_child(cargv, cenv, log_path);
-    if (pid < 0)
-        return res;
     int status = 0;
-    struct rusage ru {};
-    while (wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    res.seconds = clock.seconds();
-    res.peak_rss_kib = ru.ru_maxrss;
-    res.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    FILE *f = fopen(result_path.c_str(), "r");
+    if (!f || fscanf(f, "%d %lf %ld", &res.exit_code, &res.seconds, &res.peak_rss_kib) != 3)
+        res.exit_code = -1;
+    if (f)
+        fclose(f);
+    unlink(result_path.c_str());
     if (!res.ok())
         res.output_tail = tail_of(log_path);
     return res;
+}
+
+int measure_child(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    stopwatch clock;
+    pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[3], argv + 3);
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    while (pid > 0 && wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
+    }
+    double seconds = clock.seconds();
+    int code = pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    FILE *f = fopen(argv[2], "w");
+    if (!f)
+        return 1;
+    fprintf(f, "%d %.9f %ld\n", code, seconds, long(ru.ru_maxrss));
+    return fclose(f) == 0 ? code : 1;
 }
 
 run_result run_shell(const std::string &script, const std::vector<std::string> &env_extra,

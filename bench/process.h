@@ -1,6 +1,13 @@
 // Running a measured command as a child process: wall time, exit status and
-// the child's peak resident set (from wait4's rusage, which includes the
-// children it waited for).
+// the command's peak resident set.
+//
+// The command is started by a fresh copy of this program in the "measure"
+// role, not forked from the benchmark itself: the kernel counts the
+// resident set a process had before exec in its peak, so a fork of the big
+// benchmark process would report the benchmark's memory for every command.
+// The helper forks the command, times it, takes its peak from wait4 (which
+// includes the children it waited for) and writes the figures to a file.
+// The peak is never below the helper's own few MiB.
 #ifndef BENCH_PROCESS_H
 #define BENCH_PROCESS_H
 
@@ -27,5 +34,8 @@ run_result run_shell(const std::string &script, const std::vector<std::string> &
 std::string find_program(const std::string &name);
 // This executable, to start it again in a child role.
 std::string self_path();
+// The helper role: "--measure-child RESULT_FILE PROGRAM ARGS...". Returns
+// the command's exit status.
+int measure_child(int argc, char **argv);
 
 #endif
