@@ -48,8 +48,14 @@ extern "C" int fs_mkfs(const char *password, const char *hint)
     return api_call([&] {
         if (require_password(password) < 0)
             return -1;
-        if (host.mkdir(vault.dir.c_str(), 0777) < 0 && errno != EEXIST)
+        if (host.mkdir(vault.dir.c_str(), 0777) == 0) {
+            // The vault directory's name must reach the drive with its index.
+            std::string drive = vault.dir.substr(0, vault.dir.rfind('/'));
+            if (host_sync_dir(drive.empty() ? "/" : drive.c_str()) < 0)
+                return -1;
+        } else if (errno != EEXIST) {
             return -1;
+        }
         std::string root = vault_root_index_path();
         struct stat st;
         if (host.stat(root.c_str(), &st) == 0) {

@@ -141,6 +141,18 @@ void discard_written(handle_slot *s)
         delete_object(id.data());
 }
 
+// Whether the folder's index on the drive names the file's data: a write
+// can fail after the new index replaced the old one (flushing the folder).
+bool published_on_drive(handle_slot *s)
+{
+    if (s->chunk_ids.empty())
+        return false;
+    dir_index idx;
+    size_t pos;
+    return load_folder(&idx, s->dir_part) == 0 && index_find(&idx, s->base, false, &pos) == 1 &&
+           memcmp(idx.entries[pos]->id, s->chunk_ids[0].data(), id_size) == 0;
+}
+
 // Adds a completed file to its folder: its entry and chunk entries replace
 // those of a file of the same name, whose objects are deleted once the
 // folder's new index is written.
@@ -384,13 +396,13 @@ extern "C" int fs_close(int fd)
             } else {
                 r = s->writer->finish(!index_batching());
             }
-            if (r == 0) {
-                std::lock_guard<std::mutex> tree(tree_lock);
+            std::lock_guard<std::mutex> tree(tree_lock);
+            if (r == 0)
                 r = publish_written(s);
-            }
             if (r < 0) {
                 int saved = errno;
-                discard_written(s);
+                if (!published_on_drive(s))
+                    discard_written(s);
                 errno = saved;
             }
         }

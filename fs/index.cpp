@@ -327,13 +327,8 @@ static void encode_index(const dir_index *idx, std::vector<uint8_t> *out)
 static int publish_file(const std::string &path, const uint8_t *data, size_t len)
 {
     std::string tmp = path + index_tmp_suffix;
-    int fd = host.open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == ENOENT) {
-        std::string dir = path.substr(0, path.rfind('/'));
-        if (host.mkdir(dir.c_str(), 0777) < 0 && errno != EEXIST)
-            return -1;
-        fd = host.open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    }
+    bool made_dir = false;
+    int fd = create_object_file(tmp, &made_dir);
     if (fd < 0)
         return -1;
     fd_holder holder(fd);
@@ -342,9 +337,7 @@ static int publish_file(const std::string &path, const uint8_t *data, size_t len
     holder.release();
     if (host.close(fd) < 0 || host.rename(tmp.c_str(), path.c_str()) < 0)
         goto undo;
-    if (host_sync_dir(path.substr(0, path.rfind('/')).c_str()) < 0)
-        return -1;
-    return 0;
+    return sync_new_file_names(path, made_dir);
 undo:
     int saved = errno;
     holder.reset();

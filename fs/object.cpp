@@ -94,15 +94,29 @@ int delete_object(const uint8_t id[id_size])
     return 0;
 }
 
-int create_object_file(const std::string &path)
+int create_object_file(const std::string &path, bool *made_dir)
 {
+    if (made_dir)
+        *made_dir = false;
     int fd = host.open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != ENOENT)
         return fd;
     std::string dir = path.substr(0, path.rfind('/'));
-    if (host.mkdir(dir.c_str(), 0777) < 0 && errno != EEXIST)
-        return -1;
+    if (host.mkdir(dir.c_str(), 0777) < 0) {
+        if (errno != EEXIST)
+            return -1;
+    } else if (made_dir) {
+        *made_dir = true;
+    }
     return host.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int sync_new_file_names(const std::string &path, bool made_dir)
+{
+    std::string dir = path.substr(0, path.rfind('/'));
+    if (host_sync_dir(dir.c_str()) < 0)
+        return -1;
+    return made_dir ? host_sync_dir(dir.substr(0, dir.rfind('/')).c_str()) : 0;
 }
 
 // ---- writer ----
@@ -121,7 +135,7 @@ int object_writer::start(const std::string &object_path, uint64_t header_size)
     }
     if (cipher_for(&cipher, path, true) < 0)
         return -1;
-    fd = create_object_file(path);
+    fd = create_object_file(path, &made_dir);
     if (fd < 0)
         return -1;
     char header[32];
@@ -216,7 +230,9 @@ int object_writer::finish(bool durable)
         saved = errno;
     }
     worker.reset();
-    if (r == 0 && durable && host.fsync(fd) < 0) {
+    // Durable: the data, then the object's name in its fan-out folder (and
+    // that folder's name, when it is new).
+    if (r == 0 && durable && (host.fsync(fd) < 0 || sync_new_file_names(path, made_dir) < 0)) {
         r = -1;
         saved = errno;
     }

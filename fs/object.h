@@ -31,8 +31,11 @@ std::string id_hex(const uint8_t id[id_size]);
 std::string make_unique(uint8_t id[id_size]);
 // Removes the object file and its fan-out folder when that becomes empty.
 int delete_object(const uint8_t id[id_size]);
-// Creates a new file at an object path, making the fan-out folder on demand.
-int create_object_file(const std::string &path);
+// Creates a new file at an object path, making the fan-out folder on demand
+// (*made_dir tells whether it did).
+int create_object_file(const std::string &path, bool *made_dir = nullptr);
+// Flushes the name of a new file at path (and of its folder, if made).
+int sync_new_file_names(const std::string &path, bool made_dir);
 
 // Streams one chunk into an object file.
 //
@@ -52,6 +55,7 @@ struct object_writer {
     size_t out_len = 0;
     std::unique_ptr<uint8_t[]> spare; // the buffer the second thread works on
     std::unique_ptr<stage_worker> worker;
+    bool made_dir = false; // the object's fan-out folder was created for it
 
     object_writer() = default;
     object_writer(const object_writer &) = delete;
