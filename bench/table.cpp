@@ -96,9 +96,9 @@ void print_memory(const std::vector<memory_result> &mem)
 void print_targets(const std::vector<target_result> &targets)
 {
     printf("\nTargets of the performance issue (#6), judged on this run\n");
-    printf("  %-50s %-7s %-22s %-22s\n", "target", "need", "core", "vaultline");
+    printf("  %-52s %-7s %-22s %-22s\n", "target", "need", "core", "vaultline");
     for (const target_result &t : targets) {
-        printf("  %-50s %-7s", t.text.c_str(), t.need.c_str());
+        printf("  %-52s %-7s", t.text.c_str(), t.need.c_str());
         for (const target_result::verdict &v : t.verdicts) {
             char cell[96];
             if (v.measured)
