@@ -1,6 +1,7 @@
 // fs_check: read-only verification of the whole vault, and the optional
 // clean-up of what interrupted writes leave behind.
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -21,6 +22,7 @@ struct checker {
     std::set<std::string> referenced; // object paths named by some entry
     int serious = 0;                  // damaged or missing items
     bool index_damaged = false;
+    std::set<std::string> folders_seen; // index objects of the folders walked
     uint64_t done = 0, total = 0;
     std::unique_ptr<char[]> buf{new char[1 << 20]};
 
@@ -78,8 +80,9 @@ struct checker {
                 std::string name = std::string(e->name_view()) + "?" + std::to_string(k);
                 long pos = index_search(&idx, name);
                 if (pos < 0) {
+                    // Stop here: a damaged size may claim billions of parts.
                     report(FS_CHECK_MISSING, path, "part " + std::to_string(k) + " is missing");
-                    continue;
+                    break;
                 }
                 c = idx.entries[pos];
             }
@@ -100,9 +103,22 @@ struct checker {
         size_t pos;
         if (index_find(&idx, name.substr(0, q), false, &pos) != 1)
             return false;
-        uint64_t k = std::stoull(std::string(name.substr(q + 1)));
+        uint64_t k = 0;
+        std::string_view digits = name.substr(q + 1);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), k).ec != std::errc())
+            return false; // too large to be a part number
         uint64_t size = idx.entries[pos]->size;
         return k >= 1 && size && k <= (size - 1) / chunk_size;
+    }
+
+    // Names no writer makes: empty, "." or "..", or holding a separator or a
+    // NUL (a folder's name ends in its one '/').
+    static bool valid_name(std::string_view name, bool is_dir)
+    {
+        if (is_dir)
+            name.remove_suffix(1);
+        return !name.empty() && name != "." && name != ".." &&
+               name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
     }
 
     void add_total(const dir_index &idx)
@@ -119,8 +135,19 @@ struct checker {
             referenced.insert(object_path(e->id));
         for (const index_entry *e : idx.entries) {
             std::string_view name = e->name_view();
+            if (!valid_name(name, e->is_dir())) {
+                index_damaged = true;
+                report(FS_CHECK_DAMAGED, join(folder, name), "its name is not a valid name");
+                continue;
+            }
             if (e->is_dir()) {
                 std::string path = join(folder, name.substr(0, name.size() - 1));
+                // A folder met before: a cycle, or two entries for one folder.
+                if (!folders_seen.insert(object_path(e->id)).second) {
+                    index_damaged = true;
+                    report(FS_CHECK_DAMAGED, path + "/", "names a folder index met before");
+                    continue;
+                }
                 dir_index sub;
                 if (index_load_uncached(&sub, path, object_path(e->id)) < 0) {
                     index_damaged = true;

@@ -707,10 +707,12 @@ TEST_P(Damaged, FailsCleanlyAndKeepsTheRest)
     for (const expected_problem &p : c.problems)
         EXPECT_TRUE(r.problems.count(p)) << "not reported: " << kind_name(p.kind) << " \""
                                          << p.item << "\"";
-    for (const expected_problem &p : r.problems)
-        if (p.kind == FS_CHECK_DAMAGED || p.kind == FS_CHECK_MISSING)
+    for (const expected_problem &p : r.problems) {
+        if (p.kind == FS_CHECK_DAMAGED || p.kind == FS_CHECK_MISSING) {
             EXPECT_TRUE(c.problems.count(p)) << "unexpected: " << kind_name(p.kind) << " \""
                                              << p.item << "\"";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Damaged, ::testing::ValuesIn(case_files()),
