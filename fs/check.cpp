@@ -58,6 +58,10 @@ struct checker {
                 report(FS_CHECK_DAMAGED, item, "its stored data does not decrypt (damaged)");
             return;
         }
+        if (r.type != OBJ_BLOB) { // reading the file fails the same way
+            report(FS_CHECK_DAMAGED, item, "its stored data is not a file's data");
+            return;
+        }
         long long total_read = 0, n;
         while ((n = r.read(buf.get(), 1 << 20)) > 0) {
             total_read += n;

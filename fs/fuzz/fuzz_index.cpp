@@ -1,16 +1,19 @@
 // Fuzz target: the decoder of decrypted folder indexes, and the sorted
 // search over what it accepts.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "fs/fs.h"
 #include "fs/index.h"
 #include "fs/vault.h"
 #include "fuzz_support.h"
 
 namespace {
 
-enum : uint8_t { AS_ROOT = 1, FIX_TRAILER = 2 };
+enum : uint8_t { AS_ROOT = 1, FIX_TRAILER = 2, WALK = 4 };
 
 // Pads to whole AES blocks (at least the smallest index) and writes the
 // SHA-1 trailer, so that mutations reach the entry table.
@@ -30,6 +33,71 @@ bool sorted_and_unique(const dir_index &idx)
     return true;
 }
 
+// Lists every entry below folder, a few levels deep, and reads every file:
+// each call works or fails with an errno.
+void sweep(const std::string &folder, int depth)
+{
+    errno = 0;
+    fs_dir *dir = fs_opendir(folder.c_str());
+    if (!dir) {
+        FUZZ_CHECK(errno != 0);
+        return;
+    }
+    std::vector<std::pair<std::string, int>> seen;
+    while (fs_dirent *e = fs_readdir(dir))
+        seen.emplace_back(e->name, e->type);
+    fs_closedir(dir);
+    for (auto &[name, type] : seen) {
+        std::string path = folder.empty() ? name : folder + "/" + name;
+        if (type == FS_DIRENT_DIR) {
+            if (depth > 1)
+                sweep(path, depth - 1);
+            continue;
+        }
+        errno = 0;
+        int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
+        if (fd < 0) {
+            FUZZ_CHECK(errno != 0);
+            continue;
+        }
+        char buf[4096];
+        int n;
+        while ((n = fs_read(fd, buf, sizeof buf)) > 0) {
+        }
+        if (n < 0)
+            FUZZ_CHECK(errno != 0);
+        FUZZ_CHECK(fs_close(fd) == 0);
+    }
+}
+
+// Installs plain as the scratch vault's root index, under a new file so
+// that no cached copy stands for it, then lists, reads and checks the vault.
+void walk_as_root(const std::vector<uint8_t> &plain, bool parsed)
+{
+    const std::string &dir = fuzz::scratch_vault();
+    std::string root = dir + "/index", fresh = dir + "/index.fuzz";
+    std::string sealed(plain.begin(), plain.end());
+    aes_cbc cipher;
+    if (cipher_for(&cipher, root, true) < 0)
+        fuzz::violated(__FILE__, __LINE__, "no cipher");
+    auto *p = reinterpret_cast<uint8_t *>(sealed.data());
+    cipher.update(p, p, sealed.size() & ~size_t(15));
+    fuzz::write_host_file(fresh, sealed);
+    if (rename(fresh.c_str(), root.c_str()) < 0)
+        fuzz::violated(__FILE__, __LINE__, "rename");
+
+    errno = 0;
+    fs_dir *top = fs_opendir("");
+    FUZZ_CHECK((top != nullptr) == parsed);
+    fs_closedir(top);
+    sweep("", 4);
+    errno = 0;
+    int r = fs_check(0, nullptr);
+    FUZZ_CHECK((r >= 0) == parsed);
+    if (r < 0)
+        FUZZ_CHECK(errno != 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -47,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     idx.dir_path = root ? "" : "folder";
     errno = 0;
     int count = index_parse_plain(&idx, plain.data(), plain.size());
+    if ((flags & WALK) && root)
+        walk_as_root(plain, count >= 0);
     if (count < 0) {
         FUZZ_CHECK(errno == EACCES);
         return 0;

@@ -18,18 +18,13 @@ constexpr uint64_t file_size = fuzz::scratch_file_size;
 
 enum form : uint8_t { STORED = 0, ZLIB_STREAM = 1, CONTENT = 2 };
 
-// The scratch vault with one file; the host path of its object.
+// The host path of the scratch file's object.
 const std::string &object_file()
 {
     static std::string path;
     if (!path.empty())
         return path;
     fuzz::scratch_vault();
-    std::string content = fuzz::scratch_file_content();
-    int fd = fs_open(file_name, FS_MODE_WRITE, file_size);
-    if (fd < 0 || fs_write(fd, content.data(), static_cast<int>(file_size)) != int(file_size) ||
-        fs_close(fd) < 0)
-        fuzz::violated(__FILE__, __LINE__, "the scratch file cannot be stored");
     dir_index idx;
     uint8_t id[id_size];
     if (lookup_path(&idx, file_name, id, nullptr) != 1)
@@ -100,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     size_t step = 1 + (data[0] >> 2) * 61u; // read sizes from 1 to 3844 bytes
 
-    bool clean = false, damaged = false;
+    bool clean = false, damaged = false; // damaged: the read fails
     uint64_t total = 0;
     errno = 0;
     int fd = fs_open(file_name, FS_MODE_READ, 0);
     if (fd < 0) {
         FUZZ_CHECK(errno == EACCES || errno == ENOENT); // damaged, or not a file's object
-        damaged = errno == EACCES;
+        damaged = true;
     } else {
         std::vector<char> buf(step);
         int n;

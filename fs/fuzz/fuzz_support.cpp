@@ -49,6 +49,7 @@ const std::string &scratch_vault()
         perror("scratch vault");
         abort();
     }
+    populate_vault();
     vault_dir = drive_dir + "/.CorvaneVaultline";
     return vault_dir;
 }
@@ -59,6 +60,31 @@ std::string scratch_file_content()
     for (size_t i = 0; i < content.size(); i++)
         content[i] = static_cast<char>('a' + i % 23);
     return content;
+}
+
+static void store(const char *path, const std::string &data)
+{
+    int fd = fs_open(path, FS_MODE_WRITE, data.size());
+    if (fd < 0 || fs_write(fd, data.data(), static_cast<int>(data.size())) != int(data.size()) ||
+        fs_close(fd) < 0) {
+        perror(path);
+        abort();
+    }
+}
+
+void populate_vault()
+{
+    store(scratch_file, scratch_file_content());
+    store("empty", "");
+    if (fs_mkdir("Docs") < 0 || fs_mkdir("Docs/Sub") < 0) {
+        perror("mkdir");
+        abort();
+    }
+    store("Docs/notes.txt", "notes\n");
+    store("Docs/Sub/deep.txt", std::string(700, 'd'));
+    fs_config_set("language.type", "english");
+    fs_config_set("window.Main.width", "800");
+    fs_config_set("core.note", " spaced; value # here ");
 }
 
 void write_host_file(const std::string &path, std::string_view data)

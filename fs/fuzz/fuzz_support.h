@@ -5,7 +5,9 @@
 // Input formats of the targets (their seed corpora follow them):
 //   index         byte 0 flags (bit 0: the vault root index, bit 1: the
 //                 target pads the rest to whole AES blocks and writes its
-//                 SHA-1 trailer), then a decrypted index.
+//                 SHA-1 trailer, bit 2: it also becomes the root index of
+//                 the scratch vault, which is then listed, read and
+//                 checked), then a decrypted index.
 //   config_read   a configuration file.
 //   config_write  byte 0 flags (bit 0: remove the key instead of setting
 //                 it), then key NUL value NUL old file; with fewer than two
@@ -32,10 +34,16 @@ constexpr uint64_t scratch_file_size = 3000;
 std::string scratch_file_content();
 
 // Creates, mounts and unlocks a vault in a new folder under $TMPDIR on the
-// first call; the folder is removed at exit. Flushes to the device are
-// skipped through the host table: they cost time and prove nothing here.
-// Returns the host path of the vault directory.
+// first call, holding what populate_vault() stores; the folder is removed at
+// exit. Flushes to the device are skipped through the host table: they cost
+// time and prove nothing here. Returns the host path of the vault directory.
 const std::string &scratch_vault();
+
+// Stores the scratch contents in the mounted vault: the scratch file, an
+// empty file, folders "Docs" and "Docs/Sub" with a file each, and a few
+// configuration keys. Object ids depend only on paths and sizes, so seeds
+// taken from one such vault name objects that exist in every other.
+void populate_vault();
 
 void write_host_file(const std::string &path, std::string_view data);
 // Reads a whole file; false when it cannot be read.

@@ -93,6 +93,9 @@ void dump_index(const std::string &vault_name, const std::string &folder,
     // As stored (trailer checked), and with the trailer rewritten by the target.
     write_seed("index", name, root ? 1 : 0, plain);
     write_seed("index", name + "-fixed", root ? 3 : 2, plain);
+    // The scratch vault's own root index, installed in it and walked.
+    if (root && vault_name == "built")
+        write_seed("index", name + "-walk", 7, plain);
 }
 
 void dump_object(const std::string &vault_name, const std::string &file, const uint8_t id[id_size])
@@ -145,29 +148,13 @@ void dump_vault(const std::string &vault_name, const std::string &drive, const c
     fs_umount();
 }
 
-void store(const std::string &path, const std::string &data)
-{
-    int fd = fs_open(path.c_str(), FS_MODE_WRITE, data.size());
-    if (fd < 0 || fs_write(fd, data.data(), static_cast<int>(data.size())) != int(data.size()) ||
-        fs_close(fd) < 0)
-        die("store " + path);
-}
-
-// A vault of the core's own making: the object target's scratch file under
-// the scratch password, so that its stored object is a valid seed as is.
+// The scratch vault of the targets, so that stored objects and the ids in
+// its indexes are valid seeds as they are.
 void built_vault(const stdfs::path &drive)
 {
     if (fs_mount(drive.c_str()) != ENOENT || fs_mkfs(fuzz::scratch_password, "a hint") != 0)
         die("mkfs");
-    store(fuzz::scratch_file, fuzz::scratch_file_content());
-    store("empty", "");
-    if (fs_mkdir("Docs") < 0 || fs_mkdir("Docs/Sub") < 0)
-        die("mkdir");
-    store("Docs/notes.txt", "notes\n");
-    store("Docs/Sub/deep.txt", std::string(700, 'd'));
-    fs_config_set("language.type", "english");
-    fs_config_set("window.Main.width", "800");
-    fs_config_set("core.note", " spaced; value # here ");
+    fuzz::populate_vault();
 
     dir_index idx;
     uint8_t id[id_size];
