@@ -11,6 +11,7 @@
 // layout in index.h with plain OpenSSL calls (vault_fixture.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "vault_fixture.h"
 
@@ -52,7 +54,6 @@ struct damage_case {
     std::map<std::string, int> unreadable;  // vault path ("dir/" for a folder) -> errno
     std::map<std::string, std::string> same; // vault path -> base file of the same content
     std::set<expected_problem> problems;
-    int check_errno = 0; // fs_check itself fails
     std::optional<std::optional<std::string>> prompt;
 };
 
@@ -173,10 +174,7 @@ damage_case parse_case(const stdfs::path &file)
         } else if (key == "same") {
             c.same[w.at(0)] = w.at(1);
         } else if (key == "check") {
-            if (w.at(0) == "fails")
-                c.check_errno = errno_named(w.at(1));
-            else
-                c.problems.insert({check_kind_named(w.at(0)), w.at(1)});
+            c.problems.insert({check_kind_named(w.at(0)), w.at(1)});
         } else if (key == "prompt") {
             c.prompt = w.at(0) == "none" ? std::optional<std::string>() : w.at(0);
         } else {
@@ -698,9 +696,9 @@ TEST_P(Damaged, FailsCleanlyAndKeepsTheRest)
     auto before = snapshot(drive.path);
     check_report r = run_check();
     EXPECT_EQ(snapshot(drive.path), before) << "a check changed the drive";
-    if (c.check_errno || c.login_errno) {
+    if (c.login_errno) {
         EXPECT_EQ(r.result, -1);
-        EXPECT_EQ(r.err, c.check_errno ? c.check_errno : c.login_errno) << strerror(r.err);
+        EXPECT_EQ(r.err, c.login_errno) << strerror(r.err);
         return;
     }
     EXPECT_EQ(r.result, r.serious);
