@@ -200,6 +200,16 @@ bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::st
     return !ec || fail(error, "cannot list " + host_dir);
 }
 
+bool core_batched(const std::function<bool()> &fn, std::string &error)
+{
+    if (fs_set_batched(1) < 0)
+        return fail(error, "cannot turn batched writing on");
+    bool ok = fn();
+    if (fs_set_batched(0) < 0 && ok)
+        return fail(error, "cannot flush the batched changes");
+    return ok;
+}
+
 bool core_read(const std::string &vpath, read_totals &totals, std::string &error)
 {
     if (is_vault_file(vpath))

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 inline const char *const bench_password = "bench-password-6";
@@ -18,6 +19,9 @@ bool core_put(const std::string &vpath, const void *data, size_t n, std::string 
 bool core_add_file(const std::string &host, const std::string &vpath, std::string &error);
 // Creates vdir and everything below host_dir in it.
 bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::string &error);
+// Runs fn with the core's batched writing on; turning it off at the end puts
+// everything on the drive, and is part of the work.
+bool core_batched(const std::function<bool()> &fn, std::string &error);
 
 struct read_totals {
     uint64_t bytes = 0, files = 0;

@@ -1,5 +1,7 @@
 // The core through fs_write / fs_read: each kind of data added to a vault of
-// its own and read back, in this process. The core flushes what it writes;
+// its own and read back, in this process. The tree of small files is added
+// with the core's batched writing, as the tool adds folders; turning it off
+// at the end flushes everything and is timed. The core flushes what it writes;
 // before reading, the vault's pages are dropped from the cache so that the
 // read comes from the disk. The read-back is compared outside the timing.
 #include "core_io.h"
@@ -19,7 +21,7 @@ void add_and_read(bench_context &ctx, const data_kind &k, const std::string &dri
 {
     std::string error, vpath = vault_name(k);
     stopwatch add_clock;
-    bool added = k.files > 1 ? core_add_tree(k.path, vpath, error)
+    bool added = k.files > 1 ? core_batched([&] { return core_add_tree(k.path, vpath, error); }, error)
                              : core_add_file(k.path, vpath, error);
     measurement add = make_row(k, op::add, method::core, add_clock.seconds());
     if (!added)

@@ -80,20 +80,24 @@ void write_row(std::ostream &out, const bench_report &rep, const measurement &r)
     }
 }
 
+void write_adds(std::ostream &out, const std::vector<scale_point> &points)
+{
+    json_list adds(out, '[');
+    for (const scale_point &p : points) {
+        json_list a(adds.item(), '{');
+        a.key("files") << p.files;
+        a.key("seconds") << number(p.seconds);
+        a.key("seconds_per_file") << number(p.per_file());
+    }
+}
+
 void write_scaling(std::ostream &out, const scaling_result &s)
 {
     json_list o(out, '{');
     o.key("ok") << (s.ok ? "true" : "false");
     o.key("note") << quoted(s.note);
-    {
-        json_list adds(o.key("adds"), '[');
-        for (const scale_point &p : s.adds) {
-            json_list a(adds.item(), '{');
-            a.key("files") << p.files;
-            a.key("seconds") << number(p.seconds);
-            a.key("seconds_per_file") << number(p.per_file());
-        }
-    }
+    write_adds(o.key("adds"), s.adds);
+    write_adds(o.key("batched_adds"), s.batched_adds);
     o.key("listed_entries") << s.listed;
     o.key("list_seconds") << number(s.list_seconds);
     o.key("depth") << s.depth;

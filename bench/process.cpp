@@ -30,6 +30,9 @@ std::string tail_of(const std::string &path)
     std::string s = n > 0 ? std::string(buf, size_t(n)) : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
         s.pop_back();
+    for (char &c : s) // one line in the table
+        if (c == '\n')
+            c = ' ';
     return s;
 }
 

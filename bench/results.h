@@ -58,7 +58,8 @@ struct scale_point {
 struct scaling_result {
     bool ran = false, ok = true;
     std::string note;
-    std::vector<scale_point> adds;
+    std::vector<scale_point> adds;         // each file on the drive when fs_close returns
+    std::vector<scale_point> batched_adds; // with the core's batched writing
     uint64_t listed = 0; // entries of the listed folder
     double list_seconds = 0;
     int depth = 0;

@@ -1,6 +1,7 @@
 // Scaling of the core with the size of a folder, in one vault: adding N
-// small files (4 KiB of text each) to an empty folder for each N, listing the
-// largest of those folders, and opening a file 32 folders deep beside one
+// small files (4 KiB of text each) to an empty folder for each N, once with
+// every file flushed as it is closed (the default) and once with batched
+// writing (flushed at the end, timed), listing the largest of those folders, and opening a file 32 folders deep beside one
 // at the root. Listing and lookups are repeated and the median is kept.
 #include <algorithm>
 #include <cstdio>
@@ -24,17 +25,16 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::string folder_name(uint64_t n)
+std::string folder_name(uint64_t n, bool batched = false)
 {
     char name[32];
-    snprintf(name, sizeof name, "n%llu", (unsigned long long)n);
+    snprintf(name, sizeof name, "%s%llu", batched ? "b" : "n", (unsigned long long)n);
     return name;
 }
 
-bool add_files(uint64_t n, const std::vector<uint8_t> &content, scale_point &pt,
-               std::string &error)
+bool add_files(const std::string &dir, uint64_t n, const std::vector<uint8_t> &content,
+               scale_point &pt, std::string &error)
 {
-    std::string dir = folder_name(n);
     if (fs_mkdir(dir.c_str()) < 0) {
         error = "cannot create vault folder " + dir;
         return false;
@@ -108,10 +108,16 @@ bool measure(const bench_options &opt, scaling_result &s, std::string &error)
     std::vector<uint8_t> content(file_bytes);
     fill_text(rng, content.data(), content.size());
     for (uint64_t n : opt.scale_counts) {
-        scale_point pt;
-        if (!add_files(n, content, pt, error))
+        scale_point pt, bt;
+        if (!add_files(folder_name(n), n, content, pt, error))
             return false;
         s.adds.push_back(pt);
+        stopwatch clock;
+        if (!core_batched([&] { return add_files(folder_name(n, true), n, content, bt, error); },
+                          error))
+            return false;
+        bt.seconds = clock.seconds(); // the final flush included
+        s.batched_adds.push_back(bt);
     }
     s.listed = *std::max_element(opt.scale_counts.begin(), opt.scale_counts.end());
     s.list_seconds = list_time(folder_name(s.listed), s.listed);

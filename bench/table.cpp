@@ -56,6 +56,15 @@ void print_rows(const bench_report &rep)
                     print_row(rep, r);
 }
 
+void print_adds(const char *how, const std::vector<scale_point> &adds)
+{
+    for (const scale_point &p : adds)
+        printf("  add %6llu files to an empty folder, %s: %8.3f ms per file  (x%.2f of the "
+               "first)\n",
+               (unsigned long long)p.files, how, p.per_file() * 1e3,
+               adds[0].per_file() > 0 ? p.per_file() / adds[0].per_file() : 0.0);
+}
+
 void print_scaling(const scaling_result &s)
 {
     if (!s.ran)
@@ -63,10 +72,8 @@ void print_scaling(const scaling_result &s)
     printf("\nScaling (core, one vault, 4 KiB files, warm cache)\n");
     if (!s.ok)
         printf("  FAILED: %s\n", s.note.c_str());
-    for (const scale_point &p : s.adds)
-        printf("  add %6llu files to an empty folder: %8.3f ms per file  (x%.2f of the first)\n",
-               (unsigned long long)p.files, p.per_file() * 1e3,
-               s.adds[0].per_file() > 0 ? p.per_file() / s.adds[0].per_file() : 0.0);
+    print_adds("flushed", s.adds);
+    print_adds("batched", s.batched_adds);
     if (!s.ok)
         return;
     printf("  list a folder of %llu entries: %.3f ms\n", (unsigned long long)s.listed,
@@ -96,9 +103,9 @@ void print_memory(const std::vector<memory_result> &mem)
 void print_targets(const std::vector<target_result> &targets)
 {
     printf("\nTargets of the performance issue (#6), judged on this run\n");
-    printf("  %-52s %-7s %-22s %-22s\n", "target", "need", "core", "vaultline");
+    printf("  %-55s %-7s %-22s %-22s\n", "target", "need", "core", "vaultline");
     for (const target_result &t : targets) {
-        printf("  %-52s %-7s", t.text.c_str(), t.need.c_str());
+        printf("  %-55s %-7s", t.text.c_str(), t.need.c_str());
         for (const target_result::verdict &v : t.verdicts) {
             char cell[96];
             if (v.measured)

@@ -65,15 +65,16 @@ value_fn peak_memory(const char *o)
 }
 
 // v.value = time per file of the largest N over that of the smallest N.
-value_fn per_file_growth()
+value_fn per_file_growth(bool batched)
 {
-    return [](const bench_report &rep, verdict &v) {
+    return [=](const bench_report &rep, verdict &v) {
         const scaling_result &s = rep.scaling;
-        if (v.method != method::core || !s.ok || s.adds.size() < 2 || s.adds[0].per_file() <= 0) {
+        const std::vector<scale_point> &adds = batched ? s.batched_adds : s.adds;
+        if (v.method != method::core || !s.ok || adds.size() < 2 || adds[0].per_file() <= 0) {
             v.why = v.method == method::core ? "not measured" : "core only";
             return;
         }
-        v.value = s.adds.back().per_file() / s.adds.front().per_file();
+        v.value = adds.back().per_file() / adds.front().per_file();
         v.measured = true;
     };
 }
@@ -81,7 +82,7 @@ value_fn per_file_growth()
 std::vector<target_def> definitions(const bench_options &opt)
 {
     char scale[128], mem[64];
-    snprintf(scale, sizeof scale, "add %llu files to a folder: time per file / at %llu",
+    snprintf(scale, sizeof scale, "add %llu files to a folder: per file / at %llu",
              (unsigned long long)opt.scale_counts.back(),
              (unsigned long long)opt.scale_counts.front());
     snprintf(mem, sizeof mem, "%llu MiB file", (unsigned long long)(opt.large_bytes >> 20));
@@ -101,7 +102,8 @@ std::vector<target_def> definitions(const bench_options &opt)
         {"add tree / gocryptfs", compare::at_least, 4, speed_ratio(kind::tree, op::add, method::gocryptfs)},
         {"extract tree / tar-gzip-openssl", compare::at_least, 1,
          speed_ratio(kind::tree, op::extract, method::targz)},
-        {scale, compare::at_most, 2, per_file_growth()},
+        {std::string(scale) + ", flushed", compare::at_most, 2, per_file_growth(false)},
+        {std::string(scale) + ", batched", compare::at_most, 2, per_file_growth(true)},
         {std::string("peak MiB adding the ") + mem, compare::below, 64, peak_memory(op::add)},
         {std::string("peak MiB reading the ") + mem, compare::below, 64, peak_memory(op::extract)},
     };
