@@ -8,7 +8,8 @@ build=${BENCH_BUILD_DIR:-$top/build-bench}
 
 "$top/scripts/setup.sh"
 "$top/bench/setup.sh"
-log="$build.log"
+mkdir -p "$build"
+log="$build/bench-build.log"
 if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
        cmake --build "$build" -j"${BENCH_BUILD_JOBS:-1}" --target vaultline-bench vaultline; } \
      >"$log" 2>&1; then
