@@ -54,7 +54,7 @@ struct config_key {
 int parse_key(const char *key, config_key *out)
 {
     const char *last_dot = strrchr(key, '.');
-    if (!last_dot || last_dot == key || !last_dot[1])
+    if (!last_dot || key[0] == '.' || !last_dot[1])
         return SET_NO_SECTION_OR_NAME;
     size_t base_len = static_cast<size_t>(last_dot - key);
     out->original = key;

@@ -1,5 +1,6 @@
 // Fuzz target: setting or removing one key in a configuration file whose old
 // content is the input, in a scratch vault.
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,22 @@ request split_input(const uint8_t *data, size_t size)
         r.old_file = in.substr(v + 1);
     }
     return r;
+}
+
+// What fs_config_set must answer for a key before it looks at the file:
+// 2 no section or no name, 1 an invalid character, 0 a valid key.
+int key_verdict(const std::string &key)
+{
+    size_t first = key.find('.'), last = key.rfind('.');
+    if (last == std::string::npos || key[0] == '.' || last + 1 == key.size())
+        return 2;
+    auto name_char = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+    for (size_t i = 0; i < key.size(); i++) {
+        bool in_subsection = i >= first && i <= last;
+        if (in_subsection ? key[i] == '\n' : !name_char(key[i]))
+            return 1;
+    }
+    return isalpha(static_cast<unsigned char>(key[last + 1])) ? 0 : 1;
 }
 
 // The key as fs_config_get wants it: section and name lower-cased, the
@@ -97,7 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(!fuzz::host_file_exists(lock));
     // With a healthy drive the only outcomes are done, a bad key, or
     // nothing to do.
-    FUZZ_CHECK(result == 0 || result == 1 || result == 2 || result == 5);
+    int verdict = key_verdict(r.key);
+    if (verdict)
+        FUZZ_CHECK(result == verdict);
+    else
+        FUZZ_CHECK(result == 0 || result == 5);
     std::string now;
     FUZZ_CHECK(fuzz::read_host_file(config, &now));
     if (result != 0) {

@@ -115,10 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     idx.dir_path = root ? "" : "folder";
     errno = 0;
     int count = index_parse_plain(&idx, plain.data(), plain.size());
+    int parse_errno = errno;
     if ((flags & WALK) && root)
         walk_as_root(plain, count >= 0);
     if (count < 0) {
-        FUZZ_CHECK(errno == EACCES);
+        FUZZ_CHECK(parse_errno == EACCES);
         return 0;
     }
     FUZZ_CHECK(static_cast<size_t>(count) == idx.entries.size());
