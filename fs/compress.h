@@ -10,6 +10,8 @@
 
 struct deflater {
     virtual ~deflater() = default;
+    // Back to the state of a new stream.
+    virtual void reset() = 0;
     // Compresses from in into out. With finish set, ends the stream once all
     // input is taken. Sets *consumed and *produced; returns 1 when the stream
     // has ended, 0 otherwise, -1 on failure.
@@ -19,6 +21,7 @@ struct deflater {
 
 struct inflater {
     virtual ~inflater() = default;
+    virtual void reset() = 0;
     // Decompresses from in into out. Returns 1 at the end of the stream, 0
     // when more input or output room is needed, -1 on damaged data.
     virtual int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap,
@@ -28,5 +31,12 @@ struct inflater {
 std::unique_ptr<deflater> make_deflater(); // nullptr when out of memory
 std::unique_ptr<inflater> make_inflater();
 const char *compressor_name();
+
+// A stream from this thread's spares, ready to start (a new one is costly
+// to set up, which shows when storing many small files), and back.
+std::unique_ptr<deflater> take_deflater();
+std::unique_ptr<inflater> take_inflater();
+void give_back(std::unique_ptr<deflater> d);
+void give_back(std::unique_ptr<inflater> i);
 
 #endif

@@ -16,7 +16,8 @@ uint32_t clamp(size_t n) { return static_cast<uint32_t>(n < max_step ? n : max_s
 struct isal_deflater final : deflater {
     isal_zstream z{};
     std::unique_ptr<uint8_t[]> level_buf{new uint8_t[ISAL_DEF_LVL1_DEFAULT]};
-    isal_deflater()
+    isal_deflater() { reset(); }
+    void reset() override
     {
         isal_deflate_init(&z);
         z.level = 1;
@@ -43,7 +44,8 @@ struct isal_deflater final : deflater {
 
 struct isal_inflater final : inflater {
     inflate_state s{};
-    isal_inflater()
+    isal_inflater() { reset(); }
+    void reset() override
     {
         isal_inflate_init(&s);
         s.crc_flag = ISAL_ZLIB;

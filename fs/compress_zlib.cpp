@@ -13,6 +13,7 @@ struct zlib_deflater final : deflater {
     z_stream z{};
     bool ok = false;
     zlib_deflater() { ok = deflateInit(&z, 1) == Z_OK; }
+    void reset() override { deflateReset(&z); }
     ~zlib_deflater() override
     {
         if (ok)
@@ -39,6 +40,7 @@ struct zlib_inflater final : inflater {
     z_stream z{};
     bool ok = false;
     zlib_inflater() { ok = inflateInit(&z) == Z_OK; }
+    void reset() override { inflateReset(&z); }
     ~zlib_inflater() override
     {
         if (ok)

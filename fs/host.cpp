@@ -106,7 +106,26 @@ int mapped_file::map(int fd)
         errno = EFBIG;
         return -1;
     }
-    void *p = host.map(fd, static_cast<size_t>(st.st_size));
+    size_t size = static_cast<size_t>(st.st_size);
+    if (size <= read_up_to) {
+        std::unique_ptr<unsigned char[]> buf(new unsigned char[size]);
+        size_t got = 0;
+        while (got < size) {
+            ssize_t n = host.read(fd, buf.get() + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break; // the file shrank: what is there
+            got += static_cast<size_t>(n);
+        }
+        owned = std::move(buf);
+        data = owned.get();
+        len = got;
+        return 0;
+    }
+    void *p = host.map(fd, size);
     if (!p)
         return -1;
     data = static_cast<const unsigned char *>(p);
@@ -116,7 +135,9 @@ int mapped_file::map(int fd)
 
 void mapped_file::release()
 {
-    if (data) {
+    if (owned) {
+        owned.reset();
+    } else if (data) {
         int saved = errno;
         host.unmap(const_cast<unsigned char *>(data), len);
         errno = saved;

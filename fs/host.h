@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,16 +70,20 @@ int normalize_path(strbuf *sb);
 // may be missing. -1 with errno, and sb empty, on failure.
 int resolve_real_path(strbuf *sb, const char *path);
 
-// A read-only mapping of a whole file, released on scope exit.
+// A whole file's content, read-only, released on scope exit: mapped, or
+// for a small file read into memory (mapping costs more than it saves there).
 struct mapped_file {
+    static constexpr size_t read_up_to = 1 << 20;
     const unsigned char *data = nullptr;
     size_t len = 0;
+    std::unique_ptr<unsigned char[]> owned; // the content when read, not mapped
     mapped_file() = default;
     mapped_file(const mapped_file &) = delete;
     mapped_file &operator=(const mapped_file &) = delete;
     ~mapped_file() { release(); }
-    // Maps fd's whole content; an empty file gives data == nullptr, len 0.
+    // fd's whole content; an empty file gives data == nullptr, len 0.
     int map(int fd);
+    bool is_mapped() const { return data && !owned; }
     void release();
 };
 

@@ -128,7 +128,7 @@ int object_writer::start(const std::string &object_path, uint64_t header_size)
     if (!out)
         out.reset(new uint8_t[buffer_size]);
     out_len = 0;
-    z = make_deflater();
+    z = take_deflater();
     if (!z) {
         errno = ENOMEM;
         return -1;
@@ -241,7 +241,7 @@ int object_writer::finish(bool durable)
         saved = errno;
     }
     fd = -1;
-    z.reset();
+    give_back(std::move(z));
     errno = saved;
     return r;
 }
@@ -268,7 +268,7 @@ void object_reader::give_back()
 {
     constexpr size_t step = size_t(8) << 20;
     size_t safe = decrypted - ahead_len; // the second thread may still read beyond
-    if (safe >= released + 2 * step) {
+    if (map.is_mapped() && safe >= released + 2 * step) {
         host.unmap(const_cast<uint8_t *>(map.data) + released, step);
         released += step;
     }
@@ -322,7 +322,7 @@ int object_reader::open_path(const std::string &path)
     }
     if (cipher_for(&cipher, path, false) < 0)
         return -1;
-    z = make_inflater();
+    z = take_inflater();
     if (!z) {
         errno = ENOMEM;
         return -1;

@@ -107,7 +107,8 @@ struct object_reader {
     ~object_reader()
     {
         worker.reset();
-        if (map.data) { // the start of the mapping was given back while reading
+        ::give_back(std::move(z));
+        if (map.is_mapped()) { // the start of the mapping was given back while reading
             map.data += released;
             map.len -= released;
         }
