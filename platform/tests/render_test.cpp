@@ -98,6 +98,15 @@ TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
         {"file='swatch.png' dest='20,0,40,20'", {10, 10}, 0xFFFFFFFF},
         {"file='swatch.png' dest='20,0,40,20'", {22, 10}, 0xFFFF0000},
         {"file='swatch.png' source='0,0,8,16' fade='0'", {2, 2}, 0xFFFFFFFF},
+        // tiny.bmp: 3 x 2, top row red, green, blue; bottom row magenta, white, black.
+        {"file='tiny.bmp' dest='0,0,3,2'", {0, 0}, 0xFFFF0000},
+        {"file='tiny.bmp' dest='0,0,3,2'", {2, 0}, 0xFF0000FF},
+        {"file='tiny.bmp' dest='0,0,3,2'", {0, 1}, 0xFFFF00FF},
+        {"file='tiny.bmp' dest='0,0,3,2'", {2, 1}, 0xFF000000},
+        {"file='tiny.bmp' source='1,0,2,1'", {20, 10}, 0xFF00FF00},
+        {"file='tiny.bmp' dest='0,0,3,2' mask='#FFFF00FF'", {0, 1}, 0xFFFFFFFF},
+        {"file='tiny.bmp' dest='0,0,3,2' mask='#FFFF00FF'", {1, 1}, 0xFFFFFFFF},
+        {"file='tiny.bmp' dest='0,0,3,2' mask='#FFFF00FF'", {2, 1}, 0xFF000000},
     };
     for (const auto &c : cases) {
         CControlUI control;
@@ -109,6 +118,48 @@ TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
             control.DoPaint(canvas, {0, 0, 40, 20});
         }));
         EXPECT_EQ(Picture(path).At(c.probe.x, c.probe.y), c.expected) << c.spec;
+    }
+}
+
+TEST(UiRender, BitmapsDecodeAndDamagedOnesAreRefused) {
+    RecordingWnd w; // makes sure the package is the skin source
+    w.Open();
+    std::vector<std::uint8_t> bmp, png;
+    ASSERT_TRUE(skin_source::Read("tiny.bmp", bmp));
+    ASSERT_TRUE(skin_source::Read("swatch.png", png));
+    auto patched = [&](std::size_t at, std::uint32_t value) {
+        std::vector<std::uint8_t> b = bmp;
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return b;
+    };
+    auto cut = [&](std::size_t n) {
+        return std::vector<std::uint8_t>(bmp.begin(), bmp.begin() + n);
+    };
+    std::vector<std::uint8_t> topDown = patched(22, static_cast<std::uint32_t>(-2));
+    struct {
+        const char *what;
+        std::vector<std::uint8_t> bytes;
+        int width; // 0: refused
+        Color topLeft;
+    } const cases[] = {
+        {"24-bit bitmap, rows stored bottom-up", bmp, 3, 0xFFFF0000},
+        {"the same rows stored top-down", topDown, 3, 0xFFFF00FF},
+        {"PNG", png, 16, 0xFFFF0000},
+        {"bitmap cut in its pixels", cut(bmp.size() - 9), 0, 0},
+        {"bitmap cut in its header", cut(30), 0, 0},
+        {"only the signature", cut(2), 0, 0},
+        {"width far beyond the data", patched(18, 0x7FFFFFF), 0, 0},
+        {"zero bits per pixel", patched(28, 0), 0, 0},
+        {"neither PNG nor bitmap", {'G', 'I', 'F', '8'}, 0, 0},
+    };
+    for (const auto &c : cases) {
+        Image img = Image::FromBytes(c.bytes);
+        EXPECT_EQ(img.valid(), c.width > 0) << c.what;
+        EXPECT_EQ(img.width(), c.width) << c.what;
+        if (c.width > 0) {
+            EXPECT_EQ(img.PixelAt(0, 0), c.topLeft) << c.what;
+        }
     }
 }
 

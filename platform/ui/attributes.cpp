@@ -200,6 +200,13 @@ bool ParseImageKeys(std::string_view v, ImageSpec &out, std::string &error) {
                 return false;
             }
             out.fade = n[0];
+        } else if (key == "mask") {
+            Color c;
+            if (!ParseColor(value, c)) {
+                error = "image mask '" + value + "' is not a colour";
+                return false;
+            }
+            out.mask = c;
         } else {
             error = "unknown image key '" + key + "'";
             return false;

@@ -71,6 +71,8 @@ struct ImageSpec {
     std::optional<Rect> dest;
     Rect corner;
     int fade = 255;
+    // Pixels of this colour are left out (bitmaps have no alpha of their own).
+    std::optional<Color> mask;
 
     bool empty() const { return file.empty(); }
 };

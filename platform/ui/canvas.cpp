@@ -1,6 +1,7 @@
 #include "platform/ui/canvas.h"
 
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -186,6 +187,118 @@ Image Image::FromPng(std::span<const std::uint8_t> bytes) {
     return img;
 }
 
+Image Image::FromBytes(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G'};
+    if (bytes.size() >= 4 && std::equal(kPngSignature, kPngSignature + 4, bytes.begin()))
+        return FromPng(bytes);
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return FromBmp(bytes);
+    return {};
+}
+
+namespace {
+
+// Copies a decoded pixbuf into a Cairo image (premultiplied ARGB32).
+cairo_surface_t *SurfaceFromPixbuf(GdkPixbuf *pb) {
+    int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+    int channels = gdk_pixbuf_get_n_channels(pb), inStride = gdk_pixbuf_get_rowstride(pb);
+    bool alpha = gdk_pixbuf_get_has_alpha(pb);
+    if (gdk_pixbuf_get_bits_per_sample(pb) != 8 || channels < (alpha ? 4 : 3))
+        return nullptr;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    const guchar *in = gdk_pixbuf_read_pixels(pb);
+    unsigned char *out = cairo_image_surface_get_data(s);
+    int outStride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const guchar *p = in + y * inStride + x * channels;
+            std::uint32_t a = alpha ? p[3] : 255;
+            auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+            std::uint32_t px = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+            std::memcpy(out + y * outStride + x * 4, &px, 4);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+// The loader fills in rows missing from a cut file; a file shorter than its
+// uncompressed pixel rows is refused here instead.
+bool BmpHoldsItsPixels(std::span<const std::uint8_t> b) {
+    constexpr std::size_t kInfoEnd = 14 + 16; // through the bit count
+    if (b.size() < kInfoEnd + 4)
+        return false;
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 |
+               std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24;
+    };
+    std::uint32_t headerSize = u32(14);
+    if (headerSize < 40) // the old core header: let the loader judge it
+        return true;
+    std::uint64_t offset = u32(10);
+    std::int64_t width = static_cast<std::int32_t>(u32(18));
+    std::int64_t height = static_cast<std::int32_t>(u32(22));
+    std::uint32_t bits = b[28] | b[29] << 8, compression = u32(30);
+    constexpr std::uint32_t kRgb = 0, kBitFields = 3;
+    if (compression != kRgb && compression != kBitFields)
+        return true;
+    if (width <= 0 || bits == 0)
+        return false;
+    std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    return offset + stride * rows <= b.size();
+}
+
+} // namespace
+
+// Bitmaps are decoded by gdk-pixbuf's bitmap loader (palettes, 16, 24 and
+// 32 bits, bit fields, run-length compression).
+Image Image::FromBmp(std::span<const std::uint8_t> bytes) {
+    Image img;
+    if (!BmpHoldsItsPixels(bytes))
+        return img;
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new_with_type("bmp", nullptr);
+    if (!loader)
+        return img;
+    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr);
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    GdkPixbuf *pb = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (cairo_surface_t *s = pb ? SurfaceFromPixbuf(pb) : nullptr)
+        img.surface_.reset(s, cairo_surface_destroy);
+    g_object_unref(loader);
+    return img;
+}
+
+Image Image::WithColorKey(Color key) const {
+    if (!surface_)
+        return {};
+    int w = width(), h = height();
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    unsigned char *out = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Color c = PixelAt(x, y);
+            std::uint32_t px = 0;
+            if ((c & 0xFFFFFF) != (key & 0xFFFFFF)) {
+                std::uint32_t a = c >> 24;
+                auto pre = [a](std::uint32_t v) { return (v * a + 127) / 255; };
+                px = (a << 24) | (pre((c >> 16) & 0xff) << 16) | (pre((c >> 8) & 0xff) << 8) |
+                     pre(c & 0xff);
+            }
+            std::memcpy(out + y * stride + x * 4, &px, 4);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    Image img;
+    img.surface_.reset(s, cairo_surface_destroy);
+    return img;
+}
+
 Image Image::Solid(int width, int height, Color color) {
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t *cr = cairo_create(s);
@@ -289,10 +402,14 @@ void DrawPart(cairo_t *cr, cairo_surface_t *s, Rect src, Rect dst, double alpha)
     cairo_translate(cr, dst.left, dst.top);
     cairo_scale(cr, static_cast<double>(dst.Width()) / src.Width(),
                 static_cast<double>(dst.Height()) / src.Height());
-    cairo_set_source_surface(cr, s, -src.left, -src.top);
+    // A sub-surface keeps the filter from blending in pixels beside `src`.
+    cairo_surface_t *part =
+        cairo_surface_create_for_rectangle(s, src.left, src.top, src.Width(), src.Height());
+    cairo_set_source_surface(cr, part, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+    cairo_surface_destroy(part);
 }
 
 } // namespace

@@ -79,7 +79,10 @@ class TextLayout {
 class Image {
   public:
     Image() = default;
+    // Decodes a PNG or a Windows bitmap (BMP), told apart by their first bytes.
+    static Image FromBytes(std::span<const std::uint8_t> bytes);
     static Image FromPng(std::span<const std::uint8_t> bytes);
+    static Image FromBmp(std::span<const std::uint8_t> bytes);
     static Image Solid(int width, int height, Color color);
 
     bool valid() const { return surface_ != nullptr; }
@@ -87,6 +90,8 @@ class Image {
     int height() const;
     // The pixel at (x, y) as 0xAARRGGBB (0 outside the image).
     Color PixelAt(int x, int y) const;
+    // A copy in which every pixel of colour `key` (alpha ignored) is transparent.
+    Image WithColorKey(Color key) const;
     cairo_surface_t *native() const { return surface_.get(); }
 
   private:

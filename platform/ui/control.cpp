@@ -210,7 +210,7 @@ void CControlUI::PaintBorder(Canvas &canvas) {
 bool CControlUI::DrawSkinImage(Canvas &canvas, const ImageSpec &spec) {
     if (spec.empty())
         return false;
-    Image img = skin_source::LoadImage(spec.file);
+    Image img = skin_source::LoadImage(spec.file, spec.mask);
     if (!img.valid())
         return false;
     Rect dest = spec.dest ? spec.dest->Offset(pos_.left, pos_.top) : pos_;

@@ -192,7 +192,7 @@ void CListHeaderItemUI::PaintStatusImage(Canvas &canvas) {
     if (sepWidth_ <= 0)
         return;
     Rect sep{pos_.right - sepWidth_, pos_.top, pos_.right, pos_.bottom};
-    Image img = skin_source::LoadImage(sepImage_.file);
+    Image img = skin_source::LoadImage(sepImage_.file, sepImage_.mask);
     if (img.valid())
         canvas.DrawImage(img, sep, nullptr, {}, sepImage_.fade);
     else

@@ -148,15 +148,22 @@ bool Read(std::string_view name, std::vector<std::uint8_t> &out) {
     return false;
 }
 
-Image LoadImage(std::string_view name) {
+Image LoadImage(std::string_view name, std::optional<Color> mask) {
     State &s = S();
-    if (auto it = s.images.find(name); it != s.images.end())
+    std::string key(name);
+    if (mask)
+        key += "\n" + std::to_string(*mask & 0xFFFFFF);
+    if (auto it = s.images.find(key); it != s.images.end())
         return it->second;
-    std::vector<std::uint8_t> bytes;
     Image img;
-    if (Read(name, bytes))
-        img = Image::FromPng(bytes);
-    s.images.emplace(std::string(name), img);
+    if (mask) {
+        img = LoadImage(name).WithColorKey(*mask);
+    } else {
+        std::vector<std::uint8_t> bytes;
+        if (Read(name, bytes))
+            img = Image::FromBytes(bytes);
+    }
+    s.images.emplace(std::move(key), img);
     return img;
 }
 

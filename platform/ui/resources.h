@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,8 +40,9 @@ void SetFolder(std::string folder);
 void Clear();
 bool HasSource();
 bool Read(std::string_view name, std::vector<std::uint8_t> &out);
-// An image of the skin, decoded once and cached; invalid when missing or undecodable.
-Image LoadImage(std::string_view name);
+// An image of the skin (PNG or BMP), decoded once and cached; invalid when
+// missing or undecodable. With `mask`, pixels of that colour are transparent.
+Image LoadImage(std::string_view name, std::optional<Color> mask = std::nullopt);
 
 } // namespace skin_source
 } // namespace ui
