@@ -163,5 +163,75 @@ TEST(UiRender, BitmapsDecodeAndDamagedOnesAreRefused) {
     }
 }
 
+// A window whose drop shadow has the given parameters.
+class ShadowedWnd : public RecordingWnd {
+  public:
+    ShadowedWnd(const ShadowParams &p, bool enabled) {
+        shadowEnabled = enabled;
+        shadow.SetDarkness(p.darkness);
+        shadow.SetSharpness(p.sharpness);
+        shadow.SetSize(p.size);
+        shadow.SetPosition(p.xOffset, p.yOffset);
+        shadow.SetColor(p.color);
+    }
+};
+
+// The headless picture holds the shadow behind the window; each probe is a
+// point relative to the window's top-left corner (W: its width, H: its
+// height) with the colour expected over the white background, worked out
+// by hand: opacity = darkness * (1 - d / size) ^ (10 / (sharpness + 5)) at
+// distance d from the window's rectangle moved by the offsets.
+TEST(UiRender, TheHeadlessPictureShowsTheDropShadowWithItsParameters) {
+    constexpr int W = 480, H = 360;
+    struct Probe {
+        Point at;
+        Color expected;
+    };
+    struct {
+        const char *what;
+        ShadowParams params;
+        bool enabled;
+        std::vector<Probe> probes;
+    } const cases[] = {
+        {"the windows' own shadow: 150, 5, 8, offset 5, 5, black",
+         {150, 5, 8, 5, 5, 0xFF000000},
+         true,
+         {{{W, H / 2}, 0xFF696969},      // under the moved rectangle: 255 - 150
+          {{W + 8, H / 2}, 0xFFB4B4B4},  // d = 4: 150 * 0.5 = 75
+          {{W + 12, H / 2}, 0xFFFFFFFF}, // d = 8: nothing
+          {{-1, H / 2}, 0xFFD9D9D9},     // d = 6: 150 * 0.25 = 38
+          {{W / 2, -1}, 0xFFD9D9D9},
+          {{-4, H / 2}, 0xFFFFFFFF},  // d = 9
+          {{4, H / 2}, 0xFFF5F5F5}}}, // the window itself, over its shadow
+        {"a sharper, red, centred shadow: 200, 15, 10, offset 0, 0",
+         {200, 15, 10, 0, 0, 0xFFFF0000},
+         true,
+         {{{W + 4, H / 2}, 0xFFFF7272}, // d = 5: 200 * 0.5 ^ 0.5 = 141
+          {{-1, H / 2}, 0xFFFF4141},    // d = 1: 200 * 0.9 ^ 0.5 = 190
+          {{W / 2, H + 8}, 0xFFFFC0C0}, // d = 9: 200 * 0.1 ^ 0.5 = 63
+          {{W / 2, H + 9}, 0xFFFFFFFF}}},
+        {"shadow not enabled: nothing around the window",
+         {150, 5, 8, 5, 5, 0xFF000000},
+         false,
+         {{{W, H / 2}, 0xFFFFFFFF}, {{-1, H / 2}, 0xFFFFFFFF}}},
+    };
+    for (const auto &c : cases) {
+        ShadowedWnd w(c.params, c.enabled);
+        w.Open();
+        ASSERT_EQ(GetClientRect(w.GetHWND()).Width(), W);
+        EXPECT_EQ(Host().IsShadowShown(w.GetHWND()), c.enabled) << c.what;
+        std::string path = testing::TempDir() + "/ui_render_shadow.png";
+        ASSERT_TRUE(Host().RenderToPng(w.GetHWND(), path, true));
+        Picture pic(path);
+        int margin = ShadowMargin(c.params);
+        for (const Probe &p : c.probes) {
+            Color got = pic.At(p.at.x + margin, p.at.y + margin);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int(got >> shift & 0xff), int(p.expected >> shift & 0xff), 1)
+                    << c.what << " at " << p.at.x << "," << p.at.y << std::hex << ": got " << got;
+        }
+    }
+}
+
 } // namespace
 } // namespace ui

@@ -13,6 +13,13 @@ namespace ui {
 
 namespace {
 
+// 0xAARRGGBB to Cairo's pixel form, colour channels scaled by alpha.
+std::uint32_t Premultiply(Color c) {
+    std::uint32_t a = c >> 24;
+    auto pre = [a](std::uint32_t v) { return (v * a + 127) / 255; };
+    return (a << 24) | (pre((c >> 16) & 0xff) << 16) | (pre((c >> 8) & 0xff) << 8) | pre(c & 0xff);
+}
+
 struct FaceAlias {
     std::string_view skinFace;
     std::string_view installedFace;
@@ -216,9 +223,8 @@ cairo_surface_t *SurfaceFromPixbuf(GdkPixbuf *pb) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const guchar *p = in + y * inStride + x * channels;
-            std::uint32_t a = alpha ? p[3] : 255;
-            auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-            std::uint32_t px = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+            Color c = Color(alpha ? p[3] : 255) << 24 | Color(p[0]) << 16 | Color(p[1]) << 8 | p[2];
+            std::uint32_t px = Premultiply(c);
             std::memcpy(out + y * outStride + x * 4, &px, 4);
         }
     }
@@ -274,29 +280,15 @@ Image Image::FromBmp(std::span<const std::uint8_t> bytes) {
 }
 
 Image Image::WithColorKey(Color key) const {
-    if (!surface_)
-        return {};
     int w = width(), h = height();
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    unsigned char *out = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y) {
+    std::vector<Color> pixels(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Color c = PixelAt(x, y);
-            std::uint32_t px = 0;
-            if ((c & 0xFFFFFF) != (key & 0xFFFFFF)) {
-                std::uint32_t a = c >> 24;
-                auto pre = [a](std::uint32_t v) { return (v * a + 127) / 255; };
-                px = (a << 24) | (pre((c >> 16) & 0xff) << 16) | (pre((c >> 8) & 0xff) << 8) |
-                     pre(c & 0xff);
-            }
-            std::memcpy(out + y * stride + x * 4, &px, 4);
+            pixels[static_cast<std::size_t>(y) * w + x] =
+                (c & 0xFFFFFF) == (key & 0xFFFFFF) ? 0 : c;
         }
-    }
-    cairo_surface_mark_dirty(s);
-    Image img;
-    img.surface_.reset(s, cairo_surface_destroy);
-    return img;
+    return FromArgb(w, h, pixels);
 }
 
 Image Image::Solid(int width, int height, Color color) {
@@ -305,6 +297,28 @@ Image Image::Solid(int width, int height, Color color) {
     SetSourceColor(cr, color);
     cairo_paint(cr);
     cairo_destroy(cr);
+    Image img;
+    img.surface_.reset(s, cairo_surface_destroy);
+    return img;
+}
+
+Image Image::FromArgb(int width, int height, std::span<const Color> pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height)
+        return {};
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return {};
+    }
+    unsigned char *out = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t px = Premultiply(pixels[static_cast<std::size_t>(y) * width + x]);
+            std::memcpy(out + y * stride + x * 4, &px, 4);
+        }
+    }
+    cairo_surface_mark_dirty(s);
     Image img;
     img.surface_.reset(s, cairo_surface_destroy);
     return img;
@@ -473,6 +487,10 @@ void Canvas::PushClip(const Rect &r) {
 
 void Canvas::PopClip() {
     cairo_restore(cr_);
+}
+
+void Canvas::Translate(Point by) {
+    cairo_translate(cr_, by.x, by.y);
 }
 
 bool RenderToPng(int width, int height, const std::string &path,

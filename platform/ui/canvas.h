@@ -84,6 +84,8 @@ class Image {
     static Image FromPng(std::span<const std::uint8_t> bytes);
     static Image FromBmp(std::span<const std::uint8_t> bytes);
     static Image Solid(int width, int height, Color color);
+    // An image of `width` x `height` pixels given row by row as 0xAARRGGBB.
+    static Image FromArgb(int width, int height, std::span<const Color> pixels);
 
     bool valid() const { return surface_ != nullptr; }
     int width() const;
@@ -116,6 +118,8 @@ class Canvas {
 
     void PushClip(const Rect &r);
     void PopClip();
+    // Moves the origin of what is drawn next by `by`.
+    void Translate(Point by);
     cairo_t *native() const { return cr_; }
 
   private:

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/shadow.h"
@@ -214,27 +213,19 @@ gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer data) {
     return TRUE;
 }
 
-// Draws the shadow: darkest along the window's edge, fading outwards.
+// Draws the shadow into its layer, which reaches `size` beyond the window's
+// rectangle moved by the offsets.
 gboolean OnDrawShadow(GtkWidget *widget, cairo_t *cr, gpointer data) {
     const ShadowParams &p = static_cast<GtkHost::Native *>(data)->shadowParams;
     int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     cairo_paint(cr);
-    Rect inner{p.size, p.size, w - p.size, h - p.size};
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            int dx = std::max({inner.left - x, x - (inner.right - 1), 0});
-            int dy = std::max({inner.top - y, y - (inner.bottom - 1), 0});
-            int alpha = ShadowAlpha(p, std::sqrt(double(dx * dx + dy * dy)));
-            if (alpha == 0)
-                continue;
-            cairo_set_source_rgba(cr, ColorRed(p.color), ColorGreen(p.color), ColorBlue(p.color),
-                                  alpha / 255.0);
-            cairo_rectangle(cr, x, y, 1, 1);
-            cairo_fill(cr);
-        }
-    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    Canvas canvas(cr);
+    Rect window{p.size - p.xOffset, p.size - p.yOffset, w - p.size - p.xOffset,
+                h - p.size - p.yOffset};
+    PaintShadow(canvas, window, p);
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/host_headless.h"
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/shadow.h"
 #include "platform/ui/text_util.h"
 
 namespace ui {
@@ -162,10 +163,19 @@ bool HeadlessHost::TypeText(HWND hwnd, std::string_view utf8) {
     return true;
 }
 
-bool HeadlessHost::RenderToPng(HWND hwnd, const std::string &path) {
-    Rect r = GetClientRect(hwnd);
-    return ui::RenderToPng(r.Width(), r.Height(), path, [&](Canvas &canvas) {
-        canvas.FillRect(r, 0xFFFFFFFF);
+bool HeadlessHost::RenderToPng(HWND hwnd, const std::string &path, bool withShadow) {
+    Rect client = GetClientRect(hwnd);
+    auto it = windows_.find(hwnd);
+    bool shadow = withShadow && it != windows_.end() && it->second.shadow;
+    const ShadowParams &params = it != windows_.end() ? it->second.shadowParams : ShadowParams{};
+    int margin = withShadow ? ShadowMargin(params) : 0;
+    Rect picture{0, 0, client.Width() + 2 * margin, client.Height() + 2 * margin};
+    return ui::RenderToPng(picture.Width(), picture.Height(), path, [&](Canvas &canvas) {
+        canvas.FillRect(picture, 0xFFFFFFFF);
+        canvas.Translate({margin, margin});
+        if (shadow)
+            PaintShadow(canvas, client, params);
+        canvas.FillRect(client, 0xFFFFFFFF);
         DeliverMessage(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(&canvas), 0);
     });
 }

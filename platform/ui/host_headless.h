@@ -53,7 +53,10 @@ class HeadlessHost : public Host {
     bool KeyPress(HWND hwnd, UINT vk, UINT modifiers = 0);
     bool TypeText(HWND hwnd, std::string_view utf8);
     LRESULT HitTest(HWND hwnd, Point client);
-    bool RenderToPng(HWND hwnd, const std::string &path);
+    // Draws the client area into a PNG file. With `withShadow` the picture
+    // grows by ShadowMargin on every side, the window sits at that margin, and
+    // the shadow the window asked for (if any) is drawn behind it.
+    bool RenderToPng(HWND hwnd, const std::string &path, bool withShadow = false);
 
     // ---- what the windows asked of it -------------------------------------
     int DragStarts(HWND hwnd) const;

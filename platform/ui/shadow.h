@@ -1,8 +1,9 @@
 // The drop shadow of a skinned window: a click-through layer behind the
 // window that follows it. This class keeps the parameters and asks the host
-// to show the layer; the host draws it from ShadowAlpha.
+// to show the layer; the hosts draw it with PaintShadow.
 #pragma once
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/host.h"
 #include "platform/ui/window.h"
 
@@ -33,5 +34,12 @@ class CWndShadow {
 // edge: `darkness` at the edge, fading to 0 at `size`; a higher sharpness
 // keeps it dark further out before it fades.
 int ShadowAlpha(const ShadowParams &params, double distance);
+
+// How far the shadow can reach beyond the window on any side.
+int ShadowMargin(const ShadowParams &params);
+
+// Draws the shadow of a window that covers `window`: the window's rectangle
+// moved by the offsets, darkest inside and fading out over `size` pixels.
+void PaintShadow(Canvas &canvas, const Rect &window, const ShadowParams &params);
 
 } // namespace ui
