@@ -155,13 +155,44 @@ void get_planner::add_path(const std::string &path, const vault_entry &entry)
         });
 }
 
+// The folder the last file went into, kept open: files of one folder come
+// one after another, so each is not opened again step by step.
+class open_folder {
+  public:
+    explicit open_folder(int root_fd) : root_fd_(root_fd) {}
+    ~open_folder() { forget(); }
+    open_folder(const open_folder &) = delete;
+    open_folder &operator=(const open_folder &) = delete;
+    int get(const std::vector<std::string> &steps)
+    {
+        if (fd_ >= 0 && steps == steps_)
+            return fd_;
+        forget();
+        fd_ = open_folder_steps(root_fd_, steps, true);
+        if (fd_ >= 0)
+            steps_ = steps;
+        return fd_;
+    }
+    void forget()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int root_fd_;
+    int fd_ = -1;
+    std::vector<std::string> steps_;
+};
+
 // Writes one planned item; reports its failure.
-void write_item(int root_fd, const std::string &root, const get_item &item, progress_bar &bar,
-                failure_count &failures)
+void write_item(open_folder &folders, const std::string &root, const get_item &item,
+                progress_bar &bar, failure_count &failures)
 {
     std::string target = host_path(root, item.steps);
     std::vector<std::string> parents(item.steps.begin(), item.steps.end() - 1);
-    int dir = open_folder_steps(root_fd, parents, true);
+    int dir = folders.get(parents);
     if (dir < 0) {
         failures.fail(target, "cannot open its folder: " + host_reason(errno));
         return;
@@ -169,7 +200,6 @@ void write_item(int root_fd, const std::string &root, const get_item &item, prog
     if (item.entry.folder) {
         if (mkdirat(dir, item.steps.back().c_str(), 0777) < 0 && !(errno == EEXIST && item.exists))
             failures.fail(target, "cannot create the folder: " + host_reason(errno));
-        close(dir);
         return;
     }
     std::string why;
@@ -180,7 +210,6 @@ void write_item(int root_fd, const std::string &root, const get_item &item, prog
     if (r < 0)
         failures.fail(why.empty() ? target : shown(item.source),
                       why.empty() ? host_reason(errno) : why);
-    close(dir);
 }
 
 void carry_out(const std::string &root, const get_plan &plan, bool quiet, failure_count &failures)
@@ -190,13 +219,16 @@ void carry_out(const std::string &root, const get_plan &plan, bool quiet, failur
         failures.fail(root, host_reason(errno));
         return;
     }
-    progress_bar bar(progress_wanted(quiet), plan.bytes);
-    for (const get_item &item : plan.items) {
-        if (interrupted()) {
-            failures.fail("", "interrupted; the files saved so far stay where they are");
-            break;
+    {
+        progress_bar bar(progress_wanted(quiet), plan.bytes);
+        open_folder folders(root_fd);
+        for (const get_item &item : plan.items) {
+            if (interrupted()) {
+                failures.fail("", "interrupted; the files saved so far stay where they are");
+                break;
+            }
+            write_item(folders, root, item, bar, failures);
         }
-        write_item(root_fd, root, item, bar, failures);
     }
     close(root_fd);
 }

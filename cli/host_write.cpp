@@ -19,8 +19,9 @@ int open_step(int parent, const std::string &name)
 // Creates a file with a fresh name of the form ".<name>.vaultline-N".
 int create_temporary(int folder_fd, const std::string &name, std::string &temp)
 {
+    static const std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < 100; attempt++) {
-        temp = "." + name.substr(0, 200) + ".vaultline-" + std::to_string(getpid()) + "-" +
+        temp = "." + name.substr(0, 200) + ".vaultline-" + pid + "-" +
                std::to_string(attempt);
         int fd = openat(folder_fd, temp.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
