@@ -2,9 +2,6 @@
 // skin with source, destination and fade, and text in English and Chinese.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/tests/test_support.h"
 #include "platform/ui/list.h"
 #include "platform/ui/resources.h"
@@ -13,42 +10,8 @@ namespace ui {
 namespace {
 
 using test::Host;
+using test::Picture;
 using test::RecordingWnd;
-
-// A decoded PNG file, read pixel by pixel as 0xAARRGGBB.
-class Picture {
-  public:
-    explicit Picture(const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        image_ = Image::FromPng(bytes);
-    }
-    bool valid() const { return image_.valid(); }
-    Color At(int x, int y) const;
-    // Pixels of `r` that differ from `background` by more than a shade.
-    int Inked(const Rect &r, Color background) const;
-
-  private:
-    Image image_;
-};
-
-Color Picture::At(int x, int y) const {
-    return image_.PixelAt(x, y);
-}
-
-int Picture::Inked(const Rect &r, Color background) const {
-    auto channel = [](Color c, int shift) { return static_cast<int>((c >> shift) & 0xff); };
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            Color c = At(x, y);
-            int diff = 0;
-            for (int s : {0, 8, 16})
-                diff += std::abs(channel(c, s) - channel(background, s));
-            n += diff > 60;
-        }
-    return n;
-}
 
 TEST(UiRender, AWindowRendersToAPngWithItsColoursAndTexts) {
     RecordingWnd w;

@@ -1,6 +1,9 @@
 #include "platform/tests/test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace ui::test {
 
@@ -52,6 +55,26 @@ std::vector<std::string> RecordingWnd::Types() const {
     for (const Seen &s : seen)
         out.push_back(s.type);
     return out;
+}
+
+Picture::Picture(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    image_ = Image::FromPng(bytes);
+}
+
+int Picture::Inked(const Rect &r, Color background) const {
+    auto channel = [](Color c, int shift) { return static_cast<int>((c >> shift) & 0xff); };
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            Color c = At(x, y);
+            int diff = 0;
+            for (int s : {0, 8, 16})
+                diff += std::abs(channel(c, s) - channel(background, s));
+            n += diff > 60;
+        }
+    return n;
 }
 
 } // namespace ui::test

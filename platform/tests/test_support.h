@@ -49,4 +49,17 @@ class RecordingWnd : public CBaseDuilibWnd {
     std::string skin_;
 };
 
+// A decoded PNG file, read pixel by pixel as 0xAARRGGBB.
+class Picture {
+  public:
+    explicit Picture(const std::string &path);
+    bool valid() const { return image_.valid(); }
+    Color At(int x, int y) const { return image_.PixelAt(x, y); }
+    // Pixels of `r` that differ from `background` by more than a shade.
+    int Inked(const Rect &r, Color background) const;
+
+  private:
+    Image image_;
+};
+
 } // namespace ui::test

@@ -22,11 +22,13 @@ bool ListItemBase::HandleItemEvent(CControlUI &self, TEventUI &e) {
         return true;
     case UiEvent::ButtonDown: {
         click_.Handle(self, e);
-        CPaintManager *manager = self.GetManager();
-        if (manager)
+        // The receivers may rebuild the rows, this one included.
+        IListOwner *owner = owner_;
+        int index = index_;
+        if (CPaintManager *manager = self.GetManager())
             manager->SendNotify(&self, notify::kItemClick);
-        if (owner_)
-            owner_->SelectItem(index_);
+        if (owner)
+            owner->SelectItem(index);
         return true;
     }
     case UiEvent::DblClick:
@@ -226,6 +228,205 @@ Size CListHeaderUI::EstimateSize(Size available) {
 }
 
 // ===========================================================================
+// CListBodyUI: rows in view only
+// ===========================================================================
+
+void CListBodyUI::SetDataSource(IListDataSource *source) {
+    ReleaseComposedRows();
+    source_ = source;
+    SetScrollPos(0);
+    NeedUpdate();
+}
+
+int CListBodyUI::GetRowCount() const {
+    return source_ ? std::max(0, source_->GetRowCount()) : static_cast<int>(GetCount());
+}
+
+CControlUI *CListBodyUI::GetRow(int index) const {
+    if (index < 0)
+        return nullptr;
+    if (!source_)
+        return GetItemAt(static_cast<std::size_t>(index));
+    auto it = composed_.find(index);
+    return it == composed_.end() ? nullptr : it->second;
+}
+
+int CListBodyUI::GetRowIndex(CControlUI *row) const {
+    if (!source_)
+        return GetItemIndex(row);
+    for (const auto &[index, control] : composed_)
+        if (control == row)
+            return index;
+    return -1;
+}
+
+int CListBodyUI::RowHeight(int index, int itemHeight) {
+    if (source_)
+        return std::max(0, source_->GetRowHeight(index, itemHeight));
+    CControlUI *row = GetItemAt(static_cast<std::size_t>(index));
+    if (!row->IsVisible())
+        return 0;
+    int h = row->EstimateSize({pos_.Width(), 0}).cy;
+    const Rect &pad = row->GetPadding();
+    return (h > 0 ? h : itemHeight) + pad.top + pad.bottom;
+}
+
+CControlUI *CListBodyUI::Realise(int index) {
+    if (!source_)
+        return GetItemAt(static_cast<std::size_t>(index));
+    if (auto it = composed_.find(index); it != composed_.end())
+        return it->second;
+    std::unique_ptr<CControlUI> row = source_->ComposeRow(index);
+    if (!row)
+        return nullptr;
+    CControlUI *raw = row.get();
+    // Added without NeedUpdate: this runs inside the layout pass.
+    items_.push_back(std::move(row));
+    raw->SetManager(manager_, this);
+    list_.PrepareRow(raw, index);
+    composed_[index] = raw;
+    return raw;
+}
+
+void CListBodyUI::Release(int index) {
+    auto it = composed_.find(index);
+    if (it == composed_.end())
+        return;
+    CControlUI *row = it->second;
+    composed_.erase(it);
+    auto owned = std::find_if(items_.begin(), items_.end(),
+                              [row](const auto &item) { return item.get() == row; });
+    std::unique_ptr<CControlUI> out = std::move(*owned);
+    items_.erase(owned);
+    CPaintManager *manager = manager_;
+    out->SetManager(nullptr, nullptr); // forgotten by focus, hover and capture
+    if (manager)
+        manager->DeferDelete(std::move(out));
+}
+
+void CListBodyUI::ReleaseComposedRows() {
+    while (!composed_.empty())
+        Release(composed_.begin()->first);
+    shown_.clear();
+    NeedUpdate();
+}
+
+bool CListBodyUI::Remove(CControlUI *control) {
+    if (source_)
+        return false; // a data source's rows go when they leave the view
+    std::erase(shown_, control);
+    return CVerticalLayoutUI::Remove(control);
+}
+
+void CListBodyUI::RemoveAll() {
+    ReleaseComposedRows();
+    CVerticalLayoutUI::RemoveAll();
+}
+
+// Lays out the rows as one tall column of their heights (offsets_), shows the
+// scroll bar when the column is taller than the body, and places only the
+// rows that overlap the window onto the column [scroll, scroll + height).
+void CListBodyUI::Arrange() {
+    int itemHeight = list_.GetListInfo().itemHeight;
+    int count = GetRowCount();
+    offsets_.assign(static_cast<std::size_t>(count) + 1, 0);
+    for (int i = 0; i < count; ++i)
+        offsets_[i + 1] = offsets_[i] + RowHeight(i, itemHeight);
+    int total = offsets_[count];
+
+    int scroll = 0;
+    Rect area = ChildArea();
+    if (vscroll_) {
+        vscroll_->SetVisible(false);
+        area = ChildArea();
+        if (total > area.Height()) {
+            vscroll_->SetVisible(true);
+            area = ChildArea();
+            vscroll_->SetPos({area.right, area.top, area.right + scrollBarWidth_, area.bottom});
+            vscroll_->SetPageSize(area.Height());
+        }
+        vscroll_->SetScrollRange(std::max(0, total - area.Height()));
+        scroll = vscroll_->GetScrollPos();
+    }
+
+    std::vector<int> wanted;
+    auto first = std::upper_bound(offsets_.begin(), offsets_.end(), scroll);
+    for (int i = std::max(0, static_cast<int>(first - offsets_.begin()) - 1);
+         i < count && offsets_[i] < scroll + area.Height(); ++i)
+        if (offsets_[i + 1] > offsets_[i])
+            wanted.push_back(i);
+
+    std::vector<int> leaving;
+    for (const auto &entry : composed_)
+        if (!std::binary_search(wanted.begin(), wanted.end(), entry.first))
+            leaving.push_back(entry.first);
+    for (int i : leaving)
+        Release(i);
+    std::vector<CControlUI *> before = std::move(shown_);
+    shown_.clear();
+    for (int i : wanted) {
+        CControlUI *row = Realise(i);
+        if (!row)
+            continue;
+        const Rect &pad = row->GetPadding();
+        int top = area.top + offsets_[i] - scroll;
+        int width = area.Width() - pad.left - pad.right;
+        if (row->GetFixedWidth() > 0)
+            width = std::min(width, row->GetFixedWidth());
+        row->SetPos({area.left + pad.left, top + pad.top, area.left + pad.left + width,
+                     top + offsets_[i + 1] - offsets_[i] - pad.bottom});
+        shown_.push_back(row);
+    }
+    // The list's own rows that left the view keep no stale place.
+    if (!source_)
+        for (CControlUI *row : before)
+            if (std::find(shown_.begin(), shown_.end(), row) == shown_.end())
+                row->SetPos({});
+}
+
+void CListBodyUI::EnsureRowVisible(int index) {
+    if (index < 0 || index >= GetRowCount())
+        return;
+    if (manager_)
+        manager_->LayoutIfNeeded();
+    if (offsets_.size() != static_cast<std::size_t>(GetRowCount()) + 1)
+        return; // never laid out
+    int view = ChildArea().Height(), scroll = GetScrollPos();
+    int top = offsets_[index], bottom = offsets_[index + 1];
+    if (top < scroll)
+        SetScrollPos(top);
+    else if (bottom > scroll + view)
+        SetScrollPos(std::min(top, bottom - view));
+}
+
+CControlUI *CListBodyUI::FindControlAt(Point p) {
+    if (!visible_ || !pos_.Contains(p))
+        return nullptr;
+    if (vscroll_ && vscroll_->IsVisible())
+        if (CControlUI *hit = vscroll_->FindControlAt(p))
+            return hit;
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+        if (CControlUI *hit = (*it)->FindControlAt(p))
+            return hit;
+    return mouseEnabled_ ? this : nullptr;
+}
+
+void CListBodyUI::DoPaint(Canvas &canvas, const Rect &dirty) {
+    if (!pos_.Intersects(dirty))
+        return;
+    PaintBkColor(canvas);
+    PaintBkImage(canvas);
+    Rect clip = pos_.Intersect(dirty);
+    canvas.PushClip(clip);
+    for (CControlUI *row : shown_)
+        row->DoPaint(canvas, clip);
+    if (vscroll_ && vscroll_->IsVisible())
+        vscroll_->DoPaint(canvas, clip);
+    canvas.PopClip();
+    PaintBorder(canvas);
+}
+
+// ===========================================================================
 // CListUI
 // ===========================================================================
 
@@ -233,7 +434,7 @@ CListUI::CListUI() {
     keyboardEnabled_ = true;
     header_ = new CListHeaderUI();
     header_->SetVisible(false); // shown once it has columns
-    body_ = new CVerticalLayoutUI();
+    body_ = new CListBodyUI(*this);
     body_->EnableScrollBar(true);
     CContainerUI::AddAt(header_, 0);
     CContainerUI::AddAt(body_, 1);
@@ -260,7 +461,7 @@ bool CListUI::AddAt(CControlUI *control, std::size_t index) {
         delete header;
         return true;
     }
-    if (!body_->AddAt(control, index))
+    if (body_->GetDataSource() || !body_->AddAt(control, index))
         return false;
     if (auto *row = dynamic_cast<ListItemBase *>(control))
         row->SetOwner(this);
@@ -271,7 +472,7 @@ bool CListUI::AddAt(CControlUI *control, std::size_t index) {
 }
 
 bool CListUI::Remove(CControlUI *control) {
-    int index = body_->GetItemIndex(control);
+    int index = body_->GetDataSource() ? -1 : body_->GetItemIndex(control);
     if (index < 0)
         return CContainerUI::Remove(control);
     if (index == curSel_)
@@ -289,8 +490,28 @@ void CListUI::RemoveAll() {
     body_->SetScrollPos(0);
 }
 
+void CListUI::SetDataSource(IListDataSource *source) {
+    RemoveAll();
+    body_->SetDataSource(source);
+}
+
+void CListUI::ReloadData() {
+    if (curSel_ >= GetCount())
+        curSel_ = -1;
+    body_->ReleaseComposedRows();
+}
+
 CControlUI *CListUI::GetItemAt(int index) const {
-    return index < 0 ? nullptr : body_->GetItemAt(static_cast<std::size_t>(index));
+    return body_->GetRow(index);
+}
+
+void CListUI::PrepareRow(CControlUI *row, int index) {
+    auto *item = dynamic_cast<ListItemBase *>(row);
+    if (!item)
+        return;
+    item->SetOwner(this);
+    item->SetIndex(index);
+    item->Select(index == curSel_);
 }
 
 void CListUI::Reindex(std::size_t from) {
@@ -300,9 +521,7 @@ void CListUI::Reindex(std::size_t from) {
 }
 
 void CListUI::EnsureVisible(int index) {
-    if (manager_)
-        manager_->LayoutIfNeeded();
-    body_->EnsureVisible(GetItemAt(index));
+    body_->EnsureRowVisible(index);
 }
 
 bool CListUI::SelectItem(int index, bool notify) {
@@ -311,14 +530,18 @@ bool CListUI::SelectItem(int index, bool notify) {
     int old = curSel_;
     if (auto *row = dynamic_cast<ListItemBase *>(GetItemAt(old)))
         row->Select(false);
-    auto *row = dynamic_cast<ListItemBase *>(GetItemAt(index));
-    if (!row) {
+    // The list's own rows must be list items; a data source's rows are
+    // selected by index whether or not they exist yet.
+    bool selectable = index >= 0 && index < GetCount() &&
+                      (GetDataSource() || dynamic_cast<ListItemBase *>(GetItemAt(index)));
+    if (!selectable) {
         curSel_ = -1;
         return false;
     }
     curSel_ = index;
-    row->Select(true);
-    EnsureVisible(index);
+    EnsureVisible(index); // a data source's row is made here, marked selected
+    if (auto *row = dynamic_cast<ListItemBase *>(GetItemAt(index)))
+        row->Select(true);
     if (notify && manager_)
         manager_->SendNotify(this, notify::kItemSelect, static_cast<WPARAM>(index),
                              static_cast<LPARAM>(old));
@@ -353,6 +576,7 @@ void CListUI::DoEvent(TEventUI &e) {
         target = std::min(count - 1, curSel_ + page);
         break;
     case VK_RETURN:
+        EnsureVisible(curSel_);
         if (CControlUI *row = GetItemAt(curSel_))
             row->Activate();
         return;

@@ -2,15 +2,27 @@
 //
 // Rows are list items: a label row (one text), a text row (one text per
 // column, placed under the header's columns) or a container row (any
-// controls). A press on a row selects it and raises "itemclick" from the row;
-// a change of the list's selection raises "itemselect" from the list (wParam:
-// new index, lParam: old index); a double click or Enter raises
-// "itemactivate" from the row.
+// controls), or controls of the program's own row classes. A press on a row
+// selects it and raises "itemclick" from the row; a change of the list's
+// selection raises "itemselect" from the list (wParam: new index, lParam: old
+// index); a double click or Enter raises "itemactivate" from the row.
 //
-// Invariants: every row's index equals its position in the body; the list's
-// current selection is -1 or the index of a row whose `IsSelected()` is true.
+// Where rows come from: by default the list shows the rows added to it (Add,
+// AddAt, Remove), which suits the short lists of the skins. A list given a
+// data source (SetDataSource) asks it for the number of rows and their
+// heights, and makes controls only for the rows in view: a folder of 10,000
+// entries costs about a screenful of row controls, made as rows scroll in and
+// destroyed as they scroll out. Either way the body lays out, paints and
+// hit-tests only the rows in view; selection and scrolling work by index.
+//
+// Invariants: the list's current selection is -1 or a row index below the
+// row count; a row control that exists knows its index, and is marked
+// selected exactly when its index is the current selection. Without a data
+// source every row's index equals its position in the body.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +32,21 @@
 namespace ui {
 
 class CListHeaderUI;
+class CListUI;
+
+// The rows of a list that holds more of them than it should make controls for.
+class IListDataSource {
+  public:
+    virtual ~IListDataSource() = default;
+    virtual int GetRowCount() = 0;
+    // Height of row `index` in pixels; `itemHeight` is the list's row height.
+    // 0 leaves the row out.
+    virtual int GetRowHeight(int index, int itemHeight) { return (void)index, itemHeight; }
+    // A new control that shows row `index`, made when the row comes into view.
+    // The list owns it, sets its index and selection, and destroys it when the
+    // row leaves the view or the rows are reloaded.
+    virtual std::unique_ptr<CControlUI> ComposeRow(int index) = 0;
+};
 
 // The look of the rows, shared by the rows of one list (or combo).
 struct ListInfo {
@@ -135,21 +162,72 @@ class CListHeaderUI : public CHorizontalLayoutUI {
     Size EstimateSize(Size available) override;
 };
 
+// The scrolling body of a list: places, paints and hit-tests only the rows in
+// view, and makes the controls of a data source's rows as they come into view.
+class CListBodyUI : public CVerticalLayoutUI {
+  public:
+    explicit CListBodyUI(CListUI &list) : list_(list) {}
+    std::string_view GetClass() const override { return "ListBodyUI"; }
+
+    // Null shows the body's own children as the rows.
+    void SetDataSource(IListDataSource *source);
+    IListDataSource *GetDataSource() const { return source_; }
+    int GetRowCount() const;
+    // The control of row `index` if it exists (a data source's rows exist only in view).
+    CControlUI *GetRow(int index) const;
+    int GetRowIndex(CControlUI *row) const;
+    // Rows that currently have a place in the view, in order.
+    int GetShownCount() const { return static_cast<int>(shown_.size()); }
+    // Scrolls the least distance that shows row `index` whole.
+    void EnsureRowVisible(int index);
+    // Destroys the data source's row controls, to be made again from its data.
+    void ReleaseComposedRows();
+
+    bool Remove(CControlUI *control) override;
+    void RemoveAll() override;
+    CControlUI *FindControlAt(Point p) override;
+    void DoPaint(Canvas &canvas, const Rect &dirty) override;
+
+  protected:
+    void Arrange() override;
+
+  private:
+    int RowHeight(int index, int itemHeight);
+    CControlUI *Realise(int index);
+    void Release(int index);
+
+    CListUI &list_;
+    IListDataSource *source_ = nullptr;
+    std::vector<int> offsets_;             // top of each row in the content; one extra at the end
+    std::vector<CControlUI *> shown_;      // rows placed in the view, in order
+    std::map<int, CControlUI *> composed_; // the data source's rows that exist, by index
+};
+
 class CListUI : public CVerticalLayoutUI, public IListOwner {
   public:
     CListUI();
     std::string_view GetClass() const override { return "ListUI"; }
 
     CListHeaderUI *GetHeader() const { return header_; }
-    CVerticalLayoutUI *GetList() const { return body_; }
-    // Rows (header items given here go to the header).
+    CListBodyUI *GetList() const { return body_; }
+    // Rows of the list's own (header items given here go to the header).
+    // While a data source is set, rows come only from it and these refuse rows.
     bool Add(CControlUI *control) override;
     bool AddAt(CControlUI *control, std::size_t index) override;
     bool Remove(CControlUI *control) override;
     void RemoveAll() override;
-    int GetCount() const { return static_cast<int>(body_->GetCount()); }
+    // Takes the rows from `source` (not owned; it must outlive the list or be
+    // unset first); null goes back to the list's own rows. The list's own rows
+    // are removed and the selection and scrolling reset.
+    void SetDataSource(IListDataSource *source);
+    IListDataSource *GetDataSource() const { return body_->GetDataSource(); }
+    // The data source's rows changed: their controls are made again, and a
+    // selection beyond the new count is dropped.
+    void ReloadData();
+    int GetCount() const { return body_->GetRowCount(); }
+    // The control of row `index`; with a data source, null for a row not in view.
     CControlUI *GetItemAt(int index) const;
-    int GetItemIndex(CControlUI *row) const { return body_->GetItemIndex(row); }
+    int GetItemIndex(CControlUI *row) const { return body_->GetRowIndex(row); }
     void EnsureVisible(int index);
 
     ListInfo &GetListInfo() override { return info_; }
@@ -160,11 +238,14 @@ class CListUI : public CVerticalLayoutUI, public IListOwner {
     bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
   protected:
+    friend class CListBodyUI;
     void Arrange() override;
     void Reindex(std::size_t from);
+    // Gives a row control its owner, index and selection mark.
+    void PrepareRow(CControlUI *row, int index);
 
     CListHeaderUI *header_ = nullptr;
-    CVerticalLayoutUI *body_ = nullptr;
+    CListBodyUI *body_ = nullptr;
     ListInfo info_;
     int curSel_ = -1;
     bool headerHidden_ = false;

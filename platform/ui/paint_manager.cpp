@@ -57,6 +57,7 @@ CPaintManager::~CPaintManager() {
     destroying_ = true;
     for (const Timer &t : timers_)
         ui::KillTimer(hwnd_, t.windowId);
+    doomed_.clear();
     root_.reset();
 }
 
@@ -116,6 +117,14 @@ void CPaintManager::ReapObjects(CControlUI *control) {
         ui::KillTimer(hwnd_, t.windowId);
         return true;
     });
+}
+
+void CPaintManager::DeferDelete(std::unique_ptr<CControlUI> control) {
+    if (!control)
+        return;
+    ReapObjects(control.get());
+    if (handling_ > 0 && !destroying_)
+        doomed_.push_back(std::move(control));
 }
 
 // ===========================================================================
@@ -312,9 +321,15 @@ void CPaintManager::Paint(Canvas &canvas) {
 // ===========================================================================
 
 bool CPaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
-    for (const HandlerEntry &e : kHandlers)
-        if (e.msg == msg)
-            return (this->*e.handler)(wParam, lParam, result);
+    for (const HandlerEntry &e : kHandlers) {
+        if (e.msg != msg)
+            continue;
+        ++handling_;
+        bool handled = (this->*e.handler)(wParam, lParam, result);
+        if (--handling_ == 0)
+            doomed_.clear();
+        return handled;
+    }
     return false;
 }
 

@@ -40,6 +40,10 @@ class CPaintManager {
     CControlUI *FindControlAt(Point p) const;
     // Forgets every reference to `control` (focus, hover, capture, timers, popup).
     void ReapObjects(CControlUI *control);
+    // Destroys a control taken out of the tree once the message being handled
+    // is done with it (at once when no message is being handled): a row that
+    // scrolls out of view may be the control whose event scrolled it.
+    void DeferDelete(std::unique_ptr<CControlUI> control);
 
     // ---- window properties of the skin ------------------------------------
     Size GetInitSize() const { return initSize_; }
@@ -154,6 +158,8 @@ class CPaintManager {
     CControlUI *capture_ = nullptr;
     CControlUI *popup_ = nullptr;
     std::function<void()> popupClosed_;
+    int handling_ = 0; // depth of MessageHandler calls in progress
+    std::vector<std::unique_ptr<CControlUI>> doomed_;
     std::vector<Timer> timers_;
     UINT nextTimerId_ = 0x1000;
     UINT keyState_ = 0;

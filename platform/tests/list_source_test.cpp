@@ -1,0 +1,232 @@
+// Lists whose rows come from a data source: a folder of 10,000 entries makes
+// controls only for the rows in view, while selection, keys, clicks, the
+// wheel, hot rows and header columns work by row index.
+#include <gtest/gtest.h>
+
+#include "platform/tests/test_support.h"
+#include "platform/ui/list.h"
+
+namespace ui {
+namespace {
+
+using test::Host;
+using test::RecordingWnd;
+using test::Seen;
+
+// A row class of the program's kind; it counts the rows of its class alive.
+class EntryRowUI : public CListTextElementUI {
+  public:
+    explicit EntryRowUI(int &live) : live_(live) { ++live_; }
+    ~EntryRowUI() override { --live_; }
+    std::string_view GetClass() const override { return "EntryRowUI"; }
+
+  private:
+    int &live_;
+};
+
+// A folder listing held as plain records; rows are composed from them.
+class FolderSource : public IListDataSource {
+  public:
+    explicit FolderSource(int n) { Resize(n); }
+    void Resize(int n) {
+        names.clear();
+        for (int i = 0; i < n; ++i) {
+            std::string digits = std::to_string(i);
+            names.push_back("file " + std::string(5 - digits.size(), '0') + digits);
+        }
+    }
+    int GetRowCount() override { return static_cast<int>(names.size()); }
+    std::unique_ptr<CControlUI> ComposeRow(int index) override {
+        ++composed;
+        auto row = std::make_unique<EntryRowUI>(live);
+        row->SetText(0, names[index]);
+        row->SetText(1, index % 2 ? "Folder" : "Document");
+        row->SetUserData("/vault/" + names[index]);
+        return row;
+    }
+    std::vector<std::string> names;
+    int live = 0;     // row controls that exist
+    int composed = 0; // row controls ever made
+};
+
+class UiListSource : public testing::Test {
+  protected:
+    void SetUp() override {
+        w.Open();
+        h = w.GetHWND();
+        list = w.Find<CListUI>("listFiles");
+        list->SetDataSource(&source);
+        w.GetPaintManager().LayoutIfNeeded();
+        w.seen.clear();
+    }
+    void TearDown() override { list->SetDataSource(nullptr); }
+
+    const Rect &Body() const { return list->GetList()->GetPos(); }
+    // Rows a body of this height shows at once: whole ones plus a cut one.
+    int Screenful() const { return (Body().Height() + 24) / 25 + 1; }
+    CScrollBarUI *Bar() const { return list->GetList()->GetVerticalScrollBar(); }
+    // Every row control that exists is the one of its index, inside the body.
+    void ExpectShownRowsMatchTheirIndexes() {
+        int found = 0;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            auto *row = dynamic_cast<EntryRowUI *>(list->GetItemAt(i));
+            if (!row)
+                continue;
+            ++found;
+            EXPECT_EQ(row->GetText(0), source.names[i]);
+            EXPECT_EQ(row->GetIndex(), i);
+            EXPECT_EQ(list->GetItemIndex(row), i);
+            EXPECT_LT(row->GetPos().top, Body().bottom) << i;
+            EXPECT_GT(row->GetPos().bottom, Body().top) << i;
+        }
+        EXPECT_EQ(found, source.live);
+    }
+    Point CentreOfRow(int index) {
+        const Rect &r = list->GetItemAt(index)->GetPos();
+        return {r.left + 40, (r.top + r.bottom) / 2};
+    }
+
+    FolderSource source{10000};
+    RecordingWnd w;
+    HWND h = 0;
+    CListUI *list = nullptr;
+};
+
+TEST_F(UiListSource, TenThousandEntriesMakeAboutAScreenfulOfRows) {
+    ASSERT_EQ(list->GetCount(), 10000);
+    ASSERT_GT(Body().Height(), 50);
+    EXPECT_GE(source.live, Body().Height() / 25);
+    EXPECT_LE(source.live, Screenful());
+    ASSERT_TRUE(Bar()->IsVisible());
+    EXPECT_EQ(Bar()->GetScrollRange(), 10000 * 25 - Body().Height());
+    ExpectShownRowsMatchTheirIndexes();
+
+    // The wheel over a row scrolls it away: it is destroyed once the wheel
+    // message is done with it, and later rows are made in its place.
+    Point top{Body().left + 40, Body().top + 10};
+    for (int notch = 0; notch < 50; ++notch)
+        Host().Wheel(h, top, -120);
+    EXPECT_EQ(Bar()->GetScrollPos(), 50 * 60);
+    EXPECT_EQ(list->GetItemAt(0), nullptr);
+    ASSERT_NE(list->GetItemAt(3000 / 25), nullptr);
+    EXPECT_EQ(list->GetItemAt(3000 / 25)->GetPos().top, Body().top);
+    EXPECT_LE(source.live, Screenful());
+    EXPECT_GT(source.composed, 100);
+    ExpectShownRowsMatchTheirIndexes();
+
+    // Dragging the thumb to the end shows the last rows, the last one flush
+    // with the bottom of the body.
+    Bar()->SetScrollPos(Bar()->GetScrollRange());
+    ASSERT_NE(list->GetItemAt(9999), nullptr);
+    EXPECT_EQ(list->GetItemAt(9999)->GetPos().bottom, Body().bottom);
+    EXPECT_LE(source.live, Screenful());
+    ExpectShownRowsMatchTheirIndexes();
+}
+
+TEST_F(UiListSource, SelectionByIndexScrollsTheRowIntoViewAndOutlivesItsControl) {
+    ASSERT_TRUE(list->SelectItem(9000));
+    EXPECT_EQ(w.seen, (std::vector<Seen>{{"itemselect", "listFiles", 9000}}));
+    auto *row = dynamic_cast<EntryRowUI *>(list->GetItemAt(9000));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IsSelected());
+    EXPECT_GE(row->GetPos().top, Body().top);
+    EXPECT_LE(row->GetPos().bottom, Body().bottom);
+    EXPECT_LE(source.live, Screenful());
+
+    // Scrolled away, the row's control goes but the selection stays; back in
+    // view, the new control is marked selected.
+    Bar()->SetScrollPos(0);
+    EXPECT_EQ(list->GetItemAt(9000), nullptr);
+    EXPECT_EQ(list->GetCurSel(), 9000);
+    list->EnsureVisible(9000);
+    row = dynamic_cast<EntryRowUI *>(list->GetItemAt(9000));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IsSelected());
+    EXPECT_FALSE(dynamic_cast<EntryRowUI *>(list->GetItemAt(8999))->IsSelected());
+
+    // Keys move by index and keep the selected row in view.
+    struct {
+        UINT key;
+        int selected;
+    } const keys[] = {{VK_END, 9999}, {VK_UP, 9998}, {VK_HOME, 0}, {VK_DOWN, 1}};
+    list->SetFocus();
+    for (const auto &k : keys) {
+        Host().KeyPress(h, k.key);
+        EXPECT_EQ(list->GetCurSel(), k.selected) << k.key;
+        ASSERT_NE(list->GetItemAt(k.selected), nullptr) << k.key;
+        EXPECT_TRUE(dynamic_cast<EntryRowUI *>(list->GetItemAt(k.selected))->IsSelected());
+    }
+    Host().KeyPress(h, VK_NEXT);
+    EXPECT_EQ(list->GetCurSel(), 1 + Body().Height() / 25);
+
+    // Out of range selects nothing.
+    EXPECT_FALSE(list->SelectItem(10000));
+    EXPECT_EQ(list->GetCurSel(), -1);
+    EXPECT_LE(source.live, Screenful());
+}
+
+TEST_F(UiListSource, ClicksHotRowsAndColumnsWorkOnComposedRows) {
+    Bar()->SetScrollPos(7000 * 25);
+    ASSERT_NE(list->GetItemAt(7002), nullptr);
+    Host().MouseMove(h, CentreOfRow(7002));
+    auto *hot = dynamic_cast<EntryRowUI *>(list->GetItemAt(7002));
+    EXPECT_TRUE(hot->IsHot());
+    Host().Click(h, CentreOfRow(7001));
+    EXPECT_EQ(list->GetCurSel(), 7001);
+    EXPECT_FALSE(hot->IsHot());
+    Host().DoubleClick(h, CentreOfRow(7003));
+    std::vector<Seen> rows;
+    for (const Seen &seen : w.seen)
+        if (seen.type != "mouseenter" && seen.type != "mouseleave")
+            rows.push_back(seen);
+    EXPECT_EQ(rows, (std::vector<Seen>{{"setfocus", "listFiles", 0},
+                                       {"itemclick", "", 0},
+                                       {"itemselect", "listFiles", 7001},
+                                       {"itemclick", "", 0},
+                                       {"itemselect", "listFiles", 7003},
+                                       {"itemactivate", "", 0}}));
+    EXPECT_EQ(list->GetCurSel(), 7003);
+
+    // The picture: the selected row in the list's selected colour, its
+    // second cell inked under the second header column.
+    std::string path = testing::TempDir() + "/ui_list_source.png";
+    Host().MouseMove(h, {Body().left + 2, Body().top - 40}); // away from the rows
+    ASSERT_TRUE(Host().RenderToPng(h, path));
+    test::Picture pic(path);
+    const Rect &row = list->GetItemAt(7003)->GetPos();
+    const auto &columns = list->GetListInfo().columns;
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(pic.At(columns[2].second - 3, row.top + 2), 0xFFFEF2F4u);
+    int inked = pic.Inked({columns[1].first, row.top, columns[1].second, row.bottom}, 0xFFFEF2F4);
+    EXPECT_GT(inked, 10) << "the cell text 'Folder' is drawn in its column";
+}
+
+TEST_F(UiListSource, ReloadingAndReturningToOwnRows) {
+    list->SelectItem(9000);
+    source.Resize(3);
+    list->ReloadData();
+    w.GetPaintManager().LayoutIfNeeded();
+    EXPECT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->GetCurSel(), -1) << "the selected row is gone";
+    EXPECT_EQ(source.live, 3);
+    EXPECT_FALSE(Bar()->IsVisible());
+    ExpectShownRowsMatchTheirIndexes();
+
+    // While the source is set the list takes no rows of its own.
+    auto stray = std::make_unique<CListLabelElementUI>();
+    bool taken = list->Add(stray.get());
+    if (taken)
+        stray.release();
+    EXPECT_FALSE(taken);
+    list->SetDataSource(nullptr);
+    EXPECT_EQ(source.live, 0);
+    EXPECT_EQ(list->GetCount(), 0);
+    auto *own = new CListLabelElementUI;
+    own->SetText("own row");
+    EXPECT_TRUE(list->Add(own));
+    EXPECT_TRUE(list->SelectItem(0));
+    EXPECT_EQ(list->GetItemAt(0), own);
+}
+
+} // namespace
+} // namespace ui
