@@ -33,6 +33,7 @@ void apply_self_test(bench_options &o)
     o.scale_counts = {10, 20};
     o.depth = 8;
     o.skip.insert("peers");
+    o.kinds = {"tree", "large"}; // one of each path: many files, one file
 }
 
 bool parse_count(const char *text, uint64_t &out)
@@ -43,6 +44,20 @@ bool parse_count(const char *text, uint64_t &out)
         return false;
     out = v;
     return true;
+}
+
+bool parse_kinds(const char *text, std::set<std::string> &out)
+{
+    out.clear();
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        if (item != "compressible" && item != "incompressible" && item != "tree" &&
+            item != "large")
+            return false;
+        out.insert(item);
+    }
+    return !out.empty();
 }
 
 bool parse_counts(const char *text, std::vector<uint64_t> &out)
@@ -81,6 +96,8 @@ bool take_value(const std::string &name, const char *value, bench_options &o)
         return known_section(value) && o.skip.insert(value).second;
     else if (name == "--scale")
         return parse_counts(value, o.scale_counts);
+    else if (name == "--kinds")
+        return parse_kinds(value, o.kinds);
     else if (!parse_count(value, n))
         return false;
     else if (name == "--size-mib")
@@ -101,7 +118,7 @@ bool take_value(const std::string &name, const char *value, bench_options &o)
 bool takes_value(const std::string &name)
 {
     static const char *const names[] = {"--json",  "--dir",   "--vaultline", "--skip",
-                                        "--scale", "--size-mib", "--files",  "--large-mib",
+                                        "--scale", "--kinds", "--size-mib", "--files",  "--large-mib",
                                         "--disk-mib", "--depth"};
     for (const char *n : names)
         if (name == n)
@@ -123,6 +140,7 @@ void print_usage(const char *argv0)
            "  --keep             keep the temporary folder\n"
            "  --vaultline PATH   the tool to run (default: the one built beside this)\n"
            "  --skip SECTION     leave out disk, bound, core, tool, peers, scaling or memory\n"
+           "  --kinds K,K,...    measure only these of compressible, incompressible, tree, large\n"
            "  --size-mib N       size of the compressible and the incompressible file\n"
            "  --files N          files in the tree of small files\n"
            "  --large-mib N      size of the large file (also the memory test)\n"

@@ -21,6 +21,7 @@ struct bench_options {
     std::string json_path;
     std::string tool_path;
     std::set<std::string> skip; // sections not run
+    std::set<std::string> kinds; // kinds of data measured; empty: all
     bool keep = false;          // leave the temporary folder behind
     bool self_test = false;     // tiny sizes; exit status tells whether everything round-tripped
 

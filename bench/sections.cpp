@@ -3,10 +3,15 @@
 
 std::vector<data_kind> data_kinds(const data_set &d, const bench_options &opt)
 {
-    return {{kind::compressible, d.compressible, opt.kind_bytes, 1},
-            {kind::incompressible, d.incompressible, opt.kind_bytes, 1},
-            {kind::tree, d.tree, d.tree_bytes, d.tree_files},
-            {kind::large, d.large, opt.large_bytes, 1}};
+    std::vector<data_kind> all = {{kind::compressible, d.compressible, opt.kind_bytes, 1},
+                                  {kind::incompressible, d.incompressible, opt.kind_bytes, 1},
+                                  {kind::tree, d.tree, d.tree_bytes, d.tree_files},
+                                  {kind::large, d.large, opt.large_bytes, 1}};
+    std::vector<data_kind> chosen;
+    for (const data_kind &k : all)
+        if (opt.kinds.empty() || opt.kinds.count(k.name))
+            chosen.push_back(k);
+    return chosen;
 }
 
 measurement make_row(const data_kind &k, const char *op_name, const char *method_name,
