@@ -137,6 +137,15 @@ struct checker {
         add_total(idx);
         for (const index_entry *e : idx.entries)
             referenced.insert(object_path(e->id));
+        // Lookups rely on the order: an entry out of order (or a name twice)
+        // cannot be found by its name.
+        for (size_t i = 1; i < idx.entries.size(); i++) {
+            if (name_compare(idx.entries[i - 1]->name_view(), idx.entries[i]->name_view()) >= 0) {
+                index_damaged = true;
+                report(FS_CHECK_DAMAGED, join(folder, idx.entries[i]->name_view()),
+                       "its entry is out of order in the folder's index");
+            }
+        }
         for (const index_entry *e : idx.entries) {
             std::string_view name = e->name_view();
             if (!valid_name(name, e->is_dir())) {

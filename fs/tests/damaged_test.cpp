@@ -469,6 +469,9 @@ void edit_index(const vault_reader &v, const sealed_file &f, const damage_step &
         while (at != idx.entries.end() && compare_names(at->name, e.name) < 0)
             ++at;
         idx.entries.insert(at, e);
+    } else if (d.op == "reverse") {
+        // reverse: the entries in the opposite order
+        std::reverse(idx.entries.begin(), idx.entries.end());
     } else if (d.op == "size") {
         // size <name> <new size>
         bool done = false;
