@@ -2,6 +2,7 @@
 #include "vault_io.h"
 
 #include <cerrno>
+#include <future>
 #include <memory>
 #include <unistd.h>
 
@@ -91,7 +92,21 @@ int read_vault_file(const std::string &path, uint64_t size,
         why = "cannot open it: " + vault_reason(errno);
         return -1;
     }
-    std::unique_ptr<char[]> buf(new char[piece]);
+    // A large file is written out on a second thread while the next piece is
+    // read and decrypted: the two take turns with two buffers.
+    bool overlap = size > piece;
+    std::unique_ptr<char[]> bufs[2] = {std::unique_ptr<char[]>(new char[piece]),
+                                       std::unique_ptr<char[]>(overlap ? new char[piece] : nullptr)};
+    std::future<int> writing; // 0, or the errno of a failed write
+    auto written = [&]() {
+        int err = writing.valid() ? writing.get() : 0;
+        if (err) {
+            why = "cannot write: " + host_reason(err);
+            errno = err;
+        }
+        return err == 0;
+    };
+    int cur = 0;
     uint64_t left = size;
     int result = 0;
     // Stop at the recorded size: reading past the end of a file whose size
@@ -103,20 +118,34 @@ int read_vault_file(const std::string &path, uint64_t size,
             break;
         }
         int want = static_cast<int>(left < piece ? left : piece);
-        int n = fs_read(fd, buf.get(), want);
+        char *buf = bufs[cur].get();
+        int n = fs_read(fd, buf, want);
         if (n <= 0) {
             why = n == 0             ? "damaged: the stored data ends before the recorded size"
                   : errno == ENOENT ? "damaged: a part of the stored data is missing"
                                     : "damaged: the stored data cannot be decrypted or unpacked";
             result = -1;
-        } else if (sink(buf.get(), static_cast<size_t>(n)) < 0) {
+            break;
+        }
+        if (!written()) {
+            result = -1;
+            break;
+        }
+        if (overlap) {
+            writing = std::async(std::launch::async, [&sink, buf, n] {
+                return sink(buf, static_cast<size_t>(n)) < 0 ? (errno ? errno : EIO) : 0;
+            });
+            cur ^= 1;
+        } else if (sink(buf, static_cast<size_t>(n)) < 0) {
             why = "cannot write: " + host_reason(errno);
             result = -1;
-        } else {
-            left -= static_cast<uint64_t>(n);
-            bar.add(static_cast<uint64_t>(n));
+            break;
         }
+        left -= static_cast<uint64_t>(n);
+        bar.add(static_cast<uint64_t>(n));
     }
+    if (!written() && result == 0)
+        result = -1;
     fs_close(fd);
     return result;
 }
