@@ -183,5 +183,157 @@ TEST(UiLayout, TallContentScrollsAndKeepsChildrenOffByThePosition) {
     EXPECT_EQ(box.GetScrollPos(), 200);
 }
 
+// Scrolling: a container of 200 x 100 at (10, 20) whose content may be wider
+// or taller than itself; bars are 8 pixels thick. After the bars are checked
+// the container is scrolled to (hScroll, vScroll) and the children placed.
+struct ScrollCase {
+    const char *what;
+    bool vertical;
+    const char *containerAttrs;
+    std::vector<const char *> childAttrs;
+    int vRange, hRange; // -1: that bar is not shown
+    int vScroll, hScroll;
+    std::vector<Rect> expected;
+    friend void PrintTo(const ScrollCase &c, std::ostream *os) { *os << c.what; }
+};
+
+class ScrollTest : public testing::TestWithParam<ScrollCase> {};
+
+TEST_P(ScrollTest, ShowsTheBarsTheContentNeedsAndMovesTheChildren) {
+    const ScrollCase &c = GetParam();
+    std::unique_ptr<CContainerUI> box(
+        c.vertical ? static_cast<CContainerUI *>(new CVerticalLayoutUI) : new CHorizontalLayoutUI);
+    std::vector<Diagnostic> problems;
+    AttrContext ctx("scroll case", 1, &problems);
+    box->ApplyAttributeList(c.containerAttrs, ctx);
+    std::vector<CControlUI *> children;
+    for (const char *attrs : c.childAttrs) {
+        auto *child = new CControlUI;
+        child->ApplyAttributeList(attrs, ctx);
+        box->Add(child);
+        children.push_back(child);
+    }
+    ASSERT_TRUE(problems.empty()) << problems.front().ToString();
+    box->SetPos({10, 20, 210, 120});
+    struct {
+        CScrollBarUI *bar;
+        int range;
+        const char *name;
+    } const bars[] = {{box->GetVerticalScrollBar(), c.vRange, "vertical"},
+                      {box->GetHorizontalScrollBar(), c.hRange, "horizontal"}};
+    for (const auto &b : bars) {
+        bool shown = b.bar && b.bar->IsVisible();
+        EXPECT_EQ(shown, b.range >= 0) << c.what << ": " << b.name << " bar";
+        if (shown)
+            EXPECT_EQ(b.bar->GetScrollRange(), b.range) << c.what << ": " << b.name << " range";
+    }
+    if (CScrollBarUI *h = box->GetHorizontalScrollBar(); h && h->IsVisible()) {
+        int right = c.vRange >= 0 ? 202 : 210;
+        EXPECT_EQ(h->GetPos(), (Rect{10, 112, right, 120})) << c.what;
+    }
+    box->SetScrollPos(c.vScroll);
+    box->SetHorizontalScrollPos(c.hScroll);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i]->GetPos(), c.expected[i]) << c.what << ", child " << i;
+}
+
+const ScrollCase kScrollCases[] = {
+    {"wide children of a vertical layout scroll sideways",
+     true,
+     "hscrollbar=\"true\"",
+     {"width=\"500\" height=\"30\"", "height=\"30\""},
+     -1,
+     300,
+     0,
+     100,
+     {{-90, 20, 410, 50}, {-90, 50, 410, 80}}},
+    {"a horizontal layout wider than itself",
+     false,
+     "hscrollbar=\"true\"",
+     {"width=\"120\"", "width=\"120\"", "width=\"120\""},
+     -1,
+     160,
+     0,
+     160,
+     {{-150, 20, -30, 112}, {-30, 20, 90, 112}, {90, 20, 210, 112}}},
+    {"wide and tall content shows both bars",
+     true,
+     "hscrollbar=\"true\" vscrollbar=\"true\"",
+     {"width=\"300\" height=\"60\"", "height=\"60\"", "height=\"60\""},
+     88,
+     108,
+     88,
+     108,
+     {{-98, -68, 202, -8}, {-98, -8, 202, 52}, {-98, 52, 202, 112}}},
+    {"the vertical bar's width makes the horizontal bar needed",
+     true,
+     "hscrollbar=\"true\" vscrollbar=\"true\"",
+     {"width=\"196\" height=\"55\"", "height=\"50\""},
+     13,
+     4,
+     13,
+     4,
+     {{6, 7, 202, 62}, {6, 62, 202, 112}}},
+    {"content that fits shows no bar and does not move",
+     true,
+     "hscrollbar=\"true\" vscrollbar=\"true\"",
+     {"width=\"150\" height=\"30\"", "height=\"30\""},
+     -1,
+     -1,
+     40,
+     40,
+     {{10, 20, 160, 50}, {10, 50, 210, 80}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(UiLayout, ScrollTest, testing::ValuesIn(kScrollCases),
+                         CaseName<ScrollCase>);
+
+TEST(UiLayout, TheWheelWithShiftAndTheThumbScrollSideways) {
+    CVerticalLayoutUI box;
+    box.EnableScrollBar(true);
+    box.EnableHorizontalScrollBar(true);
+    for (int i = 0; i < 10; ++i) {
+        auto *row = new CControlUI;
+        row->SetFixedHeight(30);
+        row->SetFixedWidth(400);
+        box.Add(row);
+    }
+    box.SetPos({0, 0, 200, 100});
+    TEventUI wheel;
+    wheel.type = UiEvent::ScrollWheel;
+    wheel.wheelDelta = -120;
+    box.Event(wheel);
+    EXPECT_EQ(box.GetScrollPos(), 60);
+    EXPECT_EQ(box.GetHorizontalScrollPos(), 0);
+    wheel.keyState = MK_SHIFT;
+    box.Event(wheel);
+    EXPECT_EQ(box.GetScrollPos(), 60);
+    EXPECT_EQ(box.GetHorizontalScrollPos(), 60);
+
+    // Dragging the thumb by a pixel of its free track scrolls range / free.
+    CScrollBarUI *bar = box.GetHorizontalScrollBar();
+    ASSERT_EQ(bar->GetScrollRange(), 400 - 192);
+    Rect thumb = bar->ThumbRect();
+    int free = bar->GetPos().Width() - thumb.Width();
+    TEventUI e;
+    e.pt = {thumb.left + 2, thumb.top + 4};
+    e.type = UiEvent::ButtonDown;
+    bar->Event(e);
+    e.type = UiEvent::MouseMove;
+    e.pt.x += free / 2;
+    bar->Event(e);
+    EXPECT_NEAR(box.GetHorizontalScrollPos(), 60 + 208 / 2, 2);
+    e.pt.x += 1000;
+    bar->Event(e);
+    EXPECT_EQ(box.GetHorizontalScrollPos(), 208);
+    // A press on the track beside the thumb moves a page back.
+    e.type = UiEvent::ButtonUp;
+    bar->Event(e);
+    e.type = UiEvent::ButtonDown;
+    e.pt = {bar->GetPos().left + 1, thumb.top + 4};
+    bar->Event(e);
+    EXPECT_EQ(box.GetHorizontalScrollPos(), 208 - 192);
+}
+
 } // namespace
 } // namespace ui

@@ -201,6 +201,38 @@ TEST_F(UiListSource, ClicksHotRowsAndColumnsWorkOnComposedRows) {
     EXPECT_GT(inked, 10) << "the cell text 'Folder' is drawn in its column";
 }
 
+TEST_F(UiListSource, ColumnsWiderThanTheListScrollSidewaysWithTheHeader) {
+    // Columns of 200 + 120 + 110 pixels in a list 300 pixels wide.
+    list->SetFixedWidth(300);
+    list->ApplyAttributeList(R"(hscrollbar="true")");
+    w.GetPaintManager().LayoutIfNeeded();
+    CScrollBarUI *side = list->GetList()->GetHorizontalScrollBar();
+    ASSERT_TRUE(side->IsVisible());
+    ASSERT_TRUE(Bar()->IsVisible());
+    int view = Body().Width() - 8; // less the vertical bar
+    EXPECT_EQ(side->GetScrollRange(), 430 - view);
+    EXPECT_EQ(Bar()->GetScrollRange(), 10000 * 25 - (Body().Height() - 8));
+    const Rect listPos = list->GetPos();
+    ASSERT_NE(list->GetItemAt(0), nullptr);
+    EXPECT_EQ(list->GetItemAt(0)->GetPos().Width(), 430);
+
+    // Shift and the wheel over the rows: rows, header and columns move together.
+    Host().Wheel(h, CentreOfRow(1), -120, MK_SHIFT);
+    int shift = list->GetList()->GetHorizontalScrollPos();
+    EXPECT_EQ(shift, 60);
+    EXPECT_EQ(list->GetList()->GetScrollPos(), 0);
+    EXPECT_EQ(list->GetItemAt(0)->GetPos().left, listPos.left - shift);
+    EXPECT_EQ(list->GetHeader()->GetItemAt(0)->GetPos().left, listPos.left - shift);
+    EXPECT_EQ(list->GetHeader()->GetItemAt(2)->GetPos().right, listPos.left - shift + 430);
+    EXPECT_EQ(list->GetListInfo().columns[1].first, listPos.left - shift + 200);
+    // Rows made later, scrolled in from below, take the same place.
+    Host().Wheel(h, {Body().left + 40, Body().top + 30}, -120 * 20);
+    EXPECT_EQ(list->GetList()->GetScrollPos(), 1200);
+    ASSERT_NE(list->GetItemAt(1200 / 25), nullptr);
+    EXPECT_EQ(list->GetItemAt(1200 / 25)->GetPos().left, listPos.left - shift);
+    EXPECT_LE(source.live, Screenful());
+}
+
 TEST_F(UiListSource, ReloadingAndReturningToOwnRows) {
     list->SelectItem(9000);
     source.Resize(3);

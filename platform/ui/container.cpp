@@ -9,7 +9,7 @@
 namespace ui {
 
 // ===========================================================================
-// CScrollBarUI (vertical)
+// CScrollBarUI
 // ===========================================================================
 
 CScrollBarUI::CScrollBarUI() {
@@ -31,35 +31,44 @@ void CScrollBarUI::SetScrollPos(int pos) {
         owner_->OnScrolled();
 }
 
+int CScrollBarUI::TrackLength() const {
+    return horizontal_ ? GetPos().Width() : GetPos().Height();
+}
+
 Rect CScrollBarUI::ThumbRect() const {
     const Rect &track = GetPos();
+    int length = TrackLength();
     if (range_ <= 0)
         return track;
-    int h = std::max(16, static_cast<int>(static_cast<long long>(track.Height()) * page_ /
-                                          std::max(1, page_ + range_)));
-    h = std::min(h, track.Height());
-    int top = track.top +
-              static_cast<int>(static_cast<long long>(track.Height() - h) * pos_value_ / range_);
-    return {track.left, top, track.right, top + h};
+    int thumb = std::max(
+        16, static_cast<int>(static_cast<long long>(length) * page_ / std::max(1, page_ + range_)));
+    thumb = std::min(thumb, length);
+    int start = static_cast<int>(static_cast<long long>(length - thumb) * pos_value_ / range_);
+    if (horizontal_)
+        return {track.left + start, track.top, track.left + start + thumb, track.bottom};
+    return {track.left, track.top + start, track.right, track.top + start + thumb};
 }
 
 void CScrollBarUI::DoEvent(TEventUI &e) {
     Rect thumb = ThumbRect();
+    int thumbStart = horizontal_ ? thumb.left : thumb.top;
     switch (e.type) {
     case UiEvent::ButtonDown:
         if (thumb.Contains(e.pt)) {
             dragging_ = true;
-            dragOffset_ = e.pt.y - thumb.top;
+            dragOffset_ = Along(e.pt) - thumbStart;
         } else {
-            SetScrollPos(pos_value_ + (e.pt.y < thumb.top ? -page_ : page_));
+            SetScrollPos(pos_value_ + (Along(e.pt) < thumbStart ? -page_ : page_));
         }
         return;
     case UiEvent::MouseMove:
         if (dragging_) {
-            int free = GetPos().Height() - thumb.Height();
+            int trackStart = horizontal_ ? GetPos().left : GetPos().top;
+            int free = TrackLength() - (horizontal_ ? thumb.Width() : thumb.Height());
             if (free > 0)
                 SetScrollPos(static_cast<int>(
-                    static_cast<long long>(e.pt.y - dragOffset_ - GetPos().top) * range_ / free));
+                    static_cast<long long>(Along(e.pt) - dragOffset_ - trackStart) * range_ /
+                    free));
         }
         return;
     case UiEvent::ButtonUp:
@@ -95,6 +104,7 @@ bool CScrollBarUI::SetAttribute(std::string_view name, std::string_view value, A
                              AttrContext &x) { x.Colour("thumbhotcolor", v, c.thumbHotColor_); }},
         {"linesize",
          [](C &c, std::string_view v, AttrContext &x) { x.Int("linesize", v, c.lineSize_); }},
+        {"hor", [](C &c, std::string_view v, AttrContext &x) { x.Bool("hor", v, c.horizontal_); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CControlUI::SetAttribute(name, value, ctx);
@@ -111,6 +121,7 @@ CContainerUI::~CContainerUI() {
     // manager forgets them before it forgets the container.
     items_.clear();
     vscroll_.reset();
+    hscroll_.reset();
 }
 
 bool CContainerUI::Add(CControlUI *control) {
@@ -167,25 +178,42 @@ void CContainerUI::SetManager(CPaintManager *manager, CControlUI *parent) {
     CControlUI::SetManager(manager, parent);
     for (auto &item : items_)
         item->SetManager(manager, this);
-    if (vscroll_)
-        vscroll_->SetManager(manager, this);
+    for (CScrollBarUI *bar : {vscroll_.get(), hscroll_.get()})
+        if (bar)
+            bar->SetManager(manager, this);
 }
 
 // ===========================================================================
 // CContainerUI: layout
 // ===========================================================================
 
-void CContainerUI::EnableScrollBar(bool vertical) {
-    if (vertical && !vscroll_) {
-        vscroll_ = std::make_unique<CScrollBarUI>();
-        vscroll_->SetOwner(this);
-        vscroll_->SetVisible(false);
-        vscroll_->SetManager(manager_, this);
-    } else if (!vertical && vscroll_) {
-        if (manager_)
-            manager_->ReapObjects(vscroll_.get());
-        vscroll_.reset();
+namespace {
+
+// Makes or drops one of a container's scroll bars.
+void SetUpScrollBar(std::unique_ptr<CScrollBarUI> &bar, bool enable, bool horizontal,
+                    CContainerUI *owner, CPaintManager *manager) {
+    if (enable && !bar) {
+        bar = std::make_unique<CScrollBarUI>();
+        bar->SetHorizontal(horizontal);
+        bar->SetOwner(owner);
+        bar->SetVisible(false);
+        bar->SetManager(manager, owner);
+    } else if (!enable && bar) {
+        if (manager)
+            manager->ReapObjects(bar.get());
+        bar.reset();
     }
+}
+
+} // namespace
+
+void CContainerUI::EnableScrollBar(bool vertical) {
+    SetUpScrollBar(vscroll_, vertical, false, this, manager_);
+    NeedUpdate();
+}
+
+void CContainerUI::EnableHorizontalScrollBar(bool enable) {
+    SetUpScrollBar(hscroll_, enable, true, this, manager_);
     NeedUpdate();
 }
 
@@ -198,26 +226,83 @@ void CContainerUI::SetScrollPos(int pos) {
         vscroll_->SetScrollPos(pos);
 }
 
+int CContainerUI::GetHorizontalScrollPos() const {
+    return hscroll_ ? hscroll_->GetScrollPos() : 0;
+}
+
+void CContainerUI::SetHorizontalScrollPos(int pos) {
+    if (hscroll_)
+        hscroll_->SetScrollPos(pos);
+}
+
 void CContainerUI::OnScrolled() {
     SetPos(pos_);
     Invalidate();
 }
 
 void CContainerUI::EnsureVisible(CControlUI *child) {
-    if (!vscroll_ || !child)
+    if (!child)
         return;
     Rect area = ChildArea();
     const Rect &rc = child->GetPos();
-    if (rc.top < area.top)
-        SetScrollPos(GetScrollPos() - (area.top - rc.top));
-    else if (rc.bottom > area.bottom)
-        SetScrollPos(GetScrollPos() + std::min(rc.bottom - area.bottom, rc.top - area.top));
+    if (vscroll_) {
+        if (rc.top < area.top)
+            SetScrollPos(GetScrollPos() - (area.top - rc.top));
+        else if (rc.bottom > area.bottom)
+            SetScrollPos(GetScrollPos() + std::min(rc.bottom - area.bottom, rc.top - area.top));
+    }
+    const Rect &now = child->GetPos();
+    if (hscroll_) {
+        if (now.left < area.left)
+            SetHorizontalScrollPos(GetHorizontalScrollPos() - (area.left - now.left));
+        else if (now.right > area.right)
+            SetHorizontalScrollPos(GetHorizontalScrollPos() +
+                                   std::min(now.right - area.right, now.left - area.left));
+    }
 }
 
 Rect CContainerUI::ChildArea() const {
     Rect area = pos_.Deflate(inset_);
     if (vscroll_ && vscroll_->IsVisible())
         area.right = std::max(area.left, area.right - scrollBarWidth_);
+    if (hscroll_ && hscroll_->IsVisible())
+        area.bottom = std::max(area.top, area.bottom - scrollBarWidth_);
+    return area;
+}
+
+Rect CContainerUI::FitScrollBars(const std::function<Size(const Rect &)> &contentOf) {
+    for (CScrollBarUI *bar : {vscroll_.get(), hscroll_.get()})
+        if (bar)
+            bar->SetVisible(false);
+    Rect area = ChildArea();
+    // A bar once shown stays for this pass, so two rounds settle both.
+    for (int round = 0; round < 2; ++round) {
+        Size content = contentOf(area);
+        bool wantV = vscroll_ && !vscroll_->IsVisible() && content.cy > area.Height();
+        bool wantH = hscroll_ && !hscroll_->IsVisible() && content.cx > area.Width();
+        if (!wantV && !wantH)
+            break;
+        if (wantV)
+            vscroll_->SetVisible(true);
+        if (wantH)
+            hscroll_->SetVisible(true);
+        area = ChildArea();
+    }
+    Size content = contentOf(area);
+    if (vscroll_ && vscroll_->IsVisible()) {
+        vscroll_->SetPos({area.right, area.top, area.right + scrollBarWidth_, area.bottom});
+        vscroll_->SetPageSize(area.Height());
+    }
+    if (hscroll_ && hscroll_->IsVisible()) {
+        hscroll_->SetPos({area.left, area.bottom, area.right, area.bottom + scrollBarWidth_});
+        hscroll_->SetPageSize(area.Width());
+    }
+    // Setting a range may move the position, which lays the container out
+    // again from inside this pass; it then settles on the same bars.
+    if (vscroll_)
+        vscroll_->SetScrollRange(vscroll_->IsVisible() ? content.cy - area.Height() : 0);
+    if (hscroll_)
+        hscroll_->SetScrollRange(hscroll_->IsVisible() ? content.cx - area.Width() : 0);
     return area;
 }
 
@@ -281,6 +366,14 @@ int NeededLength(const std::vector<LayoutItem> &slots, int gap) {
     return total + gap * std::max(0, static_cast<int>(slots.size()) - 1);
 }
 
+// Cross-axis room a child needs: its fixed length, else its minimum, with padding.
+int CrossNeed(CControlUI *c, bool vertical) {
+    const Rect &pad = c->GetPadding();
+    int fixed = vertical ? c->GetFixedWidth() : c->GetFixedHeight();
+    int least = vertical ? c->GetMinWidth() : c->GetMinHeight();
+    return std::max(fixed, least) + (vertical ? pad.left + pad.right : pad.top + pad.bottom);
+}
+
 // Cross-axis length: the child's own length, else a share, else the whole.
 int CrossLength(CControlUI *c, int available, bool vertical) {
     int fixed = vertical ? c->GetFixedWidth() : c->GetFixedHeight();
@@ -310,44 +403,46 @@ void CContainerUI::ArrangeLinear(bool vertical) {
             slots.push_back(SlotOf(c, {area.Width(), area.Height()}, vertical));
         return slots;
     };
-
-    if (vscroll_)
-        vscroll_->SetVisible(false);
-    Rect area = ChildArea();
-    std::vector<LayoutItem> slots = slotsFor(area);
+    // Along the axis the children need their slots; across it, the widest
+    // (or tallest) child's fixed or minimum length.
+    auto contentOf = [&](const Rect &area) {
+        int along = NeededLength(slotsFor(area), childPadding_);
+        int across = 0;
+        for (CControlUI *c : flow)
+            across = std::max(across, CrossNeed(c, vertical));
+        return vertical ? Size{across, along} : Size{along, across};
+    };
+    Rect area = FitScrollBars(contentOf);
+    Size content = contentOf(area);
+    CScrollBarUI *alongBar = vertical ? vscroll_.get() : hscroll_.get();
+    CScrollBarUI *acrossBar = vertical ? hscroll_.get() : vscroll_.get();
     int length = vertical ? area.Height() : area.Width();
-    int needed = NeededLength(slots, childPadding_);
-    if (vertical && vscroll_ && needed > length) {
-        vscroll_->SetVisible(true);
-        area = ChildArea();
-        slots = slotsFor(area);
-        needed = NeededLength(slots, childPadding_);
+    int across = vertical ? area.Width() : area.Height();
+    int scroll = 0, acrossScroll = 0;
+    if (alongBar && alongBar->IsVisible()) {
+        scroll = alongBar->GetScrollPos();
+        length = vertical ? content.cy : content.cx;
     }
-    int scroll = 0;
-    if (vscroll_ && vscroll_->IsVisible()) {
-        vscroll_->SetPos({area.right, area.top, area.right + scrollBarWidth_, area.bottom});
-        vscroll_->SetPageSize(length);
-        vscroll_->SetScrollRange(needed - length);
-        scroll = vscroll_->GetScrollPos();
-        length = needed;
-    } else if (vscroll_) {
-        vscroll_->SetScrollRange(0);
+    if (acrossBar && acrossBar->IsVisible()) {
+        acrossScroll = acrossBar->GetScrollPos();
+        across = std::max(across, vertical ? content.cx : content.cy);
     }
 
-    std::vector<int> sizes = DistributeLength(length, childPadding_, slots);
+    std::vector<int> sizes = DistributeLength(length, childPadding_, slotsFor(area));
     int cursor = (vertical ? area.top : area.left) - scroll;
+    int acrossStart = (vertical ? area.left : area.top) - acrossScroll;
     for (std::size_t i = 0; i < flow.size(); ++i) {
         CControlUI *c = flow[i];
         const Rect &pad = c->GetPadding();
         Rect rc;
         if (vertical) {
-            int w = CrossLength(c, area.Width() - pad.left - pad.right, true);
-            rc = {area.left + pad.left, cursor + pad.top, area.left + pad.left + w,
+            int w = CrossLength(c, across - pad.left - pad.right, true);
+            rc = {acrossStart + pad.left, cursor + pad.top, acrossStart + pad.left + w,
                   cursor + sizes[i] - pad.bottom};
         } else {
-            int h = CrossLength(c, area.Height() - pad.top - pad.bottom, false);
-            rc = {cursor + pad.left, area.top + pad.top, cursor + sizes[i] - pad.right,
-                  area.top + pad.top + h};
+            int h = CrossLength(c, across - pad.top - pad.bottom, false);
+            rc = {cursor + pad.left, acrossStart + pad.top, cursor + sizes[i] - pad.right,
+                  acrossStart + pad.top + h};
         }
         c->SetPos(rc);
         cursor += sizes[i] + childPadding_;
@@ -361,9 +456,10 @@ void CContainerUI::ArrangeLinear(bool vertical) {
 CControlUI *CContainerUI::FindControlAt(Point p) {
     if (!visible_ || !pos_.Contains(p))
         return nullptr;
-    if (vscroll_ && vscroll_->IsVisible())
-        if (CControlUI *hit = vscroll_->FindControlAt(p))
-            return hit;
+    for (CScrollBarUI *bar : {vscroll_.get(), hscroll_.get()})
+        if (bar && bar->IsVisible())
+            if (CControlUI *hit = bar->FindControlAt(p))
+                return hit;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it)
         if (CControlUI *hit = (*it)->FindControlAt(p))
             return hit;
@@ -382,16 +478,32 @@ void CContainerUI::DoPaint(Canvas &canvas, const Rect &dirty) {
     for (auto &item : items_)
         if (item->IsVisible())
             item->DoPaint(canvas, clip);
-    if (vscroll_ && vscroll_->IsVisible())
-        vscroll_->DoPaint(canvas, clip);
+    PaintScrollBars(canvas, clip);
     canvas.PopClip();
     PaintBorder(canvas);
 }
 
+void CContainerUI::PaintScrollBars(Canvas &canvas, const Rect &clip) {
+    for (CScrollBarUI *bar : {vscroll_.get(), hscroll_.get()})
+        if (bar && bar->IsVisible())
+            bar->DoPaint(canvas, clip);
+}
+
+// The wheel scrolls down the content; with Shift held, or when only the
+// horizontal bar is shown, it scrolls sideways.
 void CContainerUI::DoEvent(TEventUI &e) {
-    if (e.type == UiEvent::ScrollWheel && vscroll_ && vscroll_->IsVisible()) {
-        SetScrollPos(GetScrollPos() - e.wheelDelta / 120 * 3 * 20);
-        return;
+    if (e.type == UiEvent::ScrollWheel) {
+        bool vertical = vscroll_ && vscroll_->IsVisible();
+        bool horizontal = hscroll_ && hscroll_->IsVisible();
+        int step = e.wheelDelta / 120 * 3 * 20;
+        if (horizontal && (!vertical || (e.keyState & MK_SHIFT))) {
+            SetHorizontalScrollPos(GetHorizontalScrollPos() - step);
+            return;
+        }
+        if (vertical) {
+            SetScrollPos(GetScrollPos() - step);
+            return;
+        }
     }
     CControlUI::DoEvent(e);
 }
@@ -410,10 +522,10 @@ bool CContainerUI::SetAttribute(std::string_view name, std::string_view value, A
                  c.EnableScrollBar(b);
          }},
         {"hscrollbar",
-         [](C &, std::string_view v, AttrContext &x) {
+         [](C &c, std::string_view v, AttrContext &x) {
              bool b;
-             if (x.Bool("hscrollbar", v, b) && b)
-                 x.Report("horizontal scrolling is not supported; hscrollbar ignored");
+             if (x.Bool("hscrollbar", v, b))
+                 c.EnableHorizontalScrollBar(b);
          }},
         {"scrollbarwidth", [](C &c, std::string_view v,
                               AttrContext &x) { x.Int("scrollbarwidth", v, c.scrollBarWidth_); }},

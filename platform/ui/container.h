@@ -1,12 +1,13 @@
 // Containers: the plain container (children stacked over its whole area),
 // vertical and horizontal layouts, the tab layout (one page shown at a time),
-// and the scroll bar a vertical layout shows when its content is taller than
-// itself.
+// and the scroll bars a layout shows when its content is taller (vertical
+// bar) or wider (horizontal bar) than itself.
 //
 // A container owns its children. Floating children (`float="true"`) are placed
 // at their `pos`, relative to the container, and take no part in the layout.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@ class CScrollBarUI : public CControlUI {
     CScrollBarUI();
     std::string_view GetClass() const override { return "ScrollBarUI"; }
     void SetOwner(CContainerUI *owner) { owner_ = owner; }
+    // A horizontal bar runs along x; the default runs along y.
+    bool IsHorizontal() const { return horizontal_; }
+    void SetHorizontal(bool horizontal) { horizontal_ = horizontal; }
     int GetScrollRange() const { return range_; }
     void SetScrollRange(int range);
     int GetScrollPos() const { return pos_value_; }
@@ -35,7 +39,12 @@ class CScrollBarUI : public CControlUI {
     void PaintStatusImage(Canvas &canvas) override;
 
   private:
+    // The bar's length and a point's place along it.
+    int TrackLength() const;
+    int Along(Point p) const { return horizontal_ ? p.x : p.y; }
+
     CContainerUI *owner_ = nullptr;
+    bool horizontal_ = false;
     int range_ = 0;
     int pos_value_ = 0;
     int page_ = 0;
@@ -81,9 +90,15 @@ class CContainerUI : public CControlUI {
     }
     void SetPos(const Rect &rc) override;
     CScrollBarUI *GetVerticalScrollBar() const { return vscroll_.get(); }
+    CScrollBarUI *GetHorizontalScrollBar() const { return hscroll_.get(); }
+    // Gives the container a vertical scroll bar (shown only when needed), or takes it away.
     void EnableScrollBar(bool vertical);
+    void EnableHorizontalScrollBar(bool enable);
+    // Scroll positions in pixels: vertical, then horizontal.
     int GetScrollPos() const;
     void SetScrollPos(int pos);
+    int GetHorizontalScrollPos() const;
+    void SetHorizontalScrollPos(int pos);
     // Scrolls the least distance that shows `child` whole.
     void EnsureVisible(CControlUI *child);
     // Called by the scroll bar when its position changed.
@@ -95,9 +110,14 @@ class CContainerUI : public CControlUI {
     bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
   protected:
-    // The area children are laid out in: the inset area less the scroll bar.
+    // The area children are laid out in: the inset area less the scroll bars.
     Rect ChildArea() const;
+    // Shows the scroll bars that content of the size `contentOf(area)` needs
+    // (a bar that takes room may make the other one needed), places them and
+    // sets their ranges; returns the area left for the children.
+    Rect FitScrollBars(const std::function<Size(const Rect &)> &contentOf);
     void PlaceFloating(CControlUI *child);
+    void PaintScrollBars(Canvas &canvas, const Rect &clip);
     // Stacks the children along one axis (a layout's job).
     void ArrangeLinear(bool vertical);
     // Gives every child the whole area (a plain container's job).
@@ -108,6 +128,7 @@ class CContainerUI : public CControlUI {
     Rect inset_;
     int childPadding_ = 0;
     std::unique_ptr<CScrollBarUI> vscroll_;
+    std::unique_ptr<CScrollBarUI> hscroll_;
     int scrollBarWidth_ = 8;
 };
 

@@ -139,10 +139,10 @@ bool HeadlessHost::RightClick(HWND hwnd, Point client, UINT keys) {
     return true;
 }
 
-bool HeadlessHost::Wheel(HWND hwnd, Point client, int delta) {
-    if (!MouseMove(hwnd, client))
+bool HeadlessHost::Wheel(HWND hwnd, Point client, int delta, UINT keys) {
+    if (!MouseMove(hwnd, client, keys))
         return false;
-    DeliverMessage(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>((delta & 0xffff) << 16),
+    DeliverMessage(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>((delta & 0xffff) << 16) | keys,
                    MakeLParam(client.x, client.y));
     return true;
 }

@@ -49,7 +49,7 @@ class HeadlessHost : public Host {
     bool Click(HWND hwnd, Point client, UINT keys = 0);
     bool DoubleClick(HWND hwnd, Point client, UINT keys = 0);
     bool RightClick(HWND hwnd, Point client, UINT keys = 0);
-    bool Wheel(HWND hwnd, Point client, int delta);
+    bool Wheel(HWND hwnd, Point client, int delta, UINT keys = 0);
     bool KeyPress(HWND hwnd, UINT vk, UINT modifiers = 0);
     bool TypeText(HWND hwnd, std::string_view utf8);
     LRESULT HitTest(HWND hwnd, Point client);

@@ -323,9 +323,9 @@ void CListBodyUI::RemoveAll() {
     CVerticalLayoutUI::RemoveAll();
 }
 
-// Lays out the rows as one tall column of their heights (offsets_), shows the
-// scroll bar when the column is taller than the body, and places only the
-// rows that overlap the window onto the column [scroll, scroll + height).
+// Lays out the rows as one tall column of their heights (offsets_), as wide
+// as the header's columns; shows the scroll bars the column needs, and places
+// only the rows that overlap the window [scroll, scroll + height) onto it.
 void CListBodyUI::Arrange() {
     int itemHeight = list_.GetListInfo().itemHeight;
     int count = GetRowCount();
@@ -333,21 +333,15 @@ void CListBodyUI::Arrange() {
     for (int i = 0; i < count; ++i)
         offsets_[i + 1] = offsets_[i] + RowHeight(i, itemHeight);
     int total = offsets_[count];
+    int wide = list_.ColumnsWidth();
+    if (!source_)
+        for (std::size_t i = 0; i < GetCount(); ++i)
+            wide = std::max(wide, GetItemAt(i)->GetFixedWidth());
 
-    int scroll = 0;
-    Rect area = ChildArea();
-    if (vscroll_) {
-        vscroll_->SetVisible(false);
-        area = ChildArea();
-        if (total > area.Height()) {
-            vscroll_->SetVisible(true);
-            area = ChildArea();
-            vscroll_->SetPos({area.right, area.top, area.right + scrollBarWidth_, area.bottom});
-            vscroll_->SetPageSize(area.Height());
-        }
-        vscroll_->SetScrollRange(std::max(0, total - area.Height()));
-        scroll = vscroll_->GetScrollPos();
-    }
+    Rect area = FitScrollBars([&](const Rect &) { return Size{wide, total}; });
+    int scroll = GetScrollPos();
+    int left = area.left - GetHorizontalScrollPos();
+    int rowWidth = std::max(area.Width(), wide);
 
     std::vector<int> wanted;
     auto first = std::upper_bound(offsets_.begin(), offsets_.end(), scroll);
@@ -370,10 +364,10 @@ void CListBodyUI::Arrange() {
             continue;
         const Rect &pad = row->GetPadding();
         int top = area.top + offsets_[i] - scroll;
-        int width = area.Width() - pad.left - pad.right;
+        int width = rowWidth - pad.left - pad.right;
         if (row->GetFixedWidth() > 0)
             width = std::min(width, row->GetFixedWidth());
-        row->SetPos({area.left + pad.left, top + pad.top, area.left + pad.left + width,
+        row->SetPos({left + pad.left, top + pad.top, left + pad.left + width,
                      top + offsets_[i + 1] - offsets_[i] - pad.bottom});
         shown_.push_back(row);
     }
@@ -382,6 +376,12 @@ void CListBodyUI::Arrange() {
         for (CControlUI *row : before)
             if (std::find(shown_.begin(), shown_.end(), row) == shown_.end())
                 row->SetPos({});
+}
+
+// The header moves sideways with the rows.
+void CListBodyUI::OnScrolled() {
+    list_.SetPos(list_.GetPos());
+    Invalidate();
 }
 
 void CListBodyUI::EnsureRowVisible(int index) {
@@ -402,9 +402,10 @@ void CListBodyUI::EnsureRowVisible(int index) {
 CControlUI *CListBodyUI::FindControlAt(Point p) {
     if (!visible_ || !pos_.Contains(p))
         return nullptr;
-    if (vscroll_ && vscroll_->IsVisible())
-        if (CControlUI *hit = vscroll_->FindControlAt(p))
-            return hit;
+    for (CScrollBarUI *bar : {vscroll_.get(), hscroll_.get()})
+        if (bar && bar->IsVisible())
+            if (CControlUI *hit = bar->FindControlAt(p))
+                return hit;
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
         if (CControlUI *hit = (*it)->FindControlAt(p))
             return hit;
@@ -420,8 +421,7 @@ void CListBodyUI::DoPaint(Canvas &canvas, const Rect &dirty) {
     canvas.PushClip(clip);
     for (CControlUI *row : shown_)
         row->DoPaint(canvas, clip);
-    if (vscroll_ && vscroll_->IsVisible())
-        vscroll_->DoPaint(canvas, clip);
+    PaintScrollBars(canvas, clip);
     canvas.PopClip();
     PaintBorder(canvas);
 }
@@ -587,10 +587,27 @@ void CListUI::DoEvent(TEventUI &e) {
         SelectItem(target);
 }
 
+int CListUI::ColumnsWidth() const {
+    int width = 0;
+    for (std::size_t i = 0; i < header_->CContainerUI::GetCount(); ++i) {
+        CControlUI *item = header_->CContainerUI::GetItemAt(i);
+        if (item->IsVisible())
+            width += item->GetFixedWidth();
+    }
+    return width;
+}
+
 void CListUI::Arrange() {
     ArrangeLinear(true);
+    // Scrolled sideways, the header moves with the rows and spans the columns.
+    int shift = body_->GetHorizontalScrollPos();
+    Rect header = header_->GetPos();
+    if (header_->IsVisible() && (shift > 0 || ColumnsWidth() > header.Width()))
+        header_->SetPos({header.left - shift, header.top,
+                         header.left - shift + std::max(header.Width(), ColumnsWidth()),
+                         header.bottom});
     info_.columns.clear();
-    int x = pos_.left + inset_.left;
+    int x = (header_->IsVisible() ? header_->GetPos().left : pos_.left + inset_.left - shift);
     for (std::size_t i = 0; i < header_->CContainerUI::GetCount(); ++i) {
         CControlUI *item = header_->CContainerUI::GetItemAt(i);
         if (!item->IsVisible())
@@ -646,6 +663,12 @@ bool CListUI::SetAttribute(std::string_view name, std::string_view value, AttrCo
         {"itemdisabledtextcolor",
          [](C &c, std::string_view v, AttrContext &x) {
              x.Colour("itemdisabledtextcolor", v, c.info_.disabledTextColor);
+         }},
+        {"hscrollbar",
+         [](C &c, std::string_view v, AttrContext &x) {
+             bool b;
+             if (x.Bool("hscrollbar", v, b))
+                 c.body_->EnableHorizontalScrollBar(b);
          }},
         {"itemalign",
          [](C &c, std::string_view v, AttrContext &) {

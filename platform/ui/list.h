@@ -187,6 +187,7 @@ class CListBodyUI : public CVerticalLayoutUI {
     void RemoveAll() override;
     CControlUI *FindControlAt(Point p) override;
     void DoPaint(Canvas &canvas, const Rect &dirty) override;
+    void OnScrolled() override;
 
   protected:
     void Arrange() override;
@@ -210,6 +211,9 @@ class CListUI : public CVerticalLayoutUI, public IListOwner {
 
     CListHeaderUI *GetHeader() const { return header_; }
     CListBodyUI *GetList() const { return body_; }
+    // The width of the header's columns of fixed width; with `hscrollbar`,
+    // rows this wide scroll sideways under a header that moves with them.
+    int ColumnsWidth() const;
     // Rows of the list's own (header items given here go to the header).
     // While a data source is set, rows come only from it and these refuse rows.
     bool Add(CControlUI *control) override;
