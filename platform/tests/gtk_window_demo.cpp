@@ -1,9 +1,12 @@
 // A real window under the GTK host, driven from outside by
 // gtk_window_test.sh: it builds the test skin, writes where its controls are
-// on the screen, logs every notification, and on F12 saves a screenshot of
+// on the screen, logs every notification, and on F12 logs its size and two
+// pixels of the screen (a cut corner and the caption), saves a screenshot of
 // itself and quits.
 //
 //   platform_ui_gtk_demo <positions file> <notification log> <screenshot.png>
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -83,9 +86,26 @@ class DemoWnd : public CBaseDuilibWnd {
     }
 
   private:
+    // What the screen shows at `p` (client coordinates), as rrggbb.
+    std::string ScreenPixel(Point p) {
+        Point at = ClientToScreen(GetHWND(), p);
+        GdkPixbuf *px = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), at.x, at.y, 1, 1);
+        if (!px)
+            return "none";
+        const guchar *rgb = gdk_pixbuf_read_pixels(px);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+        g_object_unref(px);
+        return hex;
+    }
+
     LRESULT Finish() {
         if (auto *edit = dynamic_cast<CEditUI *>(paintManager.FindControl("edtName")))
             log_ << "text edtName " << edit->GetText() << std::endl;
+        Rect client = GetClientRect(GetHWND());
+        log_ << "size " << client.Width() << ' ' << client.Height() << std::endl;
+        log_ << "pixel corner " << ScreenPixel({0, 0}) << std::endl;
+        log_ << "pixel caption " << ScreenPixel({client.Width() / 2, 2}) << std::endl;
         host_.Screenshot(GetHWND(), shot_);
         PostQuitMessage(0);
         return 0;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Drives a real window of the toolkit under X with xdotool: types into the
 # edit (English and Chinese), picks the combo's second item, selects a list
-# row, clicks the button, then checks the notifications the window logged and
-# keeps its screenshot. Run inside an X server of its own (xvfb-run).
+# row, clicks the button, tries to shrink the window below the skin's
+# minimum size, then checks the notifications the window logged, its size,
+# its rounded corner, and keeps its screenshot. Run inside an X server of its
+# own (xvfb-run).
 #
 #   gtk_window_test.sh <platform_ui_gtk_demo> <output folder>
 set -euo pipefail
@@ -17,7 +19,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
 # Wait for the window to be mapped and to have written where its controls are.
-xdotool search --sync --name "Vaultline UI test" >/dev/null
+wid=$(xdotool search --sync --name "Vaultline UI test" | head -n1)
 for _ in $(seq 200); do [ -s "$positions" ] && break; sleep 0.1; done
 [ -s "$positions" ] || { echo "the window never wrote its positions" >&2; exit 1; }
 at() { awk -v n="$1" '$1 == n { print $2, $3 }' "$positions"; }
@@ -30,6 +32,18 @@ click cbLanguage
 click cbLanguage.item1
 click listFiles.row1
 click btnOK
+
+# The skin's minimum is 300 x 200: a narrower window is sized back to 300
+# wide. Wait until the new height shows that the resize was carried out.
+xdotool windowsize "$wid" 120 400
+geometry() { xdotool getwindowgeometry --shell "$wid" | awk -F= '$1=="WIDTH"{w=$2} $1=="HEIGHT"{h=$2} END{print w, h}'; }
+for _ in $(seq 100); do
+    read -r width height < <(geometry)
+    [ "$height" -eq 400 ] && [ "$width" -ge 300 ] && break
+    sleep 0.05
+done
+# Keys go to the window under the pointer, which the resize left outside.
+xdotool mousemove --sync --window "$wid" 20 60
 xdotool key F12
 
 wait $pid
@@ -46,6 +60,12 @@ expect "itemselect cbLanguage 1"
 expect "itemselect listFiles 1"
 expect "click btnOK 0"
 expect "text edtName abc保险"
+expect "size 300 400"
+expect "pixel caption e30920"
+# The corner is cut away (roundcorner="4,4"): the screen behind shows there,
+# not the window's border or caption.
+corner=$(awk '$1 == "pixel" && $2 == "corner" { print $3 }' "$log")
+case "$corner" in 999999 | e30920 | f5f5f5 | "") echo "corner not cut: $corner" >&2; fail=1 ;; esac
 [ "$(grep -c '^textchanged edtName' "$log")" -eq 5 ] || { echo "expected 5 text changes" >&2; fail=1; }
 head -c 8 "$shot" | od -An -c | grep -q 'P   N   G' || { echo "no screenshot" >&2; fail=1; }
 exit $fail

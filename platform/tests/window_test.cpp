@@ -304,6 +304,35 @@ TEST_F(UiWindow, TheSkinIsReadFromTheEmbeddedPackageAndSizesTheWindow) {
     EXPECT_TRUE(parent.SkinDiagnostics().empty());
 }
 
+TEST_F(UiWindow, TheSkinsRoundCornersAndMinimumSizeGoToTheHost) {
+    HWND h = parent.GetHWND(); // testSkin.xml: roundcorner="4,4" mininfo="300,200"
+    EXPECT_EQ(Host().RoundCornerOf(h), (Size{4, 4}));
+    EXPECT_EQ(Host().MinSizeOf(h), (Size{300, 200}));
+    RecordingWnd plain("childSkin.xml"); // neither attribute
+    plain.Open();
+    EXPECT_EQ(Host().RoundCornerOf(plain.GetHWND()), (Size{}));
+    EXPECT_EQ(Host().MinSizeOf(plain.GetHWND()), (Size{}));
+
+    // Dragging the border: the window keeps at least its minimum size, and
+    // the control tree is laid out for the size it ends up with.
+    struct {
+        Size asked, got;
+    } const resizes[] = {
+        {{600, 400}, {600, 400}},
+        {{100, 100}, {300, 200}},
+        {{250, 500}, {300, 500}},
+        {{480, 150}, {480, 200}},
+    };
+    for (const auto &r : resizes) {
+        EXPECT_EQ(Host().UserResize(h, r.asked), r.got) << r.asked.cx << "x" << r.asked.cy;
+        Rect client = GetClientRect(h);
+        EXPECT_EQ((Size{client.Width(), client.Height()}), r.got);
+        parent.GetPaintManager().LayoutIfNeeded();
+        EXPECT_EQ(parent.Find<CControlUI>("root")->GetPos().Width(), r.got.cx);
+    }
+    EXPECT_EQ(Host().UserResize(plain.GetHWND(), {10, 10}), (Size{10, 10}));
+}
+
 // Windows whose package resource is missing or empty.
 class PackagelessWnd : public RecordingWnd {
   public:

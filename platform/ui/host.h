@@ -44,6 +44,12 @@ class Host {
     virtual void SetNativeTitle(HWND, const std::string &) {}
     virtual void SetNativeCursor(HWND, CursorShape) {}
     virtual void ShowShadow(HWND, const ShadowParams &, bool) {}
+    // The window's outline: corners cut to an ellipse of `corner` (width,
+    // height); (0, 0) keeps them square. Clicks outside the outline fall
+    // through to what lies behind.
+    virtual void SetNativeRoundCorner(HWND, Size) {}
+    // The smallest client size the user can resize the window to; (0, 0): none.
+    virtual void SetNativeMinSize(HWND, Size) {}
     virtual Rect WorkArea() = 0;
 
     // Timers deliver WM_TIMER to their window until killed.

@@ -18,6 +18,8 @@ struct GtkHost::Native {
     GtkIMContext *im = nullptr;
     GtkWidget *shadow = nullptr; // a click-through layer, only where windows can be translucent
     ShadowParams shadowParams;
+    Size roundCorner; // ellipse of the corners; 0, 0: square
+    Size shapedFor;   // the size the outline was last cut for
 };
 
 // ===========================================================================
@@ -191,11 +193,34 @@ void MoveShadow(GtkHost::Native *n, const Rect &r) {
     gtk_window_resize(GTK_WINDOW(n->shadow), r.Width() + 2 * p.size, r.Height() + 2 * p.size);
 }
 
+// Cuts the window's outline to a rectangle of `size` with rounded corners,
+// for drawing and for input alike.
+void ApplyShape(GtkHost::Native *n, Size size) {
+    n->shapedFor = size;
+    if (n->roundCorner == Size{} || size.cx <= 0 || size.cy <= 0) {
+        gtk_widget_shape_combine_region(n->window, nullptr);
+        gtk_widget_input_shape_combine_region(n->window, nullptr);
+        return;
+    }
+    cairo_surface_t *mask = cairo_image_surface_create(CAIRO_FORMAT_A1, size.cx, size.cy);
+    cairo_t *cr = cairo_create(mask);
+    Canvas(cr).FillRoundRect({0, 0, size.cx, size.cy}, n->roundCorner.cx / 2, n->roundCorner.cy / 2,
+                             0xFF000000);
+    cairo_destroy(cr);
+    cairo_region_t *outline = gdk_cairo_region_create_from_surface(mask);
+    gtk_widget_shape_combine_region(n->window, outline);
+    gtk_widget_input_shape_combine_region(n->window, outline);
+    cairo_region_destroy(outline);
+    cairo_surface_destroy(mask);
+}
+
 gboolean OnConfigure(GtkWidget *, GdkEventConfigure *e, gpointer data) {
     auto *n = static_cast<GtkHost::Native *>(data);
     Rect r{e->x, e->y, e->x + e->width, e->y + e->height};
     OnNativeMoved(n->hwnd, r);
     MoveShadow(n, r);
+    if (n->shapedFor != Size{e->width, e->height})
+        ApplyShape(n, {e->width, e->height});
     return FALSE;
 }
 
@@ -460,6 +485,27 @@ void GtkHost::ShowShadow(HWND hwnd, const ShadowParams &params, bool show) {
     MoveShadow(n, GetWindowRect(hwnd));
     gtk_widget_show(n->shadow);
     gtk_window_present(GTK_WINDOW(n->window));
+}
+
+void GtkHost::SetNativeRoundCorner(HWND hwnd, Size corner) {
+    Native *n = Find(hwnd);
+    if (!n)
+        return;
+    n->roundCorner = corner;
+    Rect r = GetWindowRect(hwnd);
+    ApplyShape(n, {r.Width(), r.Height()});
+}
+
+// GTK holds the window to the hint even when no window manager does (it
+// sizes the window back when another client shrinks it).
+void GtkHost::SetNativeMinSize(HWND hwnd, Size min) {
+    Native *n = Find(hwnd);
+    if (!n)
+        return;
+    GdkGeometry hints{};
+    hints.min_width = min.cx;
+    hints.min_height = min.cy;
+    gtk_window_set_geometry_hints(GTK_WINDOW(n->window), nullptr, &hints, GDK_HINT_MIN_SIZE);
 }
 
 Rect GtkHost::WorkArea() {

@@ -4,7 +4,9 @@
 // toolkit draws everything inside it. GTK events become window messages
 // (mouse, wheel, keys as virtual keys, text committed by the input method as
 // WM_UNICHAR, moves and resizes); a press that the window reports as its
-// caption (WM_NCHITTEST) starts a window-manager move instead. Queued window
+// caption (WM_NCHITTEST) starts a window-manager move instead. Rounded
+// corners cut the window's outline (a shape region, which needs no
+// compositor); the minimum size is a geometry hint. Queued window
 // messages are handled by a GLib source on the default main context, so
 // nested modal loops and worker threads work as with the headless host.
 #pragma once
@@ -33,6 +35,8 @@ class GtkHost : public Host {
     void SetNativeTitle(HWND hwnd, const std::string &title) override;
     void SetNativeCursor(HWND hwnd, CursorShape shape) override;
     void ShowShadow(HWND hwnd, const ShadowParams &params, bool show) override;
+    void SetNativeRoundCorner(HWND hwnd, Size corner) override;
+    void SetNativeMinSize(HWND hwnd, Size min) override;
     Rect WorkArea() override;
     void SetTimer(HWND hwnd, UINT id, UINT elapseMs) override;
     void KillTimer(HWND hwnd, UINT id) override;

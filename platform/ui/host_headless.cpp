@@ -1,5 +1,7 @@
 #include "platform/ui/host_headless.h"
 
+#include <algorithm>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/shadow.h"
 #include "platform/ui/text_util.h"
@@ -46,6 +48,14 @@ void HeadlessHost::SetNativeCursor(HWND, CursorShape shape) {
 void HeadlessHost::ShowShadow(HWND hwnd, const ShadowParams &params, bool show) {
     windows_[hwnd].shadow = show;
     windows_[hwnd].shadowParams = params;
+}
+
+void HeadlessHost::SetNativeRoundCorner(HWND hwnd, Size corner) {
+    windows_[hwnd].roundCorner = corner;
+}
+
+void HeadlessHost::SetNativeMinSize(HWND hwnd, Size min) {
+    windows_[hwnd].minSize = min;
 }
 
 // ===========================================================================
@@ -102,6 +112,19 @@ bool HeadlessHost::Accepts(HWND hwnd) const {
 LRESULT HeadlessHost::HitTest(HWND hwnd, Point client) {
     Point screen = ClientToScreen(hwnd, client);
     return DeliverMessage(hwnd, WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+}
+
+Size HeadlessHost::UserResize(HWND hwnd, Size client) {
+    auto it = windows_.find(hwnd);
+    if (!Accepts(hwnd) || it == windows_.end())
+        return {};
+    Size min = it->second.minSize;
+    Rect r = it->second.rect;
+    Rect to{r.left, r.top, r.left + std::max(client.cx, min.cx),
+            r.top + std::max(client.cy, min.cy)};
+    MoveNative(hwnd, to);
+    OnNativeMoved(hwnd, to);
+    return {to.Width(), to.Height()};
 }
 
 bool HeadlessHost::MouseMove(HWND hwnd, Point client, UINT keys) {
@@ -197,6 +220,16 @@ bool HeadlessHost::IsShadowShown(HWND hwnd) const {
 ShadowParams HeadlessHost::ShadowOf(HWND hwnd) const {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? ShadowParams{} : it->second.shadowParams;
+}
+
+Size HeadlessHost::RoundCornerOf(HWND hwnd) const {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? Size{} : it->second.roundCorner;
+}
+
+Size HeadlessHost::MinSizeOf(HWND hwnd) const {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? Size{} : it->second.minSize;
 }
 
 WindowState HeadlessHost::StateOf(HWND hwnd) const {

@@ -31,6 +31,8 @@ class HeadlessHost : public Host {
     void InvalidateNative(HWND hwnd) override;
     void SetNativeCursor(HWND hwnd, CursorShape shape) override;
     void ShowShadow(HWND hwnd, const ShadowParams &params, bool show) override;
+    void SetNativeRoundCorner(HWND hwnd, Size corner) override;
+    void SetNativeMinSize(HWND hwnd, Size min) override;
     Rect WorkArea() override { return {0, 0, 1920, 1080}; }
     void SetTimer(HWND hwnd, UINT id, UINT elapseMs) override;
     void KillTimer(HWND hwnd, UINT id) override;
@@ -53,6 +55,10 @@ class HeadlessHost : public Host {
     bool KeyPress(HWND hwnd, UINT vk, UINT modifiers = 0);
     bool TypeText(HWND hwnd, std::string_view utf8);
     LRESULT HitTest(HWND hwnd, Point client);
+    // The user drags the window's border towards `client`; as a window
+    // manager does, the window stays at least its minimum size. Returns the
+    // client size the window ends up with.
+    Size UserResize(HWND hwnd, Size client);
     // Draws the client area into a PNG file. With `withShadow` the picture
     // grows by ShadowMargin on every side, the window sits at that margin, and
     // the shadow the window asked for (if any) is drawn behind it.
@@ -62,6 +68,8 @@ class HeadlessHost : public Host {
     int DragStarts(HWND hwnd) const;
     bool IsShadowShown(HWND hwnd) const;
     ShadowParams ShadowOf(HWND hwnd) const;
+    Size RoundCornerOf(HWND hwnd) const;
+    Size MinSizeOf(HWND hwnd) const;
     WindowState StateOf(HWND hwnd) const;
     CursorShape Cursor() const { return cursor_; }
 
@@ -73,6 +81,8 @@ class HeadlessHost : public Host {
         WindowState state = WindowState::Normal;
         bool shadow = false;
         ShadowParams shadowParams;
+        Size roundCorner;
+        Size minSize;
         int dragStarts = 0;
     };
     struct Timer {

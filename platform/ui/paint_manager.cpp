@@ -128,6 +128,22 @@ void CPaintManager::DeferDelete(std::unique_ptr<CControlUI> control) {
 }
 
 // ===========================================================================
+// Window properties of the skin
+// ===========================================================================
+
+void CPaintManager::SetRoundCorner(Size s) {
+    roundCorner_ = s;
+    if (hwnd_ && HasHost())
+        GetHost().SetNativeRoundCorner(hwnd_, s);
+}
+
+void CPaintManager::SetMinInfo(Size s) {
+    minInfo_ = s;
+    if (hwnd_ && HasHost())
+        GetHost().SetNativeMinSize(hwnd_, s);
+}
+
+// ===========================================================================
 // Fonts and defaults
 // ===========================================================================
 

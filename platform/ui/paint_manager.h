@@ -50,10 +50,12 @@ class CPaintManager {
     void SetInitSize(Size s) { initSize_ = s; }
     const Rect &GetCaptionRect() const { return caption_; }
     void SetCaptionRect(const Rect &r) { caption_ = r; }
+    // The rounded corners and minimum size go to the host as well, for the
+    // native window.
     Size GetRoundCorner() const { return roundCorner_; }
-    void SetRoundCorner(Size s) { roundCorner_ = s; }
+    void SetRoundCorner(Size s);
     Size GetMinInfo() const { return minInfo_; }
-    void SetMinInfo(Size s) { minInfo_ = s; }
+    void SetMinInfo(Size s);
     Size GetClientSize() const { return clientSize_; }
 
     // ---- fonts and default attributes of the skin -------------------------
