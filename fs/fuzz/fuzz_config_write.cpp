@@ -74,8 +74,14 @@ std::string canonical(const std::string &key)
 // may put the new line where the reader never arrives.
 bool read_to_end(std::string_view old_file)
 {
+    // The probe goes where the writer puts a new section: right after the
+    // old text, on a line of its own (a line end is added only when the old
+    // text lacks one, so a continued last line swallows it, as it would a
+    // new section).
     std::string text(old_file);
-    text += "\n[zz-probe]\n\tk = 1\n";
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    text += "[zz-probe]\n\tk = 1\n";
     std::string last_key, last_value;
     config_parser_hooks hooks;
     hooks.entry = [&](const std::string &key, const std::optional<std::string> &value) {
