@@ -110,6 +110,67 @@ TEST_F(UiControls, EditPlacesTheCaretWhereClicked) {
     EXPECT_EQ(edit->GetSelText(), "abcdefgh");
 }
 
+TEST_F(UiControls, SpaceAndEnterPressAFocusedButtonAndTypeIntoAFocusedEdit) {
+    auto *edit = w.Find<CEditUI>("edtName");
+    struct {
+        const char *focus;
+        UINT key;
+        const char *text; // what the key types
+        std::vector<Seen> expected;
+        const char *editText;
+    } const cases[] = {
+        {"btnOK", VK_SPACE, " ", {{"click", "btnOK", 0}}, ""},
+        {"btnOK", VK_RETURN, "", {{"click", "btnOK", 0}}, ""},
+        {"edtName", VK_SPACE, " ", {{"textchanged", "edtName", 0}}, " "},
+        {"edtName", VK_RETURN, "", {{"return", "edtName", 0}}, ""},
+        {"listFiles", VK_SPACE, " ", {}, ""},
+    };
+    for (const auto &c : cases) {
+        edit->SetText("");
+        w.GetPaintManager().SetFocus(w.Find<CControlUI>(c.focus));
+        w.seen.clear();
+        EXPECT_EQ(WindowTakesText(h), std::string_view(c.focus) == "edtName") << c.focus;
+        Host().TypeKey(h, c.key, c.text);
+        EXPECT_EQ(w.seen, c.expected) << c.focus << " " << c.key;
+        EXPECT_EQ(edit->GetText(), c.editText) << c.focus << " " << c.key;
+    }
+    edit->SetReadOnly(true);
+    edit->SetFocus();
+    EXPECT_FALSE(WindowTakesText(h)) << "a read-only edit takes no text";
+}
+
+TEST_F(UiControls, EditShowsTheComposingTextUntilItIsCommitted) {
+    auto *edit = w.Find<CEditUI>("edtName");
+    Host().Click(h, w.CentreOf("edtName"));
+    Host().TypeText(h, "ab");
+    w.seen.clear();
+    std::string path = testing::TempDir() + "/ui_preedit.png";
+    Rect box = edit->GetPos();
+    ASSERT_TRUE(Host().RenderToPng(h, path));
+    int plain = test::Picture(path).Inked(box, 0xFFFFFFFF);
+
+    Host().Compose(h, "bao", 2);
+    EXPECT_EQ(edit->GetPreedit(), "bao");
+    EXPECT_EQ(edit->GetText(), "ab") << "composing text is not text yet";
+    EXPECT_TRUE(w.seen.empty()) << "no textchanged while composing";
+    ASSERT_TRUE(Host().RenderToPng(h, path));
+    EXPECT_GT(test::Picture(path).Inked(box, 0xFFFFFFFF), plain + 20)
+        << "the composing text is drawn, underlined";
+
+    // The input method ends composing and commits its choice.
+    Host().Compose(h, "", 0);
+    Host().TypeText(h, "保");
+    EXPECT_EQ(edit->GetPreedit(), "");
+    EXPECT_EQ(edit->GetText(), "ab保");
+    EXPECT_EQ(w.seen, (std::vector<Seen>{{"textchanged", "edtName", 0}}));
+
+    // Composing stops showing when the edit loses the focus.
+    Host().Compose(h, "xi", 2);
+    Host().Click(h, w.CentreOf("btnOK"));
+    EXPECT_EQ(edit->GetPreedit(), "");
+    EXPECT_EQ(edit->GetText(), "ab保");
+}
+
 // ---- combo ----------------------------------------------------------------
 
 TEST_F(UiControls, ComboDropsDownAndSelectsAnItem) {

@@ -1,6 +1,7 @@
 // A real window under the GTK host, driven from outside by
 // gtk_window_test.sh: it builds the test skin, writes where its controls are
-// on the screen, logs every notification, and on F12 logs its size and two
+// on the screen, logs every notification and what its edit shows of the
+// input method's composing text, and on F12 logs its size and two
 // pixels of the screen (a cut corner and the caption), saves a screenshot of
 // itself and quits.
 //
@@ -82,10 +83,19 @@ class DemoWnd : public CBaseDuilibWnd {
             return Finish();
         if (msg == WM_DESTROY)
             PostQuitMessage(0);
-        return CBaseDuilibWnd::HandleMessage(msg, wParam, lParam);
+        LRESULT result = CBaseDuilibWnd::HandleMessage(msg, wParam, lParam);
+        if (msg == WM_IME_COMPOSITION)
+            LogPreedit();
+        return result;
     }
 
   private:
+    // What the edit shows of the input method's composing text.
+    void LogPreedit() {
+        if (auto *edit = dynamic_cast<CEditUI *>(paintManager.FindControl("edtName")))
+            log_ << "preedit edtName " << edit->GetPreedit() << std::endl;
+    }
+
     // What the screen shows at `p` (client coordinates), as rrggbb.
     std::string ScreenPixel(Point p) {
         Point at = ClientToScreen(GetHWND(), p);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives a real window of the toolkit under X with xdotool: types into the
 # edit (English and Chinese), picks the combo's second item, selects a list
-# row, clicks the button, tries to shrink the window below the skin's
+# row, clicks the button and presses it with Space and Enter, composes an
+# accented letter with a dead key, tries to shrink the window below the skin's
 # minimum size, then checks the notifications the window logged, its size,
 # its rounded corner, and keeps its screenshot. Run inside an X server of its
 # own (xvfb-run).
@@ -32,6 +33,12 @@ click cbLanguage
 click cbLanguage.item1
 click listFiles.row1
 click btnOK
+# The focused button: Space and Enter press it; they type nothing.
+xdotool key space Return
+# A dead key composes (shown in the edit, not yet text); the next key commits.
+click edtName
+xdotool key End dead_acute
+xdotool key e
 
 # The skin's minimum is 300 x 200: a narrower window is sized back to 300
 # wide. Wait until the new height shows that the resize was carried out.
@@ -59,13 +66,15 @@ expect "textchanged edtName 0"
 expect "itemselect cbLanguage 1"
 expect "itemselect listFiles 1"
 expect "click btnOK 0"
-expect "text edtName abc保险"
+expect "text edtName abc保险é"
+expect "preedit edtName ´"
+[ "$(grep -cx 'click btnOK 0' "$log")" -eq 3 ] || { echo "expected 3 clicks of btnOK" >&2; fail=1; }
 expect "size 300 400"
 expect "pixel caption e30920"
 # The corner is cut away (roundcorner="4,4"): the screen behind shows there,
 # not the window's border or caption.
 corner=$(awk '$1 == "pixel" && $2 == "corner" { print $3 }' "$log")
 case "$corner" in 999999 | e30920 | f5f5f5 | "") echo "corner not cut: $corner" >&2; fail=1 ;; esac
-[ "$(grep -c '^textchanged edtName' "$log")" -eq 5 ] || { echo "expected 5 text changes" >&2; fail=1; }
+[ "$(grep -c '^textchanged edtName' "$log")" -eq 6 ] || { echo "expected 6 text changes" >&2; fail=1; }
 head -c 8 "$shot" | od -An -c | grep -q 'P   N   G' || { echo "no screenshot" >&2; fail=1; }
 exit $fail

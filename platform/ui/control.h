@@ -34,7 +34,8 @@ enum class UiEvent {
     ScrollWheel,
     KeyDown,
     KeyUp,
-    Char, // key: one committed code point
+    Char,    // key: one committed code point
+    Preedit, // text: the input method's composing text (empty: done); key: its caret
     SetFocus,
     KillFocus,
     Timer, // key: the control's timer id
@@ -49,6 +50,7 @@ struct TEventUI {
     int wheelDelta = 0; // 120 per notch, positive away from the user
     WPARAM wParam = 0;  // raw values of the message, for synthetic events
     LPARAM lParam = 0;
+    std::string_view text; // Preedit only; valid during the call
 };
 
 enum class CursorShape { Arrow, IBeam, Hand };
@@ -123,6 +125,9 @@ class CControlUI {
     void SetKeyboardEnabled(bool e) { keyboardEnabled_ = e; }
     bool IsFocused() const;
     void SetFocus();
+    // True when typed text is meant for this control while it has the focus;
+    // for any other control Space and Enter are keys (they press a button).
+    virtual bool TakesText() const { return false; }
 
     // ---- geometry ---------------------------------------------------------
     const Rect &GetPos() const { return pos_; }

@@ -75,9 +75,28 @@ void CEditUI::ReplaceSel(std::string_view text) {
 }
 
 std::string CEditUI::DisplayedText() const {
+    return Masked(text_);
+}
+
+std::string CEditUI::Masked(std::string_view text) const {
     if (!password_)
-        return text_;
-    return U32ToUtf8(std::u32string(chars_.size(), passwordChar_));
+        return std::string(text);
+    return U32ToUtf8(std::u32string(Utf8ToU32(text).size(), passwordChar_));
+}
+
+std::u32string CEditUI::WithPreedit(const std::u32string &shown) const {
+    std::u32string out = shown;
+    out.insert(std::min<std::size_t>(caret_, out.size()), Utf8ToU32(Masked(preedit_)));
+    return out;
+}
+
+void CEditUI::OnPreedit(std::string_view text, int caret) {
+    if (readOnly_)
+        return;
+    preedit_ = text;
+    preeditCaret_ = std::clamp(caret, 0, static_cast<int>(Utf8ToU32(preedit_).size()));
+    caretOn_ = true;
+    Invalidate();
 }
 
 void CEditUI::MoveCaret(int to, bool extend) {
@@ -217,6 +236,7 @@ void CEditUI::DoEvent(TEventUI &e) {
         if (manager_)
             manager_->KillTimer(this, kCaretTimer);
         anchor_ = caret_;
+        preedit_.clear();
         Invalidate();
         return;
     case UiEvent::Timer:
@@ -243,6 +263,9 @@ void CEditUI::DoEvent(TEventUI &e) {
     case UiEvent::Char:
         OnChar(static_cast<char32_t>(e.key));
         return;
+    case UiEvent::Preedit:
+        OnPreedit(e.text, static_cast<int>(e.key));
+        return;
     default:
         CLabelUI::DoEvent(e);
     }
@@ -252,25 +275,38 @@ void CEditUI::DoEvent(TEventUI &e) {
 // Painting and attributes
 // ===========================================================================
 
+// While the input method composes, its text is drawn underlined at the caret
+// and the caret sits inside it; the selection is not drawn meanwhile.
 void CEditUI::PaintText(Canvas &canvas) {
     Rect r = TextRect();
-    std::string shown = DisplayedText();
-    FontSpec font = ResolveFont(font_);
-    TextLayout layout(shown.empty() ? std::string(" ") : shown, font, kTextSingleLine, 0);
-    int textHeight = layout.PixelSize().cy;
-    int top = r.top + (r.Height() - textHeight) / 2;
-    canvas.PushClip(r);
-    if (IsFocused() && HasSelection()) {
-        int x0 = r.left + DisplayX(SelBegin()) - scrollX_;
-        int x1 = r.left + DisplayX(SelEnd()) - scrollX_;
-        canvas.FillRect({x0, top, x1, top + textHeight}, selectionColor_);
+    std::u32string shownChars = Utf8ToU32(DisplayedText());
+    int caret = caret_;
+    std::vector<TextRun> runs;
+    if (!preedit_.empty()) {
+        std::size_t begin = U32ToUtf8(std::u32string_view(shownChars).substr(0, caret_)).size();
+        std::u32string composing = Utf8ToU32(Masked(preedit_));
+        shownChars = WithPreedit(shownChars);
+        runs.push_back({begin, begin + U32ToUtf8(composing).size(), true});
+        caret += preeditCaret_;
     }
+    std::string shown = U32ToUtf8(shownChars);
+    FontSpec font = ResolveFont(font_);
+    TextLayout measure(shown.empty() ? std::string(" ") : shown, font, kTextSingleLine, 0);
+    int textHeight = measure.PixelSize().cy;
+    int top = r.top + (r.Height() - textHeight) / 2;
+    auto xOf = [&](int index) {
+        std::string prefix = U32ToUtf8(std::u32string_view(shownChars).substr(0, index));
+        return r.left + measure.CaretX(static_cast<int>(prefix.size())) - scrollX_;
+    };
+    canvas.PushClip(r);
+    if (IsFocused() && HasSelection() && preedit_.empty())
+        canvas.FillRect({xOf(SelBegin()), top, xOf(SelEnd()), top + textHeight}, selectionColor_);
     if (!shown.empty()) {
-        TextLayout text(shown, font, kTextSingleLine, 0);
+        TextLayout text(shown, font, kTextSingleLine, 0, runs);
         canvas.DrawLayout(text, {r.left - scrollX_, top}, CurrentTextColor());
     }
     if (IsFocused() && caretOn_ && !readOnly_) {
-        int x = r.left + DisplayX(caret_) - scrollX_;
+        int x = xOf(caret);
         canvas.FillRect({x, top, x + 1, top + textHeight}, Opaque(textColor_));
     }
     canvas.PopClip();

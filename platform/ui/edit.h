@@ -1,7 +1,9 @@
 // The single-line edit: caret and selection (mouse and keys), copy, cut and
-// paste through the host clipboard, committed text from the input method,
-// an optional password mask and a maximum length in characters. Raises
-// "textchanged" after every change of its text and "return" on Enter.
+// paste through the host clipboard, committed text from the input method
+// and, while the input method composes, its composing text shown underlined
+// at the caret (not part of the text until committed), an optional password
+// mask and a maximum length in characters. Raises "textchanged" after every
+// change of its text and "return" on Enter.
 //
 // Invariants: 0 <= caret, anchor <= length of the text in code points; the
 // text never holds more than `maxchar` code points, nor a line break.
@@ -38,6 +40,9 @@ class CEditUI : public CLabelUI {
     void ReplaceSel(std::string_view text);
     // What is drawn: the text, or one mask character per character.
     std::string DisplayedText() const;
+    // The input method's composing text, empty when it is not composing.
+    const std::string &GetPreedit() const { return preedit_; }
+    bool TakesText() const override { return !readOnly_; }
 
     void DoEvent(TEventUI &e) override;
     CursorShape GetCursor(Point) const override { return CursorShape::IBeam; }
@@ -58,8 +63,14 @@ class CEditUI : public CLabelUI {
     void KeepCaretVisible();
     bool OnKey(const TEventUI &e);
     void OnChar(char32_t cp);
+    void OnPreedit(std::string_view text, int caret);
+    // Code points of `shown` with the composing text inserted at the caret.
+    std::u32string WithPreedit(const std::u32string &shown) const;
+    std::string Masked(std::string_view text) const;
 
     std::u32string chars_;
+    std::string preedit_;
+    int preeditCaret_ = 0; // in code points of preedit_
     int caret_ = 0;
     int anchor_ = 0;
     int maxChar_ = 255;

@@ -66,6 +66,11 @@ class Host {
     virtual std::string GetClipboardText() = 0;
 };
 
+// Whether a key press that types text is text for `hwnd` (its focus takes
+// text; the press then goes to the input method) or a key (Space and Enter
+// press a focused button). Hosts ask this before every such press.
+bool WindowTakesText(HWND hwnd);
+
 // Installs the host and makes the calling thread the user-interface thread.
 void InstallHost(std::unique_ptr<Host> host);
 Host &GetHost();

@@ -148,11 +148,20 @@ gboolean OnScroll(GtkWidget *, GdkEventScroll *e, gpointer data) {
     return TRUE;
 }
 
+// Whether a key event is for the input method: typing (no Ctrl or Alt) while
+// the focused control takes text. Otherwise Space and Enter are keys that
+// press the focused button, and the input method forgets any composing.
+bool ForInputMethod(GtkHost::Native *n, GdkEventKey *e) {
+    if (!(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) && WindowTakesText(n->hwnd))
+        return true;
+    gtk_im_context_reset(n->im);
+    return false;
+}
+
 // Text goes through the input method; the keys it does not take become key messages.
 gboolean OnKeyPress(GtkWidget *, GdkEventKey *e, gpointer data) {
     auto *n = static_cast<GtkHost::Native *>(data);
-    if (!(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) &&
-        gtk_im_context_filter_keypress(n->im, e))
+    if (ForInputMethod(n, e) && gtk_im_context_filter_keypress(n->im, e))
         return TRUE;
     if (UINT vk = VirtualKey(e->keyval))
         DeliverMessage(n->hwnd, WM_KEYDOWN, vk, static_cast<LPARAM>(KeyState(e->state)));
@@ -161,7 +170,7 @@ gboolean OnKeyPress(GtkWidget *, GdkEventKey *e, gpointer data) {
 
 gboolean OnKeyRelease(GtkWidget *, GdkEventKey *e, gpointer data) {
     auto *n = static_cast<GtkHost::Native *>(data);
-    if (gtk_im_context_filter_keypress(n->im, e))
+    if (ForInputMethod(n, e) && gtk_im_context_filter_keypress(n->im, e))
         return TRUE;
     if (UINT vk = VirtualKey(e->keyval))
         DeliverMessage(n->hwnd, WM_KEYUP, vk, static_cast<LPARAM>(KeyState(e->state)));
@@ -171,6 +180,16 @@ gboolean OnKeyRelease(GtkWidget *, GdkEventKey *e, gpointer data) {
 void OnCommit(GtkIMContext *, const char *text, gpointer data) {
     for (char32_t cp : Utf8ToU32(text))
         DeliverMessage(HandleOf(data), WM_UNICHAR, cp, 0);
+}
+
+// The composing text goes to the window as it changes, and once more empty.
+void OnPreeditChanged(GtkIMContext *im, gpointer data) {
+    gchar *text = nullptr;
+    gint cursor = 0;
+    gtk_im_context_get_preedit_string(im, &text, nullptr, &cursor);
+    DeliverMessage(HandleOf(data), WM_IME_COMPOSITION, static_cast<WPARAM>(std::max(0, cursor)),
+                   reinterpret_cast<LPARAM>(text ? text : ""));
+    g_free(text);
 }
 
 gboolean OnFocusIn(GtkWidget *, GdkEventFocus *, gpointer data) {
@@ -359,6 +378,8 @@ void GtkHost::CreateNative(HWND hwnd, HWND parent, const Rect &rect) {
     for (const Signal &s : signals)
         g_signal_connect(s.on, s.name, s.handler, raw);
     g_signal_connect(n->im, "commit", G_CALLBACK(OnCommit), raw);
+    g_signal_connect(n->im, "preedit-changed", G_CALLBACK(OnPreeditChanged), raw);
+    g_signal_connect(n->im, "preedit-end", G_CALLBACK(OnPreeditChanged), raw);
     gtk_window_move(GTK_WINDOW(n->window), rect.left, rect.top);
     gtk_window_set_default_size(GTK_WINDOW(n->window), std::max(1, rect.Width()),
                                 std::max(1, rect.Height()));

@@ -3,7 +3,8 @@
 // Each window is an undecorated GTK toplevel holding one drawing area; the
 // toolkit draws everything inside it. GTK events become window messages
 // (mouse, wheel, keys as virtual keys, text committed by the input method as
-// WM_UNICHAR, moves and resizes); a press that the window reports as its
+// WM_UNICHAR and its composing text as WM_IME_COMPOSITION, moves and
+// resizes); a press that the window reports as its
 // caption (WM_NCHITTEST) starts a window-manager move instead. Rounded
 // corners cut the window's outline (a shape region, which needs no
 // compositor); the minimum size is a geometry hint. Queued window

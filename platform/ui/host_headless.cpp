@@ -186,6 +186,21 @@ bool HeadlessHost::TypeText(HWND hwnd, std::string_view utf8) {
     return true;
 }
 
+bool HeadlessHost::TypeKey(HWND hwnd, UINT vk, std::string_view text) {
+    if (!text.empty() && Accepts(hwnd) && WindowTakesText(hwnd))
+        return TypeText(hwnd, text);
+    return KeyPress(hwnd, vk);
+}
+
+bool HeadlessHost::Compose(HWND hwnd, std::string_view text, int caret) {
+    if (!Accepts(hwnd))
+        return false;
+    std::string owned(text);
+    DeliverMessage(hwnd, WM_IME_COMPOSITION, static_cast<WPARAM>(caret),
+                   reinterpret_cast<LPARAM>(owned.c_str()));
+    return true;
+}
+
 bool HeadlessHost::RenderToPng(HWND hwnd, const std::string &path, bool withShadow) {
     Rect client = GetClientRect(hwnd);
     auto it = windows_.find(hwnd);

@@ -54,6 +54,12 @@ class HeadlessHost : public Host {
     bool Wheel(HWND hwnd, Point client, int delta, UINT keys = 0);
     bool KeyPress(HWND hwnd, UINT vk, UINT modifiers = 0);
     bool TypeText(HWND hwnd, std::string_view utf8);
+    // A key that types `text` (Space types " ", Enter nothing), routed as the
+    // GTK host routes it: text when the focus takes text, else the key.
+    bool TypeKey(HWND hwnd, UINT vk, std::string_view text);
+    // The input method composes `text` with its caret at `caret` (code
+    // points); an empty text ends the composing.
+    bool Compose(HWND hwnd, std::string_view text, int caret);
     LRESULT HitTest(HWND hwnd, Point client);
     // The user drags the window's border towards `client`; as a window
     // manager does, the window stays at least its minimum size. Returns the

@@ -28,11 +28,16 @@ inline constexpr UINT WM_CLOSE = 0x0010; // wParam: the window result
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018; // wParam: 1 shown, 0 hidden
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
-inline constexpr UINT WM_NCHITTEST = 0x0084; // lParam: screen x, y (signed 16 bits each)
-inline constexpr UINT WM_KEYDOWN = 0x0100;   // wParam: virtual key; lParam: MK_ modifier flags
+inline constexpr UINT WM_NCHITTEST = 0x0084;  // lParam: screen x, y (signed 16 bits each)
+inline constexpr UINT WM_GETDLGCODE = 0x0087; // result: DLGC_WANTCHARS when the focus takes text
+inline constexpr UINT WM_KEYDOWN = 0x0100;    // wParam: virtual key; lParam: MK_ modifier flags
 inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_UNICHAR = 0x0109; // wParam: one committed code point
+// The input method's composing (not yet committed) text: lParam points to it
+// (const char *, UTF-8, valid during the call; empty when composing ends),
+// wParam is the composing caret in code points.
+inline constexpr UINT WM_IME_COMPOSITION = 0x010F;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;     // wParam: timer id
 inline constexpr UINT WM_MOUSEMOVE = 0x0200; // lParam: client x, y; wParam: MK_ flags
@@ -50,6 +55,9 @@ inline constexpr WPARAM SC_MINIMIZE = 0xF020;
 inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
+
+// WM_GETDLGCODE results.
+inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 
 // WM_NCHITTEST results.
 inline constexpr LRESULT HTNOWHERE = 0;

@@ -45,6 +45,8 @@ const CPaintManager::HandlerEntry CPaintManager::kHandlers[] = {
     {WM_KEYDOWN, &CPaintManager::OnKeyDown},
     {WM_KEYUP, &CPaintManager::OnKeyUp},
     {WM_UNICHAR, &CPaintManager::OnChar},
+    {WM_GETDLGCODE, &CPaintManager::OnGetDlgCode},
+    {WM_IME_COMPOSITION, &CPaintManager::OnImeComposition},
     {WM_TIMER, &CPaintManager::OnTimer},
     {WM_KILLFOCUS, &CPaintManager::OnKillWindowFocus},
 };
@@ -532,6 +534,25 @@ bool CPaintManager::OnChar(WPARAM wParam, LPARAM, LRESULT &) {
     e.key = static_cast<UINT>(wParam);
     e.keyState = keyState_;
     e.wParam = wParam;
+    Deliver(focus_, e);
+    return true;
+}
+
+bool CPaintManager::OnGetDlgCode(WPARAM, LPARAM, LRESULT &result) {
+    result = focus_ && IsLiveTarget(focus_) && focus_->TakesText() ? DLGC_WANTCHARS : 0;
+    return true;
+}
+
+bool CPaintManager::OnImeComposition(WPARAM wParam, LPARAM lParam, LRESULT &) {
+    if (!focus_)
+        return false;
+    TEventUI e;
+    e.type = UiEvent::Preedit;
+    e.key = static_cast<UINT>(wParam);
+    e.wParam = wParam;
+    e.lParam = lParam;
+    if (const char *text = reinterpret_cast<const char *>(lParam))
+        e.text = text;
     Deliver(focus_, e);
     return true;
 }

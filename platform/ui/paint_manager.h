@@ -126,6 +126,8 @@ class CPaintManager {
     bool OnKeyDown(WPARAM, LPARAM, LRESULT &);
     bool OnKeyUp(WPARAM, LPARAM, LRESULT &);
     bool OnChar(WPARAM, LPARAM, LRESULT &);
+    bool OnGetDlgCode(WPARAM, LPARAM, LRESULT &);
+    bool OnImeComposition(WPARAM, LPARAM, LRESULT &);
     bool OnTimer(WPARAM, LPARAM, LRESULT &);
     bool OnKillWindowFocus(WPARAM, LPARAM, LRESULT &);
 

@@ -34,6 +34,9 @@ bool HasHost() {
 void RemoveHost() {
     gHost.reset();
 }
+bool WindowTakesText(HWND hwnd) {
+    return (DeliverMessage(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) != 0;
+}
 bool IsUiThread() {
     return std::this_thread::get_id() == gUiThread;
 }
