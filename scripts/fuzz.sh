@@ -5,6 +5,7 @@
 # crashers, so the repository is never modified.
 #
 #   scripts/fuzz.sh [SECONDS]    seconds per target, 20 by default
+#   FUZZ_SEED=N                  the same inputs every run (0: a new seed each run)
 #
 # Fails when any target finds a crash, a hang or a leak, and prints the
 # path of the input that caused it (kept under <build>/fuzz-findings/).
@@ -38,7 +39,7 @@ for t in "${targets[@]}"; do
   status=0
   TMPDIR=$work/tmp \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "$build/fs/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fs/fuzz/fuzz_$t" -max_total_time="$seconds" -seed="${FUZZ_SEED:-0}" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/$t/" "$corpus" >"$log" 2>&1 || status=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ "$status" -ne 0 ]; then

@@ -24,7 +24,8 @@ if [ "${VAULTLINE_QUICK:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" -LE slow -E '^(fs|cli)\.' --output-on-failure
   )
   echo "== fuzzing"
-  "$top/scripts/fuzz.sh" "${VAULTLINE_FUZZ_SECONDS:-20}"
+  # A fixed seed: the same inputs on every run, so a result can be repeated.
+  FUZZ_SEED=${FUZZ_SEED:-1} "$top/scripts/fuzz.sh" "${VAULTLINE_FUZZ_SECONDS:-20}"
 fi
 
 echo "== main build"
