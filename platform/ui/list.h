@@ -41,7 +41,7 @@ class IListDataSource {
     virtual int GetRowCount() = 0;
     // Height of row `index` in pixels; `itemHeight` is the list's row height.
     // 0 leaves the row out.
-    virtual int GetRowHeight(int index, int itemHeight) { return (void)index, itemHeight; }
+    virtual int GetRowHeight(int /*index*/, int itemHeight) { return itemHeight; }
     // A new control that shows row `index`, made when the row comes into view.
     // The list owns it, sets its index and selection, and destroys it when the
     // row leaves the view or the rows are reloaded.
