@@ -1,10 +1,12 @@
-// Lists whose rows come from a data source: a folder of 10,000 entries makes
-// controls only for the rows in view, while selection, keys, clicks, the
-// wheel, hot rows and header columns work by row index.
+// Lists and trees whose rows come from a data source: a folder of 10,000
+// entries makes controls only for the rows in view, while selection, keys,
+// clicks, the wheel, hot rows, header columns and expanding nodes work by row
+// index.
 #include <gtest/gtest.h>
 
 #include "platform/tests/test_support.h"
 #include "platform/ui/list.h"
+#include "platform/ui/treeview.h"
 
 namespace ui {
 namespace {
@@ -258,6 +260,133 @@ TEST_F(UiListSource, ReloadingAndReturningToOwnRows) {
     EXPECT_TRUE(list->Add(own));
     EXPECT_TRUE(list->SelectItem(0));
     EXPECT_EQ(list->GetItemAt(0), own);
+}
+
+// A folder tree: 10,000 top-level folders (ids 1 to 10,000), each with three
+// sub-folders (ids from 100,000) of their own; folder 1 gets `extra` more.
+class FolderTree : public ITreeDataSource {
+  public:
+    static constexpr NodeId kFirstChild = 100000;
+    int GetChildCount(NodeId parent) override {
+        ++asked[parent];
+        if (parent == kRoot)
+            return 10000;
+        return parent < kFirstChild ? 3 + (parent == 2 ? extra : 0) : 0;
+    }
+    NodeId GetChild(NodeId parent, int i) override {
+        return parent == kRoot ? i + 1 : kFirstChild + (parent - 1) * 10 + i;
+    }
+    void ComposeNode(NodeId id, CTreeNodeUI &node) override {
+        node.SetText(Name(id));
+        node.SetUserData("C:\\" + Name(id));
+    }
+    static std::string Name(NodeId id) {
+        if (id >= kFirstChild)
+            return Name((id - kFirstChild) / 10 + 1) + "\\" + char('a' + (id - kFirstChild) % 10);
+        std::string digits = std::to_string(id - 1);
+        return "folder " + std::string(5 - digits.size(), '0') + digits;
+    }
+    std::map<NodeId, int> asked; // children asked for, by parent
+    int extra = 0;
+};
+
+class UiTreeSource : public testing::Test {
+  protected:
+    void SetUp() override {
+        w.Open();
+        h = w.GetHWND();
+        tree = new CTreeViewUI;
+        tree->SetName("tree");
+        tree->SetFixedHeight(150);
+        auto *body = dynamic_cast<CContainerUI *>(w.Find<CControlUI>("vLayoutBody"));
+        body->AddAt(tree, 0);
+        tree->SetTreeSource(&source);
+        w.GetPaintManager().LayoutIfNeeded();
+        w.seen.clear();
+    }
+    void TearDown() override { tree->SetTreeSource(nullptr); }
+
+    // The node controls that exist, and how many rows the tree's body shows.
+    int NodeControls() const { return static_cast<int>(tree->GetList()->GetCount()); }
+    int Screenful() const { return (tree->GetList()->GetPos().Height() + 24) / 25 + 1; }
+    CTreeNodeUI *Row(int row) const { return dynamic_cast<CTreeNodeUI *>(tree->GetItemAt(row)); }
+    std::string TextOfRow(int row) {
+        tree->EnsureVisible(row);
+        return Row(row) ? Row(row)->GetText() : "(no control)";
+    }
+    Point FolderButtonOf(int row) {
+        const Rect &r = Row(row)->GetFolderButton()->GetPos();
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    FolderTree source;
+    RecordingWnd w;
+    HWND h = 0;
+    CTreeViewUI *tree = nullptr;
+};
+
+TEST_F(UiTreeSource, TenThousandFoldersMakeNodesOnlyForTheRowsInView) {
+    EXPECT_EQ(tree->GetCount(), 10000);
+    EXPECT_LE(NodeControls(), Screenful());
+    EXPECT_GE(NodeControls(), 150 / 25);
+    EXPECT_EQ(source.asked, (std::map<ITreeDataSource::NodeId, int>{{0, 1}}))
+        << "children are asked for only of expanded nodes";
+    EXPECT_EQ(TextOfRow(9999), "folder 09999");
+    EXPECT_LE(NodeControls(), Screenful());
+    EXPECT_EQ(tree->GetNodeAt(9999), 10000u);
+    EXPECT_EQ(tree->GetRowOfNode(10000), 9999);
+    auto stray = std::make_unique<CTreeNodeUI>();
+    bool taken = tree->Add(stray.get());
+    if (taken)
+        stray.release();
+    EXPECT_FALSE(taken) << "a tree with a source takes no nodes of its own";
+}
+
+TEST_F(UiTreeSource, FolderButtonsAndDoubleClicksExpandAndCollapseNodes) {
+    CTreeNodeUI *second = Row(1); // folder 00001, node 2
+    ASSERT_NE(second, nullptr);
+    Host().Click(h, FolderButtonOf(1));
+    EXPECT_TRUE(tree->IsNodeExpanded(2));
+    EXPECT_EQ(Row(1), second) << "the expanded node keeps its control";
+    EXPECT_TRUE(second->IsExpanded());
+    EXPECT_EQ(tree->GetCount(), 10003);
+    EXPECT_EQ(TextOfRow(2), "folder 00001\\a");
+    EXPECT_EQ(TextOfRow(4), "folder 00001\\c");
+    EXPECT_EQ(TextOfRow(5), "folder 00002");
+    EXPECT_EQ(Row(2)->GetItemLabel()->GetPos().left - Row(1)->GetItemLabel()->GetPos().left,
+              tree->GetIndent());
+    std::vector<std::string> types = w.Types();
+    EXPECT_NE(std::find(types.begin(), types.end(), "selectchanged"), types.end());
+
+    // The selection stays on its node while rows come and go above it.
+    ASSERT_TRUE(tree->SelectItem(5));
+    w.GetPaintManager().LayoutIfNeeded();
+    Host().Click(h, FolderButtonOf(1));
+    EXPECT_FALSE(tree->IsNodeExpanded(2));
+    EXPECT_EQ(tree->GetCount(), 10000);
+    EXPECT_EQ(tree->GetCurSel(), 2);
+    EXPECT_EQ(tree->GetNodeAt(tree->GetCurSel()), 3u);
+
+    // A double click on the node's text expands it again (and selects it).
+    const Rect &label = Row(1)->GetItemLabel()->GetPos();
+    Host().DoubleClick(h, {label.left + 10, (label.top + label.bottom) / 2});
+    EXPECT_TRUE(tree->IsNodeExpanded(2));
+    EXPECT_EQ(tree->GetCount(), 10003);
+    EXPECT_EQ(tree->GetCurSel(), 1);
+    EXPECT_EQ(w.seen.back().type, "itemactivate");
+
+    // A folder listed again (more sub-folders) while it is open.
+    ASSERT_TRUE(tree->SelectItem(5));
+    source.extra = 2;
+    tree->ReloadTree();
+    EXPECT_EQ(tree->GetCount(), 10005);
+    EXPECT_EQ(tree->GetCurSel(), 7);
+    EXPECT_EQ(TextOfRow(6), "folder 00001\\e");
+    // The last folder, far out of view, expands as well.
+    tree->ExpandNode(10000, true);
+    EXPECT_EQ(tree->GetRowOfNode(10000), 10004);
+    EXPECT_EQ(TextOfRow(10007), "folder 09999\\c");
+    EXPECT_LE(NodeControls(), Screenful());
 }
 
 } // namespace

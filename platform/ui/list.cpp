@@ -318,6 +318,24 @@ bool CListBodyUI::Remove(CControlUI *control) {
     return CVerticalLayoutUI::Remove(control);
 }
 
+void CListBodyUI::MoveComposedRows(const std::function<int(int)> &newIndexOf) {
+    std::map<int, CControlUI *> moved;
+    std::vector<int> gone;
+    for (const auto &[index, row] : composed_) {
+        int now = newIndexOf(index);
+        if (now < 0 || moved.count(now))
+            gone.push_back(index);
+        else
+            moved[now] = row;
+    }
+    for (int index : gone)
+        Release(index);
+    composed_ = std::move(moved);
+    for (const auto &[index, row] : composed_)
+        list_.PrepareRow(row, index);
+    NeedUpdate();
+}
+
 void CListBodyUI::RemoveAll() {
     ReleaseComposedRows();
     CVerticalLayoutUI::RemoveAll();
@@ -499,6 +517,14 @@ void CListUI::ReloadData() {
     if (curSel_ >= GetCount())
         curSel_ = -1;
     body_->ReleaseComposedRows();
+}
+
+void CListUI::MoveRows(const std::function<int(int)> &newIndexOf) {
+    if (curSel_ >= 0)
+        curSel_ = newIndexOf(curSel_);
+    if (curSel_ >= GetCount())
+        curSel_ = -1;
+    body_->MoveComposedRows(newIndexOf);
 }
 
 CControlUI *CListUI::GetItemAt(int index) const {

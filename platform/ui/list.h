@@ -21,6 +21,7 @@
 // source every row's index equals its position in the body.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -182,6 +183,9 @@ class CListBodyUI : public CVerticalLayoutUI {
     void EnsureRowVisible(int index);
     // Destroys the data source's row controls, to be made again from its data.
     void ReleaseComposedRows();
+    // The data source's rows moved: a row control is kept under the index
+    // `newIndexOf(old)`, or destroyed when that is -1.
+    void MoveComposedRows(const std::function<int(int)> &newIndexOf);
 
     bool Remove(CControlUI *control) override;
     void RemoveAll() override;
@@ -228,6 +232,10 @@ class CListUI : public CVerticalLayoutUI, public IListOwner {
     // The data source's rows changed: their controls are made again, and a
     // selection beyond the new count is dropped.
     void ReloadData();
+    // The data source's rows moved (rows inserted or removed before others):
+    // `newIndexOf(old)` gives a row's new index, or -1 when it is gone. Row
+    // controls of rows that stay are kept, and the selection follows its row.
+    void MoveRows(const std::function<int(int)> &newIndexOf);
     int GetCount() const { return body_->GetRowCount(); }
     // The control of row `index`; with a data source, null for a row not in view.
     CControlUI *GetItemAt(int index) const;

@@ -129,12 +129,20 @@ void CTreeNodeUI::ApplyVisibility() {
 }
 
 void CTreeNodeUI::SetExpanded(bool expanded) {
-    expanded_ = expanded;
-    folder_->Selected(expanded, false);
+    ShowExpanded(expanded);
+    if (expandThroughTree_) {
+        expandThroughTree_(expanded);
+        return;
+    }
     for (CTreeNodeUI *child : children_)
         if (child->tree_)
             child->ApplyVisibility();
     NeedUpdate();
+}
+
+void CTreeNodeUI::ShowExpanded(bool expanded) {
+    expanded_ = expanded;
+    folder_->Selected(expanded, false);
 }
 
 void CTreeNodeUI::SetText(std::string_view text) {
@@ -172,7 +180,130 @@ bool CTreeNodeUI::SetAttribute(std::string_view name, std::string_view value, At
 }
 
 // ===========================================================================
-// CTreeViewUI
+// CTreeViewUI: the rows of a tree data source
+// ===========================================================================
+
+// Lists the nodes shown (those whose ancestors are all expanded) in tree
+// order, with their depths, and makes a node control for a row on demand.
+class CTreeViewUI::SourceRows : public IListDataSource {
+  public:
+    SourceRows(CTreeViewUI &tree, ITreeDataSource &source) : tree_(tree), source_(source) {}
+
+    ITreeDataSource &Source() const { return source_; }
+    std::set<NodeId> &Expanded() { return expanded_; }
+    const std::vector<NodeId> &Nodes() const { return nodes_; }
+    int RowOf(NodeId id) const {
+        auto it = rowOf_.find(id);
+        return it == rowOf_.end() ? -1 : it->second;
+    }
+
+    void List() {
+        nodes_.clear();
+        depths_.clear();
+        rowOf_.clear();
+        ListChildren(ITreeDataSource::kRoot, 0);
+    }
+
+    int GetRowCount() override { return static_cast<int>(nodes_.size()); }
+
+    std::unique_ptr<CControlUI> ComposeRow(int index) override {
+        NodeId id = nodes_[index];
+        auto node = std::make_unique<CTreeNodeUI>();
+        node->indent_->SetFixedWidth(depths_[index] * tree_.GetIndent());
+        node->indent_->SetVisible(depths_[index] > 0);
+        node->ShowExpanded(expanded_.count(id) > 0);
+        source_.ComposeNode(id, *node);
+        CTreeViewUI &tree = tree_;
+        node->expandThroughTree_ = [&tree, id](bool expand) { tree.ExpandNode(id, expand); };
+        return node;
+    }
+
+  private:
+    void ListChildren(NodeId parent, int depth) {
+        int count = source_.GetChildCount(parent);
+        for (int i = 0; i < count; ++i) {
+            NodeId id = source_.GetChild(parent, i);
+            if (id == ITreeDataSource::kRoot || rowOf_.count(id))
+                continue; // the root, or a node met before: a source that loops
+            rowOf_[id] = static_cast<int>(nodes_.size());
+            nodes_.push_back(id);
+            depths_.push_back(depth);
+            if (expanded_.count(id))
+                ListChildren(id, depth + 1);
+        }
+    }
+
+    CTreeViewUI &tree_;
+    ITreeDataSource &source_;
+    std::set<NodeId> expanded_;
+    std::vector<NodeId> nodes_;
+    std::vector<int> depths_;
+    std::unordered_map<NodeId, int> rowOf_;
+};
+
+CTreeViewUI::CTreeViewUI() = default;
+
+CTreeViewUI::~CTreeViewUI() {
+    // The rows' controls go with the list; the adapter must outlive them.
+    if (rows_)
+        CListUI::SetDataSource(nullptr);
+}
+
+void CTreeViewUI::SetTreeSource(ITreeDataSource *source) {
+    CListUI::SetDataSource(nullptr);
+    rows_.reset();
+    if (!source)
+        return;
+    rows_ = std::make_unique<SourceRows>(*this, *source);
+    rows_->List();
+    CListUI::SetDataSource(rows_.get());
+}
+
+ITreeDataSource *CTreeViewUI::GetTreeSource() const {
+    return rows_ ? &rows_->Source() : nullptr;
+}
+
+bool CTreeViewUI::IsNodeExpanded(NodeId id) const {
+    return rows_ && rows_->Expanded().count(id) > 0;
+}
+
+void CTreeViewUI::ExpandNode(NodeId id, bool expand) {
+    if (!rows_ || IsNodeExpanded(id) == expand)
+        return;
+    if (expand)
+        rows_->Expanded().insert(id);
+    else
+        rows_->Expanded().erase(id);
+    Relist();
+    if (auto *node = dynamic_cast<CTreeNodeUI *>(GetItemAt(rows_->RowOf(id))))
+        node->ShowExpanded(expand);
+}
+
+void CTreeViewUI::ReloadTree() {
+    if (rows_)
+        Relist();
+}
+
+void CTreeViewUI::Relist() {
+    std::vector<NodeId> before = rows_->Nodes();
+    rows_->List();
+    MoveRows([&](int old) {
+        return old >= 0 && old < static_cast<int>(before.size()) ? rows_->RowOf(before[old]) : -1;
+    });
+}
+
+CTreeViewUI::NodeId CTreeViewUI::GetNodeAt(int row) const {
+    if (!rows_ || row < 0 || row >= static_cast<int>(rows_->Nodes().size()))
+        return ITreeDataSource::kRoot;
+    return rows_->Nodes()[row];
+}
+
+int CTreeViewUI::GetRowOfNode(NodeId id) const {
+    return rows_ ? rows_->RowOf(id) : -1;
+}
+
+// ===========================================================================
+// CTreeViewUI: its own nodes
 // ===========================================================================
 
 void CTreeViewUI::InsertNode(CTreeNodeUI *node, int index) {
@@ -184,6 +315,8 @@ bool CTreeViewUI::Add(CControlUI *control) {
     auto *node = dynamic_cast<CTreeNodeUI *>(control);
     if (!node)
         return CListUI::Add(control);
+    if (rows_)
+        return false;
     InsertNode(node, GetCount());
     return true;
 }

@@ -3,13 +3,24 @@
 // glyphs from its images, or a drawn arrow without images) and its text.
 // Expanding shows the node's children; collapsing hides all its descendants.
 //
+// The tree's nodes are its own node controls (AddChildNode, Add), or, for a
+// tree too big for a control per node, come from a tree data source
+// (SetTreeSource): the tree then lists the rows of the nodes shown expanded,
+// and makes node controls only for the rows in view. Such a node control
+// stands alone (no parent or child nodes): the tree tells which node a row
+// shows (GetNodeAt).
+//
 // Invariants: a node's descendants follow it directly in the list, in tree
 // order; a node is visible exactly when every ancestor is expanded and
 // visible. Nodes added to a node that is not in a tree yet are held by that
 // node until it joins one.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/list.h"
@@ -17,6 +28,23 @@
 namespace ui {
 
 class CTreeViewUI;
+class CTreeNodeUI;
+
+// The nodes of a big tree, named by ids of the source's choosing; kRoot is
+// the unseen root whose children are the top-level nodes. The tree asks for
+// the children of the nodes it shows expanded only.
+class ITreeDataSource {
+  public:
+    using NodeId = std::uintptr_t;
+    static constexpr NodeId kRoot = 0;
+    virtual ~ITreeDataSource() = default;
+    virtual int GetChildCount(NodeId parent) = 0;
+    virtual NodeId GetChild(NodeId parent, int index) = 0;
+    // Fills the node control made for `id` when its row comes into view
+    // (text, user data, tag, folder images); the tree sets its indent and
+    // its expanded state.
+    virtual void ComposeNode(NodeId id, CTreeNodeUI &node) = 0;
+};
 
 class CTreeFolderButtonUI : public COptionUI {
   public:
@@ -45,6 +73,7 @@ class CTreeNodeUI : public CListContainerElementUI {
     CTreeNodeUI *LastDescendant();
 
     bool IsExpanded() const { return expanded_; }
+    // Expands or collapses the node (a node of a tree data source: through the tree).
     void SetExpanded(bool expanded);
     COptionUI *GetFolderButton() const { return folder_; }
     CLabelUI *GetItemLabel() const { return label_; }
@@ -56,6 +85,8 @@ class CTreeNodeUI : public CListContainerElementUI {
     friend class CTreeViewUI;
     void JoinTree(CTreeViewUI *tree);
     void ApplyVisibility();
+    // The look of an expanded or collapsed node, nothing more.
+    void ShowExpanded(bool expanded);
 
     CControlUI *indent_ = nullptr;
     CTreeFolderButtonUI *folder_ = nullptr;
@@ -65,12 +96,18 @@ class CTreeNodeUI : public CListContainerElementUI {
     std::vector<CTreeNodeUI *> children_;
     std::vector<std::unique_ptr<CTreeNodeUI>> pending_;
     bool expanded_ = false;
+    // Set on a node made for a tree data source's row: carries out SetExpanded.
+    std::function<void(bool)> expandThroughTree_;
 };
 
 class CTreeViewUI : public CListUI {
   public:
+    using NodeId = ITreeDataSource::NodeId;
+    CTreeViewUI();
+    ~CTreeViewUI() override;
     std::string_view GetClass() const override { return "TreeViewUI"; }
     // A node added here is a root node (appended after the last subtree).
+    // While a tree data source is set the tree takes no nodes of its own.
     bool Add(CControlUI *control) override;
     // Removes the node with its whole subtree.
     bool Remove(CControlUI *control) override;
@@ -78,10 +115,31 @@ class CTreeViewUI : public CListUI {
     int GetIndent() const { return indent_; }
     bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
 
+    // ---- a tree data source -----------------------------------------------
+    // Takes the nodes from `source` (not owned; it must outlive the tree or
+    // be unset first), all collapsed; null goes back to the tree's own nodes.
+    void SetTreeSource(ITreeDataSource *source);
+    ITreeDataSource *GetTreeSource() const;
+    // Expands or collapses a node of the source. Node controls of rows that
+    // stay in view are kept, and the selection stays on its node.
+    void ExpandNode(NodeId id, bool expand);
+    bool IsNodeExpanded(NodeId id) const;
+    // The source's children changed (say, a folder was listed): the rows are
+    // listed again, keeping the controls and the selection of nodes that stay.
+    void ReloadTree();
+    // The node shown in `row` (kRoot outside), and the row of a node (-1 when
+    // it is not shown because an ancestor is collapsed).
+    NodeId GetNodeAt(int row) const;
+    int GetRowOfNode(NodeId id) const;
+
   private:
     friend class CTreeNodeUI;
+    class SourceRows;
     void InsertNode(CTreeNodeUI *node, int index);
+    // Lists the rows again from the source and moves the row controls along.
+    void Relist();
     int indent_ = 16;
+    std::unique_ptr<SourceRows> rows_;
 };
 
 } // namespace ui
