@@ -3,53 +3,53 @@
 
 namespace {
 
-const option_spec *find_long(const std::vector<option_spec> &specs, const std::string &name)
+const option_def *find_long(const std::vector<option_def> &defs, const std::string &name)
 {
-    for (const option_spec &s : specs)
+    for (const option_def &s : defs)
         if (name == s.long_name)
             return &s;
     return nullptr;
 }
 
-const option_spec *find_short(const std::vector<option_spec> &specs, char c)
+const option_def *find_short(const std::vector<option_def> &defs, char c)
 {
-    for (const option_spec &s : specs)
+    for (const option_def &s : defs)
         if (s.short_name && s.short_name == c)
             return &s;
     return nullptr;
 }
 
 // Stores one option; a value not given inline is taken from the next argument.
-bool store(const option_spec &spec, const std::string *inline_value,
+bool store(const option_def &def, const std::string *inline_value,
            const std::vector<std::string> &args, size_t &i, parsed_args &out, std::string &error)
 {
-    std::string shown = std::string("--") + spec.long_name;
-    if (!spec.value_name) {
+    std::string shown = std::string("--") + def.long_name;
+    if (!def.value_name) {
         if (inline_value) {
             error = "option " + shown + " takes no value";
             return false;
         }
-        out.flags.insert(spec.long_name);
+        out.flags.insert(def.long_name);
         return true;
     }
-    if (out.values.count(spec.long_name)) {
+    if (out.values.count(def.long_name)) {
         error = "option " + shown + " is given twice";
         return false;
     }
     if (inline_value) {
-        out.values[spec.long_name] = *inline_value;
+        out.values[def.long_name] = *inline_value;
         return true;
     }
     if (i + 1 >= args.size()) {
-        error = "option " + shown + " needs a value (" + spec.value_name + ")";
+        error = "option " + shown + " needs a value (" + def.value_name + ")";
         return false;
     }
-    out.values[spec.long_name] = args[++i];
+    out.values[def.long_name] = args[++i];
     return true;
 }
 
 bool parse_long(const std::vector<std::string> &args, size_t &i,
-                const std::vector<option_spec> &specs, parsed_args &out, std::string &error)
+                const std::vector<option_def> &defs, parsed_args &out, std::string &error)
 {
     std::string body = args[i].substr(2);
     std::string value;
@@ -59,30 +59,30 @@ bool parse_long(const std::vector<std::string> &args, size_t &i,
         value = body.substr(eq + 1);
         body.resize(eq);
     }
-    const option_spec *spec = find_long(specs, body);
-    if (!spec) {
+    const option_def *def = find_long(defs, body);
+    if (!def) {
         error = "unknown option --" + body;
         return false;
     }
-    return store(*spec, has_value ? &value : nullptr, args, i, out, error);
+    return store(*def, has_value ? &value : nullptr, args, i, out, error);
 }
 
 bool parse_shorts(const std::vector<std::string> &args, size_t &i,
-                  const std::vector<option_spec> &specs, parsed_args &out, std::string &error)
+                  const std::vector<option_def> &defs, parsed_args &out, std::string &error)
 {
     const std::string &arg = args[i];
     for (size_t k = 1; k < arg.size(); k++) {
-        const option_spec *spec = find_short(specs, arg[k]);
-        if (!spec) {
+        const option_def *def = find_short(defs, arg[k]);
+        if (!def) {
             error = std::string("unknown option -") + arg[k];
             return false;
         }
         // A short option with a value must come last in its group.
-        if (spec->value_name && k + 1 < arg.size()) {
+        if (def->value_name && k + 1 < arg.size()) {
             std::string rest = arg.substr(k + 1);
-            return store(*spec, &rest, args, i, out, error);
+            return store(*def, &rest, args, i, out, error);
         }
-        if (!store(*spec, nullptr, args, i, out, error))
+        if (!store(*def, nullptr, args, i, out, error))
             return false;
     }
     return true;
@@ -90,7 +90,7 @@ bool parse_shorts(const std::vector<std::string> &args, size_t &i,
 
 } // namespace
 
-bool parse_args(const std::vector<std::string> &args, const std::vector<option_spec> &specs,
+bool parse_args(const std::vector<std::string> &args, const std::vector<option_def> &defs,
                 parsed_args &out, std::string &error)
 {
     bool options_done = false;
@@ -104,8 +104,8 @@ bool parse_args(const std::vector<std::string> &args, const std::vector<option_s
             options_done = true;
             continue;
         }
-        bool ok = a[1] == '-' ? parse_long(args, i, specs, out, error)
-                              : parse_shorts(args, i, specs, out, error);
+        bool ok = a[1] == '-' ? parse_long(args, i, defs, out, error)
+                              : parse_shorts(args, i, defs, out, error);
         if (!ok)
             return false;
     }

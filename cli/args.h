@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct option_spec {
+struct option_def {
     const char *long_name; // without "--"
     char short_name;       // 0: none
     const char *value_name; // nullptr: a flag without value
@@ -31,9 +31,9 @@ struct parsed_args {
     }
 };
 
-// Parses args against specs. On a mistake returns false and puts a
+// Parses args against defs. On a mistake returns false and puts a
 // one-line reason into error.
-bool parse_args(const std::vector<std::string> &args, const std::vector<option_spec> &specs,
+bool parse_args(const std::vector<std::string> &args, const std::vector<option_def> &defs,
                 parsed_args &out, std::string &error);
 
 #endif

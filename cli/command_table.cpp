@@ -3,25 +3,25 @@
 
 namespace {
 
-const option_spec help_opt = {"help", 'h', nullptr, "show this help"};
-const option_spec quiet_opt = {"quiet", 'q', nullptr, "no progress bar"};
-const option_spec password_file_opt = {"password-file", 0, "FILE",
+const option_def help_opt = {"help", 'h', nullptr, "show this help"};
+const option_def quiet_opt = {"quiet", 'q', nullptr, "no progress bar"};
+const option_def password_file_opt = {"password-file", 0, "FILE",
                                        "read the password from the first line of FILE"};
-const option_spec password_stdin_opt = {"password-stdin", 0, nullptr,
+const option_def password_stdin_opt = {"password-stdin", 0, nullptr,
                                         "read the password from the first line of standard input"};
-const option_spec overwrite_opt = {"overwrite", 0, nullptr, "replace files that already exist"};
-const option_spec skip_opt = {"skip-existing", 0, nullptr, "leave files that already exist alone"};
-const option_spec hint_opt = {"hint", 0, "TEXT", "password hint, shown by 'vaultline hint'"};
-const option_spec yes_opt = {"yes", 'y', nullptr, "do not ask for confirmation"};
+const option_def overwrite_opt = {"overwrite", 0, nullptr, "replace files that already exist"};
+const option_def skip_opt = {"skip-existing", 0, nullptr, "leave files that already exist alone"};
+const option_def hint_opt = {"hint", 0, "TEXT", "password hint, shown by 'vaultline hint'"};
+const option_def yes_opt = {"yes", 'y', nullptr, "do not ask for confirmation"};
 
 // Options every command that unlocks the vault accepts.
-std::vector<option_spec> with_password(std::vector<option_spec> extra)
+std::vector<option_def> with_password(std::vector<option_def> extra)
 {
     extra.insert(extra.begin(), {help_opt, password_file_opt, password_stdin_opt});
     return extra;
 }
 
-std::vector<option_spec> plain(std::vector<option_spec> extra)
+std::vector<option_def> plain(std::vector<option_def> extra)
 {
     extra.insert(extra.begin(), help_opt);
     return extra;
@@ -124,10 +124,10 @@ std::vector<command> build_table()
     };
 }
 
-std::string option_lines(const std::vector<option_spec> &options)
+std::string option_lines(const std::vector<option_def> &options)
 {
     std::string out;
-    for (const option_spec &o : options) {
+    for (const option_def &o : options) {
         std::string left = "  ";
         left += o.short_name ? std::string("-") + o.short_name + ", " : "    ";
         left += std::string("--") + o.long_name;
@@ -144,7 +144,7 @@ std::string option_lines(const std::vector<option_spec> &options)
 
 bool takes_password(const command &cmd)
 {
-    for (const option_spec &o : cmd.options)
+    for (const option_def &o : cmd.options)
         if (std::string(o.long_name) == "password-file")
             return true;
     return false;

@@ -27,7 +27,7 @@ struct command {
     const char *summary; // one line for the tool's help
     const char *details; // more lines for the command's help, or nullptr
     const char *example;
-    std::vector<option_spec> options;
+    std::vector<option_def> options;
     int min_args;
     int max_args; // -1: no limit
     int (*run)(const invocation &);

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<option_spec> specs = {
+const std::vector<option_def> defs = {
     {"long", 'l', nullptr, ""},
     {"recursive", 'R', nullptr, ""},
     {"to", 0, "DIR", ""},
@@ -43,7 +43,7 @@ TEST(args, parses_the_table)
         parsed_args out;
         std::string error;
         std::string shown = testing::PrintToString(c.args);
-        ASSERT_EQ(parse_args(c.args, specs, out, error), c.ok) << shown << " " << error;
+        ASSERT_EQ(parse_args(c.args, defs, out, error), c.ok) << shown << " " << error;
         if (!c.ok) {
             EXPECT_NE(error.find(c.error), std::string::npos) << shown << ": " << error;
             continue;

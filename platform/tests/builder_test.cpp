@@ -290,17 +290,17 @@ TEST(UiBuilder, ParsesAttributeValues) {
         {"file='x.png' shine='1'", false, "", {}, {}, 255},
     };
     for (const auto &i : images) {
-        ImageSpec spec;
+        ImageSpec def;
         std::string error;
-        EXPECT_EQ(ParseImageSpec(i.value, spec, error), i.ok) << i.value;
+        EXPECT_EQ(ParseImageSpec(i.value, def, error), i.ok) << i.value;
         if (!i.ok) {
             EXPECT_FALSE(error.empty());
             continue;
         }
-        EXPECT_EQ(spec.file, i.file);
-        EXPECT_EQ(spec.dest, i.dest) << i.value;
-        EXPECT_EQ(spec.source, i.source) << i.value;
-        EXPECT_EQ(spec.fade, i.fade) << i.value;
+        EXPECT_EQ(def.file, i.file);
+        EXPECT_EQ(def.dest, i.dest) << i.value;
+        EXPECT_EQ(def.source, i.source) << i.value;
+        EXPECT_EQ(def.fade, i.fade) << i.value;
     }
 }
 

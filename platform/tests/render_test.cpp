@@ -51,7 +51,7 @@ TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
     RecordingWnd w; // makes sure the package is the skin source
     w.Open();
     struct {
-        const char *spec;
+        const char *def;
         Point probe;
         Color expected;
     } const cases[] = {
@@ -73,14 +73,14 @@ TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
     };
     for (const auto &c : cases) {
         CControlUI control;
-        control.SetBkImage(c.spec);
+        control.SetBkImage(c.def);
         control.SetPos({0, 0, 40, 20});
         std::string path = testing::TempDir() + "/ui_render_image.png";
         ASSERT_TRUE(RenderToPng(40, 20, path, [&](Canvas &canvas) {
             canvas.FillRect({0, 0, 40, 20}, 0xFFFFFFFF);
             control.DoPaint(canvas, {0, 0, 40, 20});
         }));
-        EXPECT_EQ(Picture(path).At(c.probe.x, c.probe.y), c.expected) << c.spec;
+        EXPECT_EQ(Picture(path).At(c.probe.x, c.probe.y), c.expected) << c.def;
     }
 }
 

@@ -35,14 +35,14 @@ bool CButtonUI::Activate() {
     return true;
 }
 
-void CButtonUI::SetNormalImage(std::string_view spec) {
+void CButtonUI::SetNormalImage(std::string_view def) {
     AttrContext ctx;
-    SetImageAttr(normalImage_, "normalimage", spec, ctx);
+    SetImageAttr(normalImage_, "normalimage", def, ctx);
 }
 
-void CButtonUI::SetHotImage(std::string_view spec) {
+void CButtonUI::SetHotImage(std::string_view def) {
     AttrContext ctx;
-    SetImageAttr(hotImage_, "hotimage", spec, ctx);
+    SetImageAttr(hotImage_, "hotimage", def, ctx);
 }
 
 void CButtonUI::PaintBkColor(Canvas &canvas) {

@@ -16,8 +16,8 @@ class CButtonUI : public CLabelUI {
     bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
     bool IsHot() const { return click_.hot(); }
     bool IsPushed() const { return click_.held() && click_.hot(); }
-    void SetNormalImage(std::string_view spec);
-    void SetHotImage(std::string_view spec);
+    void SetNormalImage(std::string_view def);
+    void SetHotImage(std::string_view def);
 
   protected:
     void PaintBkColor(Canvas &canvas) override;

@@ -172,9 +172,9 @@ FontSpec CControlUI::ResolveFont(int id) const {
     return manager_ ? manager_->GetFont(id) : FontSpec{};
 }
 
-void CControlUI::SetBkImage(std::string_view spec) {
+void CControlUI::SetBkImage(std::string_view def) {
     AttrContext ctx;
-    SetImageAttr(bkImage_, "bkimage", spec, ctx);
+    SetImageAttr(bkImage_, "bkimage", def, ctx);
     Invalidate();
 }
 
@@ -207,14 +207,14 @@ void CControlUI::PaintBorder(Canvas &canvas) {
         canvas.StrokeRect(pos_, borderSize_, Opaque(c), borderRound_);
 }
 
-bool CControlUI::DrawSkinImage(Canvas &canvas, const ImageSpec &spec) {
-    if (spec.empty())
+bool CControlUI::DrawSkinImage(Canvas &canvas, const ImageSpec &def) {
+    if (def.empty())
         return false;
-    Image img = skin_source::LoadImage(spec.file, spec.mask);
+    Image img = skin_source::LoadImage(def.file, def.mask);
     if (!img.valid())
         return false;
-    Rect dest = spec.dest ? spec.dest->Offset(pos_.left, pos_.top) : pos_;
-    canvas.DrawImage(img, dest, spec.source ? &*spec.source : nullptr, spec.corner, spec.fade);
+    Rect dest = def.dest ? def.dest->Offset(pos_.left, pos_.top) : pos_;
+    canvas.DrawImage(img, dest, def.source ? &*def.source : nullptr, def.corner, def.fade);
     return true;
 }
 
@@ -257,13 +257,13 @@ void CControlUI::RunNotifyHooks(TNotify &msg) {
 
 bool CControlUI::SetImageAttr(ImageSpec &target, std::string_view attr, std::string_view value,
                               AttrContext &ctx) {
-    ImageSpec spec;
+    ImageSpec def;
     std::string error;
-    if (!ParseImageSpec(value, spec, error)) {
+    if (!ParseImageSpec(value, def, error)) {
         ctx.Report("attribute '" + std::string(attr) + "': " + error);
         return false;
     }
-    target = spec;
+    target = def;
     Invalidate();
     return true;
 }

@@ -200,7 +200,7 @@ class CControlUI {
         Invalidate();
     }
     const ImageSpec &GetBkImage() const { return bkImage_; }
-    void SetBkImage(std::string_view spec);
+    void SetBkImage(std::string_view def);
     FontSpec ResolveFont(int id) const;
 
     // ---- display ----------------------------------------------------------
@@ -242,9 +242,9 @@ class CControlUI {
     virtual void PaintStatusImage(Canvas &) {}
     virtual void PaintText(Canvas &) {}
     virtual void PaintBorder(Canvas &canvas);
-    // Draws an image of the skin at `spec.dest` (relative to pos) or over pos;
+    // Draws an image of the skin at `def.dest` (relative to pos) or over pos;
     // false when the image is missing.
-    bool DrawSkinImage(Canvas &canvas, const ImageSpec &spec);
+    bool DrawSkinImage(Canvas &canvas, const ImageSpec &def);
     bool SetImageAttr(ImageSpec &target, std::string_view attr, std::string_view value,
                       AttrContext &ctx);
 
