@@ -224,8 +224,9 @@ TEST_P(ScrollTest, ShowsTheBarsTheContentNeedsAndMovesTheChildren) {
     for (const auto &b : bars) {
         bool shown = b.bar && b.bar->IsVisible();
         EXPECT_EQ(shown, b.range >= 0) << c.what << ": " << b.name << " bar";
-        if (shown)
+        if (shown) {
             EXPECT_EQ(b.bar->GetScrollRange(), b.range) << c.what << ": " << b.name << " range";
+        }
     }
     if (CScrollBarUI *h = box->GetHorizontalScrollBar(); h && h->IsVisible()) {
         int right = c.vRange >= 0 ? 202 : 210;
