@@ -74,8 +74,6 @@ void remove_file_chunks(dir_index *idx, const std::string &base, uint64_t size)
         index_remove_named(idx, chunk_name(base, k));
 }
 
-// Finishes an index change: writes it and reports a failed write.
-int release_written(dir_index *idx) { return index_release(idx) < 0 ? -1 : 0; }
 
 bool same_folder(const std::string &a, const std::string &b)
 {
@@ -178,7 +176,7 @@ int publish_written(handle_slot *s)
     index_add(&idx, make_entry(&idx, s->base, s->size, s->time, s->chunk_ids[0].data()));
     for (uint64_t k = 1; k < s->chunk_ids.size(); k++)
         index_add(&idx, make_entry(&idx, chunk_name(s->base, k), 0, 0, s->chunk_ids[k].data()));
-    return release_written(&idx);
+    return index_release(&idx);
 }
 
 int open_for_reading(const split_path &sp)
@@ -443,7 +441,7 @@ extern "C" int fs_unlink(const char *path)
             return -1;
         }
         remove_file_chunks(&idx, sp.base, size);
-        return release_written(&idx);
+        return index_release(&idx);
     });
 }
 
@@ -495,9 +493,9 @@ extern "C" int fs_rename(const char *from, const char *to)
         }
         // The target folder first: a crash between the two writes then
         // leaves the entry in both folders rather than in neither.
-        if (d_idx != &s_idx && release_written(d_idx) < 0)
+        if (d_idx != &s_idx && index_release(d_idx) < 0)
             return -1;
-        return release_written(&s_idx);
+        return index_release(&s_idx);
     });
 }
 
@@ -565,7 +563,7 @@ extern "C" int fs_rmdir(const char *path)
             return -1;
         }
         index_remove_named(&parent, sp.base + "/");
-        return release_written(&parent);
+        return index_release(&parent);
     });
 }
 
