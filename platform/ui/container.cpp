@@ -453,13 +453,19 @@ void CContainerUI::ArrangeLinear(bool vertical) {
 // CContainerUI: display and input
 // ===========================================================================
 
-CControlUI *CContainerUI::FindControlAt(Point p) {
-    if (!visible_ || !pos_.Contains(p))
-        return nullptr;
+CControlUI *CContainerUI::FindInScrollBars(Point p) {
     for (CScrollBarUI *bar : {vscroll_.get(), hscroll_.get()})
         if (bar && bar->IsVisible())
             if (CControlUI *hit = bar->FindControlAt(p))
                 return hit;
+    return nullptr;
+}
+
+CControlUI *CContainerUI::FindControlAt(Point p) {
+    if (!visible_ || !pos_.Contains(p))
+        return nullptr;
+    if (CControlUI *hit = FindInScrollBars(p))
+        return hit;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it)
         if (CControlUI *hit = (*it)->FindControlAt(p))
             return hit;

@@ -118,6 +118,8 @@ class CContainerUI : public CControlUI {
     Rect FitScrollBars(const std::function<Size(const Rect &)> &contentOf);
     void PlaceFloating(CControlUI *child);
     void PaintScrollBars(Canvas &canvas, const Rect &clip);
+    // The shown scroll bar (or its part) under p, if any.
+    CControlUI *FindInScrollBars(Point p);
     // Stacks the children along one axis (a layout's job).
     void ArrangeLinear(bool vertical);
     // Gives every child the whole area (a plain container's job).

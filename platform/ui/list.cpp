@@ -420,10 +420,8 @@ void CListBodyUI::EnsureRowVisible(int index) {
 CControlUI *CListBodyUI::FindControlAt(Point p) {
     if (!visible_ || !pos_.Contains(p))
         return nullptr;
-    for (CScrollBarUI *bar : {vscroll_.get(), hscroll_.get()})
-        if (bar && bar->IsVisible())
-            if (CControlUI *hit = bar->FindControlAt(p))
-                return hit;
+    if (CControlUI *hit = FindInScrollBars(p))
+        return hit;
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
         if (CControlUI *hit = (*it)->FindControlAt(p))
             return hit;
