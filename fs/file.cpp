@@ -102,7 +102,6 @@ int open_for_writing(const split_path &sp, uint64_t size)
     uint64_t first = size < chunk_size ? size : chunk_size;
     uint8_t id[id_size];
     compute_id(sp.dir + sp.base, OBJ_BLOB, first, id);
-    std::string path = make_unique(id);
 
     int fd;
     handle_slot *s = handle_alloc(&fd);
@@ -110,10 +109,8 @@ int open_for_writing(const split_path &sp, uint64_t size)
         return -1;
     std::unique_lock<std::mutex> lock(s->lock, std::adopt_lock);
     s->writer = std::make_unique<object_writer>();
-    if (s->writer->start(path, first) < 0) {
+    if (s->writer->start(id, first) < 0) {
         int saved = errno;
-        s->writer->abort();
-        host.unlink(path.c_str());
         s->clear();
         errno = saved;
         return -1;
@@ -179,8 +176,10 @@ int publish_written(handle_slot *s)
     return index_release(&idx);
 }
 
-int open_for_reading(const split_path &sp)
+// The object id and size of the file at sp, looked up under the tree lock.
+int find_file(const split_path &sp, uint8_t id[id_size], uint64_t *size)
 {
+    std::lock_guard<std::mutex> tree(tree_lock);
     dir_index idx;
     if (load_folder(&idx, sp.dir) < 0)
         return -1;
@@ -190,10 +189,33 @@ int open_for_reading(const split_path &sp)
         errno = found == 2 ? EISDIR : ENOENT;
         return -1;
     }
-    const index_entry *e = idx.entries[pos];
-    auto reader = std::make_unique<object_reader>();
-    if (reader->open(e->id) < 0)
+    memcpy(id, idx.entries[pos]->id, id_size);
+    *size = idx.entries[pos]->size;
+    return 0;
+}
+
+// The object is opened outside the tree lock, so that other threads look
+// up and read meanwhile (opening means reading the object's first part). A
+// file replaced or removed in between is looked up again: its old object
+// may be gone.
+int open_for_reading(const split_path &sp)
+{
+    uint8_t id[id_size];
+    uint64_t size;
+    if (find_file(sp, id, &size) < 0)
         return -1;
+    auto reader = std::make_unique<object_reader>();
+    while (reader->open(id) < 0) {
+        uint8_t now_id[id_size];
+        if (errno != ENOENT || find_file(sp, now_id, &size) < 0)
+            return -1;
+        if (memcmp(now_id, id, id_size) == 0) {
+            errno = ENOENT;
+            return -1;
+        }
+        memcpy(id, now_id, id_size);
+        reader = std::make_unique<object_reader>();
+    }
     if (reader->type != OBJ_BLOB) {
         errno = ENOENT;
         return -1;
@@ -206,7 +228,7 @@ int open_for_reading(const split_path &sp)
     s->mode = FS_MODE_READ;
     s->reader = std::move(reader);
     s->path = sp.dir + sp.base;
-    s->size = e->size;
+    s->size = size;
     s->position = 0;
     return fd;
 }
@@ -241,13 +263,8 @@ int next_write_chunk(handle_slot *s)
     uint8_t id[id_size];
     compute_id(folder + "/" + chunk_name(s->base, k), OBJ_BLOB, 0, id);
     std::lock_guard<std::mutex> tree(tree_lock); // object names are chosen one at a time
-    std::string path = make_unique(id);
-    if (s->writer->start(path, 0) < 0) {
-        int saved = errno;
-        host.unlink(path.c_str());
-        errno = saved;
+    if (s->writer->start(id, 0) < 0)
         return -1;
-    }
     s->chunk_ids.push_back({});
     memcpy(s->chunk_ids.back().data(), id, id_size);
     return 0;
@@ -295,8 +312,10 @@ extern "C" int fs_open(const char *path, int mode, uint64_t size)
             errno = EBADF;
             return -1;
         }
+        if (mode == FS_MODE_READ)
+            return open_for_reading(sp);
         std::lock_guard<std::mutex> tree(tree_lock);
-        return mode == FS_MODE_WRITE ? open_for_writing(sp, size) : open_for_reading(sp);
+        return open_for_writing(sp, size);
     });
 }
 

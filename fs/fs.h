@@ -78,6 +78,10 @@ int fs_fstat(int fd, uint64_t out[2]);
  * batching is turned off, or at fs_umount. A change reported before then may
  * be lost if the drive is pulled, but nothing stored earlier is harmed. Off
  * by default: then every operation is on the drive when it returns.
+ * A batch also declares that nothing else changes the vault meanwhile: a
+ * folder index read or written during it is used again without checking
+ * that its file on the drive is unchanged (which costs a host call per
+ * folder level on every path looked up), so a batch suits many reads too.
  * Both return 0, or -1 with errno when the changes could not be written. */
 int fs_set_batched(int on);
 int fs_sync(void);

@@ -321,32 +321,14 @@ static void encode_index(const dir_index *idx, std::vector<uint8_t> *out)
     sha1(p, sum_at, p + sum_at);
 }
 
-// Publishes bytes as the file at path: write a temporary file beside it,
-// flush it, close it, rename it over the target and flush the folder, so
-// the drive holds the old or the new file whole at every instant.
-static int publish_file(const std::string &path, const uint8_t *data, size_t len)
-{
-    std::string tmp = path + index_tmp_suffix;
-    bool made_dir = false;
-    int fd = create_object_file(tmp, &made_dir);
-    if (fd < 0)
-        return -1;
-    fd_holder holder(fd);
-    if (write_all(fd, data, len) < 0 || host.fsync(fd) < 0)
-        goto undo;
-    holder.release();
-    if (host.close(fd) < 0 || host.rename(tmp.c_str(), path.c_str()) < 0)
-        goto undo;
-    return sync_new_file_names(path, made_dir);
-undo:
-    int saved = errno;
-    holder.reset();
-    host.unlink(tmp.c_str());
-    errno = saved;
-    return -1;
-}
+// An index is replaced, never rewritten in place: the new content goes to
+// a temporary file beside it, is flushed, and is renamed over the old one;
+// then the folder is flushed. The drive holds the old or the new index
+// whole at every instant.
 
-int index_write(dir_index *idx)
+std::string index_staged_path(const dir_index *idx) { return idx->file_path + index_tmp_suffix; }
+
+int index_stage(dir_index *idx, bool durable, bool *made_dir)
 {
     std::vector<uint8_t> plain;
     encode_index(idx, &plain);
@@ -355,7 +337,40 @@ int index_write(dir_index *idx)
     if (cipher_for(&cipher, idx->file_path, true) < 0)
         return -1;
     cipher.update(plain.data(), plain.data(), plain.size());
-    if (publish_file(idx->file_path, plain.data(), plain.size()) < 0)
+
+    std::string tmp = index_staged_path(idx);
+    int fd = create_object_file(tmp, made_dir);
+    if (fd < 0)
+        return -1;
+    fd_holder holder(fd);
+    if (write_all(fd, plain.data(), plain.size()) < 0 || (durable && host.fsync(fd) < 0) ||
+        host.close(holder.release()) < 0) {
+        int saved = errno;
+        holder.reset();
+        host.unlink(tmp.c_str());
+        errno = saved;
+        return -1;
+    }
+    return 0;
+}
+
+int index_commit(dir_index *idx)
+{
+    std::string tmp = index_staged_path(idx);
+    if (host.rename(tmp.c_str(), idx->file_path.c_str()) < 0) {
+        int saved = errno;
+        host.unlink(tmp.c_str());
+        errno = saved;
+        return -1;
+    }
+    return 0;
+}
+
+int index_write(dir_index *idx)
+{
+    bool made_dir = false;
+    if (index_stage(idx, true, &made_dir) < 0 || index_commit(idx) < 0 ||
+        sync_new_file_names(idx->file_path, made_dir) < 0)
         return -1;
     index_cache_after_write(idx);
     return 0;

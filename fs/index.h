@@ -109,6 +109,13 @@ int index_load_root(dir_index *idx);
 int index_release(dir_index *idx);
 // Writes the index now, atomically: temporary file, flush, rename, flush.
 int index_write(dir_index *idx);
+// The two halves of a write, for writing many indexes with one flush of
+// the whole file system between them (index_sync). index_stage encrypts the
+// index into its temporary file (flushed when durable); index_commit renames
+// that over the index. Both remove the temporary file when they fail.
+int index_stage(dir_index *idx, bool durable, bool *made_dir);
+int index_commit(dir_index *idx);
+std::string index_staged_path(const dir_index *idx);
 // Reads an index from the drive even when a verified copy is cached.
 int index_load_uncached(dir_index *idx, std::string_view dir_path, const std::string &file_path);
 // Parses an index already decrypted, as index_load does (for fuzzing and

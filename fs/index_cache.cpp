@@ -24,6 +24,7 @@ struct cache_record {
     uint8_t key[32] = {};
     std::vector<object_id> pending_deletes;
     uint64_t last_use = 0;
+    uint64_t batch = 0; // the batch in which it was last verified or written, 0 for none
 };
 
 constexpr size_t max_clean_records = 256;
@@ -34,22 +35,36 @@ std::map<std::string, std::unique_ptr<cache_record>> cache;
 std::map<std::string, dir_index *> in_use;
 std::vector<object_id> deferred_deletes;
 bool batching = false;
+// Batches are numbered from 1; a batch is a session in which the caller has
+// the vault to itself, so an index seen in it need not be checked again.
+uint64_t batch_number = 0;
 uint64_t ticks = 0;
+size_t clean_records = 0; // records of cache that are not dirty
 
+using cache_iter = std::map<std::string, std::unique_ptr<cache_record>>::iterator;
+
+void erase_record(cache_iter it)
+{
+    clean_records -= !it->second->dirty;
+    cache.erase(it);
+}
+
+// Drops the least recently used clean records down to three quarters of the
+// limit in one pass, so that a walk over many folders costs one sort per
+// quarter of the limit rather than a scan of the cache per operation.
 void evict_if_full()
 {
-    size_t clean = 0;
-    for (auto &[path, rec] : cache)
-        clean += !rec->dirty;
-    while (clean > max_clean_records) {
-        auto oldest = cache.end();
-        for (auto it = cache.begin(); it != cache.end(); ++it)
-            if (!it->second->dirty && (oldest == cache.end() ||
-                                       it->second->last_use < oldest->second->last_use))
-                oldest = it;
-        cache.erase(oldest);
-        clean--;
-    }
+    if (clean_records <= max_clean_records)
+        return;
+    std::vector<std::pair<uint64_t, cache_iter>> clean;
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (!it->second->dirty)
+            clean.emplace_back(it->second->last_use, it);
+    size_t drop = clean.size() - max_clean_records * 3 / 4;
+    std::nth_element(clean.begin(), clean.begin() + drop, clean.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i < drop; i++)
+        erase_record(clean[i].second);
 }
 
 // Moves an index's contents into the cache.
@@ -70,12 +85,16 @@ void put(dir_index *idx)
     memcpy(rec->key, idx->key, sizeof rec->key);
     rec->pending_deletes.swap(idx->pending_deletes);
     rec->last_use = ++ticks;
-    cache[idx->file_path] = std::move(rec);
+    rec->batch = batching ? batch_number : 0;
+    if (old != cache.end())
+        erase_record(old);
+    clean_records += !rec->dirty;
+    cache.emplace(idx->file_path, std::move(rec));
     evict_if_full();
 }
 
 // Moves a cached record's contents into an index.
-void take(std::map<std::string, std::unique_ptr<cache_record>>::iterator it, dir_index *idx)
+void take(cache_iter it, dir_index *idx)
 {
     cache_record &rec = *it->second;
     idx->entries.swap(rec.entries);
@@ -88,7 +107,7 @@ void take(std::map<std::string, std::unique_ptr<cache_record>>::iterator it, dir
     idx->pending_deletes.swap(rec.pending_deletes);
     idx->known = true;
     idx->loaded = true;
-    cache.erase(it);
+    erase_record(it);
 }
 
 void delete_all(std::vector<object_id> *ids)
@@ -152,10 +171,11 @@ bool index_cache_take(dir_index *idx)
         return false;
     if (memcmp(it->second->key, idx->key, sizeof idx->key) != 0)
         return false; // another key: the index must prove itself again
-    if (!it->second->dirty) {
+    bool seen_in_batch = batching && it->second->batch == batch_number;
+    if (!it->second->dirty && !seen_in_batch) {
         file_identity now;
         if (identity_of(idx->file_path, &now) < 0 || !(now == it->second->identity)) {
-            cache.erase(it);
+            erase_record(it);
             return false;
         }
     }
@@ -192,42 +212,78 @@ void index_cache_after_write(dir_index *idx)
 
 bool index_batching() { return batching; }
 
-void index_set_batching(bool on) { batching = on; }
+void index_set_batching(bool on)
+{
+    if (on && !batching)
+        batch_number++;
+    batching = on;
+}
 
 int index_sync()
 {
-    if (!batching && deferred_deletes.empty())
-        return 0;
-    // Object data first: an index must never name an object not on the drive.
-    if (host.sync_fs(vault.dir.c_str()) < 0)
-        return -1;
     std::vector<std::string> dirty;
     for (auto &[path, rec] : cache)
         if (rec->dirty)
             dirty.push_back(path);
-    // Sub-folders before the folders that contain them.
+    // Objects are written only for files that a dirty index names, or that
+    // are deleted again: with neither, nothing waits for the drive.
+    if (dirty.empty() && deferred_deletes.empty())
+        return 0;
+    // Sub-folders before the folders that contain them: a folder's index
+    // never names a sub-folder index that is not on the drive.
     std::stable_sort(dirty.begin(), dirty.end(), [](const std::string &a, const std::string &b) {
         return cache[a]->dir_path.size() > cache[b]->dir_path.size();
     });
-    for (const std::string &path : dirty) {
-        dir_index idx;
-        idx.file_path = path;
-        auto it = cache.find(path);
-        idx.dir_path = it->second->dir_path;
-        memcpy(idx.key, it->second->key, sizeof idx.key);
-        take(it, &idx);
-        idx.changed = INDEX_REPLACED;
-        if (index_write(&idx) < 0) {
-            int saved = errno;
-            idx.changed = 0;
-            put(&idx); // still dirty: a later sync tries again
-            idx.reset();
-            errno = saved;
-            return -1;
+    // Three flushes of the whole file system instead of two per index: the
+    // objects before any index names them; every new index before any
+    // replaces its old one; the replacements before an object is deleted.
+    if (host.sync_fs(vault.dir.c_str()) < 0)
+        return -1;
+    std::vector<std::unique_ptr<dir_index>> staged;
+    auto unstage_from = [&](size_t first) {
+        int saved = errno;
+        for (size_t i = first; i < staged.size(); i++) {
+            host.unlink(index_staged_path(staged[i].get()).c_str());
+            staged[i]->changed = 0;
+            put(staged[i].get()); // still dirty: a later sync tries again
+            staged[i]->reset();
         }
-        put(&idx);
-        idx.reset();
+        errno = saved;
+        return -1;
+    };
+    for (const std::string &path : dirty) {
+        auto idx = std::make_unique<dir_index>();
+        idx->file_path = path;
+        auto it = cache.find(path);
+        idx->dir_path = it->second->dir_path;
+        memcpy(idx->key, it->second->key, sizeof idx->key);
+        take(it, idx.get());
+        idx->changed = INDEX_REPLACED;
+        bool made_dir = false;
+        int r = index_stage(idx.get(), false, &made_dir);
+        staged.push_back(std::move(idx));
+        if (r < 0) {
+            int saved = errno;
+            staged.back()->changed = 0;
+            put(staged.back().get());
+            staged.back()->reset();
+            staged.pop_back();
+            errno = saved;
+            return unstage_from(0);
+        }
     }
+    if (host.sync_fs(vault.dir.c_str()) < 0)
+        return unstage_from(0);
+    for (size_t i = 0; i < staged.size(); i++) {
+        dir_index *idx = staged[i].get();
+        if (index_commit(idx) < 0)
+            return unstage_from(i); // those before are replaced and stay so
+        index_cache_after_write(idx);
+        put(idx);
+        idx->reset();
+    }
+    if (host.sync_fs(vault.dir.c_str()) < 0)
+        return -1;
     delete_all(&deferred_deletes);
     return 0;
 }
@@ -235,6 +291,7 @@ int index_sync()
 void index_cache_clear()
 {
     cache.clear();
+    clean_records = 0;
     in_use.clear();
     deferred_deletes.clear();
     batching = false;

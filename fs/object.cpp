@@ -60,6 +60,15 @@ std::string object_path(const uint8_t id[id_size])
     return p;
 }
 
+// Counts the id's last four bytes up by one.
+static void next_candidate(uint8_t id[id_size])
+{
+    uint32_t counter;
+    memcpy(&counter, id + 16, 4);
+    counter = htole32(le32toh(counter) + 1);
+    memcpy(id + 16, &counter, 4);
+}
+
 std::string make_unique(uint8_t id[id_size])
 {
     for (;;) {
@@ -67,10 +76,7 @@ std::string make_unique(uint8_t id[id_size])
         struct stat st;
         if (host.stat(path.c_str(), &st) < 0)
             return path; // free (ENOENT), or an error the creation will report
-        uint32_t counter;
-        memcpy(&counter, id + 16, 4);
-        counter = htole32(le32toh(counter) + 1);
-        memcpy(id + 16, &counter, 4);
+        next_candidate(id);
     }
 }
 
@@ -111,6 +117,30 @@ int create_object_file(const std::string &path, bool *made_dir)
     return host.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
+int create_unique_object(uint8_t id[id_size], std::string *path, bool *made_dir)
+{
+    *made_dir = false;
+    for (;;) {
+        std::string p = object_path(id);
+        int fd = host.open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == ENOENT && !*made_dir) {
+            std::string dir = p.substr(0, p.rfind('/'));
+            if (host.mkdir(dir.c_str(), 0777) == 0)
+                *made_dir = true;
+            else if (errno != EEXIST)
+                return -1;
+            continue;
+        }
+        if (fd >= 0) {
+            *path = std::move(p);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        next_candidate(id);
+    }
+}
+
 int sync_new_file_names(const std::string &path, bool made_dir)
 {
     std::string dir = path.substr(0, path.rfind('/'));
@@ -121,10 +151,9 @@ int sync_new_file_names(const std::string &path, bool made_dir)
 
 // ---- writer ----
 
-int object_writer::start(const std::string &object_path, uint64_t header_size)
+int object_writer::start(uint8_t id[id_size], uint64_t header_size)
 {
     abort();
-    path = object_path;
     if (!out)
         out.reset(new uint8_t[buffer_size]);
     out_len = 0;
@@ -133,14 +162,20 @@ int object_writer::start(const std::string &object_path, uint64_t header_size)
         errno = ENOMEM;
         return -1;
     }
-    if (cipher_for(&cipher, path, true) < 0)
-        return -1;
-    fd = create_object_file(path, &made_dir);
+    fd = create_unique_object(id, &path, &made_dir);
     if (fd < 0)
         return -1;
     char header[32];
     int n = snprintf(header, sizeof header, "blob %" PRIu64, header_size);
-    return pump(reinterpret_cast<const uint8_t *>(header), static_cast<size_t>(n) + 1, false);
+    if (cipher_for(&cipher, path, true) < 0 ||
+        pump(reinterpret_cast<const uint8_t *>(header), static_cast<size_t>(n) + 1, false) < 0) {
+        int saved = errno;
+        abort();
+        host.unlink(path.c_str());
+        errno = saved;
+        return -1;
+    }
+    return 0;
 }
 
 // Hands the whole blocks collected so far to the second thread, which

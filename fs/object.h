@@ -34,6 +34,10 @@ int delete_object(const uint8_t id[id_size]);
 // Creates a new file at an object path, making the fan-out folder on demand
 // (*made_dir tells whether it did).
 int create_object_file(const std::string &path, bool *made_dir = nullptr);
+// Creates the object file of the first free path counting up from id (as
+// make_unique does, in one host call when the name is free); sets *path and
+// id to it and returns the descriptor, or -1 with errno.
+int create_unique_object(uint8_t id[id_size], std::string *path, bool *made_dir);
 // Flushes the name of a new file at path (and of its folder, if made).
 int sync_new_file_names(const std::string &path, bool made_dir);
 
@@ -62,8 +66,10 @@ struct object_writer {
     object_writer &operator=(const object_writer &) = delete;
     ~object_writer() { abort(); }
 
-    // Creates the object file and writes the header of a blob of header_size.
-    int start(const std::string &object_path, uint64_t header_size);
+    // Creates the object file under the first free path counting up from id
+    // (id is updated) and writes the header of a blob of header_size; on
+    // failure nothing is left on the drive.
+    int start(uint8_t id[id_size], uint64_t header_size);
     int write(const void *data, size_t n);
     // Ends the stream, pads, writes and closes the file; with durable set,
     // flushes it to the device first.

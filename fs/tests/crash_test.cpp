@@ -136,6 +136,30 @@ bool is(const char *path, const std::optional<std::string> &want)
 
 const std::string old_content = "old content";
 
+// Several changes in one batch, flushed together when the batch ends; the
+// first failure's result and errno are kept.
+int batch_of_changes()
+{
+    if (fs_set_batched(1) < 0)
+        return -1;
+    int r = write_file("docs/b.txt", "bee");
+    if (r == 0)
+        r = write_file("new.txt", "fresh");
+    if (r == 0)
+        r = fs_unlink("old.txt");
+    if (r == 0)
+        r = fs_mkdir("newdir");
+    if (r == 0)
+        r = write_file("newdir/c.txt", "sea");
+    int saved = errno;
+    int flushed = fs_set_batched(0);
+    if (r < 0) {
+        errno = saved;
+        return -1;
+    }
+    return flushed;
+}
+
 std::vector<operation> operations()
 {
     return {
@@ -175,6 +199,14 @@ std::vector<operation> operations()
         {"password change", [] { return fs_chpwd(before_pass, after_pass, "new hint") < 0 ? -1 : 0; },
          [] { return true; }},
         {"mkfs", [] { return fs_mkfs(before_pass, "old hint"); }, [] { return true; }, true},
+        // Each change of a batch is whole or absent; together they need not be.
+        {"batch of changes", batch_of_changes,
+         [] {
+             return (is("docs/b.txt", std::nullopt) || is("docs/b.txt", "bee")) &&
+                    (is("new.txt", std::nullopt) || is("new.txt", "fresh")) &&
+                    (is("old.txt", old_content) || is("old.txt", std::nullopt)) &&
+                    (is("newdir/c.txt", std::nullopt) || is("newdir/c.txt", "sea"));
+         }},
     };
 }
 

@@ -95,14 +95,14 @@ TEST_F(ObjectFormat, WriterOutputDecodesWithPlainLibraries)
     for (size_t i = 0; i < data.size(); i += 7)
         data[i] = static_cast<char>(i);
     object_writer w;
-    ASSERT_EQ(w.start(object_path(id), data.size()), 0);
+    ASSERT_EQ(w.start(id, data.size()), 0);
     ASSERT_EQ(w.write(data.data(), 1), 0);
     ASSERT_EQ(w.write(data.data() + 1, data.size() - 1), 0);
     ASSERT_EQ(w.finish(), 0);
     EXPECT_EQ(decode_object(), bytes("blob 100000" + std::string(1, '\0') + data));
 
-    object_writer empty;
-    ASSERT_EQ(empty.start(object_path(id), 0), 0);
+    object_writer empty; // the first object's name is taken: the id counts up
+    ASSERT_EQ(empty.start(id, 0), 0);
     ASSERT_EQ(empty.finish(), 0);
     EXPECT_EQ(decode_object(), bytes(std::string("blob 0\0", 7)));
 }
@@ -223,6 +223,16 @@ TEST_F(ObjectFormat, MakeUniqueCountsUpAndDeleteRemovesEmptyFanout)
     memcpy(&ca, id + 16, 4);
     memcpy(&cb, b + 16, 4);
     EXPECT_EQ(le32toh(cb), le32toh(ca) + 1);
+
+    // The writer picks its name the same way, in one step.
+    uint8_t c[20];
+    memcpy(c, id, 20);
+    object_writer w;
+    ASSERT_EQ(w.start(c, 0), 0);
+    EXPECT_EQ(w.path, second);
+    EXPECT_EQ(0, memcmp(b, c, 20));
+    ASSERT_EQ(w.finish(), 0);
+    ASSERT_EQ(delete_object(c), 0);
 
     ASSERT_EQ(delete_object(a), 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(first).parent_path()));
