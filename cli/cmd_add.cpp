@@ -3,12 +3,14 @@
 // Works in two passes. The plan walks the sources, refuses what cannot be
 // stored and finds every name that already exists in the vault; when one
 // exists and no policy was given, nothing is written. The second pass
-// writes each file under a temporary name and renames it into place, so an
-// interrupted add never leaves a truncated file under a real name, and
-// --overwrite removes the old file only once the new one is complete.
+// makes the folders, then writes the files several at a time; the core adds
+// each file to its folder only once it is complete, so an interrupted add
+// never leaves a truncated file under a real name, and --overwrite removes
+// the old file only once the new one is complete.
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "host_tree.h"
 #include "interrupt.h"
 #include "names.h"
+#include "parallel.h"
 #include "progress.h"
 #include "report.h"
 #include "session.h"
@@ -197,7 +200,7 @@ bool store_file(const add_item &item, progress_bar &bar, failure_count &failures
         return false;
     }
     if (size != item.size) // the file changed since planning
-        bar.set_total(bar.total() - item.size + size);
+        bar.adjust_total(static_cast<int64_t>(size - item.size));
     std::string why;
     int r = write_vault_file(item.target, src, size, bar, why);
     close(src);
@@ -221,6 +224,7 @@ class write_batch {
     }
     void file_done(uint64_t bytes)
     {
+        std::lock_guard<std::mutex> lock(lock_);
         files_++;
         bytes_ += bytes;
         if (files_ % 1000 == 0 || bytes_ >= (uint64_t(1) << 30)) {
@@ -232,6 +236,7 @@ class write_batch {
 
   private:
     failure_count &failures_;
+    std::mutex lock_; // files finish on several threads
     uint64_t files_ = 0, bytes_ = 0;
 };
 
@@ -239,24 +244,34 @@ void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
 {
     progress_bar bar(progress_wanted(quiet), plan.bytes);
     write_batch batch(failures);
+    // The folders first, parents before children; then the files, several
+    // at a time. Nothing is stored below a folder that could not be made.
     std::vector<std::string> failed_folders;
+    std::vector<const add_item *> files;
     for (const add_item &item : plan.items) {
-        if (interrupted()) {
-            failures.fail("", "interrupted; the files added so far stay in the vault");
-            return;
-        }
+        if (interrupted())
+            break;
         bool under_failed = false;
         for (const std::string &f : failed_folders)
             under_failed = under_failed || is_same_or_below(f, item.target);
         if (under_failed)
             continue;
-        if (item.folder && !item.exists && fs_mkdir(item.target.c_str()) < 0) {
+        if (!item.folder)
+            files.push_back(&item);
+        else if (!item.exists && fs_mkdir(item.target.c_str()) < 0) {
             failures.fail(shown(item.target), "cannot create the folder: " + vault_reason(errno));
             failed_folders.push_back(item.target);
         }
-        if (!item.folder && store_file(item, bar, failures))
-            batch.file_done(item.size);
     }
+    for_each_parallel(
+        files.size(),
+        [&](size_t i, size_t) {
+            if (store_file(*files[i], bar, failures))
+                batch.file_done(files[i]->size);
+        },
+        interrupted);
+    if (interrupted())
+        failures.fail("", "interrupted; the files added so far stay in the vault");
 }
 
 } // namespace

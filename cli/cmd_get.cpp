@@ -8,15 +8,18 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "commands.h"
 #include "conflicts.h"
+#include "fs/fs.h"
 #include "host_tree.h"
 #include "host_write.h"
 #include "interrupt.h"
 #include "names.h"
+#include "parallel.h"
 #include "progress.h"
 #include "report.h"
 #include "session.h"
@@ -220,15 +223,29 @@ void carry_out(const std::string &root, const get_plan &plan, bool quiet, failur
         return;
     }
     {
+        // The folders first, parents before children; then the files,
+        // several at a time, each thread with the folder it last wrote in.
         progress_bar bar(progress_wanted(quiet), plan.bytes);
+        std::vector<const get_item *> files;
         open_folder folders(root_fd);
         for (const get_item &item : plan.items) {
-            if (interrupted()) {
-                failures.fail("", "interrupted; the files saved so far stay where they are");
+            if (interrupted())
                 break;
-            }
-            write_item(folders, root, item, bar, failures);
+            if (item.entry.folder)
+                write_item(folders, root, item, bar, failures);
+            else
+                files.push_back(&item);
         }
+        folders.forget();
+        std::vector<std::unique_ptr<open_folder>> last(parallel_workers());
+        for (auto &f : last)
+            f = std::make_unique<open_folder>(root_fd);
+        for_each_parallel(
+            files.size(),
+            [&](size_t i, size_t w) { write_item(*last[w], root, *files[i], bar, failures); },
+            interrupted);
+        if (interrupted())
+            failures.fail("", "interrupted; the files saved so far stay where they are");
     }
     close(root_fd);
 }
@@ -280,7 +297,11 @@ int run_get(const invocation &inv)
         report("", "nothing was saved");
         return EXIT_FAILED;
     }
+    // A batch: the vault is ours until the end, so the folders looked up for
+    // every file are not checked on the drive again each time.
+    fs_set_batched(1);
     carry_out(root, planner.plan, inv.quiet(), failures);
+    fs_set_batched(0);
     return failures.exit_code();
 }
 

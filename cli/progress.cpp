@@ -2,11 +2,15 @@
 #include "progress.h"
 
 #include <cstdio>
+#include <mutex>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
+// Guards every bar and the terminal line: workers add to one bar and print
+// messages from several threads.
+std::mutex terminal;
 progress_bar *shown = nullptr; // the bar whose line is on the terminal
 
 constexpr auto redraw_interval = std::chrono::milliseconds(100);
@@ -75,10 +79,12 @@ std::string format_progress(uint64_t done, uint64_t total, double seconds, int w
 
 bool progress_wanted(bool quiet) { return !quiet && isatty(STDERR_FILENO); }
 
-void progress_make_room()
+void progress_print(const std::string &text)
 {
+    std::lock_guard<std::mutex> lock(terminal);
     if (shown)
-        shown->clear();
+        shown->clear_locked();
+    fputs(text.c_str(), stderr);
 }
 
 progress_bar::progress_bar(bool enabled, uint64_t total)
@@ -88,7 +94,43 @@ progress_bar::progress_bar(bool enabled, uint64_t total)
 
 progress_bar::~progress_bar() { clear(); }
 
+void progress_bar::add(uint64_t bytes)
+{
+    std::lock_guard<std::mutex> lock(terminal);
+    set_locked(done_ + bytes);
+}
+
 void progress_bar::set(uint64_t done)
+{
+    std::lock_guard<std::mutex> lock(terminal);
+    set_locked(done);
+}
+
+void progress_bar::set_total(uint64_t total)
+{
+    std::lock_guard<std::mutex> lock(terminal);
+    total_ = total;
+}
+
+void progress_bar::adjust_total(int64_t change)
+{
+    std::lock_guard<std::mutex> lock(terminal);
+    total_ += static_cast<uint64_t>(change);
+}
+
+uint64_t progress_bar::done() const
+{
+    std::lock_guard<std::mutex> lock(terminal);
+    return done_;
+}
+
+uint64_t progress_bar::total() const
+{
+    std::lock_guard<std::mutex> lock(terminal);
+    return total_;
+}
+
+void progress_bar::set_locked(uint64_t done)
 {
     done_ = done;
     if (!enabled_)
@@ -111,6 +153,12 @@ void progress_bar::draw()
 }
 
 void progress_bar::clear()
+{
+    std::lock_guard<std::mutex> lock(terminal);
+    clear_locked();
+}
+
+void progress_bar::clear_locked()
 {
     if (drawn_) {
         fputs("\r\033[K", stderr);

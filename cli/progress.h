@@ -3,6 +3,7 @@
 // Drawn on standard error only when it is a terminal and --quiet is not
 // given; redrawn at most ten times a second, since a person cannot read it
 // faster. A message printed while a bar is shown first clears its line.
+// Several threads may add to one bar and print messages at once.
 #ifndef CLI_PROGRESS_H
 #define CLI_PROGRESS_H
 
@@ -24,16 +25,21 @@ class progress_bar {
     progress_bar(const progress_bar &) = delete;
     progress_bar &operator=(const progress_bar &) = delete;
 
-    void add(uint64_t bytes) { set(done_ + bytes); }
+    void add(uint64_t bytes);
     void set(uint64_t done);
-    void set_total(uint64_t total) { total_ = total; }
-    uint64_t done() const { return done_; }
-    uint64_t total() const { return total_; }
+    void set_total(uint64_t total);
+    // The total changed by this much (a file changed size since planning).
+    void adjust_total(int64_t change);
+    uint64_t done() const;
+    uint64_t total() const;
     // Clears the line; called before a message is printed.
     void clear();
 
   private:
+    friend void progress_print(const std::string &text);
+    void set_locked(uint64_t done);
     void draw();
+    void clear_locked();
 
     bool enabled_;
     bool drawn_ = false;
@@ -45,7 +51,8 @@ class progress_bar {
 // did not ask for quiet.
 bool progress_wanted(bool quiet);
 
-// Clears the line of the bar being shown, if any.
-void progress_make_room();
+// Clears the line of the bar being shown, if any, and prints text on
+// standard error, with no bar drawn in between.
+void progress_print(const std::string &text);
 
 #endif

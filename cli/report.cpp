@@ -69,7 +69,6 @@ std::string host_reason(int err)
 
 void report(std::string_view what, std::string_view reason)
 {
-    progress_make_room();
     std::string line = "vaultline: ";
     if (!what.empty()) {
         line += what;
@@ -77,7 +76,7 @@ void report(std::string_view what, std::string_view reason)
     }
     line += reason;
     line += '\n';
-    fputs(line.c_str(), stderr);
+    progress_print(line);
 }
 
 int usage_error(std::string_view command, std::string_view reason)

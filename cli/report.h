@@ -6,6 +6,7 @@
 #ifndef CLI_REPORT_H
 #define CLI_REPORT_H
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,10 @@ void report(std::string_view what, std::string_view reason);
 // A usage error of one command, with a pointer to its help.
 int usage_error(std::string_view command, std::string_view reason);
 
-// Counts the failures of one command and turns them into its exit code.
+// Counts the failures of one command and turns them into its exit code;
+// workers of one command may fail at once.
 struct failure_count {
-    int count = 0;
+    std::atomic<int> count = 0;
     void fail(std::string_view what, std::string_view reason)
     {
         report(what, reason);

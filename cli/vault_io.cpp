@@ -1,6 +1,7 @@
 // Copy loops between computer files and vault files.
 #include "vault_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <future>
 #include <memory>
@@ -15,6 +16,9 @@ namespace {
 // The core allocates a scratch buffer per fs_write call, so large pieces
 // cost less per byte.
 constexpr size_t piece = 4u << 20;
+
+// A small file gets a buffer of its own size.
+size_t buffer_for(uint64_t size) { return size < piece ? std::max<size_t>(size, 1) : piece; }
 
 // Fills buf with up to n bytes of src; short only at the end of the file.
 ssize_t read_full(int src, char *buf, size_t n)
@@ -36,7 +40,7 @@ ssize_t read_full(int src, char *buf, size_t n)
 // Copies the bytes; returns false with why set.
 bool copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why)
 {
-    std::unique_ptr<char[]> buf(new char[piece]);
+    std::unique_ptr<char[]> buf(new char[buffer_for(size)]);
     uint64_t left = size;
     while (left > 0) {
         if (interrupted()) {
@@ -95,7 +99,7 @@ int read_vault_file(const std::string &path, uint64_t size,
     // A large file is written out on a second thread while the next piece is
     // read and decrypted: the two take turns with two buffers.
     bool overlap = size > piece;
-    std::unique_ptr<char[]> bufs[2] = {std::unique_ptr<char[]>(new char[piece]),
+    std::unique_ptr<char[]> bufs[2] = {std::unique_ptr<char[]>(new char[buffer_for(size)]),
                                        std::unique_ptr<char[]>(overlap ? new char[piece] : nullptr)};
     std::future<int> writing; // 0, or the errno of a failed write
     auto written = [&]() {
