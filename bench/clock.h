@@ -3,6 +3,12 @@
 #define BENCH_CLOCK_H
 
 #include <chrono>
+#include <unistd.h>
+
+// Flushes everything written so far; called before each timed operation.
+// The core and gocryptfs flush whole file systems, and no method may pay
+// for the writes of what ran before it (the generated data included).
+inline void settle_disk() { sync(); }
 
 class stopwatch {
   public:

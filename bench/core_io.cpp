@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
 #include "files.h"
 #include "fs/fs.h"
+#include "parallel.h"
 
 namespace {
 
@@ -110,22 +112,59 @@ bool is_vault_file(const std::string &vpath)
     return true;
 }
 
-// Reads every file below vdir, or with count_only just counts them.
-bool read_tree(const std::string &vdir, read_totals &t, std::string &error,
-               bool count_only = false)
+// The paths of every file below vdir.
+bool list_tree(const std::string &vdir, std::vector<std::string> &files, std::string &error)
 {
     std::vector<vault_entry> entries;
     if (!list_vault(vdir, entries, error))
         return false;
     for (const vault_entry &e : entries) {
         std::string path = join(vdir, e.name);
-        bool ok = e.dir ? read_tree(path, t, error, count_only)
-                        : count_only ? (t.files++, true)
-                                     : read_file(path, t, error, nullptr, nullptr);
-        if (!ok)
+        if (e.dir ? !list_tree(path, files, error) : (files.push_back(path), false))
             return false;
     }
     return true;
+}
+
+// Runs job on every index below count several at a time, as the vaultline
+// tool does with the files of a tree; the first failure's message wins.
+bool run_parallel(size_t count, const std::function<bool(size_t, std::string &)> &job,
+                  std::string &error)
+{
+    std::mutex lock;
+    bool failed = false;
+    for_each_parallel(
+        count,
+        [&](size_t i, size_t) {
+            std::string why;
+            if (!job(i, why)) {
+                std::lock_guard<std::mutex> g(lock);
+                if (!failed)
+                    error = why;
+                failed = true;
+            }
+        },
+        [&] {
+            std::lock_guard<std::mutex> g(lock);
+            return failed;
+        });
+    return !failed;
+}
+
+// Reads every file below vdir.
+bool read_tree(const std::string &vdir, read_totals &t, std::string &error)
+{
+    std::vector<std::string> files;
+    if (!list_tree(vdir, files, error))
+        return false;
+    std::vector<read_totals> each(files.size());
+    bool ok = run_parallel(
+        files.size(),
+        [&](size_t i, std::string &why) { return read_file(files[i], each[i], why, nullptr, nullptr); },
+        error);
+    for (const read_totals &r : each)
+        t.bytes += r.bytes, t.files += r.files;
+    return ok;
 }
 
 } // namespace
@@ -185,19 +224,37 @@ bool core_add_file(const std::string &host, const std::string &vpath, std::strin
                                    : fail(error, "cannot store " + host + " as '" + vpath + "'");
 }
 
-bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::string &error)
+namespace {
+
+// Creates vdir and the folders below it; collects the files (host, vault).
+bool make_folders(const std::string &host_dir, const std::string &vdir,
+                  std::vector<std::pair<std::string, std::string>> &files, std::string &error)
 {
     if (fs_mkdir(vdir.c_str()) < 0)
         return fail(error, "cannot create vault folder '" + vdir + "'");
     std::error_code ec;
     for (const auto &e : std::filesystem::directory_iterator(host_dir, ec)) {
         std::string name = e.path().filename().string();
-        bool ok = e.is_directory(ec) ? core_add_tree(e.path().string(), join(vdir, name), error)
-                                     : core_add_file(e.path().string(), join(vdir, name), error);
-        if (!ok)
+        if (!e.is_directory(ec))
+            files.emplace_back(e.path().string(), join(vdir, name));
+        else if (!make_folders(e.path().string(), join(vdir, name), files, error))
             return false;
     }
     return !ec || fail(error, "cannot list " + host_dir);
+}
+
+} // namespace
+
+bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::string &error)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    return make_folders(host_dir, vdir, files, error) &&
+           run_parallel(
+               files.size(),
+               [&](size_t i, std::string &why) {
+                   return core_add_file(files[i].first, files[i].second, why);
+               },
+               error);
 }
 
 bool core_batched(const std::function<bool()> &fn, std::string &error)
@@ -224,13 +281,13 @@ bool core_same(const std::string &vpath, const std::string &host, std::string &e
         if (!same_file(f.rel.empty() ? vpath : join(vpath, f.rel),
                        f.rel.empty() ? host : host + "/" + f.rel, error))
             return false;
-    read_totals t;
+    std::vector<std::string> stored;
     if (is_vault_file(vpath))
-        t.files = 1;
-    else if (!read_tree(vpath, t, error, true))
+        stored.push_back(vpath);
+    else if (!list_tree(vpath, stored, error))
         return false;
-    if (t.files != files.size()) {
-        error = "vault '" + vpath + "' holds " + std::to_string(t.files) + " files, not " +
+    if (stored.size() != files.size()) {
+        error = "vault '" + vpath + "' holds " + std::to_string(stored.size()) + " files, not " +
                 std::to_string(files.size());
         return false;
     }

@@ -1,6 +1,8 @@
 // Moving host files and trees into and out of a vault through the core's C
 // interface (fs_*), in blocks of 1 MiB. One vault is open at a time (the
-// core keeps module state). Every function returns false with error set.
+// core keeps module state). The files of a tree are moved several at a time,
+// on the same threads as the vaultline tool uses. Every function returns
+// false with error set.
 #ifndef BENCH_CORE_IO_H
 #define BENCH_CORE_IO_H
 

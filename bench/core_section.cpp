@@ -20,6 +20,7 @@ std::string vault_name(const data_kind &k)
 void add_and_read(bench_context &ctx, const data_kind &k, const std::string &drive)
 {
     std::string error, vpath = vault_name(k);
+    settle_disk();
     stopwatch add_clock;
     bool added = k.files > 1 ? core_batched([&] { return core_add_tree(k.path, vpath, error); }, error)
                              : core_add_file(k.path, vpath, error);
@@ -32,6 +33,7 @@ void add_and_read(bench_context &ctx, const data_kind &k, const std::string &dri
 
     evict_tree(drive);
     read_totals totals;
+    settle_disk();
     stopwatch read_clock;
     bool read = core_read(vpath, totals, error);
     measurement back = make_row(k, op::extract, method::core, read_clock.seconds());

@@ -20,6 +20,7 @@ bool write_flushed(const std::string &path, uint64_t bytes, double &seconds)
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
+    settle_disk();
     stopwatch clock;
     bool ok = true;
     for (uint64_t done = 0; ok && done < bytes; done += MiB) {
@@ -34,6 +35,7 @@ bool write_flushed(const std::string &path, uint64_t bytes, double &seconds)
 bool read_cold(const std::string &path, double &seconds)
 {
     evict_tree(path);
+    settle_disk();
     stopwatch clock;
     bool ok = read_blocks(path, MiB, [](const uint8_t *, size_t) {});
     seconds = clock.seconds();

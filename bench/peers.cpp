@@ -44,6 +44,7 @@ bool timed_add(bench_context &ctx, peer &p, const data_kind &k, const peer_job &
     run_result r = p.before_add(j);
     double seconds = 0;
     if (r.ok()) {
+        settle_disk();
         stopwatch clock;
         r = p.add(j);
         bool flushed = r.ok() && flush_written(j.stored);

@@ -109,6 +109,7 @@ int measure_child(int argc, char **argv)
 {
     if (argc < 4)
         return 2;
+    settle_disk();
     stopwatch clock;
     pid_t pid = fork();
     if (pid == 0) {

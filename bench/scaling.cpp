@@ -109,9 +109,11 @@ bool measure(const bench_options &opt, scaling_result &s, std::string &error)
     fill_text(rng, content.data(), content.size());
     for (uint64_t n : opt.scale_counts) {
         scale_point pt, bt;
+        settle_disk();
         if (!add_files(folder_name(n), n, content, pt, error))
             return false;
         s.adds.push_back(pt);
+        settle_disk();
         stopwatch clock;
         if (!core_batched([&] { return add_files(folder_name(n, true), n, content, bt, error); },
                           error))
