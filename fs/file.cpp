@@ -84,21 +84,28 @@ int64_t now() { return host.time(); }
 
 // ---- opening ----
 
-int open_for_writing(const split_path &sp, uint64_t size)
+// Whether a file may be written at sp: its folder exists and the name is
+// not a folder's (checked again when the file is published).
+int check_writable(const split_path &sp)
 {
+    std::lock_guard<std::mutex> tree(tree_lock);
     dir_index idx;
     if (load_folder(&idx, sp.dir) < 0)
         return -1;
-    if (sp.base.empty()) {
-        errno = EISDIR;
-        return -1;
-    }
     size_t pos;
-    if (index_find(&idx, sp.base, false, &pos) == 2) {
+    if (sp.base.empty() || index_find(&idx, sp.base, false, &pos) == 2) {
         errno = EISDIR;
         return -1;
     }
+    return 0;
+}
 
+// The object is created outside the tree lock (its name is claimed by the
+// creation itself), so that other threads go on meanwhile.
+int open_for_writing(const split_path &sp, uint64_t size)
+{
+    if (check_writable(sp) < 0)
+        return -1;
     uint64_t first = size < chunk_size ? size : chunk_size;
     uint8_t id[id_size];
     compute_id(sp.dir + sp.base, OBJ_BLOB, first, id);
@@ -262,7 +269,6 @@ int next_write_chunk(handle_slot *s)
     std::string folder = s->dir_part.empty() ? "" : s->dir_part.substr(0, s->dir_part.size() - 1);
     uint8_t id[id_size];
     compute_id(folder + "/" + chunk_name(s->base, k), OBJ_BLOB, 0, id);
-    std::lock_guard<std::mutex> tree(tree_lock); // object names are chosen one at a time
     if (s->writer->start(id, 0) < 0)
         return -1;
     s->chunk_ids.push_back({});
@@ -312,10 +318,7 @@ extern "C" int fs_open(const char *path, int mode, uint64_t size)
             errno = EBADF;
             return -1;
         }
-        if (mode == FS_MODE_READ)
-            return open_for_reading(sp);
-        std::lock_guard<std::mutex> tree(tree_lock);
-        return open_for_writing(sp, size);
+        return mode == FS_MODE_READ ? open_for_reading(sp) : open_for_writing(sp, size);
     });
 }
 

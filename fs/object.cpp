@@ -120,10 +120,13 @@ int create_object_file(const std::string &path, bool *made_dir)
 int create_unique_object(uint8_t id[id_size], std::string *path, bool *made_dir)
 {
     *made_dir = false;
+    // The fan-out folder may vanish between making it and creating the file
+    // in it, when another thread deletes the last object there: try again.
+    int folders_made = 0;
     for (;;) {
         std::string p = object_path(id);
         int fd = host.open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == ENOENT && !*made_dir) {
+        if (fd < 0 && errno == ENOENT && folders_made++ < 8) {
             std::string dir = p.substr(0, p.rfind('/'));
             if (host.mkdir(dir.c_str(), 0777) == 0)
                 *made_dir = true;
