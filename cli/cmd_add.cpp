@@ -8,6 +8,7 @@
 // never leaves a truncated file under a real name, and --overwrite removes
 // the old file only once the new one is complete.
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -212,7 +213,10 @@ bool store_file(const add_item &item, progress_bar &bar, failure_count &failures
 }
 
 // Many small files go through the core's batched writing: their folder
-// indexes are written once per batch instead of once per file.
+// indexes are written once per batch instead of once per file. A batch is
+// put on the drive every few seconds, like a file system's own commits: a
+// pulled drive loses at most the last seconds of work, and flushing costs
+// the same few milliseconds whether a second's files are many or few.
 class write_batch {
   public:
     explicit write_batch(failure_count &failures) : failures_(failures) { fs_set_batched(1); }
@@ -222,22 +226,22 @@ class write_batch {
             failures_.fail("", "the last files could not be recorded in the vault: " +
                                    vault_reason(errno));
     }
-    void file_done(uint64_t bytes)
+    void file_done()
     {
         std::lock_guard<std::mutex> lock(lock_);
-        files_++;
-        bytes_ += bytes;
-        if (files_ % 1000 == 0 || bytes_ >= (uint64_t(1) << 30)) {
-            bytes_ = 0;
-            if (fs_sync() < 0)
-                failures_.fail("", "cannot record the files in the vault: " + vault_reason(errno));
-        }
+        auto now = std::chrono::steady_clock::now();
+        if (now - last_sync_ < interval)
+            return;
+        if (fs_sync() < 0)
+            failures_.fail("", "cannot record the files in the vault: " + vault_reason(errno));
+        last_sync_ = std::chrono::steady_clock::now();
     }
 
   private:
+    static constexpr auto interval = std::chrono::seconds(5);
     failure_count &failures_;
     std::mutex lock_; // files finish on several threads
-    uint64_t files_ = 0, bytes_ = 0;
+    std::chrono::steady_clock::time_point last_sync_ = std::chrono::steady_clock::now();
 };
 
 void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
@@ -267,7 +271,7 @@ void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
         files.size(),
         [&](size_t i, size_t) {
             if (store_file(*files[i], bar, failures))
-                batch.file_done(files[i]->size);
+                batch.file_done();
         },
         interrupted);
     if (interrupted())
