@@ -79,8 +79,6 @@ void run_peer(bench_context &ctx, peer &p)
         return;
     }
     for (const data_kind &k : data_kinds(ctx.data, ctx.opt)) {
-        if (k.name == std::string(kind::large))
-            continue; // the targets compare the peers on the other kinds only
         peer_job j = make_job(ctx, p, k);
         make_dirs(j.out);
         if (timed_add(ctx, p, k, j))
@@ -101,5 +99,4 @@ void run_peers_section(bench_context &ctx)
                                      make_gocryptfs_peer(ctx.work)};
     for (auto &p : peers)
         run_peer(ctx, *p);
-    ctx.rep.notes.push_back("peers are not run on the large file");
 }

@@ -1,8 +1,10 @@
 // Scaling of the core with the size of a folder, in one vault: adding N
 // small files (4 KiB of text each) to an empty folder for each N, once with
 // every file flushed as it is closed (the default) and once with batched
-// writing (flushed at the end, timed), listing the largest of those folders, and opening a file 32 folders deep beside one
-// at the root. Listing and lookups are repeated and the median is kept.
+// writing (flushed at the end, timed), listing the largest of those folders,
+// and opening a file 32 folders deep beside one at the root. A small N is
+// added several times, to fresh folders, and its median kept, like the
+// listings and lookups: a single run of 100 files is mostly noise.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -25,12 +27,15 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::string folder_name(uint64_t n, bool batched = false)
+std::string folder_name(uint64_t n, bool batched = false, int round = 0)
 {
-    char name[32];
+    char name[48];
     snprintf(name, sizeof name, "%s%llu", batched ? "b" : "n", (unsigned long long)n);
-    return name;
+    return round ? std::string(name) + "-" + std::to_string(round) : name;
 }
+
+// Rounds for N files: about 10,000 files in all, at most 5 rounds.
+int rounds_for(uint64_t n) { return int(std::clamp<uint64_t>(10000 / std::max<uint64_t>(n, 1), 1, 5)); }
 
 bool add_files(const std::string &dir, uint64_t n, const std::vector<uint8_t> &content,
                scale_point &pt, std::string &error)
@@ -108,18 +113,23 @@ bool measure(const bench_options &opt, scaling_result &s, std::string &error)
     std::vector<uint8_t> content(file_bytes);
     fill_text(rng, content.data(), content.size());
     for (uint64_t n : opt.scale_counts) {
-        scale_point pt, bt;
-        settle_disk();
-        if (!add_files(folder_name(n), n, content, pt, error))
-            return false;
-        s.adds.push_back(pt);
-        settle_disk();
-        stopwatch clock;
-        if (!core_batched([&] { return add_files(folder_name(n, true), n, content, bt, error); },
-                          error))
-            return false;
-        bt.seconds = clock.seconds(); // the final flush included
-        s.batched_adds.push_back(bt);
+        std::vector<double> flushed, batched;
+        for (int round = 0; round < rounds_for(n); round++) {
+            scale_point pt, bt;
+            settle_disk();
+            if (!add_files(folder_name(n, false, round), n, content, pt, error))
+                return false;
+            flushed.push_back(pt.seconds);
+            settle_disk();
+            stopwatch clock;
+            if (!core_batched(
+                    [&] { return add_files(folder_name(n, true, round), n, content, bt, error); },
+                    error))
+                return false;
+            batched.push_back(clock.seconds()); // the final flush included
+        }
+        s.adds.push_back({n, median(flushed)});
+        s.batched_adds.push_back({n, median(batched)});
     }
     s.listed = *std::max_element(opt.scale_counts.begin(), opt.scale_counts.end());
     s.list_seconds = list_time(folder_name(s.listed), s.listed);
