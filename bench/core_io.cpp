@@ -27,6 +27,7 @@ bool fail(std::string &error, const std::string &what)
 struct vault_entry {
     std::string name;
     bool dir;
+    uint64_t size;
 };
 
 bool list_vault(const std::string &vdir, std::vector<vault_entry> &out, std::string &error)
@@ -35,7 +36,7 @@ bool list_vault(const std::string &vdir, std::vector<vault_entry> &out, std::str
     if (!d)
         return fail(error, "cannot list vault folder '" + vdir + "'");
     while (fs_dirent *e = fs_readdir(d))
-        out.push_back({e->name, e->type == FS_DIRENT_DIR});
+        out.push_back({e->name, e->type == FS_DIRENT_DIR, e->size});
     fs_closedir(d);
     return true;
 }
@@ -112,29 +113,36 @@ bool is_vault_file(const std::string &vpath)
     return true;
 }
 
-// The paths of every file below vdir.
-bool list_tree(const std::string &vdir, std::vector<std::string> &files, std::string &error)
+// The paths (and sizes, when given) of every file below vdir.
+bool list_tree(const std::string &vdir, std::vector<std::string> &files, std::string &error,
+               std::vector<uint64_t> *sizes = nullptr)
 {
     std::vector<vault_entry> entries;
     if (!list_vault(vdir, entries, error))
         return false;
     for (const vault_entry &e : entries) {
         std::string path = join(vdir, e.name);
-        if (e.dir ? !list_tree(path, files, error) : (files.push_back(path), false))
-            return false;
+        if (e.dir) {
+            if (!list_tree(path, files, error, sizes))
+                return false;
+            continue;
+        }
+        files.push_back(path);
+        if (sizes)
+            sizes->push_back(e.size);
     }
     return true;
 }
 
 // Runs job on every index below count several at a time, as the vaultline
 // tool does with the files of a tree; the first failure's message wins.
-bool run_parallel(size_t count, const std::function<bool(size_t, std::string &)> &job,
-                  std::string &error)
+bool run_parallel(const std::vector<uint64_t> &sizes,
+                  const std::function<bool(size_t, std::string &)> &job, std::string &error)
 {
     std::mutex lock;
     bool failed = false;
     for_each_parallel(
-        count,
+        sizes,
         [&](size_t i, size_t) {
             std::string why;
             if (!job(i, why)) {
@@ -155,11 +163,12 @@ bool run_parallel(size_t count, const std::function<bool(size_t, std::string &)>
 bool read_tree(const std::string &vdir, read_totals &t, std::string &error)
 {
     std::vector<std::string> files;
-    if (!list_tree(vdir, files, error))
+    std::vector<uint64_t> sizes;
+    if (!list_tree(vdir, files, error, &sizes))
         return false;
     std::vector<read_totals> each(files.size());
     bool ok = run_parallel(
-        files.size(),
+        sizes,
         [&](size_t i, std::string &why) { return read_file(files[i], each[i], why, nullptr, nullptr); },
         error);
     for (const read_totals &r : each)
@@ -226,9 +235,14 @@ bool core_add_file(const std::string &host, const std::string &vpath, std::strin
 
 namespace {
 
-// Creates vdir and the folders below it; collects the files (host, vault).
+struct host_file {
+    std::string host, vpath;
+    uint64_t size;
+};
+
+// Creates vdir and the folders below it; collects the files.
 bool make_folders(const std::string &host_dir, const std::string &vdir,
-                  std::vector<std::pair<std::string, std::string>> &files, std::string &error)
+                  std::vector<host_file> &files, std::string &error)
 {
     if (fs_mkdir(vdir.c_str()) < 0)
         return fail(error, "cannot create vault folder '" + vdir + "'");
@@ -236,7 +250,7 @@ bool make_folders(const std::string &host_dir, const std::string &vdir,
     for (const auto &e : std::filesystem::directory_iterator(host_dir, ec)) {
         std::string name = e.path().filename().string();
         if (!e.is_directory(ec))
-            files.emplace_back(e.path().string(), join(vdir, name));
+            files.push_back({e.path().string(), join(vdir, name), e.file_size(ec)});
         else if (!make_folders(e.path().string(), join(vdir, name), files, error))
             return false;
     }
@@ -247,14 +261,15 @@ bool make_folders(const std::string &host_dir, const std::string &vdir,
 
 bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::string &error)
 {
-    std::vector<std::pair<std::string, std::string>> files;
-    return make_folders(host_dir, vdir, files, error) &&
-           run_parallel(
-               files.size(),
-               [&](size_t i, std::string &why) {
-                   return core_add_file(files[i].first, files[i].second, why);
-               },
-               error);
+    std::vector<host_file> files;
+    if (!make_folders(host_dir, vdir, files, error))
+        return false;
+    std::vector<uint64_t> sizes;
+    for (const host_file &f : files)
+        sizes.push_back(f.size);
+    return run_parallel(
+        sizes, [&](size_t i, std::string &why) { return core_add_file(files[i].host, files[i].vpath, why); },
+        error);
 }
 
 bool core_batched(const std::function<bool()> &fn, std::string &error)

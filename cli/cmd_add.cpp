@@ -267,8 +267,11 @@ void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
             failed_folders.push_back(item.target);
         }
     }
+    std::vector<uint64_t> sizes;
+    for (const add_item *f : files)
+        sizes.push_back(f->size);
     for_each_parallel(
-        files.size(),
+        sizes,
         [&](size_t i, size_t) {
             if (store_file(*files[i], bar, failures))
                 batch.file_done();

@@ -240,8 +240,11 @@ void carry_out(const std::string &root, const get_plan &plan, bool quiet, failur
         std::vector<std::unique_ptr<open_folder>> last(parallel_workers());
         for (auto &f : last)
             f = std::make_unique<open_folder>(root_fd);
+        std::vector<uint64_t> sizes;
+        for (const get_item *f : files)
+            sizes.push_back(f->entry.size);
         for_each_parallel(
-            files.size(),
+            sizes,
             [&](size_t i, size_t w) { write_item(*last[w], root, *files[i], bar, failures); },
             interrupted);
         if (interrupted())

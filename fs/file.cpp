@@ -183,8 +183,11 @@ int publish_written(handle_slot *s)
     return index_release(&idx);
 }
 
-// The object id and size of the file at sp, looked up under the tree lock.
-int find_file(const split_path &sp, uint8_t id[id_size], uint64_t *size)
+// Opens the object file of the file at sp, looked up under the tree lock:
+// the descriptor then holds the object the folder names at that moment,
+// which is complete and never changes. Its name may be deleted or taken by
+// a new object as soon as the lock is released.
+int open_object_of(const split_path &sp, std::string *path, uint64_t *size)
 {
     std::lock_guard<std::mutex> tree(tree_lock);
     dir_index idx;
@@ -196,33 +199,23 @@ int find_file(const split_path &sp, uint8_t id[id_size], uint64_t *size)
         errno = found == 2 ? EISDIR : ENOENT;
         return -1;
     }
-    memcpy(id, idx.entries[pos]->id, id_size);
+    *path = object_path(idx.entries[pos]->id);
     *size = idx.entries[pos]->size;
-    return 0;
+    return host_open_read(path->c_str());
 }
 
-// The object is opened outside the tree lock, so that other threads look
-// up and read meanwhile (opening means reading the object's first part). A
-// file replaced or removed in between is looked up again: its old object
-// may be gone.
+// Reading the object (and decrypting and inflating its start) happens
+// outside the tree lock, so that other threads look up and read meanwhile.
 int open_for_reading(const split_path &sp)
 {
-    uint8_t id[id_size];
+    std::string path;
     uint64_t size;
-    if (find_file(sp, id, &size) < 0)
+    int object_fd = open_object_of(sp, &path, &size);
+    if (object_fd < 0)
         return -1;
     auto reader = std::make_unique<object_reader>();
-    while (reader->open(id) < 0) {
-        uint8_t now_id[id_size];
-        if (errno != ENOENT || find_file(sp, now_id, &size) < 0)
-            return -1;
-        if (memcmp(now_id, id, id_size) == 0) {
-            errno = ENOENT;
-            return -1;
-        }
-        memcpy(id, now_id, id_size);
-        reader = std::make_unique<object_reader>();
-    }
+    if (reader->open_fd(object_fd, path) < 0)
+        return -1;
     if (reader->type != OBJ_BLOB) {
         errno = ENOENT;
         return -1;

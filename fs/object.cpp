@@ -348,9 +348,13 @@ int object_reader::next_slice()
 
 int object_reader::open_path(const std::string &path)
 {
-    fd_holder fd(host_open_read(path.c_str()));
-    if (fd.fd < 0)
-        return -1;
+    int fd = host_open_read(path.c_str());
+    return fd < 0 ? -1 : open_fd(fd, path);
+}
+
+int object_reader::open_fd(int descriptor, const std::string &path)
+{
+    fd_holder fd(descriptor);
     if (map.map(fd.fd) < 0)
         return -1;
     fd.reset();

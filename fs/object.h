@@ -124,6 +124,10 @@ struct object_reader {
     // EACCES damaged or wrong key).
     int open(const uint8_t id[id_size]);
     int open_path(const std::string &path);
+    // The same for the object file at path already opened as fd (taken
+    // over and closed): the file stays the one opened even if its name is
+    // deleted or used again meanwhile.
+    int open_fd(int fd, const std::string &path);
     // Bytes delivered, 0 at the end, -1 (EACCES) on damaged data.
     long long read(void *buf, size_t n);
 

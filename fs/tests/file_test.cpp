@@ -2,6 +2,9 @@
 // move, removal of every object, errors, and threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -332,6 +335,58 @@ TEST_F(Files, ThreadsOnDifferentHandles)
         EXPECT_TRUE(ok[t]) << t;
         EXPECT_TRUE(test::read_vault_file("out" + std::to_string(t)) == data[t]) << t;
     }
+}
+
+// Opening an object to read it takes a while: were the lookup and the
+// opening apart, a replacement of the file could delete the object, or a
+// new object take its name, in between.
+int slow_object_open(const char *path, int flags, mode_t mode)
+{
+    std::string_view p(path);
+    if ((flags & O_ACCMODE) == O_RDONLY && !(flags & O_DIRECTORY) && !p.ends_with("/index"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return host_posix.open(path, flags, mode);
+}
+
+// Readers read objects outside the core's tree lock; a file replaced while
+// one opens it must still open, with the old or the new content.
+TEST_F(Files, ReadersSeeAWholeFileWhileItIsReplaced)
+{
+    const std::string a(5000, 'a'), b(7000, 'b');
+    test::write_vault_file("f", a);
+    host_ops saved_host = host;
+    host.open = slow_object_open;
+    std::atomic<bool> done = false;
+    std::atomic<int> bad = 0, reads = 0;
+    std::thread reader([&] {
+        while (!done) {
+            std::string got;
+            int fd = fs_open("f", FS_MODE_READ, 0);
+            char buf[4096];
+            int n = -1;
+            if (fd >= 0) {
+                while ((n = fs_read(fd, buf, sizeof buf)) > 0)
+                    got.append(buf, static_cast<size_t>(n));
+                fs_close(fd);
+            }
+            bad += n != 0 || (got != a && got != b);
+            reads++;
+        }
+    });
+    int failed_writes = 0;
+    for (int i = 0; i < 200 || reads < 50; i++) {
+        const std::string &next = i % 2 ? a : b;
+        int fd = fs_open("f", FS_MODE_WRITE, next.size());
+        bool ok = fd >= 0 &&
+                  fs_write(fd, next.data(), static_cast<int>(next.size())) == int(next.size());
+        ok = fd >= 0 && fs_close(fd) == 0 && ok;
+        failed_writes += !ok;
+    }
+    done = true;
+    reader.join();
+    host = saved_host;
+    EXPECT_EQ(failed_writes, 0);
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
 }
 
 } // namespace
