@@ -102,6 +102,26 @@ TEST_F(IndexFormat, WrittenBytesFollowTheLayout)
     auto plain = read_root_plain();
     EXPECT_EQ(plain, encode(entries, true, 0, vault.master));
     EXPECT_EQ(plain.size(), 12u + 40 + 48 + 56 + 12 + 40);
+
+    // A large index (its checksum is computed beside the encryption).
+    std::vector<plain_entry> many;
+    for (int i = 0; i < 5000; i++) {
+        char name[40];
+        snprintf(name, sizeof name, "file-%05d-with-a-longer-name.txt", i);
+        many.push_back({name, uint64_t(i) * 3, 1700000000 + i, uint8_t(i), 0});
+    }
+    dir_index big;
+    big.file_path = vault_root_index_path();
+    for (auto &e : many) {
+        uint8_t id[20];
+        for (int i = 0; i < 20; i++)
+            id[i] = static_cast<uint8_t>(e.id_byte + i);
+        index_add(&big, make_entry(&big, e.name, e.size, e.time, id, e.mode));
+    }
+    ASSERT_EQ(index_release(&big), 0);
+    plain = read_root_plain();
+    EXPECT_GT(plain.size(), 256u << 10);
+    EXPECT_TRUE(plain == encode(many, true, 0, vault.master));
 }
 
 TEST_F(IndexFormat, ForeignIndexLoadsAndKeepsVersionAndModeBits)
