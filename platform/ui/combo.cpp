@@ -251,26 +251,9 @@ bool CComboUI::SetAttribute(std::string_view name, std::string_view value, AttrC
          [](C &c, std::string_view v, AttrContext &x) {
              c.SetImageAttr(c.pushedImage_, "pushedimage", v, x);
          }},
-        {"itemfont",
-         [](C &c, std::string_view v, AttrContext &x) { x.Int("itemfont", v, c.info_.font); }},
-        {"itemtextcolor", [](C &c, std::string_view v,
-                             AttrContext &x) { x.Colour("itemtextcolor", v, c.info_.textColor); }},
-        {"itemselectedbkcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("itemselectedbkcolor", v, c.info_.selectedBkColor);
-         }},
-        {"itemhotbkcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("itemhotbkcolor", v, c.info_.hotBkColor);
-         }},
-        {"itemtextpadding",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.RectValue("itemtextpadding", v, c.info_.textPadding);
-         }},
-        {"itemheight", [](C &c, std::string_view v,
-                          AttrContext &x) { x.Int("itemheight", v, c.info_.itemHeight); }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
+           SetListInfoAttribute(info_, name, value, ctx) ||
            CContainerUI::SetAttribute(name, value, ctx);
 }
 

@@ -644,6 +644,50 @@ void CListUI::Arrange() {
     }
 }
 
+bool SetListInfoAttribute(ListInfo &info, std::string_view name, std::string_view value,
+                          AttrContext &ctx) {
+    static const AttrEntry<ListInfo> kTable[] = {
+        {"itemfont",
+         [](ListInfo &i, std::string_view v, AttrContext &x) { x.Int("itemfont", v, i.font); }},
+        {"itemheight", [](ListInfo &i, std::string_view v,
+                          AttrContext &x) { x.Int("itemheight", v, i.itemHeight); }},
+        {"itemtextpadding",
+         [](ListInfo &i, std::string_view v, AttrContext &x) {
+             x.RectValue("itemtextpadding", v, i.textPadding);
+         }},
+        {"itemtextcolor", [](ListInfo &i, std::string_view v,
+                             AttrContext &x) { x.Colour("itemtextcolor", v, i.textColor); }},
+        {"itembkcolor", [](ListInfo &i, std::string_view v,
+                           AttrContext &x) { x.Colour("itembkcolor", v, i.bkColor); }},
+        {"itemselectedtextcolor",
+         [](ListInfo &i, std::string_view v, AttrContext &x) {
+             x.Colour("itemselectedtextcolor", v, i.selectedTextColor);
+         }},
+        {"itemselectedbkcolor",
+         [](ListInfo &i, std::string_view v, AttrContext &x) {
+             x.Colour("itemselectedbkcolor", v, i.selectedBkColor);
+         }},
+        {"itemhottextcolor",
+         [](ListInfo &i, std::string_view v, AttrContext &x) {
+             x.Colour("itemhottextcolor", v, i.hotTextColor);
+         }},
+        {"itemhotbkcolor",
+         [](ListInfo &i, std::string_view v, AttrContext &x) {
+             x.Colour("itemhotbkcolor", v, i.hotBkColor);
+         }},
+        {"itemdisabledtextcolor",
+         [](ListInfo &i, std::string_view v, AttrContext &x) {
+             x.Colour("itemdisabledtextcolor", v, i.disabledTextColor);
+         }},
+        {"itemalign",
+         [](ListInfo &i, std::string_view v, AttrContext &) {
+             i.textStyle &= ~(kTextCenter | kTextRight);
+             i.textStyle |= v == "center" ? kTextCenter : v == "right" ? kTextRight : 0u;
+         }},
+    };
+    return ApplyFromTable(kTable, info, name, value, ctx);
+}
+
 bool CListUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CListUI;
     static const AttrEntry<C> kTable[] = {
@@ -656,51 +700,15 @@ bool CListUI::SetAttribute(std::string_view name, std::string_view value, AttrCo
              c.headerHidden_ = v == "hidden";
              c.header_->SetVisible(!c.headerHidden_ && c.header_->CContainerUI::GetCount() > 0);
          }},
-        {"itemfont",
-         [](C &c, std::string_view v, AttrContext &x) { x.Int("itemfont", v, c.info_.font); }},
-        {"itemheight", [](C &c, std::string_view v,
-                          AttrContext &x) { x.Int("itemheight", v, c.info_.itemHeight); }},
-        {"itemtextpadding",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.RectValue("itemtextpadding", v, c.info_.textPadding);
-         }},
-        {"itemtextcolor", [](C &c, std::string_view v,
-                             AttrContext &x) { x.Colour("itemtextcolor", v, c.info_.textColor); }},
-        {"itembkcolor", [](C &c, std::string_view v,
-                           AttrContext &x) { x.Colour("itembkcolor", v, c.info_.bkColor); }},
-        {"itemselectedtextcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("itemselectedtextcolor", v, c.info_.selectedTextColor);
-         }},
-        {"itemselectedbkcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("itemselectedbkcolor", v, c.info_.selectedBkColor);
-         }},
-        {"itemhottextcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("itemhottextcolor", v, c.info_.hotTextColor);
-         }},
-        {"itemhotbkcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("itemhotbkcolor", v, c.info_.hotBkColor);
-         }},
-        {"itemdisabledtextcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("itemdisabledtextcolor", v, c.info_.disabledTextColor);
-         }},
         {"hscrollbar",
          [](C &c, std::string_view v, AttrContext &x) {
              bool b;
              if (x.Bool("hscrollbar", v, b))
                  c.body_->EnableHorizontalScrollBar(b);
          }},
-        {"itemalign",
-         [](C &c, std::string_view v, AttrContext &) {
-             c.info_.textStyle &= ~(kTextCenter | kTextRight);
-             c.info_.textStyle |= v == "center" ? kTextCenter : v == "right" ? kTextRight : 0u;
-         }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
+           SetListInfoAttribute(info_, name, value, ctx) ||
            CVerticalLayoutUI::SetAttribute(name, value, ctx);
 }
 

@@ -66,6 +66,11 @@ struct ListInfo {
     std::vector<std::pair<int, int>> columns;
 };
 
+// The row-look attributes ("itemfont", "itemtextcolor", ...) of a list or a
+// combo; false when name is not one of them.
+bool SetListInfoAttribute(ListInfo &info, std::string_view name, std::string_view value,
+                          AttrContext &ctx);
+
 // What a row needs from the control that holds it.
 class IListOwner {
   public:
