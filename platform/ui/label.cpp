@@ -74,13 +74,18 @@ int CLabelUI::CurrentFont() const {
     return font_;
 }
 
+void ShownText(std::string_view source, bool markup, std::string &plain,
+               std::vector<TextRun> &runs, std::vector<std::string> *targets) {
+    std::vector<std::string> ignored;
+    if (markup)
+        ParseTextMarkup(source, plain, runs, targets ? *targets : ignored);
+    else
+        plain = source, runs.clear();
+}
+
 void CLabelUI::DisplayText(std::string &plain, std::vector<TextRun> &runs,
                            std::vector<std::string> *targets) const {
-    std::vector<std::string> ignored;
-    if (showHtml_)
-        ParseTextMarkup(text_, plain, runs, targets ? *targets : ignored);
-    else
-        plain = text_, runs.clear();
+    ShownText(text_, showHtml_, plain, runs, targets);
 }
 
 Size CLabelUI::MeasureText(int width) const {

@@ -20,11 +20,7 @@ void CRichEditUI::SetText(std::string_view text) {
 int CRichEditUI::ContentHeight() const {
     std::string plain;
     std::vector<TextRun> runs;
-    std::vector<std::string> targets;
-    if (showHtml_)
-        ParseTextMarkup(text_, plain, runs, targets);
-    else
-        plain = text_;
+    ShownText(text_, showHtml_, plain, runs);
     TextLayout layout(plain, ResolveFont(font_), textStyle_, TextArea().Width(), runs);
     return layout.PixelSize().cy + textPadding_.top + textPadding_.bottom;
 }
@@ -46,11 +42,7 @@ void CRichEditUI::Arrange() {
 void CRichEditUI::PaintText(Canvas &canvas) {
     std::string plain;
     std::vector<TextRun> runs;
-    std::vector<std::string> targets;
-    if (showHtml_)
-        ParseTextMarkup(text_, plain, runs, targets);
-    else
-        plain = text_;
+    ShownText(text_, showHtml_, plain, runs);
     Rect area = TextArea();
     TextLayout layout(plain, ResolveFont(font_), textStyle_, area.Width(), runs, 0xFF0000FF);
     canvas.PushClip(ChildArea());
