@@ -19,6 +19,8 @@ jobs=${JOBS:-$(nproc)}
 targets=(index config_read config_write object)
 
 "$top/scripts/setup.sh"
+# ccache: paths under the top folder hash the same in any clone of it.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVAULTLINE_FUZZ=ON -DVAULTLINE_PARTS="" >/dev/null
