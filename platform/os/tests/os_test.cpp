@@ -1,0 +1,288 @@
+// Computer-side services: the mount table, drives, space, private folders,
+// the single-instance lock and the interface language.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/os/drive_presence.h"
+#include "platform/os/host.h"
+#include "platform/os/instance_lock.h"
+#include "platform/os/mounts.h"
+#include "platform/os/private_folder.h"
+#include "platform/os/space.h"
+#include "platform/os/ui_language.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+struct temp_folder {
+    std::string path;
+    temp_folder()
+    {
+        char tmpl[] = "/tmp/os-test-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~temp_folder()
+    {
+        std::error_code ec;
+        fsys::permissions(path, fsys::perms::owner_all, fsys::perm_options::add, ec);
+        fsys::remove_all(path, ec);
+    }
+};
+
+struct host_restorer {
+    ~host_restorer() { os_host = os_host_posix; }
+};
+
+const char *kMountInfo =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "40 22 0:5 / /proc rw,nosuid - proc proc rw\n"
+    "61 22 8:17 / /media/me/USB\\040STICK rw,nosuid shared:30 master:2 - vfat /dev/sdb1 rw\n"
+    "62 22 8:33 / /media/me/USB rw - exfat /dev/sdc1 rw\n"
+    "garbage line\n"
+    "63 22 0:40 / /media/me/USB/inner rw - fuse.sshfs host:/x rw\n";
+
+} // namespace
+
+TEST(Mounts, ParsesMountInfoWithEscapesAndOptionalFields)
+{
+    std::vector<os::mount_entry> m = os::parse_mountinfo(kMountInfo);
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[0].mount_point, "/");
+    EXPECT_EQ(m[0].type, "ext4");
+    EXPECT_EQ(m[2].mount_point, "/media/me/USB STICK");
+    EXPECT_EQ(m[2].type, "vfat");
+    EXPECT_EQ(m[2].source, "/dev/sdb1");
+    EXPECT_EQ(m[4].type, "fuse.sshfs");
+}
+
+TEST(Mounts, TheLongestComponentPrefixHoldsAPath)
+{
+    std::vector<os::mount_entry> m = os::parse_mountinfo(kMountInfo);
+    struct {
+        const char *path;
+        const char *mount_point;
+    } cases[] = {
+        {"/", "/"},
+        {"/home/me/file", "/"},
+        {"/proc", "/proc"},
+        {"/procfs", "/"},
+        {"/media/me/USB STICK/a/b", "/media/me/USB STICK"},
+        {"/media/me/USB", "/media/me/USB"},
+        {"/media/me/USBX", "/"},
+        {"/media/me/USB/inner/deep", "/media/me/USB/inner"},
+        {"/media/me/USB/innerX", "/media/me/USB"},
+    };
+    for (const auto &c : cases) {
+        const os::mount_entry *e = os::mount_holding(m, c.path);
+        ASSERT_NE(e, nullptr) << c.path;
+        EXPECT_EQ(e->mount_point, c.mount_point) << c.path;
+    }
+    EXPECT_EQ(os::mount_holding(m, "relative/path"), nullptr);
+}
+
+TEST(Mounts, RealDrivesAndTypes)
+{
+    EXPECT_EQ(os::drive_root_of("/proc/self"), "/proc");
+    EXPECT_EQ(os::file_system_type("/proc/self/status"), "proc");
+    temp_folder t;
+    std::string root = os::drive_root_of(t.path);
+    ASSERT_FALSE(root.empty());
+    EXPECT_TRUE(os::path_has_prefix(fsys::canonical(t.path).string(), root));
+    errno = 0;
+    EXPECT_EQ(os::drive_root_of(t.path + "/missing"), "");
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(Mounts, OnlyTheFatFamilyHasTheFourGibLimit)
+{
+    for (const char *t : {"vfat", "msdos", "fat"})
+        EXPECT_TRUE(os::has_4gib_file_limit(t)) << t;
+    for (const char *t : {"exfat", "ntfs", "ntfs3", "fuseblk", "ext4", "xfs", "btrfs", "tmpfs"})
+        EXPECT_FALSE(os::has_4gib_file_limit(t)) << t;
+}
+
+TEST(Space, ReportsTheDriveOrTheFailure)
+{
+    host_restorer restore;
+    temp_folder t;
+    os::drive_space s;
+    ASSERT_TRUE(os::query_drive_space(t.path, &s));
+    EXPECT_GT(s.total, 0u);
+    EXPECT_LE(s.free, s.total);
+    os_host.statvfs = [](const char *, struct statvfs *) {
+        errno = EIO;
+        return -1;
+    };
+    errno = 0;
+    EXPECT_FALSE(os::query_drive_space(t.path, &s));
+    EXPECT_EQ(errno, EIO);
+}
+
+TEST(PrivateFolder, MadeOrAcceptedOnlyWhenPrivate)
+{
+    temp_folder t;
+    std::string made = os::make_private_folder(t.path, "a");
+    ASSERT_EQ(made, t.path + "/a");
+    struct stat st;
+    ASSERT_EQ(lstat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(os::make_private_folder(t.path, "a"), made) << "an existing private folder is used";
+
+    // A link planted under the name: refused, and nothing made at its target.
+    fsys::create_directory(t.path + "/elsewhere");
+    fsys::create_directory_symlink(t.path + "/elsewhere", t.path + "/link");
+    errno = 0;
+    EXPECT_EQ(os::make_private_folder(t.path, "link"), "");
+    EXPECT_EQ(errno, ELOOP);
+
+    fsys::create_directory(t.path + "/open");
+    chmod((t.path + "/open").c_str(), 0755);
+    errno = 0;
+    EXPECT_EQ(os::make_private_folder(t.path, "open"), "");
+    EXPECT_EQ(errno, EPERM);
+
+    FILE *f = fopen((t.path + "/file").c_str(), "w");
+    fclose(f);
+    errno = 0;
+    EXPECT_EQ(os::make_private_folder(t.path, "file"), "");
+    EXPECT_EQ(errno, ENOTDIR);
+
+    if (geteuid() == 0) { // only root can give a folder away
+        fsys::create_directory(t.path + "/theirs");
+        chmod((t.path + "/theirs").c_str(), 0700);
+        ASSERT_EQ(chown((t.path + "/theirs").c_str(), 65534, 65534), 0);
+        errno = 0;
+        EXPECT_EQ(os::make_private_folder(t.path, "theirs"), "");
+        EXPECT_EQ(errno, EPERM);
+    }
+}
+
+TEST(PrivateFolder, AFailedCreateIsReported)
+{
+    host_restorer restore;
+    temp_folder t;
+    os_host.mkdir = [](const char *, mode_t) {
+        errno = EROFS;
+        return -1;
+    };
+    errno = 0;
+    EXPECT_EQ(os::make_private_folder(t.path, "a"), "");
+    EXPECT_EQ(errno, EROFS);
+}
+
+// The second instance is a real process: flock is per open file, so only
+// another process shows what a second start of the program sees.
+static int lock_in_child(const std::string &folder)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        os::instance_lock lock;
+        _exit(static_cast<int>(lock.acquire(folder, "program")));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(InstanceLock, ASecondProcessIsToldTheFirstRuns)
+{
+    temp_folder t;
+    EXPECT_EQ(lock_in_child(t.path), os::instance_lock::acquired) << "nobody holds it yet";
+    {
+        os::instance_lock first;
+        ASSERT_EQ(first.acquire(t.path, "program"), os::instance_lock::acquired);
+        EXPECT_EQ(lock_in_child(t.path), os::instance_lock::already_running);
+        struct stat st;
+        ASSERT_EQ(stat((t.path + "/program.lock").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(lock_in_child(t.path), os::instance_lock::acquired) << "released with its holder";
+}
+
+TEST(InstanceLock, ALinkAsTheLockFileIsRefused)
+{
+    temp_folder t;
+    fsys::create_symlink(t.path + "/target", t.path + "/program.lock");
+    os::instance_lock lock;
+    EXPECT_EQ(lock.acquire(t.path, "program"), os::instance_lock::failed);
+    EXPECT_FALSE(fsys::exists(t.path + "/target"));
+}
+
+TEST(DrivePresence, AFolderRemovedMovedOrReplacedIsGone)
+{
+    temp_folder t;
+    std::string drive = t.path + "/drive";
+    fsys::create_directory(drive);
+    os::drive_presence p;
+    ASSERT_TRUE(p.watch(drive));
+    EXPECT_TRUE(p.present());
+
+    fsys::rename(drive, t.path + "/moved");
+    EXPECT_FALSE(p.present()) << "moved away";
+    fsys::create_directory(drive);
+    EXPECT_FALSE(p.present()) << "another folder at the same path";
+    fsys::remove(drive);
+    fsys::rename(t.path + "/moved", drive);
+    EXPECT_TRUE(p.present()) << "the same folder back";
+    fsys::remove_all(drive);
+    EXPECT_FALSE(p.present()) << "removed";
+
+    os::drive_presence file;
+    FILE *f = fopen((t.path + "/file").c_str(), "w");
+    fclose(f);
+    EXPECT_FALSE(file.watch(t.path + "/file"));
+    EXPECT_FALSE(file.present());
+}
+
+TEST(UiLanguage, SimplifiedChineseLocalesOnly)
+{
+    struct {
+        const char *locale;
+        int language;
+    } cases[] = {
+        {"zh_CN.UTF-8", 2052}, {"zh_SG", 2052},    {"zh", 2052},         {"zh-Hans", 2052},
+        {"ZH_cn.gb18030", 2052}, {"zh_TW.UTF-8", 1033}, {"zh_HK", 1033}, {"zh_MO", 1033},
+        {"zh-Hant-CN", 1033},  {"en_US.UTF-8", 1033}, {"C", 1033},       {"", 1033},
+        {"zha", 1033},         {"de_DE@euro", 1033},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(os::ui_language_of_locale(c.locale), c.language) << c.locale;
+}
+
+TEST(UiLanguage, FromTheEnvironmentInTheLibraryOrder)
+{
+    struct {
+        const char *language, *lc_all, *lc_messages, *lang;
+        int expected;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "zh_CN.UTF-8", 2052},
+        {nullptr, "en_US.UTF-8", nullptr, "zh_CN.UTF-8", 1033},
+        {nullptr, nullptr, "zh_CN.UTF-8", "en_US.UTF-8", 2052},
+        {"zh_CN:en", nullptr, nullptr, "en_US.UTF-8", 2052},
+        {"zh_CN:en", "C", nullptr, nullptr, 1033},
+        {nullptr, nullptr, nullptr, nullptr, 1033},
+    };
+    const char *names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const auto &c : cases) {
+        const char *values[] = {c.language, c.lc_all, c.lc_messages, c.lang};
+        for (int i = 0; i < 4; ++i) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        EXPECT_EQ(os::ui_language(), c.expected)
+            << (c.language ? c.language : "-") << " " << (c.lc_all ? c.lc_all : "-") << " "
+            << (c.lc_messages ? c.lc_messages : "-") << " " << (c.lang ? c.lang : "-");
+    }
+}

@@ -1,0 +1,23 @@
+// The language of the user interface, from the user's locale: Simplified
+// Chinese (2052) for Chinese locales written in simplified characters,
+// English (1033) for everything else.
+#ifndef PLATFORM_OS_UI_LANGUAGE_H
+#define PLATFORM_OS_UI_LANGUAGE_H
+
+#include <string_view>
+
+namespace os {
+
+constexpr int language_english = 1033;
+constexpr int language_simplified_chinese = 2052;
+
+// For one locale name such as "zh_CN.UTF-8", "zh_TW", "zh-Hans", "en_US".
+int ui_language_of_locale(std::string_view locale);
+
+// The language of this process's environment (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG, in the order the C library honours them).
+int ui_language();
+
+} // namespace os
+
+#endif

@@ -1,0 +1,24 @@
+// What the program needs to know of the vault's drive: its space and
+// whether its file system limits a file to 4 GiB.
+#ifndef WIN_APP_DRIVE_INFO_H
+#define WIN_APP_DRIVE_INFO_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+bool GetDriveSpace(const std::string &drive, uint64_t *free, uint64_t *total);
+
+enum VolumeKind {
+    kVolumeUnknown = 0, // the file system could not be asked
+    kVolumeFat = 1,     // the FAT family: no file of 4 GiB or more
+    kVolumeExFat = 2,
+    kVolumeNtfs = 3,
+    kVolumeOther = 4, // any other file system (ext4, xfs, btrfs, tmpfs, ...): no 4 GiB limit
+};
+VolumeKind VolumeKindOfType(std::string_view file_system_type);
+// The kind of the file system that holds path (the vault drive by default).
+VolumeKind GetVolumeKind(const std::string &path);
+VolumeKind GetVaultVolumeKind();
+
+#endif

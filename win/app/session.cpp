@@ -1,0 +1,73 @@
+#include "session.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "fs/fs.h"
+
+static std::string g_drive;
+
+void SessionSetDrive(const std::string &drive_root) { g_drive = drive_root; }
+const std::string &SessionDrive() { return g_drive; }
+
+int SessionMount()
+{
+    int r = fs_mount(g_drive.c_str());
+    if (r < 0 && errno == EBADF) {
+        // The core stays mounted after an unresolvable path; detach so that
+        // the session can be tried again.
+        fs_umount();
+        errno = EBADF;
+    }
+    return r;
+}
+
+MountOutcome ClassifyMount(int mount_result)
+{
+    if (mount_result == 0)
+        return MountOutcome::VaultPresent;
+    if (mount_result == ENOENT)
+        return MountOutcome::NoVaultYet;
+    return MountOutcome::Failed;
+}
+
+int SessionCreateVault(const std::string &password, const std::string &hint)
+{
+    return fs_mkfs(password.c_str(), hint.c_str());
+}
+
+int SessionLogin(const std::string &password) { return fs_login(password.c_str()); }
+
+int SessionChangePassword(const std::string &old_password, const std::string &new_password,
+                          const std::string &new_hint)
+{
+    return fs_chpwd(old_password.c_str(), new_password.c_str(), new_hint.c_str());
+}
+
+// Takes ownership of a string the core allocated.
+static std::string TakeCoreString(char *s)
+{
+    if (!s)
+        return {};
+    std::string out(s);
+    free(s);
+    return out;
+}
+
+std::string SessionGetHint() { return TakeCoreString(fs_get_prompt()); }
+
+int SessionUnmount() { return fs_umount(); }
+
+std::string ConfigGet(const std::string &key) { return TakeCoreString(fs_config_get(key.c_str())); }
+
+bool ConfigHas(const std::string &key)
+{
+    char *v = fs_config_get(key.c_str());
+    free(v);
+    return v != nullptr;
+}
+
+int ConfigSet(const std::string &key, const std::string &value)
+{
+    return fs_config_set(key.c_str(), value.c_str());
+}

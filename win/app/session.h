@@ -1,0 +1,35 @@
+// The program's session with its vault: the drive it serves, mounting,
+// the account calls and the settings stored in the vault. Results are the
+// storage core's, unchanged, so callers choose the message; MountOutcome
+// names what a mount result means for the start-up page.
+#ifndef WIN_APP_SESSION_H
+#define WIN_APP_SESSION_H
+
+#include <string>
+
+// The drive root the program serves. Set once at start-up.
+void SessionSetDrive(const std::string &drive_root);
+const std::string &SessionDrive();
+
+// fs_mount on the drive: 0 a vault exists, ENOENT no vault yet, anything
+// else a failure (after which nothing stays mounted).
+int SessionMount();
+enum class MountOutcome { VaultPresent, NoVaultYet, Failed };
+MountOutcome ClassifyMount(int mount_result);
+
+int SessionCreateVault(const std::string &password, const std::string &hint);
+// Negative: the password was refused (or the vault could not be read).
+int SessionLogin(const std::string &password);
+int SessionChangePassword(const std::string &old_password, const std::string &new_password,
+                          const std::string &new_hint);
+// The hint; empty when there is none.
+std::string SessionGetHint();
+int SessionUnmount();
+
+// Settings in the vault's configuration file. ConfigGet: empty when absent.
+std::string ConfigGet(const std::string &key);
+// fs_config_set's result (0 done).
+int ConfigSet(const std::string &key, const std::string &value);
+bool ConfigHas(const std::string &key);
+
+#endif

@@ -1,0 +1,274 @@
+// The session layer on both sides, in a temporary drive holding a copy of
+// a vault written by another implementation of the format.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fs/fs.h"
+#include "platform/os/host.h"
+#include "win/app/drive_info.h"
+#include "win/app/session.h"
+#include "win/app/side.h"
+#include "win/app/side_tree.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+std::string MakeTempFolder()
+{
+    char tmpl[] = "/tmp/app-test-XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+void WriteText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Names(const FileEntryList &list)
+{
+    std::vector<std::string> names;
+    for (const auto &e : list)
+        names.push_back(e->fullPath);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Session : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        root_ = MakeTempFolder();
+        drive_ = root_ + "/drive";
+        fsys::create_directory(drive_);
+    }
+    void TearDown() override
+    {
+        if (mounted_)
+            fs_umount();
+        os_host = os_host_posix;
+        fsys::remove_all(root_);
+    }
+    // The fixture's drive folder becomes the test's drive.
+    void CopyFixture(const char *name)
+    {
+        fsys::copy(std::string(VAULT_FIXTURE_DIR) + "/" + name, drive_, fsys::copy_options::recursive);
+    }
+    MountOutcome Mount()
+    {
+        SessionSetDrive(drive_);
+        int r = SessionMount();
+        mounted_ = r >= 0;
+        return ClassifyMount(r);
+    }
+
+    std::string root_, drive_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+TEST_F(Session, MountDecidesThePage)
+{
+    EXPECT_EQ(Mount(), MountOutcome::NoVaultYet) << "an empty drive";
+    fs_umount();
+    mounted_ = false;
+
+    SessionSetDrive(root_ + "/missing");
+    EXPECT_EQ(ClassifyMount(SessionMount()), MountOutcome::Failed);
+    WriteText(root_ + "/file", "x");
+    SessionSetDrive(root_ + "/file");
+    EXPECT_EQ(ClassifyMount(SessionMount()), MountOutcome::Failed);
+
+    CopyFixture("vault-basic");
+    EXPECT_EQ(Mount(), MountOutcome::VaultPresent);
+}
+
+TEST_F(Session, AccountAndSettingsOfAFixtureVault)
+{
+    CopyFixture("vault-basic");
+    ASSERT_EQ(Mount(), MountOutcome::VaultPresent);
+    EXPECT_LT(SessionLogin("wrong horse"), 0);
+    ASSERT_GE(SessionLogin("correct horse"), 0);
+    EXPECT_EQ(SessionGetHint(), "battery");
+    EXPECT_FALSE(ConfigHas("language.type"));
+    EXPECT_EQ(ConfigGet("language.type"), "");
+    EXPECT_EQ(ConfigSet("language.type", "chinese"), 0);
+    EXPECT_EQ(ConfigGet("language.type"), "chinese");
+    int entries = SessionChangePassword("correct horse", "new password", "new hint");
+    EXPECT_GE(entries, 0);
+    EXPECT_LT(SessionLogin("correct horse"), 0);
+    EXPECT_EQ(SessionLogin("new password"), entries);
+    EXPECT_EQ(SessionGetHint(), "new hint");
+}
+
+TEST_F(Session, VaultSideListsSizesAndTellsKinds)
+{
+    CopyFixture("vault-basic");
+    ASSERT_EQ(Mount(), MountOutcome::VaultPresent);
+    ASSERT_GE(SessionLogin("correct horse"), 0);
+
+    FileEntryList all;
+    ASSERT_TRUE(SideListDir(all, "", false, true));
+    EXPECT_EQ(Names(all), (std::vector<std::string>{"Docs", "Docs/Empty", "Docs/notes.md",
+                                                     "Docs/report.pdf", "hello.txt", "zero.bin",
+                                                     "Ärger ü.txt", "中文名.txt"}));
+    for (const auto &e : all)
+        EXPECT_EQ(e->onComputer, 0);
+
+    EXPECT_TRUE(SideExists({"Docs", false})) << "a folder exists though it cannot be opened as a file";
+    EXPECT_TRUE(SideIsDir({"docs", false})) << "vault names ignore case";
+    EXPECT_TRUE(SideExists({"hello.txt", false}));
+    EXPECT_FALSE(SideIsDir({"hello.txt", false}));
+    EXPECT_FALSE(SideExists({"nothing", false}));
+    EXPECT_EQ(SideFileSize({"Docs/report.pdf", false}), 40000u);
+    EXPECT_EQ(SideFileSize({"nothing", false}), 0u);
+    EXPECT_EQ(SideTreeSize({"Docs", true, false}), 3509u + 40000u);
+
+    FileEntryList none;
+    EXPECT_FALSE(SideListDir(none, "nothing", false, true));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(Session, FilesCrossBothWaysAndTreesAreDeleted)
+{
+    ASSERT_EQ(Mount(), MountOutcome::NoVaultYet);
+    ASSERT_EQ(SessionCreateVault("secret words", "hint"), 0);
+    std::string source = root_ + "/source.txt", back = root_ + "/back.txt";
+    std::string content(3 * kSideBufferSize + 17, 'x');
+    for (size_t i = 0; i < content.size(); i += 4096)
+        content[i] = static_cast<char>('a' + i % 26);
+    WriteText(source, content);
+
+    auto copy = [](const SidePath &from, const SidePath &to) {
+        uint64_t size = SideFileSize(from);
+        SideFilePtr in = SideOpen(from, kSideRead, 0);
+        SideFilePtr out = SideOpen(to, kSideWrite, size);
+        ASSERT_TRUE(in && out);
+        std::vector<char> buf(kSideBufferSize);
+        int n;
+        while ((n = SideRead(*in, buf.data())) > 0)
+            ASSERT_EQ(SideWrite(*out, buf.data(), n), n);
+        ASSERT_EQ(n, 0);
+        EXPECT_EQ(SideClose(std::move(in)), 0);
+        EXPECT_EQ(SideClose(std::move(out)), 0);
+    };
+    ASSERT_EQ(SideMakeDir({"dir", false}), 0);
+    copy({source, true}, {"dir/file.txt", false});
+    copy({"dir/file.txt", false}, {back, true});
+    EXPECT_EQ(ReadText(back), content);
+    struct stat st;
+    ASSERT_EQ(stat(back.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "decrypted copies are the owner's alone";
+
+    EXPECT_EQ(SideRename("dir/file.txt", "dir/renamed.txt", false), 0);
+    ASSERT_EQ(SideMakeDir({"dir/sub", false}), 0);
+    copy({source, true}, {"dir/sub/deep.txt", false});
+    EXPECT_EQ(SideDeleteTree("dir", false), 0);
+    EXPECT_FALSE(SideExists({"dir", false}));
+    FileEntryList root;
+    ASSERT_TRUE(SideListDir(root, "", false, false));
+    EXPECT_TRUE(root.empty());
+}
+
+TEST_F(Session, ComputerWalksNeverFollowLinksOrOpenSpecialFiles)
+{
+    std::string outside = root_ + "/outside", tree = root_ + "/tree";
+    fsys::create_directories(outside + "/keep");
+    WriteText(outside + "/keep/precious.txt", "do not lose");
+    fsys::create_directories(tree + "/sub");
+    WriteText(tree + "/a.txt", "12345");
+    WriteText(tree + "/sub/b.txt", "123");
+    fsys::create_directory_symlink(outside, tree + "/sub/link-to-outside");
+    fsys::create_symlink(tree + "/a.txt", tree + "/link-to-file");
+    ASSERT_EQ(mkfifo((tree + "/pipe").c_str(), 0600), 0);
+
+    FileEntryList all;
+    ASSERT_TRUE(SideListDir(all, tree, true, true));
+    EXPECT_EQ(Names(all), (std::vector<std::string>{tree + "/a.txt", tree + "/link-to-file",
+                                                     tree + "/sub", tree + "/sub/b.txt",
+                                                     tree + "/sub/link-to-outside"}))
+        << "the FIFO is left out; the folder link is listed, not entered";
+    EXPECT_EQ(SideTreeSize({tree, true, true}), 5u + 5u + 3u) << "a file link counts, a folder link not";
+
+    SideFilePtr fifo = SideOpen({tree + "/pipe", true}, kSideRead, 0);
+    EXPECT_EQ(fifo, nullptr) << "a FIFO is refused without hanging";
+
+    EXPECT_EQ(SideRename(tree + "/a.txt", tree + "/sub/b.txt", true), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadText(tree + "/sub/b.txt"), "123") << "a rename never replaces";
+
+    EXPECT_EQ(SideDeleteTree(tree, true), 0);
+    EXPECT_FALSE(fsys::exists(tree));
+    EXPECT_EQ(ReadText(outside + "/keep/precious.txt"), "do not lose") << "only the link went";
+}
+
+TEST_F(Session, ComputerFailuresAreResults)
+{
+    std::string tree = root_ + "/tree";
+    fsys::create_directories(tree + "/sub");
+    for (const char *n : {"1", "2", "3"})
+        WriteText(tree + "/sub/" + n, n);
+
+    // The second delete fails: the walk stops, the folder stays, -1.
+    static int unlinks;
+    unlinks = 0;
+    os_host.unlink = [](const char *path) {
+        if (++unlinks == 2) {
+            errno = EIO;
+            return -1;
+        }
+        return ::unlink(path);
+    };
+    EXPECT_EQ(SideDeleteTree(tree, true), -1);
+    EXPECT_TRUE(fsys::exists(tree + "/sub"));
+    size_t left = std::distance(fsys::directory_iterator(tree + "/sub"), fsys::directory_iterator());
+    EXPECT_EQ(left, 2u);
+    os_host = os_host_posix;
+
+    os_host.list_dir = [](const char *, std::vector<std::string> *) {
+        errno = EACCES;
+        return -1;
+    };
+    FileEntryList list;
+    EXPECT_FALSE(SideListDir(list, tree, true, true));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(SideDeleteTree(tree, true), -1);
+    os_host = os_host_posix;
+
+    std::atomic<bool> cancel{true};
+    FileEntryList cancelled;
+    EXPECT_TRUE(SideListDir(cancelled, tree, true, true, &cancel));
+    EXPECT_TRUE(cancelled.empty());
+    EXPECT_TRUE(cancel.load()) << "a listing only reads the flag";
+}
+
+TEST_F(Session, DriveSpaceAndKindOfTheDrive)
+{
+    uint64_t free = 0, total = 0;
+    ASSERT_TRUE(GetDriveSpace(drive_, &free, &total));
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(free, total);
+    EXPECT_FALSE(GetDriveSpace(root_ + "/missing", &free, &total));
+    SessionSetDrive(drive_);
+    EXPECT_NE(GetVaultVolumeKind(), kVolumeUnknown);
+    SessionSetDrive("/proc");
+    EXPECT_EQ(GetVaultVolumeKind(), kVolumeOther);
+}
