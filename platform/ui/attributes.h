@@ -84,10 +84,12 @@ bool ParseImageSpec(std::string_view v, ImageSpec &out, std::string &error);
 namespace ui {
 
 // One row of a control class's attribute table. Each class keeps a table of
-// its own attributes and hands the others to its base class.
+// its own attributes and hands the others to its base class. The setter is
+// given the row's name, so a row spells its attribute once and reports a bad
+// value under that name.
 template <class T> struct AttrEntry {
     std::string_view name;
-    void (*set)(T &control, std::string_view value, AttrContext &ctx);
+    void (*set)(T &control, std::string_view name, std::string_view value, AttrContext &ctx);
 };
 
 template <class T, std::size_t N>
@@ -95,11 +97,68 @@ bool ApplyFromTable(const AttrEntry<T> (&table)[N], T &control, std::string_view
                     std::string_view value, AttrContext &ctx) {
     for (const AttrEntry<T> &e : table) {
         if (e.name == name) {
-            e.set(control, value, ctx);
+            e.set(control, e.name, value, ctx);
             return true;
         }
     }
     return false;
+}
+
+// The class a pointer to member belongs to: OwnerOf<&CLabelUI::showHtml_> is
+// CLabelUI (data members and member functions alike).
+template <class P> struct MemberPointerTraits;
+template <class T, class M> struct MemberPointerTraits<M T::*> { using Owner = T; };
+template <auto Member> using OwnerOf = typename MemberPointerTraits<decltype(Member)>::Owner;
+
+// Rows for the common kinds of attribute, made from the attribute's name and
+// the member it sets: a field parsed straight into a data member
+// (`IntField<&C::minWidth_>("minwidth")`), or a setter called with the
+// parsed value (`BoolSetter<&C::SetVisible>("visible")`). A value that does
+// not parse is reported and changes nothing.
+template <auto Member> constexpr AttrEntry<OwnerOf<Member>> TextField(std::string_view name) {
+    return {name, [](OwnerOf<Member> &c, std::string_view, std::string_view v, AttrContext &) {
+                c.*Member = v;
+            }};
+}
+
+template <auto Member> constexpr AttrEntry<OwnerOf<Member>> IntField(std::string_view name) {
+    return {name, [](OwnerOf<Member> &c, std::string_view n, std::string_view v, AttrContext &x) {
+                x.Int(n, v, c.*Member);
+            }};
+}
+
+template <auto Member> constexpr AttrEntry<OwnerOf<Member>> BoolField(std::string_view name) {
+    return {name, [](OwnerOf<Member> &c, std::string_view n, std::string_view v, AttrContext &x) {
+                x.Bool(n, v, c.*Member);
+            }};
+}
+
+template <auto Member> constexpr AttrEntry<OwnerOf<Member>> ColourField(std::string_view name) {
+    return {name, [](OwnerOf<Member> &c, std::string_view n, std::string_view v, AttrContext &x) {
+                x.Colour(n, v, c.*Member);
+            }};
+}
+
+template <auto Member> constexpr AttrEntry<OwnerOf<Member>> RectField(std::string_view name) {
+    return {name, [](OwnerOf<Member> &c, std::string_view n, std::string_view v, AttrContext &x) {
+                x.RectValue(n, v, c.*Member);
+            }};
+}
+
+template <auto Setter> constexpr AttrEntry<OwnerOf<Setter>> IntSetter(std::string_view name) {
+    return {name, [](OwnerOf<Setter> &c, std::string_view n, std::string_view v, AttrContext &x) {
+                int i;
+                if (x.Int(n, v, i))
+                    (c.*Setter)(i);
+            }};
+}
+
+template <auto Setter> constexpr AttrEntry<OwnerOf<Setter>> BoolSetter(std::string_view name) {
+    return {name, [](OwnerOf<Setter> &c, std::string_view n, std::string_view v, AttrContext &x) {
+                bool b;
+                if (x.Bool(n, v, b))
+                    (c.*Setter)(b);
+            }};
 }
 
 } // namespace ui

@@ -84,38 +84,16 @@ int CButtonUI::CurrentFont() const {
 bool CButtonUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CButtonUI;
     static const AttrEntry<C> kTable[] = {
-        {"normalimage",
-         [](C &c, std::string_view v, AttrContext &x) {
-             c.SetImageAttr(c.normalImage_, "normalimage", v, x);
-         }},
-        {"hotimage", [](C &c, std::string_view v,
-                        AttrContext &x) { c.SetImageAttr(c.hotImage_, "hotimage", v, x); }},
-        {"pushedimage",
-         [](C &c, std::string_view v, AttrContext &x) {
-             c.SetImageAttr(c.pushedImage_, "pushedimage", v, x);
-         }},
-        {"focusedimage",
-         [](C &c, std::string_view v, AttrContext &x) {
-             c.SetImageAttr(c.focusedImage_, "focusedimage", v, x);
-         }},
-        {"disabledimage",
-         [](C &c, std::string_view v, AttrContext &x) {
-             c.SetImageAttr(c.disabledImage_, "disabledimage", v, x);
-         }},
-        {"hottextcolor", [](C &c, std::string_view v,
-                            AttrContext &x) { x.Colour("hottextcolor", v, c.hotTextColor_); }},
-        {"pushedtextcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("pushedtextcolor", v, c.pushedTextColor_);
-         }},
-        {"focusedtextcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("focusedtextcolor", v, c.focusedTextColor_);
-         }},
-        {"hotbkcolor", [](C &c, std::string_view v,
-                          AttrContext &x) { x.Colour("hotbkcolor", v, c.hotBkColor_); }},
-        {"pushedbkcolor", [](C &c, std::string_view v,
-                             AttrContext &x) { x.Colour("pushedbkcolor", v, c.pushedBkColor_); }},
+        ImageField<&C::normalImage_>("normalimage"),
+        ImageField<&C::hotImage_>("hotimage"),
+        ImageField<&C::pushedImage_>("pushedimage"),
+        ImageField<&C::focusedImage_>("focusedimage"),
+        ImageField<&C::disabledImage_>("disabledimage"),
+        ColourField<&C::hotTextColor_>("hottextcolor"),
+        ColourField<&C::pushedTextColor_>("pushedtextcolor"),
+        ColourField<&C::focusedTextColor_>("focusedtextcolor"),
+        ColourField<&C::hotBkColor_>("hotbkcolor"),
+        ColourField<&C::pushedBkColor_>("pushedbkcolor"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);
@@ -191,29 +169,17 @@ Color COptionUI::CurrentTextColor() const {
 bool COptionUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = COptionUI;
     static const AttrEntry<C> kTable[] = {
-        {"group", [](C &c, std::string_view v, AttrContext &) { c.group_ = v; }},
+        TextField<&C::group_>("group"),
         {"selected",
-         [](C &c, std::string_view v, AttrContext &x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              bool b;
-             if (x.Bool("selected", v, b))
+             if (x.Bool(n, v, b))
                  c.Selected(b, false);
          }},
-        {"selectedimage",
-         [](C &c, std::string_view v, AttrContext &x) {
-             c.SetImageAttr(c.selectedImage_, "selectedimage", v, x);
-         }},
-        {"selectedhotimage",
-         [](C &c, std::string_view v, AttrContext &x) {
-             c.SetImageAttr(c.selectedHotImage_, "selectedhotimage", v, x);
-         }},
-        {"selectedtextcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("selectedtextcolor", v, c.selectedTextColor_);
-         }},
-        {"selectedbkcolor",
-         [](C &c, std::string_view v, AttrContext &x) {
-             x.Colour("selectedbkcolor", v, c.selectedBkColor_);
-         }},
+        ImageField<&C::selectedImage_>("selectedimage"),
+        ImageField<&C::selectedHotImage_>("selectedhotimage"),
+        ColourField<&C::selectedTextColor_>("selectedtextcolor"),
+        ColourField<&C::selectedBkColor_>("selectedbkcolor"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CButtonUI::SetAttribute(name, value, ctx);

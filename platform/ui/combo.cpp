@@ -236,21 +236,14 @@ bool CComboUI::SetAttribute(std::string_view name, std::string_view value, AttrC
     using C = CComboUI;
     static const AttrEntry<C> kTable[] = {
         {"dropboxsize",
-         [](C &c, std::string_view v, AttrContext &x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              Size s;
-             if (x.SizeValue("dropboxsize", v, s))
+             if (x.SizeValue(n, v, s))
                  c.dropHeight_ = s.cy;
          }},
-        {"normalimage",
-         [](C &c, std::string_view v, AttrContext &x) {
-             c.SetImageAttr(c.normalImage_, "normalimage", v, x);
-         }},
-        {"hotimage", [](C &c, std::string_view v,
-                        AttrContext &x) { c.SetImageAttr(c.hotImage_, "hotimage", v, x); }},
-        {"pushedimage",
-         [](C &c, std::string_view v, AttrContext &x) {
-             c.SetImageAttr(c.pushedImage_, "pushedimage", v, x);
-         }},
+        ImageField<&C::normalImage_>("normalimage"),
+        ImageField<&C::hotImage_>("hotimage"),
+        ImageField<&C::pushedImage_>("pushedimage"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            SetListInfoAttribute(info_, name, value, ctx) ||

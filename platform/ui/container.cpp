@@ -98,13 +98,10 @@ void CScrollBarUI::PaintStatusImage(Canvas &canvas) {
 bool CScrollBarUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CScrollBarUI;
     static const AttrEntry<C> kTable[] = {
-        {"thumbcolor", [](C &c, std::string_view v,
-                          AttrContext &x) { x.Colour("thumbcolor", v, c.thumbColor_); }},
-        {"thumbhotcolor", [](C &c, std::string_view v,
-                             AttrContext &x) { x.Colour("thumbhotcolor", v, c.thumbHotColor_); }},
-        {"linesize",
-         [](C &c, std::string_view v, AttrContext &x) { x.Int("linesize", v, c.lineSize_); }},
-        {"hor", [](C &c, std::string_view v, AttrContext &x) { x.Bool("hor", v, c.horizontal_); }},
+        ColourField<&C::thumbColor_>("thumbcolor"),
+        ColourField<&C::thumbHotColor_>("thumbhotcolor"),
+        IntField<&C::lineSize_>("linesize"),
+        BoolField<&C::horizontal_>("hor"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CControlUI::SetAttribute(name, value, ctx);
@@ -517,24 +514,11 @@ void CContainerUI::DoEvent(TEventUI &e) {
 bool CContainerUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CContainerUI;
     static const AttrEntry<C> kTable[] = {
-        {"inset",
-         [](C &c, std::string_view v, AttrContext &x) { x.RectValue("inset", v, c.inset_); }},
-        {"childpadding", [](C &c, std::string_view v,
-                            AttrContext &x) { x.Int("childpadding", v, c.childPadding_); }},
-        {"vscrollbar",
-         [](C &c, std::string_view v, AttrContext &x) {
-             bool b;
-             if (x.Bool("vscrollbar", v, b))
-                 c.EnableScrollBar(b);
-         }},
-        {"hscrollbar",
-         [](C &c, std::string_view v, AttrContext &x) {
-             bool b;
-             if (x.Bool("hscrollbar", v, b))
-                 c.EnableHorizontalScrollBar(b);
-         }},
-        {"scrollbarwidth", [](C &c, std::string_view v,
-                              AttrContext &x) { x.Int("scrollbarwidth", v, c.scrollBarWidth_); }},
+        RectField<&C::inset_>("inset"),
+        IntField<&C::childPadding_>("childpadding"),
+        BoolSetter<&C::EnableScrollBar>("vscrollbar"),
+        BoolSetter<&C::EnableHorizontalScrollBar>("hscrollbar"),
+        IntField<&C::scrollBarWidth_>("scrollbarwidth"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CControlUI::SetAttribute(name, value, ctx);

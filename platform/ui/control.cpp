@@ -297,40 +297,29 @@ unsigned WithFlag(unsigned style, unsigned flag, bool on) {
 bool CControlUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CControlUI;
     static const AttrEntry<C> kTable[] = {
-        {"name", [](C& c, std::string_view v, AttrContext&) { c.name_ = v; }},
-        {"text", [](C& c, std::string_view v, AttrContext&) { c.SetText(v); }},
-        {"tooltip", [](C& c, std::string_view v, AttrContext&) { c.tooltip_ = v; }},
-        {"userdata", [](C& c, std::string_view v, AttrContext&) { c.userdata_ = v; }},
+        TextField<&C::name_>("name"),
+        {"text", [](C &c, std::string_view, std::string_view v, AttrContext &) { c.SetText(v); }},
+        TextField<&C::tooltip_>("tooltip"),
+        TextField<&C::userdata_>("userdata"),
         {"tag",
-         [](C& c, std::string_view v, AttrContext& x) {
-             int n;
-             if (x.Int("tag", v, n))
-                 c.tag_ = static_cast<std::uintptr_t>(n);
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
+             int i;
+             if (x.Int(n, v, i))
+                 c.tag_ = static_cast<std::uintptr_t>(i);
          }},
-        {"visible",
-         [](C& c, std::string_view v, AttrContext& x) {
-             bool b;
-             if (x.Bool("visible", v, b))
-                 c.SetVisible(b);
-         }},
-        {"enabled",
-         [](C& c, std::string_view v, AttrContext& x) {
-             bool b;
-             if (x.Bool("enabled", v, b))
-                 c.SetEnabled(b);
-         }},
-        {"mouse", [](C& c, std::string_view v, AttrContext& x) { x.Bool("mouse", v, c.mouseEnabled_); }},
-        {"keyboard",
-         [](C& c, std::string_view v, AttrContext& x) { x.Bool("keyboard", v, c.keyboardEnabled_); }},
+        BoolSetter<&C::SetVisible>("visible"),
+        BoolSetter<&C::SetEnabled>("enabled"),
+        BoolField<&C::mouseEnabled_>("mouse"),
+        BoolField<&C::keyboardEnabled_>("keyboard"),
         {"float",
-         [](C& c, std::string_view v, AttrContext& x) {
-             if (x.Bool("float", v, c.float_))
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
+             if (x.Bool(n, v, c.float_))
                  c.NeedParentUpdate();
          }},
         {"pos",
-         [](C& c, std::string_view v, AttrContext& x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              Rect r;
-             if (!x.RectValue("pos", v, r))
+             if (!x.RectValue(n, v, r))
                  return;
              c.floatPos_ = r;
              if (!c.float_) { // in a layout, pos gives the size
@@ -340,57 +329,51 @@ bool CControlUI::SetAttribute(std::string_view name, std::string_view value, Att
              c.NeedParentUpdate();
          }},
         {"width",
-         [](C& c, std::string_view v, AttrContext& x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              if (!ParseLength(v, c.fixedWidth_, c.percentWidth_))
-                 x.ReportBad("width", v, "pixels or a percentage");
+                 x.ReportBad(n, v, "pixels or a percentage");
              c.NeedParentUpdate();
          }},
         {"height",
-         [](C& c, std::string_view v, AttrContext& x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              if (!ParseLength(v, c.fixedHeight_, c.percentHeight_))
-                 x.ReportBad("height", v, "pixels or a percentage");
+                 x.ReportBad(n, v, "pixels or a percentage");
              c.NeedParentUpdate();
          }},
-        {"minwidth", [](C& c, std::string_view v, AttrContext& x) { x.Int("minwidth", v, c.minWidth_); }},
-        {"minheight", [](C& c, std::string_view v, AttrContext& x) { x.Int("minheight", v, c.minHeight_); }},
-        {"maxwidth", [](C& c, std::string_view v, AttrContext& x) { x.Int("maxwidth", v, c.maxWidth_); }},
-        {"maxheight", [](C& c, std::string_view v, AttrContext& x) { x.Int("maxheight", v, c.maxHeight_); }},
-        {"padding", [](C& c, std::string_view v, AttrContext& x) { x.RectValue("padding", v, c.padding_); }},
-        {"bkcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("bkcolor", v, c.bkColor_); }},
-        {"bordercolor",
-         [](C& c, std::string_view v, AttrContext& x) { x.Colour("bordercolor", v, c.borderColor_); }},
-        {"focusbordercolor",
-         [](C& c, std::string_view v, AttrContext& x) {
-             x.Colour("focusbordercolor", v, c.focusBorderColor_);
-         }},
-        {"bordersize", [](C& c, std::string_view v, AttrContext& x) { x.Int("bordersize", v, c.borderSize_); }},
+        IntField<&C::minWidth_>("minwidth"),
+        IntField<&C::minHeight_>("minheight"),
+        IntField<&C::maxWidth_>("maxwidth"),
+        IntField<&C::maxHeight_>("maxheight"),
+        RectField<&C::padding_>("padding"),
+        ColourField<&C::bkColor_>("bkcolor"),
+        ColourField<&C::borderColor_>("bordercolor"),
+        ColourField<&C::focusBorderColor_>("focusbordercolor"),
+        IntField<&C::borderSize_>("bordersize"),
         {"borderround",
-         [](C& c, std::string_view v, AttrContext& x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              Size s;
-             if (x.SizeValue("borderround", v, s))
+             if (x.SizeValue(n, v, s))
                  c.borderRound_ = s.cx;
          }},
-        {"bkimage", [](C& c, std::string_view v, AttrContext& x) { c.SetImageAttr(c.bkImage_, "bkimage", v, x); }},
-        {"textcolor", [](C& c, std::string_view v, AttrContext& x) { x.Colour("textcolor", v, c.textColor_); }},
-        {"disabledtextcolor",
-         [](C& c, std::string_view v, AttrContext& x) {
-             x.Colour("disabledtextcolor", v, c.disabledTextColor_);
-         }},
-        {"font", [](C& c, std::string_view v, AttrContext& x) { x.Int("font", v, c.font_); }},
-        {"textpadding",
-         [](C& c, std::string_view v, AttrContext& x) { x.RectValue("textpadding", v, c.textPadding_); }},
-        {"align", [](C& c, std::string_view v, AttrContext&) { c.textStyle_ = WithAlign(c.textStyle_, v); }},
-        {"valign", [](C& c, std::string_view v, AttrContext&) { c.textStyle_ = WithVAlign(c.textStyle_, v); }},
+        ImageField<&C::bkImage_>("bkimage"),
+        ColourField<&C::textColor_>("textcolor"),
+        ColourField<&C::disabledTextColor_>("disabledtextcolor"),
+        IntField<&C::font_>("font"),
+        RectField<&C::textPadding_>("textpadding"),
+        {"align", [](C &c, std::string_view, std::string_view v,
+                     AttrContext &) { c.textStyle_ = WithAlign(c.textStyle_, v); }},
+        {"valign", [](C &c, std::string_view, std::string_view v,
+                      AttrContext &) { c.textStyle_ = WithVAlign(c.textStyle_, v); }},
         {"endellipsis",
-         [](C& c, std::string_view v, AttrContext& x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              bool b;
-             if (x.Bool("endellipsis", v, b))
+             if (x.Bool(n, v, b))
                  c.textStyle_ = WithFlag(c.textStyle_, kTextEndEllipsis, b);
          }},
         {"wordbreak",
-         [](C& c, std::string_view v, AttrContext& x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              bool b;
-             if (!x.Bool("wordbreak", v, b))
+             if (!x.Bool(n, v, b))
                  return;
              c.textStyle_ = WithFlag(c.textStyle_, kTextWordBreak, b);
              c.textStyle_ = WithFlag(c.textStyle_, kTextSingleLine, !b);

@@ -247,6 +247,13 @@ class CControlUI {
     bool DrawSkinImage(Canvas &canvas, const ImageSpec &def);
     bool SetImageAttr(ImageSpec &target, std::string_view attr, std::string_view value,
                       AttrContext &ctx);
+    // The attribute-table row of a skin image member:
+    // `ImageField<&C::normalImage_>("normalimage")`.
+    template <auto Member>
+    static constexpr AttrEntry<OwnerOf<Member>> ImageField(std::string_view name) {
+        return {name, [](OwnerOf<Member> &c, std::string_view n, std::string_view v,
+                         AttrContext &x) { c.SetImageAttr(c.*Member, n, v, x); }};
+    }
 
     CPaintManager *manager_ = nullptr;
     CControlUI *parent_ = nullptr;

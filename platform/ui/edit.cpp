@@ -315,25 +315,17 @@ void CEditUI::PaintText(Canvas &canvas) {
 bool CEditUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CEditUI;
     static const AttrEntry<C> kTable[] = {
-        {"maxchar",
-         [](C &c, std::string_view v, AttrContext &x) {
-             int n;
-             if (x.Int("maxchar", v, n))
-                 c.SetMaxChar(n);
-         }},
-        {"password",
-         [](C &c, std::string_view v, AttrContext &x) { x.Bool("password", v, c.password_); }},
-        {"readonly",
-         [](C &c, std::string_view v, AttrContext &x) { x.Bool("readonly", v, c.readOnly_); }},
-        {"selbkcolor", [](C &c, std::string_view v,
-                          AttrContext &x) { x.Colour("selbkcolor", v, c.selectionColor_); }},
+        IntSetter<&C::SetMaxChar>("maxchar"),
+        BoolField<&C::password_>("password"),
+        BoolField<&C::readOnly_>("readonly"),
+        ColourField<&C::selectionColor_>("selbkcolor"),
         {"passwordchar",
-         [](C &c, std::string_view v, AttrContext &x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              std::u32string cps = Utf8ToU32(v);
              if (cps.size() == 1)
                  c.passwordChar_ = cps[0];
              else
-                 x.ReportBad("passwordchar", v, "one character");
+                 x.ReportBad(n, v, "one character");
          }},
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||

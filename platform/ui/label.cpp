@@ -121,12 +121,9 @@ void CLabelUI::PaintText(Canvas &canvas) {
 bool CLabelUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CLabelUI;
     static const AttrEntry<C> kTable[] = {
-        {"showhtml",
-         [](C &c, std::string_view v, AttrContext &x) { x.Bool("showhtml", v, c.showHtml_); }},
-        {"autocalcwidth", [](C &c, std::string_view v,
-                             AttrContext &x) { x.Bool("autocalcwidth", v, c.autoCalcWidth_); }},
-        {"hotfont",
-         [](C &c, std::string_view v, AttrContext &x) { x.Int("hotfont", v, c.hotFont_); }},
+        BoolField<&C::showHtml_>("showhtml"),
+        BoolField<&C::autoCalcWidth_>("autocalcwidth"),
+        IntField<&C::hotFont_>("hotfont"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CControlUI::SetAttribute(name, value, ctx);
@@ -222,10 +219,8 @@ void CTextUI::PaintText(Canvas &canvas) {
 bool CTextUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CTextUI;
     static const AttrEntry<C> kTable[] = {
-        {"linkcolor",
-         [](C &c, std::string_view v, AttrContext &x) { x.Colour("linkcolor", v, c.linkColor_); }},
-        {"linkhovercolor", [](C &c, std::string_view v,
-                              AttrContext &x) { x.Colour("linkhovercolor", v, c.linkHotColor_); }},
+        ColourField<&C::linkColor_>("linkcolor"),
+        ColourField<&C::linkHotColor_>("linkhovercolor"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);

@@ -205,10 +205,8 @@ bool CListHeaderItemUI::SetAttribute(std::string_view name, std::string_view val
                                      AttrContext &ctx) {
     using C = CListHeaderItemUI;
     static const AttrEntry<C> kTable[] = {
-        {"sepimage", [](C &c, std::string_view v,
-                        AttrContext &x) { c.SetImageAttr(c.sepImage_, "sepimage", v, x); }},
-        {"sepwidth",
-         [](C &c, std::string_view v, AttrContext &x) { x.Int("sepwidth", v, c.sepWidth_); }},
+        ImageField<&C::sepImage_>("sepimage"),
+        IntField<&C::sepWidth_>("sepwidth"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);
@@ -647,40 +645,18 @@ void CListUI::Arrange() {
 bool SetListInfoAttribute(ListInfo &info, std::string_view name, std::string_view value,
                           AttrContext &ctx) {
     static const AttrEntry<ListInfo> kTable[] = {
-        {"itemfont",
-         [](ListInfo &i, std::string_view v, AttrContext &x) { x.Int("itemfont", v, i.font); }},
-        {"itemheight", [](ListInfo &i, std::string_view v,
-                          AttrContext &x) { x.Int("itemheight", v, i.itemHeight); }},
-        {"itemtextpadding",
-         [](ListInfo &i, std::string_view v, AttrContext &x) {
-             x.RectValue("itemtextpadding", v, i.textPadding);
-         }},
-        {"itemtextcolor", [](ListInfo &i, std::string_view v,
-                             AttrContext &x) { x.Colour("itemtextcolor", v, i.textColor); }},
-        {"itembkcolor", [](ListInfo &i, std::string_view v,
-                           AttrContext &x) { x.Colour("itembkcolor", v, i.bkColor); }},
-        {"itemselectedtextcolor",
-         [](ListInfo &i, std::string_view v, AttrContext &x) {
-             x.Colour("itemselectedtextcolor", v, i.selectedTextColor);
-         }},
-        {"itemselectedbkcolor",
-         [](ListInfo &i, std::string_view v, AttrContext &x) {
-             x.Colour("itemselectedbkcolor", v, i.selectedBkColor);
-         }},
-        {"itemhottextcolor",
-         [](ListInfo &i, std::string_view v, AttrContext &x) {
-             x.Colour("itemhottextcolor", v, i.hotTextColor);
-         }},
-        {"itemhotbkcolor",
-         [](ListInfo &i, std::string_view v, AttrContext &x) {
-             x.Colour("itemhotbkcolor", v, i.hotBkColor);
-         }},
-        {"itemdisabledtextcolor",
-         [](ListInfo &i, std::string_view v, AttrContext &x) {
-             x.Colour("itemdisabledtextcolor", v, i.disabledTextColor);
-         }},
+        IntField<&ListInfo::font>("itemfont"),
+        IntField<&ListInfo::itemHeight>("itemheight"),
+        RectField<&ListInfo::textPadding>("itemtextpadding"),
+        ColourField<&ListInfo::textColor>("itemtextcolor"),
+        ColourField<&ListInfo::bkColor>("itembkcolor"),
+        ColourField<&ListInfo::selectedTextColor>("itemselectedtextcolor"),
+        ColourField<&ListInfo::selectedBkColor>("itemselectedbkcolor"),
+        ColourField<&ListInfo::hotTextColor>("itemhottextcolor"),
+        ColourField<&ListInfo::hotBkColor>("itemhotbkcolor"),
+        ColourField<&ListInfo::disabledTextColor>("itemdisabledtextcolor"),
         {"itemalign",
-         [](ListInfo &i, std::string_view v, AttrContext &) {
+         [](ListInfo &i, std::string_view, std::string_view v, AttrContext &) {
              i.textStyle &= ~(kTextCenter | kTextRight);
              i.textStyle |= v == "center" ? kTextCenter : v == "right" ? kTextRight : 0u;
          }},
@@ -692,18 +668,18 @@ bool CListUI::SetAttribute(std::string_view name, std::string_view value, AttrCo
     using C = CListUI;
     static const AttrEntry<C> kTable[] = {
         {"header",
-         [](C &c, std::string_view v, AttrContext &x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              if (v != "hidden" && v != "show") {
-                 x.ReportBad("header", v, "show or hidden");
+                 x.ReportBad(n, v, "show or hidden");
                  return;
              }
              c.headerHidden_ = v == "hidden";
              c.header_->SetVisible(!c.headerHidden_ && c.header_->CContainerUI::GetCount() > 0);
          }},
         {"hscrollbar",
-         [](C &c, std::string_view v, AttrContext &x) {
+         [](C &c, std::string_view n, std::string_view v, AttrContext &x) {
              bool b;
-             if (x.Bool("hscrollbar", v, b))
+             if (x.Bool(n, v, b))
                  c.body_->EnableHorizontalScrollBar(b);
          }},
     };

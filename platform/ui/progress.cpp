@@ -50,29 +50,14 @@ void CProgressUI::PaintStatusImage(Canvas &canvas) {
 bool CProgressUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CProgressUI;
     static const AttrEntry<C> kTable[] = {
-        {"min",
-         [](C &c, std::string_view v, AttrContext &x) {
-             int n;
-             if (x.Int("min", v, n))
-                 c.SetMinValue(n);
-         }},
-        {"max",
-         [](C &c, std::string_view v, AttrContext &x) {
-             int n;
-             if (x.Int("max", v, n))
-                 c.SetMaxValue(n);
-         }},
-        {"value",
-         [](C &c, std::string_view v, AttrContext &x) {
-             int n;
-             if (x.Int("value", v, n))
-                 c.SetValue(n);
-         }},
-        {"hor", [](C &c, std::string_view v, AttrContext &x) { x.Bool("hor", v, c.horizontal_); }},
-        {"forecolor",
-         [](C &c, std::string_view v, AttrContext &x) { x.Colour("forecolor", v, c.foreColor_); }},
-        {"foreimage", [](C &c, std::string_view v,
-                         AttrContext &x) { c.SetImageAttr(c.foreImage_, "foreimage", v, x); }},
+        // clang-format off
+        IntSetter<&C::SetMinValue>("min"),
+        IntSetter<&C::SetMaxValue>("max"),
+        IntSetter<&C::SetValue>("value"),
+        BoolField<&C::horizontal_>("hor"),
+        ColourField<&C::foreColor_>("forecolor"),
+        ImageField<&C::foreImage_>("foreimage"),
+        // clang-format on
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);

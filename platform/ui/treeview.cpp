@@ -163,17 +163,12 @@ void CTreeNodeUI::DoEvent(TEventUI &e) {
 bool CTreeNodeUI::SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) {
     using C = CTreeNodeUI;
     static const AttrEntry<C> kTable[] = {
-        {"text", [](C &c, std::string_view v, AttrContext &) { c.SetText(v); }},
-        {"folderattr",
-         [](C &c, std::string_view v, AttrContext &x) { c.folder_->ApplyAttributeList(v, x); }},
-        {"itemattr",
-         [](C &c, std::string_view v, AttrContext &x) { c.label_->ApplyAttributeList(v, x); }},
-        {"expanded",
-         [](C &c, std::string_view v, AttrContext &x) {
-             bool b;
-             if (x.Bool("expanded", v, b))
-                 c.SetExpanded(b);
-         }},
+        {"text", [](C &c, std::string_view, std::string_view v, AttrContext &) { c.SetText(v); }},
+        {"folderattr", [](C &c, std::string_view, std::string_view v,
+                          AttrContext &x) { c.folder_->ApplyAttributeList(v, x); }},
+        {"itemattr", [](C &c, std::string_view, std::string_view v,
+                        AttrContext &x) { c.label_->ApplyAttributeList(v, x); }},
+        BoolSetter<&C::SetExpanded>("expanded"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CListContainerElementUI::SetAttribute(name, value, ctx);
