@@ -36,16 +36,24 @@ class DemoWnd : public CBaseDuilibWnd {
             return false;
         paintManager.AttachDialog(root);
         paintManager.AddNotifier(this);
-        btnClose = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnClose"));
+        if (!SetUpChecked([this] { LookUpControls(); }))
+            return false;
         // The texts a window takes from the string table, in both languages.
         SetThreadUILanguage(kLangChinese);
         std::string chinese = LoadUiString(902);
         SetThreadUILanguage(kLangEnglish);
-        if (auto *ok = paintManager.FindControl("btnOK"))
-            ok->SetText(chinese + " / " + LoadUiString(902));
+        btnOK_->SetText(chinese + " / " + LoadUiString(902));
         ShowWindow(true);
         WritePositions();
         return true;
+    }
+
+    void LookUpControls() {
+        btnClose = &paintManager.Require<CButtonUI>("btnClose");
+        btnOK_ = &paintManager.Require<CButtonUI>("btnOK");
+        edtName_ = &paintManager.Require<CEditUI>("edtName");
+        cbLanguage_ = &paintManager.Require<CComboUI>("cbLanguage");
+        listFiles_ = &paintManager.Require<CListUI>("listFiles");
     }
 
     // Where a script should click: screen centres of the controls, and of the
@@ -61,13 +69,10 @@ class DemoWnd : public CBaseDuilibWnd {
         for (const char *name : {"edtName", "cbLanguage", "btnOK", "listFiles", "txtTitle"})
             if (CControlUI *c = paintManager.FindControl(name))
                 centre(name, c->GetPos());
-        if (auto *combo = dynamic_cast<CComboUI *>(paintManager.FindControl("cbLanguage"))) {
-            const Rect &r = combo->GetPos();
-            int h = combo->GetListInfo().itemHeight;
-            centre("cbLanguage.item1", {r.left, r.bottom + 1 + h, r.right, r.bottom + 1 + 2 * h});
-        }
-        if (auto *list = dynamic_cast<CListUI *>(paintManager.FindControl("listFiles")))
-            centre("listFiles.row1", list->GetItemAt(1)->GetPos());
+        const Rect &r = cbLanguage_->GetPos();
+        int h = cbLanguage_->GetListInfo().itemHeight;
+        centre("cbLanguage.item1", {r.left, r.bottom + 1 + h, r.right, r.bottom + 1 + 2 * h});
+        centre("listFiles.row1", listFiles_->GetItemAt(1)->GetPos());
         out.close();
         std::rename((positions_ + ".tmp").c_str(), positions_.c_str());
     }
@@ -91,10 +96,7 @@ class DemoWnd : public CBaseDuilibWnd {
 
   private:
     // What the edit shows of the input method's composing text.
-    void LogPreedit() {
-        if (auto *edit = dynamic_cast<CEditUI *>(paintManager.FindControl("edtName")))
-            log_ << "preedit edtName " << edit->GetPreedit() << std::endl;
-    }
+    void LogPreedit() { log_ << "preedit edtName " << edtName_->GetPreedit() << std::endl; }
 
     // What the screen shows at `p` (client coordinates), as rrggbb.
     std::string ScreenPixel(Point p) {
@@ -110,8 +112,7 @@ class DemoWnd : public CBaseDuilibWnd {
     }
 
     LRESULT Finish() {
-        if (auto *edit = dynamic_cast<CEditUI *>(paintManager.FindControl("edtName")))
-            log_ << "text edtName " << edit->GetText() << std::endl;
+        log_ << "text edtName " << edtName_->GetText() << std::endl;
         Rect client = GetClientRect(GetHWND());
         log_ << "size " << client.Width() << ' ' << client.Height() << std::endl;
         log_ << "pixel corner " << ScreenPixel({0, 0}) << std::endl;
@@ -121,6 +122,10 @@ class DemoWnd : public CBaseDuilibWnd {
         return 0;
     }
 
+    CButtonUI *btnOK_ = nullptr;
+    CEditUI *edtName_ = nullptr;
+    CComboUI *cbLanguage_ = nullptr;
+    CListUI *listFiles_ = nullptr;
     GtkHost &host_;
     std::string positions_;
     std::ofstream log_;

@@ -54,11 +54,25 @@ CControlUI *CBaseDuilibWnd::BuildSkin(std::string_view skinFileName) {
         return nullptr;
     CSkinBuilder builder;
     CControlUI *root = builder.Create(skinFileName, this, &paintManager);
-    for (const Diagnostic &d : builder.Diagnostics()) {
-        std::fprintf(stderr, "skin: %s\n", d.ToString().c_str());
-        skinDiagnostics_.push_back(d);
-    }
+    for (const Diagnostic &d : builder.Diagnostics())
+        ReportSkinProblem(d);
     return root;
+}
+
+void CBaseDuilibWnd::ReportSkinProblem(const Diagnostic &problem) {
+    std::fprintf(stderr, "skin: %s\n", problem.ToString().c_str());
+    skinDiagnostics_.push_back(problem);
+}
+
+bool CBaseDuilibWnd::SetUpChecked(const std::function<void()> &setUp) {
+    try {
+        if (setUp)
+            setUp();
+        return true;
+    } catch (const SkinLookupError &e) {
+        ReportSkinProblem({e.skinFile(), 0, e.problem()});
+        return false;
+    }
 }
 
 UINT CBaseDuilibWnd::RunModal(CWindowWnd *opener, const std::function<void()> &initialise) {
@@ -67,8 +81,10 @@ UINT CBaseDuilibWnd::RunModal(CWindowWnd *opener, const std::function<void()> &i
     shadowEnabled = true;
     SetWindowStyle(GetHWND(), (GetWindowStyle(GetHWND()) & ~WS_CAPTION) | WS_MINIMIZEBOX);
     InitSkin();
-    if (initialise)
-        initialise();
+    if (!SetUpChecked(initialise)) {
+        DestroyWindow(GetHWND());
+        return kNoResult;
+    }
     Size size = paintManager.GetInitSize();
     if (size.cx > 0 && size.cy > 0)
         ResizeClient(size.cx, size.cy);

@@ -11,6 +11,12 @@
 // opener, set the owner, enable the shadow, drop the caption style and add the
 // minimise box, InitSkin, the derived window's own initialisation, size it to
 // the skin, centre it over the opener, and run it modally.
+//
+// The derived window looks its controls up once, in its initialisation, with
+// paintManager.Require<T>(name). A skin that lacks one (a typo in either
+// file) is a fault of the program's skin package, not of the user's data:
+// the window reports it with the skin file and the control's name and does
+// not open, rather than opening with a control that does nothing.
 #pragma once
 
 #include <functional>
@@ -62,9 +68,15 @@ class CBaseDuilibWnd : public CWindowWnd, public INotifyUI, public IDialogBuilde
 
     // Attaches the paint manager and selects the skin source.
     void InitSkin();
+    // Runs the window's set-up step (build, attach, look up, set texts). A
+    // control its skin lacks (SkinLookupError from Require) stops the step:
+    // the problem is reported, on standard error and in SkinDiagnostics(),
+    // and the result is false. A window opened without RunModal calls this
+    // itself and does not show the window when it fails.
+    bool SetUpChecked(const std::function<void()> &setUp);
     // The steps of opening a modal window around `initialise` (the derived
-    // window's own set-up: build, attach, look up, set texts). Returns the
-    // window result.
+    // window's own set-up, run through SetUpChecked). Returns the window
+    // result; kNoResult, without showing the window, when the set-up failed.
     UINT RunModal(CWindowWnd *opener, const std::function<void()> &initialise);
 
     CPaintManager &GetPaintManager() { return paintManager; }
@@ -88,6 +100,7 @@ class CBaseDuilibWnd : public CWindowWnd, public INotifyUI, public IDialogBuilde
     void OnCloseButton();
     void OnMaxButton();
     void OnMinButton();
+    void ReportSkinProblem(const Diagnostic &problem);
 
     std::vector<Diagnostic> skinDiagnostics_;
 };

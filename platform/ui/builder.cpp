@@ -257,6 +257,8 @@ CControlUI *BuildRun::Run() {
 
 CControlUI *CSkinBuilder::Create(std::string_view skinFile, IDialogBuilderCallback *callback,
                                  CPaintManager *manager) {
+    if (manager)
+        manager->SetSkinFile(skinFile); // named even when the file is missing
     std::vector<std::uint8_t> bytes;
     if (!skin_source::Read(skinFile, bytes)) {
         diagnostics_.push_back({std::string(skinFile), 0, "skin file not found"});
@@ -268,6 +270,8 @@ CControlUI *CSkinBuilder::Create(std::string_view skinFile, IDialogBuilderCallba
 
 CControlUI *CSkinBuilder::CreateFromText(std::string_view xml, std::string_view fileName,
                                          IDialogBuilderCallback *callback, CPaintManager *manager) {
+    if (manager)
+        manager->SetSkinFile(fileName);
     return BuildRun(xml, fileName, callback, manager, diagnostics_).Run();
 }
 

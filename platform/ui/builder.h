@@ -33,7 +33,8 @@ class CSkinBuilder {
   public:
     // Builds the named skin file of the skin source. The caller owns the
     // returned root (usually handing it to the paint manager). `manager`
-    // receives the window properties, fonts and defaults; null skips them.
+    // receives the window properties, fonts, defaults and the skin file's
+    // name (for lookup messages); null skips them.
     CControlUI *Create(std::string_view skinFile, IDialogBuilderCallback *callback,
                        CPaintManager *manager);
     // The same from text in memory; `fileName` names it in diagnostics.

@@ -68,6 +68,9 @@ inline constexpr LRESULT HTCAPTION = 2;
 inline constexpr UINT IDOK = 1;
 inline constexpr UINT IDCANCEL = 2;
 inline constexpr UINT IDCLOSE = 8;
+// A modal run that produced no result: the window could not open (it did not
+// exist, or its skin lacks a control it needs) or was destroyed without a close.
+inline constexpr UINT kNoResult = 0;
 
 // Window styles (kept as bits; the hosts decide what they mean on screen).
 inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;

@@ -1,6 +1,10 @@
 #include "platform/ui/paint_manager.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/ui/notify_types.h"
 #include "platform/ui/window.h"
@@ -86,6 +90,33 @@ CControlUI *CPaintManager::FindControl(std::string_view name) const {
     if (name.empty())
         return nullptr;
     return Walk(root_.get(), [&](CControlUI *c) { return c->GetName() == name; });
+}
+
+SkinLookupError::SkinLookupError(std::string skinFile, std::string control, std::string problem)
+    : std::runtime_error(skinFile + ": " + problem), skinFile_(std::move(skinFile)),
+      control_(std::move(control)), problem_(std::move(problem)) {}
+
+namespace {
+
+// "ui::CButtonUI" rather than the compiler's mangled "N2ui9CButtonUIE".
+std::string ReadableTypeName(const std::type_info &type) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? name.get() : type.name();
+}
+
+} // namespace
+
+SkinLookupError CPaintManager::LookupError(std::string_view name, const CControlUI *found,
+                                           const std::type_info &wanted) const {
+    std::string file = skinFile_.empty() ? "the window's skin" : skinFile_;
+    std::string quoted = "'" + std::string(name) + "'";
+    if (!found)
+        return SkinLookupError(file, std::string(name), "no control named " + quoted);
+    return SkinLookupError(file, std::string(name),
+                           "control " + quoted + " is a " + std::string(found->GetClass()) +
+                               ", the window needs a " + ReadableTypeName(wanted));
 }
 
 CControlUI *CPaintManager::FindControlAt(Point p) const {

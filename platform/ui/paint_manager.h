@@ -14,13 +14,31 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/ui/control.h"
 
 namespace ui {
+
+// A control a window needs is missing from its skin, or the skin has another
+// kind of control under that name. The message names the skin file and the
+// control: "main.xml: no control named 'btnOK'".
+class SkinLookupError : public std::runtime_error {
+  public:
+    SkinLookupError(std::string skinFile, std::string control, std::string problem);
+    const std::string &skinFile() const { return skinFile_; }
+    const std::string &control() const { return control_; }
+    const std::string &problem() const { return problem_; } // what() without the file
+
+  private:
+    std::string skinFile_;
+    std::string control_;
+    std::string problem_;
+};
 
 class CPaintManager {
   public:
@@ -37,6 +55,20 @@ class CPaintManager {
     bool AttachDialog(CControlUI *root);
     CControlUI *GetRoot() const { return root_.get(); }
     CControlUI *FindControl(std::string_view name) const;
+    // The control named `name`, checked to be a T: what a window's set-up
+    // step uses to look up the controls it works with. A skin without it, or
+    // with another kind of control under that name, throws SkinLookupError;
+    // CBaseDuilibWnd::SetUpChecked catches it, so the window reports the
+    // skin's fault and does not open instead of opening with a dead control.
+    template <class T> T &Require(std::string_view name) const {
+        CControlUI *found = FindControl(name);
+        if (T *typed = dynamic_cast<T *>(found))
+            return *typed;
+        throw LookupError(name, found, typeid(T));
+    }
+    // The skin file the tree was built from (the builder sets it), for messages.
+    const std::string &GetSkinFile() const { return skinFile_; }
+    void SetSkinFile(std::string_view file) { skinFile_ = file; }
     CControlUI *FindControlAt(Point p) const;
     // Forgets every reference to `control` (focus, hover, capture, timers, popup).
     void ReapObjects(CControlUI *control);
@@ -131,6 +163,8 @@ class CPaintManager {
     bool OnTimer(WPARAM, LPARAM, LRESULT &);
     bool OnKillWindowFocus(WPARAM, LPARAM, LRESULT &);
 
+    SkinLookupError LookupError(std::string_view name, const CControlUI *found,
+                                const std::type_info &wanted) const;
     TEventUI MouseEvent(UiEvent type, WPARAM wParam, LPARAM lParam) const;
     void UpdateHover(Point pt, const TEventUI &base);
     // Sends `e` to `target` when it is a live, enabled control.
@@ -148,6 +182,7 @@ class CPaintManager {
     std::unique_ptr<CControlUI> root_;
     bool destroying_ = false;
     bool needLayout_ = true;
+    std::string skinFile_;
     Size clientSize_;
     Size initSize_;
     Rect caption_;

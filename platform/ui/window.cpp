@@ -440,7 +440,7 @@ void CWindowWnd::ShowWindow(bool show) {
 UINT CWindowWnd::ShowModal() {
     HWND hwnd = hwnd_;
     if (!IsWindow(hwnd))
-        return 0;
+        return kNoResult;
     HWND parent = GetParent(hwnd);
     bool parentWasEnabled = parent && IsWindowEnabled(parent);
     if (parentWasEnabled)
@@ -449,7 +449,7 @@ UINT CWindowWnd::ShowModal() {
     GetHost().RunUntil([hwnd] { return !IsWindow(hwnd); });
     if (parentWasEnabled && IsWindow(parent))
         EnableWindow(parent, true);
-    UINT result = 0;
+    UINT result = kNoResult;
     if (auto it = R().closeResults.find(hwnd); it != R().closeResults.end()) {
         result = it->second;
         R().closeResults.erase(it);
