@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
   zlib1g-dev libssl-dev libisal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-3-dev libpugixml-dev libzip-dev fonts-wqy-microhei xvfb xdotool xauth
+  libgtk-3-dev libpugixml-dev libzip-dev librsvg2-bin fonts-wqy-microhei xvfb xdotool xauth
   libfuse3-dev fuse3
 )
 

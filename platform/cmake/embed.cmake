@@ -6,9 +6,11 @@
 #   platform/ui/resources.h). The file is read by the assembler (.incbin), so
 #   large files cost nothing at configure time.
 #
-# vl_add_skin_package(TARGET <target> ID <id> DIR <dir>)
+# vl_add_skin_package(TARGET <target> ID <id> DIR <dir> [ART_DIR <dir>])
 #   Packs every file of <dir> (no sub-folders) into a zip archive at build
-#   time and embeds it as the resource ("ZIPRES", <id>).
+#   time and embeds it as the resource ("ZIPRES", <id>). Each <name>.svg of
+#   ART_DIR is drawn into <name>.png (rsvg-convert) and packed beside them,
+#   so the images are kept as drawings and come out crisp at their size.
 #
 # vl_add_string_table(TARGET <target> LANG <language id> FILE <path>)
 #   Embeds a string table as the resource ("UISTRINGS", <language id>).
@@ -46,20 +48,35 @@ const bool registered = (ui::RegisterResource("@ARG_TYPE@", @ARG_ID@,
 endfunction()
 
 function(vl_add_skin_package)
-  cmake_parse_arguments(ARG "" "TARGET;ID;DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;ID;DIR;ART_DIR" "" ${ARGN})
+  set(stage "${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}_skin_${ARG_ID}")
   file(GLOB paths CONFIGURE_DEPENDS LIST_DIRECTORIES false "${ARG_DIR}/*")
   set(names "")
+  set(staged "")
+  set(commands "")
   foreach(p IN LISTS paths)
     get_filename_component(n "${p}" NAME)
     list(APPEND names "${n}")
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different "${p}" "${stage}/${n}")
   endforeach()
+  set(art "")
+  if(ARG_ART_DIR)
+    find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+    file(GLOB art CONFIGURE_DEPENDS LIST_DIRECTORIES false "${ARG_ART_DIR}/*.svg")
+    foreach(p IN LISTS art)
+      get_filename_component(stem "${p}" NAME_WE)
+      list(APPEND names "${stem}.png")
+      list(APPEND commands COMMAND ${RSVG_CONVERT} -o "${stage}/${stem}.png" "${p}")
+    endforeach()
+  endif()
   set(zip "${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}_skin_${ARG_ID}.zip")
   add_custom_command(
     OUTPUT "${zip}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${stage}"
+    ${commands}
     COMMAND ${CMAKE_COMMAND} -E rm -f "${zip}"
-    COMMAND ${CMAKE_COMMAND} -E tar cf "${zip}" --format=zip ${names}
-    WORKING_DIRECTORY "${ARG_DIR}"
-    DEPENDS ${paths}
+    COMMAND ${CMAKE_COMMAND} -E chdir "${stage}" ${CMAKE_COMMAND} -E tar cf "${zip}" --format=zip ${names}
+    DEPENDS ${paths} ${art}
     COMMENT "Packing the skin package ${ARG_TARGET} ${ARG_ID}"
     VERBATIM)
   add_custom_target(${ARG_TARGET}_skin_${ARG_ID} DEPENDS "${zip}")

@@ -56,6 +56,7 @@ struct WindowRecord {
     bool enabled = true;
     bool destroying = false;
     WindowState state = WindowState::Normal;
+    std::string title;
 };
 
 struct Registry {
@@ -399,6 +400,27 @@ CWindowWnd *GetWindowObject(HWND hwnd) {
     return rec ? rec->object : nullptr;
 }
 
+std::vector<HWND> ListWindows() {
+    std::vector<HWND> out;
+    for (const auto &[hwnd, rec] : R().windows)
+        if (!rec.destroying)
+            out.push_back(hwnd);
+    return out;
+}
+
+std::string GetWindowTitle(HWND hwnd) {
+    WindowRecord *rec = Find(hwnd);
+    return rec ? rec->title : std::string();
+}
+
+void SetWindowTitle(HWND hwnd, std::string_view title) {
+    WindowRecord *rec = Find(hwnd);
+    if (!rec)
+        return;
+    rec->title = title;
+    GetHost().SetNativeTitle(hwnd, rec->title);
+}
+
 // ===========================================================================
 // CWindowWnd
 // ===========================================================================
@@ -417,6 +439,7 @@ HWND CWindowWnd::Create(HWND parent, std::string_view name, std::uint32_t style,
     rec.parent = parent;
     rec.rect = {x, y, x + cx, y + cy};
     rec.style = style;
+    rec.title = name;
     r.windows[hwnd] = rec;
     hwnd_ = hwnd;
     GetHost().CreateNative(hwnd, parent, rec.rect);

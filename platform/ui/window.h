@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/host.h"
@@ -88,6 +89,10 @@ bool SetTimer(HWND hwnd, UINT id, UINT elapseMs);
 bool KillTimer(HWND hwnd, UINT id);
 void InvalidateWindow(HWND hwnd);
 CWindowWnd *GetWindowObject(HWND hwnd);
+// Every window that exists, in creation order (user-interface thread).
+std::vector<HWND> ListWindows();
+std::string GetWindowTitle(HWND hwnd);
+void SetWindowTitle(HWND hwnd, std::string_view title);
 // Called by hosts when the native window moved or was resized by the user.
 void OnNativeMoved(HWND hwnd, const Rect &rect);
 void OnNativeStateChanged(HWND hwnd, WindowState state);

@@ -1,0 +1,175 @@
+#include "platform/ui/probe.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/ui/base_wnd.h"
+#include "platform/ui/button.h"
+#include "platform/ui/combo.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/list.h"
+
+namespace ui {
+
+std::string ProbeEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+std::string Kind(const CControlUI &c) {
+    std::string_view cls = c.GetClass();
+    if (cls.size() > 2 && cls.substr(cls.size() - 2) == "UI")
+        cls.remove_suffix(2);
+    return std::string(cls);
+}
+
+bool IsSelected(const CControlUI &c) {
+    if (auto *o = dynamic_cast<const COptionUI *>(&c))
+        return o->IsSelected();
+    if (auto *item = dynamic_cast<const ListItemBase *>(&c))
+        return item->IsSelected();
+    return false;
+}
+
+// Visible on screen: it and every parent are visible.
+bool IsShown(const CControlUI &c) {
+    for (const CControlUI *p = &c; p; p = p->GetParent())
+        if (!p->IsVisible())
+            return false;
+    return true;
+}
+
+std::string ShownText(const CControlUI &c) {
+    if (auto *e = dynamic_cast<const CEditUI *>(&c); e && e->IsPasswordMode())
+        return {};
+    if (auto *combo = dynamic_cast<const CComboUI *>(&c))
+        return combo->GetText();
+    return c.GetText();
+}
+
+// The first column of a row: its own text, or that of its first child with
+// one.
+std::string RowText(const CControlUI &row) {
+    if (!row.GetText().empty())
+        return row.GetText();
+    for (std::size_t i = 0; i < row.ChildCount(); ++i)
+        if (CControlUI *child = row.ChildAt(i); child && !child->GetText().empty())
+            return child->GetText();
+    return {};
+}
+
+struct Writer {
+    std::string &out;
+    std::string window;
+    Point origin; // the window's client origin on the screen
+
+    void Rect4(const Rect &r) {
+        out += '\t' + std::to_string(origin.x + r.left) + '\t' + std::to_string(origin.y + r.top) +
+               '\t' + std::to_string(r.Width()) + '\t' + std::to_string(r.Height());
+    }
+
+    void Row(const std::string &list, int index, const Rect &r, bool selected, std::string_view text) {
+        out += "R\t" + window + '\t' + ProbeEscape(list) + '\t' + std::to_string(index);
+        Rect4(r);
+        out += std::string("\t") + (selected ? "1" : "0") + '\t' + ProbeEscape(text) + '\n';
+    }
+
+    void Rows(const CControlUI &c) {
+        if (auto *list = dynamic_cast<const CListUI *>(&c)) {
+            if (!IsShown(c))
+                return;
+            const Rect &view = list->GetPos();
+            for (int i = 0; i < list->GetCount(); ++i) {
+                CControlUI *row = list->GetItemAt(i);
+                if (!row || !row->IsVisible())
+                    continue;
+                const Rect &r = row->GetPos();
+                if (r.bottom <= view.top || r.top >= view.bottom || r.Width() <= 0)
+                    continue;
+                Row(c.GetName(), i, r, IsSelected(*row), RowText(*row));
+            }
+        } else if (auto *combo = dynamic_cast<const CComboUI *>(&c); combo && combo->IsDropped()) {
+            const Rect &r = combo->GetPos();
+            int h = const_cast<CComboUI *>(combo)->GetListInfo().itemHeight;
+            for (std::size_t i = 0; i < combo->ChildCount(); ++i) {
+                int top = r.bottom + 1 + static_cast<int>(i) * h;
+                Row(c.GetName(), static_cast<int>(i), {r.left, top, r.right, top + h},
+                    static_cast<int>(i) == combo->GetCurSel(), combo->ChildAt(i)->GetText());
+            }
+        }
+    }
+
+    void Control(const CControlUI &c) {
+        if (!c.GetName().empty()) {
+            out += "C\t" + window + '\t' + ProbeEscape(c.GetName()) + '\t' + Kind(c);
+            Rect4(c.GetPos());
+            out += std::string("\t") + (IsShown(c) ? "1" : "0") + '\t' + (c.IsEnabled() ? "1" : "0") +
+                   '\t' + (IsSelected(c) ? "1" : "0") + '\t' + ProbeEscape(ShownText(c)) + '\n';
+        }
+        Rows(c);
+        // A list's rows are described by R lines, not as controls.
+        if (dynamic_cast<const CListUI *>(&c) || dynamic_cast<const CComboUI *>(&c))
+            return;
+        for (std::size_t i = 0; i < c.ChildCount(); ++i)
+            if (const CControlUI *child = c.ChildAt(i))
+                Control(*child);
+    }
+};
+
+} // namespace
+
+std::string DescribeShownWindows() {
+    std::string out;
+    for (HWND hwnd : ListWindows()) {
+        if (!IsWindowVisible(hwnd))
+            continue;
+        auto *wnd = dynamic_cast<CBaseDuilibWnd *>(GetWindowObject(hwnd));
+        if (!wnd)
+            continue;
+        Rect r = GetWindowRect(hwnd);
+        std::string id = std::to_string(hwnd);
+        out += "W\t" + id + '\t' + ProbeEscape(GetWindowTitle(hwnd)) + '\t' + std::to_string(r.left) +
+               '\t' + std::to_string(r.top) + '\t' + std::to_string(r.Width()) + '\t' +
+               std::to_string(r.Height()) + '\n';
+        CPaintManager &pm = wnd->GetPaintManager();
+        pm.LayoutIfNeeded();
+        if (CControlUI *root = pm.GetRoot()) {
+            Writer w{out, id, ClientToScreen(hwnd, {0, 0})};
+            w.Control(*root);
+        }
+    }
+    return out;
+}
+
+bool UiProbe::Update() {
+    std::string now = DescribeShownWindows();
+    if (written_ && now == last_)
+        return true;
+    std::string tmp = path_ + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f << now;
+        if (!f.flush())
+            return false;
+    }
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0)
+        return false;
+    last_ = std::move(now);
+    written_ = true;
+    return true;
+}
+
+} // namespace ui
