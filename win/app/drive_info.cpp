@@ -1,5 +1,7 @@
 #include "drive_info.h"
 
+#include <cstdio>
+
 #include "platform/os/mounts.h"
 #include "platform/os/space.h"
 #include "session.h"
@@ -33,3 +35,28 @@ VolumeKind GetVolumeKind(const std::string &path)
 }
 
 VolumeKind GetVaultVolumeKind() { return GetVolumeKind(SessionDrive()); }
+
+std::string FormatByteSize(uint64_t bytes)
+{
+    static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + " bytes";
+    // Hundredths of the unit, cut (not rounded), then three significant digits.
+    int unit = 0;
+    unsigned __int128 scaled = static_cast<unsigned __int128>(bytes) * 100 / 1024;
+    while (scaled >= 1024 * 100 && unit < 5) {
+        scaled /= 1024;
+        ++unit;
+    }
+    uint64_t hundredths = static_cast<uint64_t>(scaled);
+    char buf[32];
+    if (hundredths >= 10000)
+        snprintf(buf, sizeof buf, "%llu %s", static_cast<unsigned long long>(hundredths / 100), units[unit]);
+    else if (hundredths >= 1000)
+        snprintf(buf, sizeof buf, "%llu.%llu %s", static_cast<unsigned long long>(hundredths / 100),
+                 static_cast<unsigned long long>(hundredths / 10 % 10), units[unit]);
+    else
+        snprintf(buf, sizeof buf, "%llu.%02llu %s", static_cast<unsigned long long>(hundredths / 100),
+                 static_cast<unsigned long long>(hundredths % 100), units[unit]);
+    return buf;
+}

@@ -21,4 +21,9 @@ VolumeKind VolumeKindOfType(std::string_view file_system_type);
 VolumeKind GetVolumeKind(const std::string &path);
 VolumeKind GetVaultVolumeKind();
 
+// A byte count as people read it: "532 bytes", "1.30 KB", "2.24 MB",
+// "1.85 GB", three significant digits, cut rather than rounded up (so a
+// drive never looks fuller or emptier than it is).
+std::string FormatByteSize(uint64_t bytes);
+
 #endif

@@ -71,3 +71,25 @@ TEST(DriveInfo, OnlyTheFatFamilyIsKindOne)
     for (const auto &c : cases)
         EXPECT_EQ(VolumeKindOfType(c.type), c.kind) << c.type;
 }
+
+TEST(DriveInfo, ByteSizesAsPeopleReadThem)
+{
+    struct {
+        uint64_t bytes;
+        const char *text;
+    } cases[] = {
+        {0, "0 bytes"},
+        {532, "532 bytes"},
+        {1023, "1023 bytes"},
+        {1024, "1.00 KB"},
+        {1331, "1.29 KB"},
+        {10 * 1024 + 1000, "10.9 KB"},
+        {1023 * 1024, "1023 KB"},
+        {1024 * 1024, "1.00 MB"},
+        {2349000, "2.24 MB"},
+        {uint64_t(1985) * 1024 * 1024, "1.93 GB"},
+        {uint64_t(300) * 1024 * 1024 * 1024 * 1024, "300 TB"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatByteSize(c.bytes), c.text) << c.bytes;
+}

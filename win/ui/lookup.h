@@ -1,0 +1,32 @@
+// What every window of the program shares: the toolkit's types in our
+// namespace, and the checked control lookup as a pointer.
+#pragma once
+
+#include <string_view>
+
+#include "platform/ui/button.h"
+#include "platform/ui/paint_manager.h"
+
+namespace vui {
+
+using ui::HWND;
+using ui::LPARAM;
+using ui::LRESULT;
+using ui::UINT;
+using ui::WPARAM;
+
+// The control named name as a T; throws SkinLookupError (naming the skin
+// file) when the skin lacks it or it is of another kind.
+template <class T> T *Need(ui::CPaintManager &pm, std::string_view name)
+{
+    return &pm.Require<T>(name);
+}
+
+// A red action button: enabled, or paler while it cannot be pressed.
+inline void SetPrimaryEnabled(ui::CButtonUI *button, bool enabled)
+{
+    button->SetEnabled(enabled);
+    button->SetBkColor(enabled ? 0xFFE30920 : 0xFFEDA9B0);
+}
+
+} // namespace vui

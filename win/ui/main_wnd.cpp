@@ -1,0 +1,569 @@
+#include "win/ui/main_wnd.h"
+
+#include <cstdio>
+
+#include "fs/fs.h"
+#include "platform/ui/list.h"
+#include "platform/ui/richedit.h"
+#include "platform/ui/strings.h"
+#include "win/app/account_rules.h"
+#include "win/app/drive_info.h"
+#include "win/app/key_routing.h"
+#include "win/app/session.h"
+#include "win/app/settings.h"
+#include "win/app/side_tree.h"
+#include "win/ui/about_wnds.h"
+#include "win/ui/account_wnds.h"
+#include "win/ui/menu_wnd.h"
+#include "win/ui/message_wnd.h"
+
+namespace vui {
+
+using namespace ui;
+
+namespace {
+
+constexpr UINT kTimerProbe = 1;
+constexpr UINT kTimerDrive = 2;
+constexpr Color kMenuHot = 0xFFE30920;
+constexpr Color kMenuNormal = 0xFFDADCE0;
+
+constexpr struct {
+    const char *name;
+    int key;
+    int textId;
+} kMenuButtons[] = {
+    {"btnFile", kMenuFile, 1100}, {"btnEdit", kMenuEdit, 1200}, {"btnLook", kMenuView, 1300},
+    {"btnTool", kMenuTools, 1400}, {"btnHelp", kMenuHelp, 1500},
+};
+
+bool IsChinese() { return GetThreadUILanguage() == kLangChinese; }
+
+} // namespace
+
+CMainWnd::CMainWnd(MainOptions options) : options_(std::move(options)) {}
+
+CMainWnd::~CMainWnd() = default;
+
+// ===========================================================================
+// Set-up and pages
+// ===========================================================================
+
+bool CMainWnd::Open()
+{
+    Create(0, LoadUiString(901), 0, 0, 0, 0, 873, 579);
+    SetWindowStyle(GetHWND(), (GetWindowStyle(GetHWND()) & ~WS_CAPTION) | WS_MINIMIZEBOX);
+    shadowEnabled = true;
+    InitSkin();
+    if (!SetUpChecked([this] { SetUp(); }))
+        return false;
+    Size size = paintManager.GetInitSize();
+    if (size.cx > 0 && size.cy > 0)
+        ResizeClient(size.cx, size.cy);
+    CenterWindow();
+    if (!options_.probePath.empty()) {
+        probe_ = std::make_unique<UiProbe>(options_.probePath);
+        SetTimer(GetHWND(), kTimerProbe, 100);
+    }
+    ShowWindow(true);
+    return true;
+}
+
+void CMainWnd::SetUp()
+{
+    paintManager.AttachDialog(BuildSkin("mainSkin.xml"));
+    paintManager.AddNotifier(this);
+    btnMin = Need<CButtonUI>(paintManager, "btnMin");
+    btnMax = Need<CButtonUI>(paintManager, "btnMax");
+    btnClose = Need<CButtonUI>(paintManager, "btnClose");
+    btnLock_ = Need<CButtonUI>(paintManager, "btnLock");
+    for (size_t i = 0; i < std::size(kMenuButtons); ++i) {
+        menuButtons_[i] = Need<CButtonUI>(paintManager, kMenuButtons[i].name);
+        menuButtons_[i]->SetTag(static_cast<std::uintptr_t>(kMenuButtons[i].key));
+    }
+    tabMain_ = Need<CTabLayoutUI>(paintManager, "tabMain");
+    for (const char *page : {"agreementPage.xml", "loginSkin.xml", "operateSkin.xml"}) {
+        CControlUI *root = BuildSkin(page);
+        if (!root)
+            throw SkinLookupError(page, "the page", "it could not be built");
+        tabMain_->Add(root);
+    }
+    txtAgreementTitle_ = Need<CLabelUI>(paintManager, "txtAgreementTitle");
+    txtAgreement_ = Need<CRichEditUI>(paintManager, "txtAgreement");
+    SetPrimaryEnabled(Need<CButtonUI>(paintManager, "btnAgreementNext"), false);
+    opnAccept_ = Need<COptionUI>(paintManager, "opnAccept");
+    btnAgreementNext_ = Need<CButtonUI>(paintManager, "btnAgreementNext");
+    LoginPageInit();
+    edtSearch_ = Need<CEditUI>(paintManager, "edtSearch");
+    txtUsed_ = Need<CLabelUI>(paintManager, "txtUsed");
+    txtFree_ = Need<CLabelUI>(paintManager, "txtFree");
+    txtProtectMode_ = Need<CLabelUI>(paintManager, "txtProtectMode");
+    for (const char *name : {"btnBack", "btnNext", "btnHome", "btnAddFile", "btnNewFolder", "btnCopy",
+                             "btnCut", "btnPaste"})
+        Need<CButtonUI>(paintManager, name)->SetEnabled(false);
+    tabMain_->SelectItem(kPageLogin);
+}
+
+void CMainWnd::LoginPageInit()
+{
+    cbLanguage_ = Need<CComboUI>(paintManager, "cbLanguage");
+    edtPwd_ = Need<CEditUI>(paintManager, "edtPwd");
+    edtPwdHint_ = Need<CEditUI>(paintManager, "edtPwdHint");
+    btnLogin_ = Need<CButtonUI>(paintManager, "btnLogin");
+    btnForgetPwd_ = Need<CButtonUI>(paintManager, "btnForgetPwd");
+    txtCopyRight_ = Need<CLabelUI>(paintManager, "txtCopyRight");
+    edtPwd_->SetVisible(false);
+    edtPwd_->SetMaxChar(kPasswordMaxChars);
+    for (int id : {2011, 2012}) {
+        auto *item = new CListLabelElementUI;
+        item->ApplyAttributeList("align=\"center\" ");
+        item->SetText(LoadUiString(id));
+        cbLanguage_->Add(item);
+    }
+    btnLogin_->SetEnabled(true);
+}
+
+int CMainWnd::CurrentPage() const { return tabMain_ ? tabMain_->GetCurSel() : -1; }
+
+// ===========================================================================
+// First show and the start-up decision
+// ===========================================================================
+
+void CMainWnd::OnFirstShow()
+{
+    int r = SessionMount();
+    mounted_ = r >= 0;
+    MountOutcome outcome = ClassifyMount(r);
+    if (outcome != MountOutcome::Failed && drive_.watch(SessionDrive()))
+        SetTimer(GetHWND(), kTimerDrive, 1000);
+    switch (outcome) {
+    case MountOutcome::NoVaultYet:
+        SetThreadUILanguage(static_cast<LANGID>(FirstRunLanguage(GetThreadUILanguage())));
+        ApplyLanguageTexts();
+        tabMain_->SelectItem(kPageAgreement);
+        break;
+    case MountOutcome::VaultPresent:
+        EnterLoginPage();
+        break;
+    case MountOutcome::Failed:
+        ShowFailureAndClose(801);
+        break;
+    }
+}
+
+void CMainWnd::EnterLoginPage()
+{
+    tabMain_->SelectItem(kPageLogin);
+    EnsureBackNumber(VaultSettings());
+    int language = StartupLanguage(VaultSettings(), GetThreadUILanguage());
+    // Selecting the entry runs the language handler, which applies the texts.
+    cbLanguage_->SelectItem(language == kLanguageChinese ? 1 : 0, false);
+    SetThreadUILanguage(static_cast<LANGID>(language));
+    ApplyLanguageTexts();
+    edtPwdHint_->SetVisible(true);
+    edtPwd_->SetVisible(false);
+}
+
+void CMainWnd::ShowFailureAndClose(int messageId)
+{
+    ShowMessageWarningId(this, messageId);
+    Close(IDCLOSE);
+}
+
+// ===========================================================================
+// Notifications
+// ===========================================================================
+
+void CMainWnd::Notify(TNotify &msg)
+{
+    // A click anywhere but a menu button closes the open menu.
+    if (msg.type == notify::kClick && MenuOpen()) {
+        bool onMenuButton = false;
+        for (CButtonUI *b : menuButtons_)
+            onMenuButton |= msg.sender == b;
+        if (!onMenuButton)
+            CloseMenu();
+    }
+    CBaseDuilibWnd::Notify(msg);
+
+    static const NotifyRoute routes[] = {
+        {notify::kItemSelect, "cbLanguage", [this](TNotify &) { LoginPageLanguage(); }},
+        {notify::kClick, "btnLogin", [this](TNotify &) { LoginPageLogin(); }},
+        {notify::kClick, "btnForgetPwd", [this](TNotify &) { LoginPageShowHint(); }},
+        {notify::kSetFocus, "edtPwdHint", [this](TNotify &m) { LoginPagePlaceholder(m); }},
+        {notify::kKillFocus, "edtPwd", [this](TNotify &m) { LoginPagePlaceholder(m); }},
+        {notify::kSetFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
+        {notify::kKillFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
+        {notify::kClick, "btnLock", [this](TNotify &) { Lock(); }},
+        {notify::kSelectChanged, "opnAccept",
+         [this](TNotify &) { SetPrimaryEnabled(btnAgreementNext_, opnAccept_->IsSelected()); }},
+        {notify::kClick, "btnAgreementNext", [this](TNotify &) { OnAgreementNext(); }},
+        {notify::kClick, "btnAddFile", [this](TNotify &) { PostMessage(MsgCmdAddFiles); }},
+        {notify::kClick, "btnNewFolder", [this](TNotify &) { PostMessage(MsgCmdNewFolder); }},
+    };
+    if (RouteNotify(routes, msg))
+        return;
+
+    if (msg.sender && (msg.type == notify::kClick || msg.type == notify::kMouseEnter ||
+                       msg.type == notify::kMouseLeave)) {
+        for (CButtonUI *b : menuButtons_) {
+            if (msg.sender != b)
+                continue;
+            if (msg.type == notify::kClick)
+                OpenMenuOfButton(b);
+            else if (msg.type == notify::kMouseEnter && MenuOpen() &&
+                     openMenuKey_ != static_cast<int>(b->GetTag()))
+                OpenMenuOfButton(b);
+            else if (msg.type == notify::kMouseEnter)
+                b->SetTextColor(kMenuHot);
+            else if (!MenuOpen())
+                b->SetTextColor(kMenuNormal);
+        }
+    }
+}
+
+// ===========================================================================
+// Login page
+// ===========================================================================
+
+void CMainWnd::OnAgreementNext()
+{
+    CCreatePwdWnd wnd;
+    if (wnd.Show(this) == IDOK)
+        EnterLoginPage();
+}
+
+void CMainWnd::LoginPageLogin()
+{
+    std::string password = edtPwd_->GetText();
+    if (SessionLogin(password) < 0) {
+        ShowMessageError(this, LoadUiString(901), FormatUiString(803, LoadUiString(3917)),
+                         LoadUiString(902));
+        return;
+    }
+    edtPwd_->SetText("");
+    OnLoggedIn();
+}
+
+void CMainWnd::OnLoggedIn()
+{
+    tabMain_->SelectItem(kPageOperate);
+    btnLock_->SetVisible(true);
+    RefreshStatus();
+    paintManager.SetFocus(edtSearch_);
+}
+
+void CMainWnd::LoginPageShowHint()
+{
+    std::string hint = SessionGetHint();
+    if (hint.empty())
+        hint = LoadUiString(2006);
+    ShowMessageSuccess(this, LoadUiString(901), hint, LoadUiString(902));
+}
+
+void CMainWnd::LoginPageLanguage()
+{
+    int chosen = ChooseLanguage(VaultSettings(), cbLanguage_->GetCurSel(), GetThreadUILanguage());
+    if (chosen == GetThreadUILanguage())
+        return;
+    SetThreadUILanguage(static_cast<LANGID>(chosen));
+    ApplyLanguageTexts();
+}
+
+void CMainWnd::LoginPagePlaceholder(TNotify &msg)
+{
+    if (msg.type == notify::kSetFocus && msg.sender == edtPwdHint_) {
+        edtPwd_->SetTextColor(0xFF666666);
+        edtPwd_->SetVisible(true);
+        paintManager.SetFocus(edtPwd_);
+        edtPwdHint_->SetVisible(false);
+    } else if (msg.type == notify::kKillFocus && msg.sender == edtPwd_ && edtPwd_->GetText().empty()) {
+        edtPwdHint_->SetVisible(true);
+        edtPwd_->SetVisible(false);
+    }
+}
+
+void CMainWnd::SearchPlaceholder(TNotify &msg)
+{
+    if (msg.type == notify::kSetFocus && searchPlaceholder_) {
+        searchPlaceholder_ = false;
+        edtSearch_->SetText("");
+        edtSearch_->SetTextColor(0xFF666666);
+    } else if (msg.type == notify::kKillFocus && edtSearch_->GetText().empty()) {
+        searchPlaceholder_ = true;
+        edtSearch_->SetText(LoadUiString(3002));
+        edtSearch_->SetTextColor(0xFFD2D2D2);
+    }
+}
+
+// ===========================================================================
+// Keyboard
+// ===========================================================================
+
+bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers)
+{
+    KeyInput in;
+    in.key = static_cast<unsigned>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+    in.ctrl = modifiers & MK_CONTROL;
+    in.shift = modifiers & MK_SHIFT;
+    in.alt = modifiers & MK_ALT;
+    in.page = CurrentPage();
+    CControlUI *focus = paintManager.GetFocus();
+    in.focusTakesText = focus && focus->TakesText();
+    KeyDecision d = RouteKey(in);
+    switch (d.action) {
+    case KeyAction::Login: LoginPageLogin(); break;
+    case KeyAction::Lock: Lock(); break;
+    case KeyAction::Paste: PostMessage(MsgCmdPaste); break;
+    case KeyAction::Rename: PostMessage(MsgCmdRenameVault); break;
+    case KeyAction::Delete: PostMessage(MsgCmdDeleteVault); break;
+    default: break; // the panes' own actions come with the panes
+    }
+    return d.consumed;
+}
+
+// ===========================================================================
+// Menus
+// ===========================================================================
+
+bool CMainWnd::MenuOpen() const { return openMenu_ != 0 && IsWindow(openMenu_); }
+
+void CMainWnd::CloseMenu()
+{
+    if (MenuOpen())
+        DestroyWindow(openMenu_);
+    openMenu_ = 0;
+    openMenuKey_ = 0;
+    for (CButtonUI *b : menuButtons_)
+        b->SetTextColor(kMenuNormal);
+}
+
+MenuState CMainWnd::CurrentMenuState() const
+{
+    MenuState s;
+    s.page = CurrentPage();
+    s.homeView = true; // the vault pane comes with its own issue; until then, its home view
+    return s;
+}
+
+void CMainWnd::OpenMenuOfButton(CButtonUI *button)
+{
+    Rect r = button->GetPos();
+    Point at = ClientToScreen(GetHWND(), {r.left, r.bottom + 5});
+    CloseMenu();
+    button->SetTextColor(kMenuHot);
+    OpenMenu(static_cast<int>(button->GetTag()), at);
+}
+
+void CMainWnd::OpenMenu(int key, Point at)
+{
+    const MenuDef *def = FindMenu(key);
+    if (!def)
+        return;
+    HWND self = GetHWND();
+    auto *menu = new CMenuWnd([self](int command) {
+        // Posted, so the menu is gone before the command opens a window.
+        ui::PostMessage(self, MsgRunMenuCommand, static_cast<WPARAM>(command));
+    });
+    if (!menu->Init(this)) {
+        delete menu;
+        return;
+    }
+    MenuState state = CurrentMenuState();
+    for (int type : def->items) {
+        const Command *c = type ? FindCommand(type) : nullptr;
+        if (!c) {
+            menu->AddItem(0, "", "", false);
+            continue;
+        }
+        bool enabled = IsCommandEnabled(type, state);
+        int icon = c->icon;
+        if (key == kMenuView)
+            icon = (type - 22 == viewMode_) ? 92 : 0;
+        std::string image = icon ? std::to_string(enabled ? icon : icon + 20) + ".png" : "";
+        menu->AddItem(type, LoadUiString(c->textId), image, enabled);
+    }
+    int width = IsChinese() ? def->widthChinese : def->widthEnglish;
+    menu->Popup(at, {width, def->height});
+    openMenu_ = menu->GetHWND();
+    openMenuKey_ = key;
+}
+
+// ===========================================================================
+// Commands
+// ===========================================================================
+
+void CMainWnd::RunCommand(int type)
+{
+    CloseMenu();
+    const Command *c = FindCommand(type);
+    if (!c || !IsCommandEnabled(type, CurrentMenuState()))
+        return;
+    switch (c->direct) {
+    case DirectAction::Lock: Lock(); return;
+    case DirectAction::Quit: Close(IDCLOSE); return;
+    case DirectAction::ViewDetails: viewMode_ = 0; return;
+    case DirectAction::ViewList: viewMode_ = 1; return;
+    case DirectAction::ViewIcons: viewMode_ = 2; return;
+    default: break;
+    }
+    if (c->post)
+        PostMessage(c->post);
+}
+
+void CMainWnd::OnCommandMessage(UINT msg)
+{
+    switch (msg) {
+    case MsgCmdAbout:
+        ShowAbout(this);
+        break;
+    case MsgCmdChangePassword: {
+        if (CurrentPage() != kPageOperate)
+            break;
+        CChangePwdWnd wnd(*this);
+        wnd.Show(this);
+        break;
+    }
+    default:
+        break; // the commands of the panes, jobs, backup and format come with their windows
+    }
+}
+
+// ===========================================================================
+// Lock and texts
+// ===========================================================================
+
+void CMainWnd::Lock()
+{
+    CloseMenu();
+    edtPwdHint_->SetVisible(true);
+    edtPwd_->SetVisible(false);
+    edtPwd_->SetText("");
+    tabMain_->SelectItem(kPageLogin);
+    btnLock_->SetVisible(false);
+}
+
+void CMainWnd::ApplyLanguageTexts()
+{
+    for (size_t i = 0; i < std::size(kMenuButtons); ++i)
+        menuButtons_[i]->SetText(LoadUiString(kMenuButtons[i].textId));
+    btnLock_->SetText(LoadUiString(1104));
+    Need<CLabelUI>(paintManager, "txtProduct")->SetText(LoadUiString(901));
+    SetWindowTitle(GetHWND(), LoadUiString(901));
+    // Login page.
+    btnLogin_->SetText(LoadUiString(2001));
+    btnForgetPwd_->SetText(LoadUiString(2002));
+    txtCopyRight_->SetText(LoadUiString(2003));
+    edtPwd_->SetToolTip(LoadUiString(2004));
+    edtPwdHint_->SetText(LoadUiString(2005));
+    // Operate page.
+    struct {
+        const char *name;
+        int id;
+    } texts[] = {{"txtProtectFile", 3001}, {"btnBack", 3003},      {"btnNext", 3004},
+                 {"btnHome", 3005},        {"btnAddFile", 3006},   {"btnNewFolder", 3007},
+                 {"btnCopy", 3008},        {"btnCut", 3009},       {"btnPaste", 3010},
+                 {"txtMyComputer", 3011},  {"txtDisk", 3015}};
+    for (const auto &t : texts)
+        Need<CControlUI>(paintManager, t.name)->SetText(LoadUiString(t.id));
+    if (searchPlaceholder_)
+        edtSearch_->SetText(LoadUiString(3002));
+    txtProtectMode_->SetText(FormatUiString(3016, "AES256"));
+    RefreshStatus();
+    // Agreement page: fixed texts of the program.
+    txtAgreementTitle_->SetText(AgreementTitle());
+    txtAgreement_->SetText(AgreementText());
+    opnAccept_->SetText(IsChinese() ? "我同意" : "I Agree");
+    btnAgreementNext_->SetText(IsChinese() ? "下一步" : "Next");
+}
+
+// ===========================================================================
+// Status line
+// ===========================================================================
+
+void CMainWnd::RefreshStatus()
+{
+    uint64_t free = 0, total = 0;
+    if (!GetDriveSpace(SessionDrive(), &free, &total) || total == 0)
+        return; // the texts stay as they are
+    char used[64];
+    snprintf(used, sizeof used, LoadUiString(3017).c_str(),
+             static_cast<double>(total - free) * 100.0 / static_cast<double>(total));
+    txtUsed_->SetText(used);
+    txtFree_->SetText(FormatUiString(3018, FormatByteSize(free)));
+}
+
+// ===========================================================================
+// Drive watch, probe and shutdown
+// ===========================================================================
+
+void CMainWnd::CheckDrive()
+{
+    if (drive_.present())
+        return;
+    KillTimer(GetHWND(), kTimerDrive);
+    CloseMenu();
+    ShowMessageWarningId(this, 905);
+    Close(IDCLOSE);
+}
+
+LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SHOWWINDOW:
+        if (wParam && !shownOnce_) {
+            shownOnce_ = true;
+            LRESULT r = CBaseDuilibWnd::HandleMessage(msg, wParam, lParam);
+            // After the window is on screen: the decision may show a message.
+            PostMessage(MsgStartUp);
+            return r;
+        }
+        break;
+    case MsgStartUp:
+        OnFirstShow();
+        return 0;
+    case MsgStatusRefresh:
+        RefreshStatus();
+        return 0;
+    case MsgCloseMenu:
+        CloseMenu();
+        return 0;
+    case MsgRunMenuCommand:
+        RunCommand(static_cast<int>(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        if (OnKeyDown(wParam, lParam))
+            return 0;
+        break;
+    case WM_TIMER:
+        if (wParam == kTimerProbe && probe_) {
+            probe_->Update();
+            return 0;
+        }
+        if (wParam == kTimerDrive) {
+            CheckDrive();
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        CloseMenu();
+        if (!options_.tempRoot.empty())
+            SideDeleteTree(options_.tempRoot, true);
+        if (mounted_)
+            SessionUnmount();
+        mounted_ = false;
+        if (probe_)
+            probe_->Update();
+        PostQuitMessage(0);
+        break;
+    default:
+        if (msg >= MsgCmdRestore && msg <= MsgCmdMoveTo) {
+            OnCommandMessage(msg);
+            return 0;
+        }
+        break;
+    }
+    return CBaseDuilibWnd::HandleMessage(msg, wParam, lParam);
+}
+
+} // namespace vui

@@ -1,0 +1,118 @@
+// The main window: the menu bar, the three pages (agreement, login,
+// operate), the toolbar and status line, the keyboard, and the routing of
+// every gesture to the operation that carries it out.
+//
+// Sections of main_wnd.cpp: set-up and pages; first show and start-up
+// decision; notifications; login page; keyboard; menus; commands; lock;
+// texts; status line; drive watch, probe and shutdown.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/os/drive_presence.h"
+#include "platform/ui/base_wnd.h"
+#include "win/ui/lookup.h"
+#include "platform/ui/combo.h"
+#include "platform/ui/container.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/label.h"
+#include "platform/ui/probe.h"
+#include "win/app/commands.h"
+
+namespace vui {
+
+// Messages of the main window besides the command messages.
+enum MainMessage : UINT {
+    MsgStatusRefresh = 1029,
+    MsgSetFocusPane = 1034,
+    MsgCloseMenu = 1144,
+    MsgRunMenuCommand = 1160, // wParam: a command type chosen in a menu
+    MsgStartUp = 1161,        // posted once the window is first shown
+};
+
+enum Page { kPageAgreement = 0, kPageLogin = 1, kPageOperate = 2 };
+
+struct MainOptions {
+    std::string tempRoot;  // the private folder for this session's files
+    std::string probePath; // the automation probe's file, or empty
+};
+
+class CMainWnd : public ui::CBaseDuilibWnd {
+  public:
+    explicit CMainWnd(MainOptions options);
+    ~CMainWnd() override;
+
+    // Creates, builds and shows the window; false when its skin is broken.
+    bool Open();
+
+    void Lock();
+    void ApplyLanguageTexts();
+    int CurrentPage() const;
+
+    void Notify(ui::TNotify &msg) override;
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    void SetUp();
+    void LoginPageInit();
+    void OnFirstShow();
+    void EnterLoginPage();
+    void ShowFailureAndClose(int messageId);
+
+    void LoginPageLogin();
+    void LoginPageShowHint();
+    void LoginPageLanguage();
+    void LoginPagePlaceholder(ui::TNotify &msg);
+    void SearchPlaceholder(ui::TNotify &msg);
+    void OnLoggedIn();
+    void OnAgreementNext();
+
+    bool OnKeyDown(WPARAM key, LPARAM modifiers);
+
+    void OpenMenu(int key, ui::Point at);
+    void OpenMenuOfButton(ui::CButtonUI *button);
+    void CloseMenu();
+    bool MenuOpen() const;
+    MenuState CurrentMenuState() const;
+    void RunCommand(int type);
+    void OnCommandMessage(UINT msg);
+
+    void RefreshStatus();
+    void CheckDrive();
+
+    MainOptions options_;
+    bool shownOnce_ = false;
+    bool mounted_ = false;
+    os::drive_presence drive_;
+    std::unique_ptr<ui::UiProbe> probe_;
+
+    ui::CTabLayoutUI *tabMain_ = nullptr;
+    ui::CButtonUI *menuButtons_[5] = {};
+    ui::CButtonUI *btnLock_ = nullptr;
+    // agreement page
+    ui::CLabelUI *txtAgreementTitle_ = nullptr;
+    ui::CControlUI *txtAgreement_ = nullptr;
+    ui::COptionUI *opnAccept_ = nullptr;
+    ui::CButtonUI *btnAgreementNext_ = nullptr;
+    // login page
+    ui::CComboUI *cbLanguage_ = nullptr;
+    ui::CEditUI *edtPwd_ = nullptr;
+    ui::CEditUI *edtPwdHint_ = nullptr;
+    ui::CButtonUI *btnLogin_ = nullptr;
+    ui::CButtonUI *btnForgetPwd_ = nullptr;
+    ui::CLabelUI *txtCopyRight_ = nullptr;
+    // operate page
+    ui::CEditUI *edtSearch_ = nullptr;
+    bool searchPlaceholder_ = true;
+    ui::CLabelUI *txtUsed_ = nullptr;
+    ui::CLabelUI *txtFree_ = nullptr;
+    ui::CLabelUI *txtProtectMode_ = nullptr;
+
+    HWND openMenu_ = 0;
+    int openMenuKey_ = 0;
+    int viewMode_ = 0;
+};
+
+} // namespace vui
