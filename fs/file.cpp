@@ -292,6 +292,26 @@ int next_read_chunk(handle_slot *s, call_folder *folder)
     return 0;
 }
 
+// Whether the open chunk's stored data ends where its entry says the chunk
+// ends. Data going on past that does not belong to the file: fs_check calls
+// such an object damaged, and reading refuses it the same way (EACCES)
+// rather than deliver a file that is silently cut short. The object is
+// mapped, so this costs no host call.
+int chunk_ends_here(handle_slot *s)
+{
+    if (!s->reader)
+        return 0;
+    uint8_t extra;
+    long long more = s->reader->read(&extra, 1);
+    if (more < 0)
+        return -1;
+    if (more > 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
+}
+
 bool is_below(const std::string &folder, const std::string &path)
 {
     if (path.size() < folder.size() || name_compare(path.substr(0, folder.size()), folder) != 0)
@@ -366,12 +386,14 @@ extern "C" int fs_read(int fd, void *buffer, int length)
         auto *p = static_cast<uint8_t *>(buffer);
         size_t done = 0, want = static_cast<size_t>(length);
         while (done < want) {
+            // At the entry's size the file ends, even when its size is a
+            // multiple of the chunk size and no further chunk exists.
+            if (s->position >= s->size)
+                break;
             uint64_t o = s->position % chunk_size;
             if (o == 0 && s->position > 0) {
-                // The end of a file whose size is a multiple of the chunk
-                // size: no further chunk exists, nothing more to read.
-                if (s->position >= s->size)
-                    break;
+                if (chunk_ends_here(s) < 0)
+                    return -1;
                 if (!tree.owns_lock())
                     tree.lock();
                 if (next_read_chunk(s, &folder) < 0)
@@ -380,6 +402,8 @@ extern "C" int fs_read(int fd, void *buffer, int length)
             size_t n = want - done;
             if (chunk_size - o < n)
                 n = static_cast<size_t>(chunk_size - o);
+            if (s->size - s->position < n)
+                n = static_cast<size_t>(s->size - s->position);
             long long got = s->reader ? s->reader->read(p + done, n) : 0;
             if (got < 0)
                 return -1;
@@ -388,6 +412,8 @@ extern "C" int fs_read(int fd, void *buffer, int length)
             done += static_cast<size_t>(got);
             s->position += static_cast<uint64_t>(got);
         }
+        if (s->position >= s->size && chunk_ends_here(s) < 0)
+            return -1;
         return static_cast<int>(done);
     });
 }
@@ -617,6 +643,31 @@ extern "C" fs_dir *fs_opendir(const char *path)
         }
         index_release(&idx);
         return dir;
+    });
+}
+
+extern "C" int fs_folder_id(const char *path, uint8_t id[20])
+{
+    return api_call([&] {
+        split_path sp;
+        if (split(path, &sp, true) < 0)
+            return -1;
+        std::lock_guard<std::mutex> tree(tree_lock);
+        dir_index parent;
+        if (sp.full.empty()) {
+            memset(id, 0, id_size);
+            return index_load_root(&parent) < 0 ? -1 : 0;
+        }
+        // The folder's entry in its parent is enough: its own index is not read.
+        if (load_folder(&parent, sp.dir) < 0)
+            return -1;
+        size_t pos;
+        if (index_find(&parent, sp.base, true, &pos) != 2) {
+            errno = ENOENT;
+            return -1;
+        }
+        memcpy(id, parent.entries[pos]->id, id_size);
+        return 0;
     });
 }
 

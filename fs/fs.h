@@ -97,6 +97,12 @@ fs_dir *fs_opendir(const char *path);
 fs_dirent *fs_readdir(fs_dir *dir);
 int fs_closedir(fs_dir *dir);
 
+/* The identity of the folder index a folder entry names: 20 bytes that two
+ * paths share only when they reach the same index, which a sound vault never
+ * does (a loop or a doubled entry in a damaged one). The root gives 20 zero
+ * bytes. -1 with errno (ENOENT: no folder of that name). */
+int fs_folder_id(const char *path, uint8_t id[20]);
+
 /* Verification of the whole mounted, unlocked vault (read-only unless
  * FS_CHECK_CLEAN): every folder index decrypts and passes its checksum, every
  * object decrypts, inflates and has the size its entry declares, the chunk
