@@ -15,6 +15,9 @@ progress_bar *shown = nullptr; // the bar whose line is on the terminal
 
 constexpr auto redraw_interval = std::chrono::milliseconds(100);
 
+// " 100%  1023.9 KiB / 1023.9 KiB  1023.9 KiB/s  99:59:59 left"
+constexpr size_t tail_width = 59;
+
 std::string format_duration(double seconds)
 {
     auto s = static_cast<uint64_t>(seconds + 0.5);
@@ -70,9 +73,13 @@ std::string format_progress(uint64_t done, uint64_t total, double seconds, int w
     snprintf(text, sizeof text, " %3d%%  %s / %s  %s  %s left", percent, format_bytes(done).c_str(),
              format_bytes(total).c_str(), rate.c_str(), left.c_str());
     std::string tail = text;
+    // The text is padded to its longest usual length, so that the bar keeps
+    // its width while the numbers change.
+    if (tail.size() < tail_width)
+        tail.resize(tail_width, ' ');
     int bar = width - static_cast<int>(tail.size()) - 2;
     if (bar < 10)
-        return tail.substr(0, width > 0 ? static_cast<size_t>(width) : 0);
+        return std::string(text).substr(0, width > 0 ? static_cast<size_t>(width) : 0);
     int filled = total ? static_cast<int>(done * bar / total) : bar;
     return "[" + std::string(filled, '#') + std::string(bar - filled, '.') + "]" + tail;
 }
@@ -132,11 +139,13 @@ uint64_t progress_bar::total() const
 
 void progress_bar::set_locked(uint64_t done)
 {
+    bool reaches_end = done_ < total_ && done >= total_;
     done_ = done;
     if (!enabled_)
         return;
     auto now = std::chrono::steady_clock::now();
-    if (drawn_ && now - last_draw_ < redraw_interval)
+    // The step that completes the work is always drawn: the bar ends at 100 %.
+    if (drawn_ && now - last_draw_ < redraw_interval && !reaches_end)
         return;
     last_draw_ = now;
     draw();

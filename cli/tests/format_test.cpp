@@ -36,6 +36,25 @@ TEST(progress, unknown_rate_and_narrow_terminals)
     EXPECT_NE(format_progress(1, 7200, 1.0, 120).find("1:59:59 left"), std::string::npos);
 }
 
+// The bar keeps its place while the numbers change, and a finished job
+// shows 100 % with a full bar.
+TEST(progress, bar_keeps_its_width)
+{
+    const struct {
+        uint64_t done, total;
+        double seconds;
+    } states[] = {{0, 5 << 20, 0.0}, {1, 5 << 20, 0.05}, {3 << 20, 5 << 20, 2.0},
+                  {999, 1000, 7000.0}, {5 << 20, 5 << 20, 3.0}};
+    for (const auto &s : states) {
+        std::string line = format_progress(s.done, s.total, s.seconds, 100);
+        EXPECT_EQ(line.size(), 100u) << line;
+        EXPECT_EQ(line.find(']'), 40u) << line;
+    }
+    std::string done = format_progress(5 << 20, 5 << 20, 3.0, 100);
+    EXPECT_EQ(done.substr(0, 41), "[" + std::string(39, '#') + "]") << done;
+    EXPECT_NE(done.find("100%"), std::string::npos) << done;
+}
+
 TEST(json, strings)
 {
     const std::pair<std::string, std::string> cases[] = {
