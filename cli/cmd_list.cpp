@@ -47,7 +47,8 @@ void print_json(const std::vector<listed> &items)
     for (size_t i = 0; i < items.size(); i++) {
         const listed &l = items[i];
         printf("%s\n  {\"path\": %s, \"name\": %s, \"type\": \"%s\", \"size\": %llu, \"time\": %lld}",
-               i ? "," : "", json_string(l.path).c_str(), json_string(l.entry.name).c_str(),
+               i ? "," : "", json_string(printable(l.path)).c_str(),
+               json_string(printable(l.entry.name)).c_str(),
                l.entry.folder ? "folder" : "file", (unsigned long long)l.entry.size,
                (long long)l.entry.time);
     }
@@ -81,10 +82,11 @@ void collect(const std::string &folder, bool recursive, std::vector<listed> &out
 {
     auto add = [&](const std::string &path, const vault_entry &e) {
         out.push_back({path, relative_to(folder, path), e});
+        return true;
     };
     if (recursive) {
-        walk_folder(folder, add, [&](const std::string &p, int err) {
-            failures.fail(shown(p), "cannot list: " + vault_reason(err));
+        walk_folder(folder, add, [&](const std::string &p, const std::string &why) {
+            failures.fail(shown(p), why);
         });
         return;
     }
@@ -147,9 +149,8 @@ int run_find(const invocation &inv)
         [&](const std::string &path, const vault_entry &e) {
             if (fnmatch(pattern.c_str(), e.name.c_str(), FNM_CASEFOLD) == 0)
                 printf("%s%s\n", printable(path).c_str(), e.folder ? "/" : "");
+            return true;
         },
-        [&](const std::string &p, int err) {
-            failures.fail(shown(p), "cannot list: " + vault_reason(err));
-        });
+        [&](const std::string &p, const std::string &why) { failures.fail(shown(p), why); });
     return failures.exit_code();
 }

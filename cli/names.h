@@ -15,8 +15,14 @@ const char *unsafe_name_reason(std::string_view name);
 // the hidden chunk entries of large files, and '\' separates folders there.
 const char *unstorable_name_reason(std::string_view name);
 
-// The name with control characters shown as \xNN, so that a name cannot
-// move the terminal's cursor or change its colours when printed.
+// The name as the tool prints it everywhere (listings, JSON, messages):
+// control characters, bytes that are not valid UTF-8 and the backslash
+// itself shown as \xNN. A name then cannot move the terminal's cursor or
+// change its colours, and every name prints one way: vault paths given back
+// to the tool undo the escapes (normalize_vault_path).
 std::string printable(std::string_view name);
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid.
+size_t utf8_length(std::string_view s, size_t i);
 
 #endif

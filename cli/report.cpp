@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "names.h"
 #include "progress.h"
 
 namespace {
@@ -71,7 +72,7 @@ void report(std::string_view what, std::string_view reason)
 {
     std::string line = "vaultline: ";
     if (!what.empty()) {
-        line += what;
+        line += printable(what); // a name cannot garble the terminal
         line += ": ";
     }
     line += reason;

@@ -2,11 +2,14 @@
 #include "vault_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "fs/fs.h"
 #include "names.h"
+#include "report.h"
 
 namespace {
 
@@ -27,15 +30,65 @@ bool name_less(const vault_entry &a, const vault_entry &b)
 
 } // namespace
 
+namespace {
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = lower(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Whether in[i] is a backslash that starts an escape "\\xNN" rather than
+// separates folders.
+bool escape_at(std::string_view in, size_t i)
+{
+    return in[i] == '\\' && i + 3 < in.size() && in[i + 1] == 'x' && hex_digit(in[i + 2]) >= 0 &&
+           hex_digit(in[i + 3]) >= 0;
+}
+
+// Undoes the escapes of one component; false when one would make a
+// separator or a NUL, which no component can hold.
+bool unescape(std::string_view part, std::string &out)
+{
+    out.clear();
+    for (size_t i = 0; i < part.size(); i++) {
+        if (!escape_at(part, i)) {
+            out += part[i];
+            continue;
+        }
+        char c = static_cast<char>(hex_digit(part[i + 2]) * 16 + hex_digit(part[i + 3]));
+        if (c == '/' || c == '\\' || c == '\0')
+            return false;
+        out += c;
+        i += 3;
+    }
+    return true;
+}
+
+} // namespace
+
+const char *const too_deep_reason =
+    "holds folders nested deeper than 256 levels, which the tool does not add, list or save";
+
+int depth_of(const std::string &path)
+{
+    return path.empty() ? 0 : static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1;
+}
+
 bool normalize_vault_path(std::string_view in, std::string &out)
 {
-    std::vector<std::string_view> parts;
+    std::vector<std::string> parts;
     size_t i = 0;
     while (i <= in.size()) {
-        size_t j = in.find_first_of("/\\", i);
-        if (j == std::string_view::npos)
-            j = in.size();
-        std::string_view part = in.substr(i, j - i);
+        size_t j = i;
+        while (j < in.size() && in[j] != '/' && (in[j] != '\\' || escape_at(in, j)))
+            j += escape_at(in, j) ? 4 : 1;
+        std::string_view raw = in.substr(i, j - i);
+        std::string part;
+        if (!unescape(raw, part))
+            return false;
         if (part == "..") {
             if (parts.empty())
                 return false;
@@ -46,7 +99,7 @@ bool normalize_vault_path(std::string_view in, std::string &out)
         i = j + 1;
     }
     out.clear();
-    for (std::string_view p : parts) {
+    for (const std::string &p : parts) {
         if (!out.empty())
             out += '/';
         out += p;
@@ -108,6 +161,10 @@ int list_folder(const std::string &path, std::vector<vault_entry> &out)
     }
     fs_closedir(dir);
     std::sort(out.begin(), out.end(), name_less);
+    for (size_t i = 1; i < out.size(); i++) {
+        if (same_name(out[i - 1].name, out[i].name))
+            out[i - 1].ambiguous = out[i].ambiguous = true;
+    }
     return 0;
 }
 
@@ -134,38 +191,61 @@ int stat_entry(const std::string &path, vault_entry &out)
 
 namespace {
 
-// Deeper than any real tree; a damaged or hostile vault whose folder entry
-// names an ancestor's index would otherwise be walked for ever.
-constexpr int max_depth = 256;
+using folder_id = std::array<uint8_t, 20>;
 
-void walk(const std::string &folder, int depth,
-          const std::function<void(const std::string &, const vault_entry &)> &visit,
-          const std::function<void(const std::string &, int)> &on_error)
-{
-    if (depth > max_depth) {
-        on_error(folder, ELOOP);
-        return;
+struct walker {
+    const std::function<bool(const std::string &, const vault_entry &)> &visit;
+    const std::function<void(const std::string &, const std::string &)> &on_error;
+    std::set<folder_id> seen; // the folder indexes met so far
+
+    // Whether the folder entry at path may be gone into: it names a folder
+    // index not met before (a loop would otherwise be found only by depth,
+    // after hundreds of levels had been written out).
+    bool first_visit(const std::string &path)
+    {
+        folder_id id;
+        if (fs_folder_id(path.c_str(), id.data()) < 0)
+            return true; // listing it fails and says why
+        if (seen.insert(id).second)
+            return true;
+        on_error(path, "names a folder met before in this walk (a loop or a doubled entry: "
+                       "the vault is damaged); left out");
+        return false;
     }
-    std::vector<vault_entry> entries;
-    if (list_folder(folder, entries) < 0) {
-        on_error(folder, errno);
-        return;
+
+    void walk(const std::string &folder)
+    {
+        std::vector<vault_entry> entries;
+        if (list_folder(folder, entries) < 0) {
+            on_error(folder, "cannot list: " + vault_reason(errno));
+            return;
+        }
+        if (!entries.empty() && depth_of(folder) >= max_vault_depth) {
+            on_error(folder, too_deep_reason);
+            return;
+        }
+        for (const vault_entry &e : entries) {
+            std::string path = join_vault_path(folder, e.name);
+            // A name like ".." or "a/b" would lead the walk somewhere else:
+            // the visitor sees it (and refuses it) but the walk stays out.
+            bool enterable = e.folder && !unsafe_name_reason(e.name);
+            if (enterable && !first_visit(path))
+                continue;
+            if (visit(path, e) && enterable)
+                walk(path);
+        }
     }
-    for (const vault_entry &e : entries) {
-        std::string path = join_vault_path(folder, e.name);
-        visit(path, e);
-        // A name like ".." would lead the walk somewhere else: the visitor
-        // has seen it and refuses it; do not descend.
-        if (e.folder && !unsafe_name_reason(e.name))
-            walk(path, depth + 1, visit, on_error);
-    }
-}
+};
 
 } // namespace
 
 void walk_folder(const std::string &folder,
-                 const std::function<void(const std::string &, const vault_entry &)> &visit,
-                 const std::function<void(const std::string &, int)> &on_error)
+                 const std::function<bool(const std::string &, const vault_entry &)> &visit,
+                 const std::function<void(const std::string &, const std::string &)> &on_error)
 {
-    walk(folder, 0, visit, on_error);
+    walker w{visit, on_error, {}};
+    folder_id id;
+    if (fs_folder_id(folder.c_str(), id.data()) == 0)
+        w.seen.insert(id);
+    w.walk(folder);
 }

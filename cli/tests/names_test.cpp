@@ -31,6 +31,33 @@ TEST(names, printable_escapes_control_characters)
     EXPECT_EQ(printable("ü ok"), "ü ok");
 }
 
+// Every byte that is not printable text prints one way, and a vault path
+// typed back as printed names the same bytes.
+TEST(names, printed_names_come_back_as_vault_paths)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"bad\xff.txt", "bad\\xff.txt"},
+        {"cut\xc3", "cut\\xc3"},                      // a sequence that ends too soon
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},        // a UTF-16 surrogate
+        {"back\\slash", "back\\x5cslash"},
+        {"tab\there", "tab\\x09here"},
+        {"名前 ü", "名前 ü"},
+    };
+    for (const auto &[raw, shown] : cases) {
+        EXPECT_EQ(printable(raw), shown) << raw;
+        std::string back;
+        if (raw.find('\\') == std::string::npos) { // no stored name holds a backslash
+            ASSERT_TRUE(normalize_vault_path("dir/" + shown, back)) << shown;
+            EXPECT_EQ(back, "dir/" + raw) << shown;
+        }
+    }
+    std::string out;
+    EXPECT_FALSE(normalize_vault_path("a\\x2fb", out)) << "an escaped separator";
+    EXPECT_FALSE(normalize_vault_path("a\\x00", out)) << "an escaped NUL";
+    ASSERT_TRUE(normalize_vault_path("a\\xZZ\\b", out)) << "not an escape: separators";
+    EXPECT_EQ(out, "a/xZZ/b");
+}
+
 TEST(vault_paths, normalisation)
 {
     const std::pair<const char *, const char *> cases[] = {

@@ -165,7 +165,7 @@ TEST_F(transfer_test, names_the_vault_cannot_hold_are_refused_and_the_rest_is_ad
     run_result r = vl({"add", drive, at("src")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("what?.txt: names with '?' cannot be stored"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("back\\slash.txt: names with '\\' cannot be stored"), std::string::npos)
+    EXPECT_NE(r.err.find("back\\x5cslash.txt: names with '\\' cannot be stored"), std::string::npos)
         << r.err;
     EXPECT_EQ(vl({"ls", drive, "src"}).out, "fine.txt\n");
 }
@@ -188,14 +188,15 @@ TEST_F(transfer_test, get_does_not_follow_a_link_planted_in_the_target)
 TEST_F(transfer_test, missing_sources_and_targets_are_named)
 {
     init_vault();
+    write_file(at("a-file"), "not a folder");
     struct {
         std::vector<std::string> args;
         const char *message;
     } cases[] = {
         {{"add", drive, at("nowhere.txt")}, "nowhere.txt: no such file or folder"},
-        {{"add", drive, at("x"), "--to", "no/folder"}, "no/folder: the target must be an existing folder"},
+        {{"add", drive, at("x"), "--to", "a/../.."}, "a/../..: not a valid vault path"},
         {{"get", drive, "absent.txt", "--to", root}, "absent.txt: no such file or folder in the vault"},
-        {{"get", drive, "x", "--to", at("no-dir")}, "no-dir: the target must be an existing folder"},
+        {{"get", drive, "x", "--to", at("a-file/below")}, "a-file/below: the target must be a folder"},
         {{"cat", drive, "absent.txt"}, "absent.txt: no such file or folder in the vault"},
         {{"cat", drive, "/"}, "/: is a folder"},
     };
