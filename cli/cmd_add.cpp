@@ -1,8 +1,10 @@
 // add: encrypting computer files and folders into a vault folder.
 //
 // Works in two passes. The plan walks the sources, refuses what cannot be
-// stored and finds every name that already exists in the vault; when one
-// exists and no policy was given, nothing is written. The second pass
+// stored (names the vault cannot hold, a second name equal to another
+// apart from letter case, folders deeper than ls and get read back) and
+// finds every name that already exists in the vault; when one exists and
+// no policy was given, nothing is written. The second pass
 // makes the folders, then writes the files several at a time; the core adds
 // each file to its folder only once it is complete, so an interrupted add
 // never leaves a truncated file under a real name, and --overwrite removes
@@ -36,6 +38,7 @@ struct add_item {
     bool folder = false;
     uint64_t size = 0;
     bool exists = false; // the target is already there (a folder to merge or a file to replace)
+    bool named = false;  // named on the command line: a link to it is followed, as cp -H does
 };
 
 struct add_plan {
@@ -43,6 +46,11 @@ struct add_plan {
     uint64_t bytes = 0;
     int conflicts = 0;
 };
+
+// Lower-cased vault path -> the name kept under it. The vault ignores
+// letter case, so of two sources whose names differ only in case one would
+// silently replace the other.
+using names_taken = std::map<std::string, std::string>;
 
 class planner {
   public:
@@ -55,9 +63,12 @@ class planner {
     add_plan plan;
 
   private:
-    void add_path(const std::string &source, const struct stat &st, const std::string &target,
-                  bool target_may_exist);
-    void add_children(const std::string &source, const std::string &target, bool may_exist);
+    void add_path(add_item item, const struct stat &st, bool target_may_exist,
+                  names_taken &taken);
+    void add_children(const std::string &source, const std::string &target, bool may_exist,
+                      names_taken &taken);
+    // Whether no earlier source took the item's name apart from letter case.
+    bool first_of_its_name(const add_item &item, names_taken &taken);
     // Looks the target up in the vault; false when the item is dropped.
     bool settle_conflict(add_item &item);
     const std::vector<vault_entry> &listing(const std::string &folder);
@@ -66,7 +77,7 @@ class planner {
     file_id vault_dir_;
     failure_count &failures_;
     std::map<std::string, std::vector<vault_entry>> listings_; // vault folder -> entries before the add
-    std::map<std::string, std::string> planned_;               // lower-cased target -> source
+    names_taken top_level_; // what the command line puts into the target folder
 };
 
 std::string lowered(std::string s)
@@ -87,15 +98,21 @@ const std::vector<vault_entry> &planner::listing(const std::string &folder)
     return it->second;
 }
 
+bool planner::first_of_its_name(const add_item &item, names_taken &taken)
+{
+    auto [it, fresh] = taken.emplace(lowered(item.target), base_of(item.target));
+    if (fresh)
+        return true;
+    if (it->second == base_of(item.target))
+        failures_.fail(item.source, "another source has the same name; skipped");
+    else
+        failures_.fail(item.source, "same name as '" + printable(it->second) +
+                                        "' apart from letter case; the vault ignores case: skipped");
+    return false;
+}
+
 bool planner::settle_conflict(add_item &item)
 {
-    std::string key = lowered(item.target);
-    if (planned_.count(key)) {
-        failures_.fail(item.source, "has the same name as " + planned_[key] + " in the vault");
-        plan.conflicts++;
-        return false;
-    }
-    planned_[key] = item.source;
     for (const vault_entry &e : listing(parent_of(item.target))) {
         if (!same_name(e.name, base_of(item.target)))
             continue;
@@ -117,34 +134,42 @@ bool planner::settle_conflict(add_item &item)
     return true;
 }
 
-void planner::add_path(const std::string &source, const struct stat &st, const std::string &target,
-                       bool target_may_exist)
+void planner::add_path(add_item item, const struct stat &st, bool target_may_exist,
+                       names_taken &taken)
 {
-    if (const char *why = unstorable_name_reason(base_of(target))) {
-        failures_.fail(source, why);
+    if (const char *why = unstorable_name_reason(base_of(item.target))) {
+        failures_.fail(item.source, why);
         return;
     }
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
-        failures_.fail(source, S_ISLNK(st.st_mode) ? "symbolic links are not added"
-                                                   : "not a regular file or folder");
+        failures_.fail(item.source, S_ISLNK(st.st_mode) ? "symbolic links are not added"
+                                                        : "not a regular file or folder");
         return;
     }
-    add_item item{source, target, S_ISDIR(st.st_mode), 0, false};
+    item.folder = S_ISDIR(st.st_mode);
     if (!item.folder)
         item.size = static_cast<uint64_t>(st.st_size);
-    if (target_may_exist && !settle_conflict(item))
+    if (!first_of_its_name(item, taken) || (target_may_exist && !settle_conflict(item)))
         return;
     plan.items.push_back(item);
     plan.bytes += item.size;
-    if (item.folder)
-        add_children(source, target, item.exists);
+    if (item.folder) {
+        names_taken children;
+        add_children(item.source, item.target, item.exists, children);
+    }
 }
 
-void planner::add_children(const std::string &source, const std::string &target, bool may_exist)
+void planner::add_children(const std::string &source, const std::string &target, bool may_exist,
+                           names_taken &taken)
 {
     std::vector<std::string> names;
     if (list_host_folder(source, names) < 0) {
         failures_.fail(source, "cannot read the folder: " + host_reason(errno));
+        return;
+    }
+    // ls and get would not reach what lies deeper.
+    if (!names.empty() && depth_of(target) >= max_vault_depth) {
+        failures_.fail(source, too_deep_reason);
         return;
     }
     for (const std::string &name : names) {
@@ -156,8 +181,14 @@ void planner::add_children(const std::string &source, const std::string &target,
         }
         if (file_id{st.st_dev, st.st_ino} == vault_dir_)
             continue; // adding a whole drive must not copy the vault into itself
-        add_path(child, st, join_vault_path(target, name), may_exist);
+        add_path({child, join_vault_path(target, name)}, st, may_exist, taken);
     }
+}
+
+// "SOURCE/." (or ".") stands for what the folder holds, as with cp -R.
+bool names_contents(const std::string &source)
+{
+    return source == "." || (source.size() >= 2 && source.compare(source.size() - 2, 2, "/.") == 0);
 }
 
 void planner::add_source(const std::string &source, const std::string &folder)
@@ -167,17 +198,28 @@ void planner::add_source(const std::string &source, const std::string &folder)
         failures_.fail(source, host_reason(errno));
         return;
     }
+    if (names_contents(source)) {
+        std::string dir = source == "." ? "." : source.substr(0, source.size() - 2);
+        add_children(dir.empty() ? "/" : dir, folder, true, top_level_);
+        return;
+    }
     std::string name = host_base_name(source);
     if (name.empty()) {
         failures_.fail(source, "has no name to store it under");
         return;
     }
-    add_path(source, st, join_vault_path(folder, name), true);
+    add_item item{source, join_vault_path(folder, name)};
+    item.named = true;
+    add_path(item, st, true, top_level_);
 }
 
-int open_source(const std::string &path, uint64_t &size)
+// A source named on the command line may be a link (followed, as cp -H
+// does); one found inside a folder was refused while planning, and is not
+// followed if it appeared since.
+int open_source(const add_item &item, uint64_t &size)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int flags = O_RDONLY | O_CLOEXEC | (item.named ? 0 : O_NOFOLLOW);
+    int fd = open(item.source.c_str(), flags);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         size = static_cast<uint64_t>(st.st_size);
@@ -191,11 +233,11 @@ int open_source(const std::string &path, uint64_t &size)
 }
 
 // Writes one file. The vault shows it, or replaces the old file of that
-// name, only once it is complete.
+// name, only once it is complete. True when it is stored.
 bool store_file(const add_item &item, progress_bar &bar, failure_count &failures)
 {
     uint64_t size = 0;
-    int src = open_source(item.source, size);
+    int src = open_source(item, size);
     if (src < 0) {
         failures.fail(item.source, "cannot open: " + host_reason(errno));
         return false;
@@ -205,11 +247,9 @@ bool store_file(const add_item &item, progress_bar &bar, failure_count &failures
     std::string why;
     int r = write_vault_file(item.target, src, size, bar, why);
     close(src);
-    if (r < 0) {
-        failures.fail(item.source, why);
-        return false;
-    }
-    return true;
+    if (r != 0)
+        failures.fail(item.source, why); // 1: stored, with a warning that fails the command
+    return r >= 0;
 }
 
 // Many small files go through the core's batched writing: their folder
@@ -281,6 +321,19 @@ void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
         failures.fail("", "interrupted; the files added so far stay in the vault");
 }
 
+// Makes the target folder and its missing parents, as mkdir -p does.
+int make_vault_folders(const std::string &folder)
+{
+    for (size_t end = folder.find('/');; end = folder.find('/', end + 1)) {
+        std::string part = folder.substr(0, end);
+        vault_entry e;
+        if (stat_entry(part, e) < 0 && fs_mkdir(part.c_str()) < 0)
+            return -1;
+        if (end == std::string::npos)
+            return 0;
+    }
+}
+
 } // namespace
 
 int run_add(const invocation &inv)
@@ -293,12 +346,18 @@ int run_add(const invocation &inv)
     if ((r = s.open(inv)) != EXIT_OK)
         return r;
 
+    // A missing target folder is made once the plan holds.
     std::string folder;
     const std::string *to = inv.value("to");
     vault_entry dest;
-    if (!normalize_vault_path(to ? *to : "", folder) || stat_entry(folder, dest) < 0 ||
-        !dest.folder) {
-        report(to ? *to : "/", "the target must be an existing folder in the vault");
+    if (!normalize_vault_path(to ? *to : "", folder)) {
+        report(*to, "not a valid vault path: it leaves the vault root");
+        return EXIT_FAILED;
+    }
+    bool make_target = stat_entry(folder, dest) < 0;
+    if (make_target ? errno != ENOENT : !dest.folder) {
+        report(shown(folder), make_target ? vault_reason(errno)
+                                          : "the target must be a folder in the vault");
         return EXIT_FAILED;
     }
 
@@ -314,6 +373,10 @@ int run_add(const invocation &inv)
     }
     if (p.plan.conflicts) {
         report("", "nothing was added");
+        return EXIT_FAILED;
+    }
+    if (make_target && make_vault_folders(folder) < 0) {
+        failures.fail(shown(folder), "cannot create the folder: " + vault_reason(errno));
         return EXIT_FAILED;
     }
     carry_out(p.plan, inv.quiet(), failures);

@@ -1,12 +1,15 @@
 // get and cat: decrypting vault files to the computer.
 //
 // get plans first: every name read from the vault is checked (an unsafe
-// one is refused and the rest goes on), and every destination that already
-// exists is found; when one exists and no policy was given, nothing is
-// written. Files are then written below the target folder through
-// host_write, which never leaves it.
+// one, or one that another entry of its folder has apart from letter case,
+// is refused with its own message and the rest goes on), and every
+// destination that already exists is found; when one exists and no policy
+// was given, nothing is written. Files are then written below the target
+// folder through host_write, which never leaves it, for the owner only
+// unless --umask-modes.
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -61,28 +64,18 @@ class get_planner {
   private:
     bool add_item(get_item item);
     bool settle_conflict(get_item &item);
-    bool dropped(const std::string &path) const;
 
     std::string root_;
     on_conflict policy_;
     failure_count &failures_;
-    std::vector<std::string> dropped_;      // vault folders left out with all below them
     std::map<std::string, std::string> planned_; // host path -> vault path
 };
-
-bool get_planner::dropped(const std::string &path) const
-{
-    for (const std::string &d : dropped_)
-        if (is_same_or_below(d, path))
-            return true;
-    return false;
-}
 
 bool get_planner::settle_conflict(get_item &item)
 {
     std::string target = host_path(root_, item.steps);
     if (planned_.count(target)) {
-        failures_.fail(shown(item.source), "has the same name as " + shown(planned_[target]));
+        failures_.fail(shown(item.source), "has the same name as " + printable(shown(planned_[target])));
         plan.conflicts++;
         return false;
     }
@@ -109,10 +102,18 @@ bool get_planner::settle_conflict(get_item &item)
     return false;
 }
 
+// Plans one entry; false when it is left out, with everything below it.
 bool get_planner::add_item(get_item item)
 {
     if (const char *why = unsafe_name_reason(item.entry.name)) {
-        failures_.fail(shown(item.source), std::string("refused: ") + why);
+        failures_.fail(shown(item.source), std::string("refused: ") + why + "; skipped");
+        return false;
+    }
+    // Either of the two could be read under the other's name.
+    if (item.entry.ambiguous) {
+        failures_.fail(shown(item.source),
+                       "another entry of its folder has this name apart from letter case "
+                       "(the vault is damaged); both are skipped");
         return false;
     }
     if (!settle_conflict(item))
@@ -128,20 +129,16 @@ void get_planner::add_path(const std::string &path, const vault_entry &entry)
     // The root's contents go straight into the target folder.
     if (!path.empty()) {
         base.push_back(entry.name);
-        if (!add_item({path, base, entry, false})) {
-            dropped_.push_back(path);
+        if (!add_item({path, base, entry, false}))
             return;
-        }
     }
     if (!entry.folder)
         return;
     walk_folder(
         path,
         [&](const std::string &p, const vault_entry &e) {
-            if (dropped(p))
-                return;
-            // The walk joins names onto path, and unsafe names (which could
-            // hold '/') are refused before anything below them is visited.
+            // The walk joins names onto path and never goes below a name
+            // that could hold '/', so the steps are the path's components.
             std::vector<std::string> steps = base;
             std::string rel = path.empty() ? p : p.substr(path.size() + 1);
             for (size_t start = 0, slash;; start = slash + 1) {
@@ -150,12 +147,9 @@ void get_planner::add_path(const std::string &path, const vault_entry &entry)
                 if (slash == std::string::npos)
                     break;
             }
-            if (!add_item({p, steps, e, false}))
-                dropped_.push_back(p);
+            return add_item({p, steps, e, false});
         },
-        [&](const std::string &p, int err) {
-            failures_.fail(shown(p), "cannot list: " + vault_reason(err));
-        });
+        [&](const std::string &p, const std::string &why) { failures_.fail(shown(p), why); });
 }
 
 // The folder the last file went into, kept open: files of one folder come
@@ -166,12 +160,12 @@ class open_folder {
     ~open_folder() { forget(); }
     open_folder(const open_folder &) = delete;
     open_folder &operator=(const open_folder &) = delete;
-    int get(const std::vector<std::string> &steps)
+    int get(const std::vector<std::string> &steps, mode_t folder_mode)
     {
         if (fd_ >= 0 && steps == steps_)
             return fd_;
         forget();
-        fd_ = open_folder_steps(root_fd_, steps, true);
+        fd_ = open_folder_steps(root_fd_, steps, true, folder_mode);
         if (fd_ >= 0)
             steps_ = steps;
         return fd_;
@@ -189,50 +183,75 @@ class open_folder {
     std::vector<std::string> steps_;
 };
 
+struct get_options {
+    std::string root;
+    host_modes modes;
+    bool quiet = false;
+};
+
 // Writes one planned item; reports its failure.
-void write_item(open_folder &folders, const std::string &root, const get_item &item,
+void write_item(open_folder &folders, const get_options &opt, const get_item &item,
                 progress_bar &bar, failure_count &failures)
 {
-    std::string target = host_path(root, item.steps);
+    std::string target = host_path(opt.root, item.steps);
     std::vector<std::string> parents(item.steps.begin(), item.steps.end() - 1);
-    int dir = folders.get(parents);
+    int dir = folders.get(parents, opt.modes.folder);
     if (dir < 0) {
         failures.fail(target, "cannot open its folder: " + host_reason(errno));
         return;
     }
     if (item.entry.folder) {
-        if (mkdirat(dir, item.steps.back().c_str(), 0777) < 0 && !(errno == EEXIST && item.exists))
+        if (mkdirat(dir, item.steps.back().c_str(), opt.modes.folder) == 0)
+            return;
+        if (errno != EEXIST || !item.exists) {
             failures.fail(target, "cannot create the folder: " + host_reason(errno));
+            return;
+        }
+        // Only a folder that was there before can hold what a killed get left.
+        int fd = openat(dir, item.steps.back().c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            remove_stale_temporaries(fd);
+            close(fd);
+        }
         return;
     }
     std::string why;
-    int r = write_file_at(dir, item.steps.back(), item.exists, item.entry.time, [&](int fd) {
-        auto sink = [fd](const char *p, size_t n) { return write_all(fd, p, n); };
-        return read_vault_file(item.source, item.entry.size, sink, bar, why);
-    });
+    int r = write_file_at(dir, item.steps.back(), item.exists, item.entry.time, opt.modes.file,
+                          [&](int fd) {
+                              auto sink = [fd](const char *p, size_t n) {
+                                  return write_all(fd, p, n);
+                              };
+                              return read_vault_file(item.source, item.entry.size, sink, bar, why);
+                          });
     if (r < 0)
         failures.fail(why.empty() ? target : shown(item.source),
                       why.empty() ? host_reason(errno) : why);
 }
 
-void carry_out(const std::string &root, const get_plan &plan, bool quiet, failure_count &failures)
+void carry_out(const get_options &opt, const get_plan &plan, failure_count &failures)
 {
-    int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root_fd < 0) {
-        failures.fail(root, host_reason(errno));
+    if (make_host_folders(opt.root, opt.modes.folder) < 0) {
+        failures.fail(opt.root, "cannot create the folder: " + host_reason(errno));
         return;
     }
+    int root_fd = open(opt.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) {
+        failures.fail(opt.root, host_reason(errno));
+        return;
+    }
+    remove_stale_temporaries(root_fd);
     {
         // The folders first, parents before children; then the files,
         // several at a time, each thread with the folder it last wrote in.
-        progress_bar bar(progress_wanted(quiet), plan.bytes);
+        progress_bar bar(progress_wanted(opt.quiet), plan.bytes);
         std::vector<const get_item *> files;
         open_folder folders(root_fd);
         for (const get_item &item : plan.items) {
             if (interrupted())
                 break;
             if (item.entry.folder)
-                write_item(folders, root, item, bar, failures);
+                write_item(folders, opt, item, bar, failures);
             else
                 files.push_back(&item);
         }
@@ -244,8 +263,7 @@ void carry_out(const std::string &root, const get_plan &plan, bool quiet, failur
         for (const get_item *f : files)
             sizes.push_back(f->entry.size);
         for_each_parallel(
-            sizes,
-            [&](size_t i, size_t w) { write_item(*last[w], root, *files[i], bar, failures); },
+            sizes, [&](size_t i, size_t w) { write_item(*last[w], opt, *files[i], bar, failures); },
             interrupted);
         if (interrupted())
             failures.fail("", "interrupted; the files saved so far stay where they are");
@@ -253,14 +271,24 @@ void carry_out(const std::string &root, const get_plan &plan, bool quiet, failur
     close(root_fd);
 }
 
+// The target folder may be missing (it is made, with its parents, once the
+// plan holds); what is there must be a folder outside the vault's own.
 bool check_target(const std::string &dir, const std::string &drive)
 {
+    std::filesystem::path existing = dir;
     struct stat st;
-    if (stat(dir.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
-        report(dir, "the target must be an existing folder");
+    while (lstat(existing.c_str(), &st) < 0 && errno == ENOENT) {
+        if (!existing.has_parent_path() || existing.parent_path() == existing) {
+            existing = ".";
+            break;
+        }
+        existing = existing.parent_path();
+    }
+    if (stat(existing.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
+        report(dir, "the target must be a folder");
         return false;
     }
-    if (is_inside(dir, vault_dir_of(drive))) {
+    if (is_inside(existing.string(), vault_dir_of(drive))) {
         report(dir, "is inside the vault's own folder");
         return false;
     }
@@ -276,15 +304,16 @@ int run_get(const invocation &inv)
     if (r != EXIT_OK)
         return r;
     const std::string *to = inv.value("to");
-    std::string root = to ? *to : ".";
-    if (!check_target(root, inv.drive()))
+    get_options opt{to ? *to : ".", inv.flag("umask-modes") ? usual_modes : owner_only_modes,
+                    inv.quiet()};
+    if (!check_target(opt.root, inv.drive()))
         return EXIT_FAILED;
     vault_session s;
     if ((r = s.open(inv)) != EXIT_OK)
         return r;
 
     failure_count failures;
-    get_planner planner(root, policy, failures);
+    get_planner planner(opt.root, policy, failures);
     for (size_t i = 1; i < inv.args.positional.size(); i++) {
         const std::string &arg = inv.args.positional[i];
         std::string path;
@@ -303,7 +332,7 @@ int run_get(const invocation &inv)
     // A batch: the vault is ours until the end, so the folders looked up for
     // every file are not checked on the drive again each time.
     fs_set_batched(1);
-    carry_out(root, planner.plan, inv.quiet(), failures);
+    carry_out(opt, planner.plan, failures);
     fs_set_batched(0);
     return failures.exit_code();
 }

@@ -49,18 +49,26 @@ std::vector<command> build_table()
                          "print one JSON array of {path, name, type, size, time}"}}),
          1, 2, run_ls},
         {"add", "DRIVE SOURCE... [--to FOLDER]", "encrypt files and folders into the vault",
-         "Folders are added with everything below them. Nothing is written when a\n"
-         "file already exists in the vault, unless --overwrite or --skip-existing.",
+         "Folders are added with everything below them; SOURCE/. adds what the folder\n"
+         "holds. Links named as SOURCE are followed, links inside folders are not. Names\n"
+         "equal apart from letter case are skipped but the first. A missing --to folder\n"
+         "is made. Nothing is written when a file already exists in the vault, unless\n"
+         "--overwrite or --skip-existing.",
          "vaultline add /media/usb ~/Documents/tax --to archive",
          with_password({{"to", 0, "FOLDER", "vault folder to add into (default: the root)"},
                         overwrite_opt, skip_opt, quiet_opt}),
          2, -1, run_add},
         {"get", "DRIVE PATH... [--to DIR]", "decrypt vault files and folders to the computer",
-         "Folders are saved with everything below them. Nothing is written when a\n"
-         "file already exists, unless --overwrite or --skip-existing.",
+         "Folders are saved with everything below them. Files are made readable by the\n"
+         "owner only (0600, folders 0700) unless --umask-modes. A missing --to folder is\n"
+         "made. Nothing is written when a file already exists, unless --overwrite or\n"
+         "--skip-existing. Names printed by ls (\\xNN for odd bytes) are accepted as PATH.",
          "vaultline get /media/usb archive/tax --to ~/restored",
          with_password({{"to", 0, "DIR", "computer folder to save into (default: .)"},
-                        overwrite_opt, skip_opt, quiet_opt}),
+                        overwrite_opt, skip_opt,
+                        {"umask-modes", 0, nullptr,
+                         "create files 0666 and folders 0777 less the umask"},
+                        quiet_opt}),
          2, -1, run_get},
         {"cat", "DRIVE PATH", "write one vault file to standard output", nullptr,
          "vaultline cat /media/usb notes/todo.txt | less", with_password({}), 2, 2, run_cat},

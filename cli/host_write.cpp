@@ -2,8 +2,11 @@
 #include "host_write.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,15 +19,17 @@ int open_step(int parent, const std::string &name)
     return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Creates a file with a fresh name of the form ".<name>.vaultline-N".
-int create_temporary(int folder_fd, const std::string &name, std::string &temp)
+constexpr std::string_view temporary_marker = ".vaultline-";
+
+// Creates a file with a fresh name of the form ".<name>.vaultline-PID-N".
+int create_temporary(int folder_fd, const std::string &name, mode_t mode, std::string &temp)
 {
     static const std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < 100; attempt++) {
-        temp = "." + name.substr(0, 200) + ".vaultline-" + pid + "-" +
+        temp = "." + name.substr(0, 200) + std::string(temporary_marker) + pid + "-" +
                std::to_string(attempt);
         int fd = openat(folder_fd, temp.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -58,15 +63,76 @@ int finish_file(int fd, bool replace, int64_t mtime)
     return 0;
 }
 
+// The process id in a temporary file's name, or 0 when the name is not
+// one of ours.
+pid_t temporary_owner(std::string_view name)
+{
+    size_t at = name.rfind(temporary_marker);
+    if (name.empty() || name[0] != '.' || at == std::string_view::npos)
+        return 0;
+    std::string_view rest = name.substr(at + temporary_marker.size());
+    size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != std::string_view::npos ||
+        rest.find('-', dash + 1) != std::string_view::npos || dash > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+bool running(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+
 } // namespace
 
-int open_folder_steps(int root_fd, const std::vector<std::string> &steps, bool create)
+int remove_stale_temporaries(int folder_fd)
+{
+    int fd = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0)
+            close(fd);
+        return 0;
+    }
+    int removed = 0;
+    while (struct dirent *e = readdir(d)) {
+        pid_t pid = temporary_owner(e->d_name);
+        struct stat st;
+        if (pid <= 0 || pid == getpid() || running(pid) ||
+            fstatat(folder_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) < 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (unlinkat(folder_fd, e->d_name, 0) == 0)
+            removed++;
+    }
+    closedir(d);
+    return removed;
+}
+
+int make_host_folders(const std::string &path, mode_t folder_mode)
+{
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        std::string part = path.substr(0, end);
+        if (!part.empty() && mkdir(part.c_str(), folder_mode) < 0 && errno != EEXIST)
+            return -1;
+        if (end == std::string::npos)
+            break;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) < 0)
+        return -1;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return 0;
+}
+
+int open_folder_steps(int root_fd, const std::vector<std::string> &steps, bool create,
+                      mode_t folder_mode)
 {
     int fd = dup(root_fd);
     for (const std::string &step : steps) {
         if (fd < 0)
             return -1;
-        if (create && mkdirat(fd, step.c_str(), 0777) < 0 && errno != EEXIST) {
+        if (create && mkdirat(fd, step.c_str(), folder_mode) < 0 && errno != EEXIST) {
             int err = errno;
             close(fd);
             errno = err;
@@ -82,10 +148,10 @@ int open_folder_steps(int root_fd, const std::vector<std::string> &steps, bool c
 }
 
 int write_file_at(int folder_fd, const std::string &name, bool replace, int64_t mtime,
-                  const std::function<int(int fd)> &fill)
+                  mode_t file_mode, const std::function<int(int fd)> &fill)
 {
     std::string temp;
-    int fd = create_temporary(folder_fd, name, temp);
+    int fd = create_temporary(folder_fd, name, file_mode, temp);
     if (fd < 0)
         return -1;
     int r = fill(fd);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <future>
 #include <memory>
 #include <unistd.h>
@@ -27,12 +28,14 @@ size_t buffer_for(uint64_t size, size_t whole = piece)
     return size < whole ? std::max<size_t>(size, 1) : whole;
 }
 
-// Fills buf with up to n bytes of src; short only at the end of the file.
-ssize_t read_full(int src, char *buf, size_t n)
+// Fills buf with n bytes of src, short only at the end of the file. It asks
+// for up to room bytes (room >= n), so that a file that grew since it was
+// measured shows in the same read: more than n bytes come back.
+ssize_t read_full(int src, char *buf, size_t n, size_t room)
 {
     size_t got = 0;
     while (got < n) {
-        ssize_t r = read(src, buf + got, n - got);
+        ssize_t r = read(src, buf + got, room - got);
         if (r < 0 && errno == EINTR && !interrupted())
             continue;
         if (r < 0)
@@ -44,34 +47,102 @@ ssize_t read_full(int src, char *buf, size_t n)
     return static_cast<ssize_t>(got);
 }
 
-// Copies the bytes; returns false with why set.
-bool copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why)
+// Copies size bytes; returns -1 (why set) on failure, 1 (why set) when the
+// file turned out longer than size.
+int copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why)
 {
-    std::unique_ptr<char[]> buf(new char[buffer_for(size)]);
+    std::unique_ptr<char[]> buf(new char[buffer_for(size) + 1]);
     uint64_t left = size;
+    bool grew = false;
     while (left > 0) {
         if (interrupted()) {
             why = "interrupted";
-            return false;
+            return -1;
         }
         size_t n = left < piece ? static_cast<size_t>(left) : piece;
-        ssize_t got = read_full(src, buf.get(), n);
+        ssize_t got = read_full(src, buf.get(), n, n == left ? n + 1 : n);
         if (got < 0) {
             why = "cannot read the file: " + host_reason(errno);
-            return false;
+            return -1;
         }
         if (static_cast<size_t>(got) < n) {
-            why = "the file became shorter while it was read";
-            return false;
+            why = "the file became shorter while it was read; not stored";
+            return -1;
         }
+        grew = static_cast<size_t>(got) > n;
         if (fs_write(fd, buf.get(), static_cast<int>(n)) < 0) {
             why = "cannot write into the vault: " + vault_reason(errno);
-            return false;
+            return -1;
         }
         left -= n;
         bar.add(n);
     }
-    return true;
+    if (!grew)
+        return 0;
+    why = "the file grew while it was read; the " + std::to_string(size) +
+          " bytes it had at first are stored";
+    return 1;
+}
+
+// Reads a file that measured 0 bytes to its end. -1 with why when it
+// cannot be read or holds more than the limit.
+int read_unsized(int src, std::string &data, std::string &why)
+{
+    data.resize(4096);
+    size_t got = 0;
+    while (true) {
+        if (got == data.size())
+            data.resize(data.size() * 2);
+        size_t room = std::min(data.size(), unsized_file_limit + 1) - got;
+        ssize_t r = read(src, data.data() + got, room);
+        if (r < 0 && errno == EINTR && !interrupted())
+            continue;
+        if (r < 0) {
+            why = "cannot read the file: " + host_reason(errno);
+            return -1;
+        }
+        if (r == 0)
+            break;
+        got += static_cast<size_t>(r);
+        if (got > unsized_file_limit) {
+            why = "reports a size of 0 but holds more than " + format_bytes(unsized_file_limit) +
+                  " (a special file?); not stored";
+            return -1;
+        }
+    }
+    data.resize(got);
+    return 0;
+}
+
+// Opens the vault file for size bytes, lets fill write them (0, 1 or -1 as
+// copy_in) and finishes it.
+int write_through(const std::string &path, uint64_t size, std::string &why,
+                  const std::function<int(int fd)> &fill)
+{
+    int fd = fs_open(path.c_str(), FS_MODE_WRITE, size);
+    if (fd < 0) {
+        why = "cannot create it in the vault: " + vault_reason(errno);
+        return -1;
+    }
+    int r = fill(fd);
+    if (fs_close(fd) < 0 && r >= 0) {
+        why = "cannot finish writing into the vault: " + vault_reason(errno);
+        r = -1;
+    }
+    // A file the core could not finish is not stored, and a file it replaces
+    // stays as it was.
+    return r;
+}
+
+// Why fs_read returned n (0 or -1 with errno) before the recorded size.
+std::string damage_reason(int n)
+{
+    if (n == 0)
+        return "damaged: the stored data ends before the recorded size";
+    if (errno == ENOENT)
+        return "damaged: a part of the stored data is missing";
+    return "damaged: the stored data cannot be decrypted or unpacked, or goes on past the "
+           "recorded size";
 }
 
 } // namespace
@@ -79,19 +150,21 @@ bool copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why
 int write_vault_file(const std::string &path, int src, uint64_t size, progress_bar &bar,
                      std::string &why)
 {
-    int fd = fs_open(path.c_str(), FS_MODE_WRITE, size);
-    if (fd < 0) {
-        why = "cannot create it in the vault: " + vault_reason(errno);
+    if (size > 0)
+        return write_through(path, size, why,
+                             [&](int fd) { return copy_in(fd, src, size, bar, why); });
+    std::string data;
+    if (read_unsized(src, data, why) < 0)
         return -1;
-    }
-    bool ok = copy_in(fd, src, size, bar, why);
-    if (fs_close(fd) < 0 && ok) {
-        why = "cannot finish writing into the vault: " + vault_reason(errno);
-        ok = false;
-    }
-    // A file the core could not finish is not stored, and a file it replaces
-    // stays as it was.
-    return ok ? 0 : -1;
+    bar.adjust_total(static_cast<int64_t>(data.size()));
+    return write_through(path, data.size(), why, [&](int fd) {
+        if (!data.empty() && fs_write(fd, data.data(), static_cast<int>(data.size())) < 0) {
+            why = "cannot write into the vault: " + vault_reason(errno);
+            return -1;
+        }
+        bar.add(data.size());
+        return 0;
+    });
 }
 
 int read_vault_file(const std::string &path, uint64_t size,
@@ -121,6 +194,12 @@ int read_vault_file(const std::string &path, uint64_t size,
     int cur = 0;
     uint64_t left = size;
     int result = 0;
+    // An empty file is read once all the same: the core then checks that
+    // its stored data ends there too.
+    if (size == 0 && fs_read(fd, bufs[0].get(), 0) < 0) {
+        why = damage_reason(-1);
+        result = -1;
+    }
     // Stop at the recorded size: reading past the end of a file whose size
     // is a whole number of chunks looks for a chunk that does not exist.
     while (left > 0 && result == 0) {
@@ -133,9 +212,7 @@ int read_vault_file(const std::string &path, uint64_t size,
         char *buf = bufs[cur].get();
         int n = fs_read(fd, buf, want);
         if (n <= 0) {
-            why = n == 0             ? "damaged: the stored data ends before the recorded size"
-                  : errno == ENOENT ? "damaged: a part of the stored data is missing"
-                                    : "damaged: the stored data cannot be decrypted or unpacked";
+            why = damage_reason(n);
             result = -1;
             break;
         }

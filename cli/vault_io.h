@@ -8,11 +8,19 @@
 
 #include "progress.h"
 
-// Writes size bytes read from the computer file descriptor src into the
-// vault file at path (created or replaced). On failure the partial vault
-// file is removed, why says what went wrong, and the result is -1.
+// Writes the computer file open as src, which measured size bytes, into
+// the vault file at path (created or replaced). Returns 0 when stored; 1
+// when stored but the file grew while it was read (its first size bytes
+// are stored, as tar does, and why says so); -1 when nothing was stored,
+// with why (a file that became shorter is not stored: its entry would
+// claim bytes it does not have).
+//
+// A file that measures 0 bytes may still have content (files of /proc and
+// /sys): it is read to its end, up to unsized_file_limit, and stored with
+// what it held.
 int write_vault_file(const std::string &path, int src, uint64_t size, progress_bar &bar,
                      std::string &why);
+constexpr size_t unsized_file_limit = 16u << 20;
 
 // Reads the vault file at path, which holds size bytes, and hands the bytes
 // to sink (which returns -1 with errno on failure). A file that ends before
