@@ -129,6 +129,21 @@ TEST_F(add_plan_test, a_file_that_reports_size_zero_is_stored_with_what_it_holds
     EXPECT_EQ(vl({"cat", drive, "version"}).out, held);
 }
 
+// The files of an add are recorded in the vault at the end: when that
+// fails, the add fails too, though every file was written.
+TEST_F(add_plan_test, a_failed_final_recording_fails_the_add)
+{
+    init_vault();
+    write_file(at("f.txt"), "f");
+    fsys::create_directories(vault_dir() + "/index.tmp/in-the-way"); // the root index's next copy
+    run_result r = vl({"add", drive, at("f.txt")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("the last files could not be recorded in the vault"), std::string::npos)
+        << r.err;
+    fsys::remove_all(vault_dir() + "/index.tmp");
+    EXPECT_EQ(vl({"ls", drive}).out, "") << "the vault does not name what it could not record";
+}
+
 // A file that changes between being measured and being read, in process:
 // it grew (the size it had is stored, with a warning) or shrank (nothing is
 // stored: the entry would claim bytes it lacks).
