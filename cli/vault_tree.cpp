@@ -28,10 +28,6 @@ bool name_less(const vault_entry &a, const vault_entry &b)
     return a.name < b.name;
 }
 
-} // namespace
-
-namespace {
-
 int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -70,7 +66,7 @@ bool unescape(std::string_view part, std::string &out)
 } // namespace
 
 const char *const too_deep_reason =
-    "holds folders nested deeper than 256 levels, which the tool does not add, list or save";
+    "what it holds lies deeper than 256 folder levels, which the tool does not add, list or save";
 
 int depth_of(const std::string &path)
 {

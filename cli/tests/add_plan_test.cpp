@@ -103,7 +103,7 @@ TEST_F(add_plan_test, add_ls_and_get_agree_on_the_deepest_level)
 
     run_result add = vl({"add", drive, at("src")});
     EXPECT_EQ(add.exit_code, 1);
-    EXPECT_NE(add.err.find("/d: holds folders nested deeper than 256 levels"), std::string::npos)
+    EXPECT_NE(add.err.find("/d: what it holds lies deeper than 256 folder levels"), std::string::npos)
         << add.err;
     run_result ls = vl({"ls", drive, "-R"});
     EXPECT_EQ(ls.exit_code, 0) << ls.err;
