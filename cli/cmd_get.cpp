@@ -52,6 +52,10 @@ std::string host_path(const std::string &root, const std::vector<std::string> &s
     return p;
 }
 
+// Either of two such entries could be read under the other's name.
+constexpr const char *ambiguous_reason =
+    "another entry of its folder has this name apart from letter case (the vault is damaged)";
+
 class get_planner {
   public:
     get_planner(const std::string &root, on_conflict policy, failure_count &failures)
@@ -109,11 +113,8 @@ bool get_planner::add_item(get_item item)
         failures_.fail(shown(item.source), std::string("refused: ") + why + "; skipped");
         return false;
     }
-    // Either of the two could be read under the other's name.
     if (item.entry.ambiguous) {
-        failures_.fail(shown(item.source),
-                       "another entry of its folder has this name apart from letter case "
-                       "(the vault is damaged); both are skipped");
+        failures_.fail(shown(item.source), std::string(ambiguous_reason) + "; both are skipped");
         return false;
     }
     if (!settle_conflict(item))
@@ -356,6 +357,10 @@ int run_cat(const invocation &inv)
     }
     if (entry.folder) {
         report(shown(path), "is a folder");
+        return EXIT_FAILED;
+    }
+    if (entry.ambiguous) {
+        report(shown(path), ambiguous_reason);
         return EXIT_FAILED;
     }
     progress_bar none(false, entry.size);

@@ -102,6 +102,11 @@ TEST_F(get_safety_test, each_hostile_entry_is_skipped_with_its_own_message)
     for (const char *m : messages)
         EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 6) << r.err;
+    run_result cat = vl({"cat", drive, "src/same.txt"});
+    EXPECT_EQ(cat.exit_code, 1);
+    EXPECT_EQ(cat.out, "");
+    EXPECT_NE(cat.err.find("src/same.txt: another entry of its folder"), std::string::npos)
+        << cat.err;
     EXPECT_EQ(tree_of(at("out")), (std::map<std::string, std::string>{
                                       {"src/", ""}, {"src/a.txt", "a"}, {"src/sub/", ""},
                                       {"src/sub/b.txt", "b"}}));
