@@ -5,6 +5,7 @@
 // index checks.
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "api.h"
 #include "fs.h"
@@ -122,3 +123,62 @@ extern "C" int fs_chpwd(const char *old_password, const char *new_password, cons
 }
 
 extern "C" char *fs_get_prompt(void) { return fs_config_get(hint_key); }
+
+namespace {
+
+// Whether the decrypted root index is valid except for what a damaged byte
+// can break; the master key material of the module is left as it was.
+bool header_decrypts(const uint8_t *plain)
+{
+    return memcmp(plain, "DIRC", 4) == 0 && plain[4] <= 1 && !plain[5] && !plain[6] && !plain[7];
+}
+
+bool parses(const uint8_t *plain, size_t len)
+{
+    uint8_t saved[sha1_size];
+    memcpy(saved, vault.master, sha1_size);
+    bool saved_loaded = vault.master_loaded;
+    dir_index idx;
+    idx.dir_path = "";
+    bool ok = index_parse_plain(&idx, plain, len) >= 0;
+    memcpy(vault.master, saved, sha1_size);
+    vault.master_loaded = saved_loaded;
+    return ok;
+}
+
+} // namespace
+
+extern "C" int fs_diagnose_root(const char *password)
+{
+    return api_call([&] {
+        if (require_password(password) < 0)
+            return -1;
+        fd_holder fd(host_open_read(vault_root_index_path().c_str()));
+        struct stat st;
+        if (fd.fd < 0 || host.fstat(fd.fd, &st) < 0)
+            return -1;
+        // The smallest root index is 64 bytes, and every index whole blocks.
+        if (!S_ISREG(st.st_mode) || st.st_size < 64 || st.st_size % 16)
+            return static_cast<int>(FS_ROOT_DAMAGED);
+        mapped_file map;
+        if (map.map(fd.fd) < 0)
+            return -1;
+        std::unique_ptr<uint8_t[]> plain(new uint8_t[map.len]);
+        uint8_t digest[sha1_size], key[32] = {}, iv[16] = {};
+        sha1(password, strlen(password), digest);
+        memcpy(key, digest, sha1_size);
+        aes_cbc cipher;
+        if (cipher.init(key, iv, false) < 0)
+            return -1;
+        cipher.update(map.data, plain.get(), map.len);
+        if (parses(plain.get(), map.len))
+            return static_cast<int>(FS_ROOT_SOUND);
+        // Under a wrong key the header is noise. In CBC a damaged block spoils
+        // only itself and the next, so the master key material near the end
+        // still decrypts; it is the password's digest until the first change.
+        if (header_decrypts(plain.get()) ||
+            memcmp(plain.get() + map.len - 2 * sha1_size, digest, sha1_size) == 0)
+            return static_cast<int>(FS_ROOT_DAMAGED);
+        return static_cast<int>(FS_ROOT_WRONG_PASSWORD);
+    });
+}

@@ -21,7 +21,6 @@ struct checker {
     const fs_check_callbacks *cb;
     std::set<std::string> referenced; // object paths named by some entry
     int serious = 0;                  // damaged or missing items
-    bool index_damaged = false;
     std::set<std::string> folders_seen; // index objects of the folders walked
     uint64_t done = 0, total = 0;
     std::unique_ptr<char[]> buf{new char[1 << 20]};
@@ -53,7 +52,7 @@ struct checker {
         object_reader r;
         if (r.open(id) < 0) {
             if (errno == ENOENT)
-                report(FS_CHECK_MISSING, item, "its stored data is missing");
+                report(FS_CHECK_MISSING, item, "its stored data is missing: the vault is damaged");
             else
                 report(FS_CHECK_DAMAGED, item, "its stored data does not decrypt (damaged)");
             return;
@@ -141,7 +140,6 @@ struct checker {
         // cannot be found by its name.
         for (size_t i = 1; i < idx.entries.size(); i++) {
             if (name_compare(idx.entries[i - 1]->name_view(), idx.entries[i]->name_view()) >= 0) {
-                index_damaged = true;
                 report(FS_CHECK_DAMAGED, join(folder, idx.entries[i]->name_view()),
                        "its entry is out of order in the folder's index");
             }
@@ -149,7 +147,6 @@ struct checker {
         for (const index_entry *e : idx.entries) {
             std::string_view name = e->name_view();
             if (!valid_name(name, e->is_dir())) {
-                index_damaged = true;
                 report(FS_CHECK_DAMAGED, join(folder, name), "its name is not a valid name");
                 continue;
             }
@@ -157,13 +154,19 @@ struct checker {
                 std::string path = join(folder, name.substr(0, name.size() - 1));
                 // A folder met before: a cycle, or two entries for one folder.
                 if (!folders_seen.insert(object_path(e->id)).second) {
-                    index_damaged = true;
                     report(FS_CHECK_DAMAGED, path + "/", "names a folder index met before");
+                    continue;
+                }
+                // Every folder's index is written before its entry: without
+                // it the folder's contents are lost, not an empty folder.
+                struct stat st;
+                if (host.lstat(object_path(e->id).c_str(), &st) < 0 && errno == ENOENT) {
+                    report(FS_CHECK_MISSING, path + "/",
+                           "the folder's index is missing: its contents cannot be listed");
                     continue;
                 }
                 dir_index sub;
                 if (index_load_uncached(&sub, path, object_path(e->id)) < 0) {
-                    index_damaged = true;
                     report(FS_CHECK_DAMAGED, path + "/",
                            "the folder's index does not decrypt or fails its checksum");
                     continue;
@@ -236,7 +239,9 @@ extern "C" int fs_check(int flags, const fs_check_callbacks *callbacks)
         c.check_folder(root, "");
         std::vector<std::string> removable;
         c.scan_leftovers(&removable);
-        if ((flags & FS_CHECK_CLEAN) && !c.index_damaged) {
+        // An unreferenced object may be the data of a folder whose index is
+        // lost, or be named by an entry a damaged index no longer shows.
+        if ((flags & FS_CHECK_CLEAN) && c.serious == 0) {
             for (const std::string &p : removable) {
                 if (host.unlink(p.c_str()) < 0)
                     continue;

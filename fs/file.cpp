@@ -671,6 +671,30 @@ extern "C" int fs_folder_id(const char *path, uint8_t id[20])
     });
 }
 
+extern "C" int fs_folder_index_present(const char *path)
+{
+    return api_call([&] {
+        split_path sp;
+        if (split(path, &sp, true) < 0)
+            return -1;
+        std::lock_guard<std::mutex> tree(tree_lock);
+        dir_index idx;
+        uint8_t id[id_size];
+        int r = lookup_path(&idx, sp.full, id, nullptr);
+        if (r < 0)
+            return -1;
+        if (r == 1) {
+            errno = ENOTDIR;
+            return -1;
+        }
+        std::string index_file = r == 0 ? vault_root_index_path() : object_path(id);
+        struct stat st;
+        if (host.lstat(index_file.c_str(), &st) == 0)
+            return 1;
+        return errno == ENOENT ? 0 : -1;
+    });
+}
+
 extern "C" fs_dirent *fs_readdir(fs_dir *dir)
 {
     while (dir && dir->cursor < dir->count) {

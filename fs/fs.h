@@ -51,11 +51,41 @@ int fs_mount(const char *drive_root);
  * written. */
 int fs_umount(void);
 
+/* The one-writer lock of the vault, which every program that opens the
+ * vault takes: exclusive for anything that changes it (for the whole session
+ * of a program that may change it at any time), shared for reading only. It
+ * is an advisory lock (flock) on the vault directory itself, so no file is
+ * added to the vault. Taken after fs_mount; fs_umount releases it.
+ * FS_LOCK_WAIT waits for it; without, a lock held by another program fails at
+ * once with EWOULDBLOCK and nothing changes. FS_LOCK_CREATE first creates the
+ * vault directory when there is none (for fs_mkfs). Taking it again converts
+ * the lock held (not atomically: another program may get it in between).
+ * -1 with errno: EWOULDBLOCK busy, ENOENT no vault directory, EINVAL flags,
+ * EBADF not mounted, or the host's error. */
+#define FS_LOCK_SHARED 1
+#define FS_LOCK_EXCLUSIVE 2
+#define FS_LOCK_WAIT 4
+#define FS_LOCK_CREATE 8
+int fs_lock(int flags);
+/* Releases the lock; 0 when none is held. */
+int fs_unlock(void);
+
 /* Accounts. fs_login and fs_chpwd return the root folder's entry count. */
 int fs_mkfs(const char *password, const char *hint);
 int fs_login(const char *password);
 int fs_chpwd(const char *old_password, const char *new_password, const char *new_hint);
 char *fs_get_prompt(void); /* caller frees */
+
+/* Why the root index does not open with password, for telling a damaged
+ * vault from a wrong password after fs_login failed (fs_login's own results
+ * stay those above). FS_ROOT_DAMAGED when the bytes show that the password is
+ * right or that no password could open them: a length no index can have, a
+ * first block that decrypts to a valid header, or master key material that
+ * matches the password; FS_ROOT_WRONG_PASSWORD when nothing says so (a
+ * damaged first block looks the same as a wrong password). -1 with errno
+ * when the root index cannot be read (ENOENT: there is none). */
+enum { FS_ROOT_SOUND = 0, FS_ROOT_WRONG_PASSWORD = 1, FS_ROOT_DAMAGED = 2 };
+int fs_diagnose_root(const char *password);
 
 /* Configuration file. fs_config_get's result is freed by the caller.
  * fs_config_set: 0 done; 1 invalid key; 2 no section or no name; 3 the old
@@ -92,10 +122,15 @@ int fs_rename(const char *from, const char *to);
 int fs_mkdir(const char *path);
 int fs_rmdir(const char *path);
 
-/* Listings. fs_readdir returns NULL with errno ENOENT at the end. */
+/* Listings. fs_readdir returns NULL with errno ENOENT at the end. A folder
+ * whose index object is missing lists as empty; fs_folder_index_present tells
+ * it from a really empty one: 1 the folder's index is on the drive, 0 it is
+ * missing (the folder's contents are lost: every folder's index is written
+ * before its entry), -1 with errno (ENOENT no such folder). */
 fs_dir *fs_opendir(const char *path);
 fs_dirent *fs_readdir(fs_dir *dir);
 int fs_closedir(fs_dir *dir);
+int fs_folder_index_present(const char *path);
 
 /* The identity of the folder index a folder entry names: 20 bytes that two
  * paths share only when they reach the same index, which a sound vault never
@@ -108,7 +143,11 @@ int fs_folder_id(const char *path, uint8_t id[20]);
  * object decrypts, inflates and has the size its entry declares, the chunk
  * entries of large files are complete. Objects no entry names and leftover
  * temporary or lock files are reported too.
- * With FS_CHECK_CLEAN, and only when no index is damaged, unreferenced
+ * A folder entry whose index object is missing is MISSING: a folder's index
+ * is written before its entry, so the folder's contents are lost, not empty
+ * (fs_opendir still lists it as empty).
+ * With FS_CHECK_CLEAN, and only when nothing is damaged or missing (an
+ * object no entry names may then be the data of a lost folder), unreferenced
  * objects and leftover files are removed afterwards.
  * Returns the number of problems of kind DAMAGED or MISSING found (0: the
  * vault is sound), or -1 with errno when the check could not run. */

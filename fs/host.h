@@ -44,6 +44,8 @@ struct host_ops {
     int (*sync_fs)(const char *path);
     // The names in a folder, without "." and "..".
     int (*list_dir)(const char *path, std::vector<std::string> *names);
+    // An advisory whole-file lock (LOCK_SH, LOCK_EX, LOCK_UN, | LOCK_NB).
+    int (*flock)(int fd, int op);
 };
 
 extern host_ops host;             // the table in use

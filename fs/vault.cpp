@@ -135,6 +135,7 @@ extern "C" int fs_umount(void)
         r = index_sync();
     }
     int saved = errno;
+    fs_unlock();
     handles_reset();
     index_cache_clear();
     // Forget the keys so that a later mount of another vault loads its own.

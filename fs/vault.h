@@ -26,6 +26,7 @@ struct vault_state {
     uint8_t login_digest[sha1_size] = {};
     uint8_t master[sha1_size] = {};
     bool master_loaded = false;
+    int lock_fd = -1; // the vault directory, open while fs_lock's lock is held
 };
 
 extern vault_state vault;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "fault_host.h"
 #include "vault_fixture.h"
@@ -121,6 +122,46 @@ TEST_F(ChangePassword, FailedWriteIsReportedAndChangesNothing)
     EXPECT_EQ(test::read_vault_file("a.txt"), "alpha") << "still unlocked with the old key";
     remount("secret-pass");
     EXPECT_EQ(test::read_vault_file("a.txt"), "alpha");
+}
+
+// After a failed login, the bytes of the root index tell a damaged vault
+// from a wrong password where they can; fs_login's own result stays EACCES.
+TEST_F(ChangePassword, DiagnosisTellsDamageFromAWrongPassword)
+{
+    for (const char *name : {"first-file-with-a-long-name", "second-file-with-a-long-name"})
+        test::write_vault_file(name, "x"); // a root index of several blocks
+    const auto sound = test::read_host_file(vault_dir() / "index");
+    using bytes = std::vector<uint8_t>;
+    struct {
+        const char *name;
+        std::function<void(bytes &)> damage;
+        const char *password;
+        int diagnosis;
+    } cases[] = {
+        {"sound", [](bytes &) {}, "secret-pass", FS_ROOT_SOUND},
+        {"sound, wrong password", [](bytes &) {}, "not-the-pass", FS_ROOT_WRONG_PASSWORD},
+        {"flipped byte after the header", [](bytes &b) { b[40] ^= 1; }, "secret-pass", FS_ROOT_DAMAGED},
+        {"flipped byte, wrong password", [](bytes &b) { b[40] ^= 1; }, "not-the-pass",
+         FS_ROOT_WRONG_PASSWORD},
+        {"first block zeroed", [](bytes &b) { std::fill(b.begin(), b.begin() + 16, 0); },
+         "secret-pass", FS_ROOT_DAMAGED},
+        {"last block lost", [](bytes &b) { b.resize(b.size() - 16); }, "secret-pass", FS_ROOT_DAMAGED},
+        {"cut to 32 bytes", [](bytes &b) { b.resize(32); }, "not-the-pass", FS_ROOT_DAMAGED},
+        {"not whole blocks", [](bytes &b) { b.resize(b.size() - 3); }, "not-the-pass", FS_ROOT_DAMAGED},
+    };
+    for (const auto &c : cases) {
+        bytes damaged = sound;
+        c.damage(damaged);
+        test::write_host_file(vault_dir() / "index", damaged);
+        ASSERT_EQ(fs_umount(), 0);
+        ASSERT_EQ(fs_mount(drive.str().c_str()), 0);
+        EXPECT_EQ(fs_login(c.password) >= 0, c.diagnosis == FS_ROOT_SOUND) << c.name;
+        EXPECT_EQ(fs_diagnose_root(c.password), c.diagnosis) << c.name;
+    }
+    std::filesystem::remove(vault_dir() / "index");
+    EXPECT_EQ(fs_diagnose_root("secret-pass"), -1);
+    EXPECT_EQ(errno, ENOENT);
+    test::write_host_file(vault_dir() / "index", sound);
 }
 
 TEST(Account, CreateReportsAFailedRootIndexWrite)

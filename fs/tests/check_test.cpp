@@ -118,4 +118,36 @@ TEST_F(Check, MissingDataIsReported)
     EXPECT_TRUE(r.has(FS_CHECK_MISSING, "b.txt"));
 }
 
+// A folder whose index is gone lists as empty, but its files' data is still
+// there, unnamed: check calls it missing, and cleaning, which would delete
+// that data, is refused while anything is damaged or missing.
+TEST_F(Check, MissingFolderIndexIsDamageAndStopsCleaning)
+{
+    auto data = object_of("docs/a.txt");
+    std::filesystem::remove(object_of("docs"));
+    EXPECT_EQ(fs_folder_index_present("docs"), 0);
+    EXPECT_EQ(fs_folder_index_present(""), 1);
+    EXPECT_EQ(fs_folder_index_present("b.txt"), -1);
+    EXPECT_EQ(errno, ENOTDIR);
+
+    auto r = run_check(FS_CHECK_CLEAN);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(r.has(FS_CHECK_MISSING, "docs/"));
+    EXPECT_TRUE(r.has(FS_CHECK_UNREFERENCED, data.filename().string()));
+    EXPECT_FALSE(r.has(FS_CHECK_REMOVED, ""));
+    EXPECT_TRUE(std::filesystem::exists(data));
+}
+
+TEST_F(Check, MissingFileDataStopsCleaning)
+{
+    std::filesystem::create_directories(vault_dir() / "11");
+    auto orphan = vault_dir() / "11" / std::string(38, '1');
+    test::write_host_file(orphan, std::string("orphan"));
+    std::filesystem::remove(object_of("b.txt"));
+    auto r = run_check(FS_CHECK_CLEAN);
+    EXPECT_TRUE(r.has(FS_CHECK_MISSING, "b.txt"));
+    EXPECT_FALSE(r.has(FS_CHECK_REMOVED, ""));
+    EXPECT_TRUE(std::filesystem::exists(orphan));
+}
+
 } // namespace

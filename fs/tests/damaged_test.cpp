@@ -55,6 +55,7 @@ struct damage_case {
     std::map<std::string, std::string> same; // vault path -> base file of the same content
     std::set<expected_problem> problems;
     std::optional<std::optional<std::string>> prompt;
+    std::optional<int> diagnosis; // fs_diagnose_root with the base's password
 };
 
 int errno_named(const std::string &name)
@@ -175,6 +176,12 @@ damage_case parse_case(const stdfs::path &file)
             c.same[w.at(0)] = w.at(1);
         } else if (key == "check") {
             c.problems.insert({check_kind_named(w.at(0)), w.at(1)});
+        } else if (key == "diagnosis") {
+            static const std::map<std::string, int> table = {
+                {"sound", FS_ROOT_SOUND},
+                {"wrong-password", FS_ROOT_WRONG_PASSWORD},
+                {"damaged", FS_ROOT_DAMAGED}};
+            c.diagnosis = table.at(w.at(0));
         } else if (key == "prompt") {
             c.prompt = w.at(0) == "none" ? std::optional<std::string>() : w.at(0);
         } else {
@@ -508,7 +515,9 @@ void apply_damage(const stdfs::path &vault_dir, const base_vault &b, const damag
         targets.emplace_back(f, &d);
     }
     for (auto &[f, d] : targets) {
-        if (d->op == "flip" || d->op == "zero" || d->op == "truncate")
+        if (d->op == "remove")
+            stdfs::remove(f.path);
+        else if (d->op == "flip" || d->op == "zero" || d->op == "truncate")
             damage_bytes(f.path, *d);
         else
             edit_index(v, f, *d);
@@ -658,6 +667,10 @@ TEST_P(Damaged, FailsCleanlyAndKeepsTheRest)
         EXPECT_EQ(errno, c.login_errno) << strerror(errno);
     } else {
         EXPECT_GE(login, 0) << strerror(errno);
+    }
+
+    if (c.diagnosis) {
+        EXPECT_EQ(fs_diagnose_root(b.password.c_str()), *c.diagnosis);
     }
 
     if (c.prompt) {
