@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "commands.h"
 #include "fs/fs.h"
@@ -14,14 +16,42 @@
 
 namespace {
 
-// A hint that spells out the password protects nothing.
+// A hint that spells out the password protects nothing; the desktop
+// programs show at most 32 characters of it.
 bool hint_ok(const std::string *hint, const secret &password)
 {
     if (hint && hint->find(password.text()) != std::string::npos) {
         report("", "the hint must not contain the password");
         return false;
     }
+    if (hint && utf8_chars(*hint) > max_hint_chars) {
+        report("", "the hint is too long: it may have at most " + std::to_string(max_hint_chars) +
+                       " characters");
+        return false;
+    }
     return true;
+}
+
+// fs_chpwd writes the new password before the hint, which goes into the
+// configuration file: a configuration that cannot be written would leave the
+// new password with the old hint. Another program's change is ruled out by
+// the vault's lock, so a lock file of the configuration is a leftover.
+int config_writable(const std::string &drive)
+{
+    std::string folder = vault_dir_of(drive);
+    std::string lock = folder + "/config.lock";
+    struct stat st;
+    if (lstat(lock.c_str(), &st) == 0) {
+        report(lock, "the configuration file is locked by a leftover lock file of an interrupted "
+                     "change; nothing was changed. No other program uses the vault now: remove "
+                     "it with 'rm " + lock + "' and try again");
+        return EXIT_FAILED;
+    }
+    if (access(folder.c_str(), W_OK) < 0) {
+        report(folder, "cannot change the vault folder, nothing was changed: " + host_reason(errno));
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
 }
 
 std::string current_hint()
@@ -53,7 +83,7 @@ const char *hint_of(const std::string *hint) { return hint ? hint->c_str() : nul
 
 int run_init(const invocation &inv)
 {
-    vault_session s;
+    vault_session s(inv);
     int r = s.mount_for_create(inv.drive());
     if (r != EXIT_OK)
         return r;
@@ -68,8 +98,15 @@ int run_init(const invocation &inv)
     const std::string *hint = inv.value("hint");
     if (!hint_ok(hint, password))
         return EXIT_FAILED;
+    // The vault folder is made and locked first: a second init at the same
+    // time waits or is refused, and then finds the vault and leaves it alone.
+    if ((r = s.lock_for_create()) != EXIT_OK)
+        return r;
     if (fs_mkfs(password.c_str(), hint_of(hint)) < 0) {
-        report(vault_dir_of(inv.drive()), "cannot create the vault: " + host_reason(errno));
+        if (errno == EEXIST)
+            report(inv.drive(), "a vault already exists on this drive");
+        else
+            report(vault_dir_of(inv.drive()), "cannot create the vault: " + host_reason(errno));
         return EXIT_FAILED;
     }
     return verify_written(s, inv.drive(), password, hint, "the new vault");
@@ -77,16 +114,13 @@ int run_init(const invocation &inv)
 
 int run_passwd(const invocation &inv)
 {
-    vault_session s;
+    vault_session s(inv);
     int r = s.mount(inv.drive());
     if (r != EXIT_OK)
         return r;
     secret old_password, new_password;
-    r = read_password(inv, old_password);
-    if (r != EXIT_OK)
-        return r;
     // Check the old password before asking for a new one.
-    r = s.login(old_password.c_str());
+    r = s.unlock(inv, &old_password);
     if (r != EXIT_OK)
         return r;
     r = read_new_password(inv, true, new_password);
@@ -95,6 +129,8 @@ int run_passwd(const invocation &inv)
     const std::string *hint = inv.value("hint");
     if (!hint_ok(hint, new_password))
         return EXIT_FAILED;
+    if ((r = config_writable(inv.drive())) != EXIT_OK)
+        return r;
     if (fs_chpwd(old_password.c_str(), new_password.c_str(), hint_of(hint)) < 0) {
         report(inv.drive(), "cannot change the password: " + vault_reason(errno));
         return EXIT_FAILED;
@@ -104,7 +140,7 @@ int run_passwd(const invocation &inv)
 
 int run_hint(const invocation &inv)
 {
-    vault_session s;
+    vault_session s(inv);
     int r = s.mount(inv.drive());
     if (r != EXIT_OK)
         return r;

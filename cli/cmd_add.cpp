@@ -342,7 +342,7 @@ int run_add(const invocation &inv)
     int r = conflict_policy(inv, policy);
     if (r != EXIT_OK)
         return r;
-    vault_session s;
+    vault_session s(inv);
     if ((r = s.open(inv)) != EXIT_OK)
         return r;
 

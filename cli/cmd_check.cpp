@@ -13,14 +13,24 @@ namespace {
 
 struct check_state {
     progress_bar *bar = nullptr;
+    bool verbose = false;
     int count[FS_CHECK_REMOVED + 1] = {};
 };
+
+// An interrupted add may leave thousands of unused objects: they are
+// counted, and listed (with what --clean removes) only when asked.
+bool listed(const check_state &st, int kind)
+{
+    return st.verbose || (kind != FS_CHECK_UNREFERENCED && kind != FS_CHECK_REMOVED);
+}
 
 extern "C" void on_problem(void *ctx, int kind, const char *item, const char *detail)
 {
     auto *st = static_cast<check_state *>(ctx);
     if (kind >= FS_CHECK_DAMAGED && kind <= FS_CHECK_REMOVED)
         st->count[kind]++;
+    if (!listed(*st, kind))
+        return;
     std::string what = item;
     report(what.empty() ? "/" : what, detail);
 }
@@ -37,20 +47,29 @@ std::string plural(int n, const char *one, const char *many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string summary(const check_state &st)
+{
+    return plural(st.count[FS_CHECK_DAMAGED], "damaged item", "damaged items") + ", " +
+           plural(st.count[FS_CHECK_MISSING], "missing item", "missing items") + ", " +
+           plural(st.count[FS_CHECK_UNREFERENCED], "unused object", "unused objects") + ", " +
+           plural(st.count[FS_CHECK_LEFTOVER], "leftover file", "leftover files");
+}
+
 } // namespace
 
 int run_check(const invocation &inv)
 {
-    vault_session s;
+    bool clean = inv.flag("clean");
+    vault_session s(inv, clean ? vault_access::write : vault_access::read);
     int r = s.open(inv);
     if (r != EXIT_OK)
         return r;
     progress_bar bar(progress_wanted(inv.quiet()), 0);
     check_state st;
     st.bar = &bar;
+    st.verbose = inv.flag("verbose");
     fs_check_callbacks cb = {on_problem, on_progress, &st};
-    int flags = inv.flag("clean") ? FS_CHECK_CLEAN : 0;
-    if (fs_check(flags, &cb) < 0) {
+    if (fs_check(clean ? FS_CHECK_CLEAN : 0, &cb) < 0) {
         bar.clear();
         report(inv.drive(), "cannot check the vault: " + vault_reason(errno));
         return EXIT_FAILED;
@@ -61,12 +80,16 @@ int run_check(const invocation &inv)
                  st.count[FS_CHECK_REMOVED];
     if (serious == 0 && untidy <= 0)
         return EXIT_OK;
-    report(inv.drive(), "the vault has problems: " +
-                            plural(st.count[FS_CHECK_DAMAGED], "damaged item", "damaged items") +
-                            ", " + plural(st.count[FS_CHECK_MISSING], "missing item", "missing items") +
-                            ", " +
-                            plural(st.count[FS_CHECK_UNREFERENCED], "unused object", "unused objects") +
-                            ", " + plural(st.count[FS_CHECK_LEFTOVER], "leftover file", "leftover files") +
-                            (untidy > 0 && !flags ? " (--clean removes unused and leftover files)" : ""));
+    std::string list_note = !st.verbose && st.count[FS_CHECK_UNREFERENCED] ? "; --verbose lists the unused objects" : "";
+    if (serious > 0) {
+        // Unused objects may be the data of what is damaged: never advise
+        // removing them then.
+        report(inv.drive(), "the vault has problems: " + summary(st) + list_note);
+        if (clean)
+            report(inv.drive(), "nothing removed: the vault is damaged");
+        return EXIT_FAILED;
+    }
+    report(inv.drive(), "the vault has problems: " + summary(st) +
+                            (clean ? "" : " (--clean removes unused objects and leftover files" + list_note + ")"));
     return EXIT_FAILED;
 }

@@ -97,7 +97,7 @@ int run_config(const invocation &inv)
     if (pos.size() != want)
         return usage_error("config", "wrong number of arguments for " + action);
 
-    vault_session s;
+    vault_session s(inv, action == "get" ? vault_access::read : vault_access::write);
     // The file is not encrypted: reading it needs no password, changing it does.
     int r = action == "get" ? s.mount(inv.drive()) : s.open(inv);
     if (r != EXIT_OK)

@@ -196,7 +196,7 @@ void remove_one(const std::string &arg, bool recursive, failure_count &failures)
 
 int run_mkdir(const invocation &inv)
 {
-    vault_session s;
+    vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)
         return r;
@@ -220,7 +220,7 @@ int run_mv(const invocation &inv)
     int r = conflict_policy(inv, policy);
     if (r != EXIT_OK)
         return r;
-    vault_session s;
+    vault_session s(inv);
     if ((r = s.open(inv)) != EXIT_OK)
         return r;
     std::string from, to;
@@ -249,7 +249,7 @@ int run_mv(const invocation &inv)
 
 int run_rm(const invocation &inv)
 {
-    vault_session s;
+    vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)
         return r;

@@ -309,7 +309,7 @@ int run_get(const invocation &inv)
                     inv.quiet()};
     if (!check_target(opt.root, inv.drive()))
         return EXIT_FAILED;
-    vault_session s;
+    vault_session s(inv);
     if ((r = s.open(inv)) != EXIT_OK)
         return r;
 
@@ -340,7 +340,7 @@ int run_get(const invocation &inv)
 
 int run_cat(const invocation &inv)
 {
-    vault_session s;
+    vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)
         return r;

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fnmatch.h>
+#include <set>
 
 #include "commands.h"
+#include "fs/fs.h"
 #include "json.h"
 #include "names.h"
 #include "report.h"
@@ -99,11 +101,32 @@ void collect(const std::string &folder, bool recursive, std::vector<listed> &out
         add(join_vault_path(folder, e.name), e);
 }
 
+// A folder whose index object is lost lists as empty: each folder that
+// shows nothing is asked about, so that such a folder is named as damaged.
+void report_lost_folders(const std::string &folder, bool recursive,
+                         const std::vector<listed> &items, failure_count &failures)
+{
+    std::set<std::string> holders; // folders with something in them
+    for (const listed &l : items)
+        holders.insert(parent_of(l.path));
+    std::vector<std::string> empty;
+    if (items.empty())
+        empty.push_back(folder);
+    if (recursive)
+        for (const listed &l : items)
+            if (l.entry.folder && !holders.count(l.path))
+                empty.push_back(l.path);
+    for (const std::string &f : empty)
+        if (fs_folder_index_present(f.c_str()) == 0)
+            failures.fail(shown(f), "the folder's index is missing: its contents are lost (the "
+                                    "vault is damaged; 'vaultline check' lists the damage)");
+}
+
 } // namespace
 
 int run_ls(const invocation &inv)
 {
-    vault_session s;
+    vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)
         return r;
@@ -114,9 +137,10 @@ int run_ls(const invocation &inv)
 
     failure_count failures;
     std::vector<listed> items;
-    if (entry.folder)
+    if (entry.folder) {
         collect(path, inv.flag("recursive"), items, failures);
-    else
+        report_lost_folders(path, inv.flag("recursive"), items, failures);
+    } else
         items.push_back({path, entry.name, entry});
 
     if (inv.flag("json"))
@@ -129,7 +153,7 @@ int run_ls(const invocation &inv)
 
 int run_find(const invocation &inv)
 {
-    vault_session s;
+    vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)
         return r;

@@ -1,5 +1,13 @@
 // backup, restore and format: work on the vault folder as a whole, with
-// plain file copies (the storage core is not involved).
+// plain file copies. The storage core is involved only for the vault's lock
+// (and format's password), held from the start to the end: a backup is
+// never taken while another program changes the vault, and restore and
+// format replace the vault only while no other program has it open.
+//
+// Restore and format put a new folder (or none) in the vault's place while
+// they hold the lock on the old one. A program that waited for the lock then
+// finds that its folder was replaced, and the core locks the folder now in
+// place instead (fs_lock): it never works on a vault it has not locked.
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -102,17 +110,46 @@ int swap_in(const std::string &drive, const std::string &staging)
     return EXIT_OK;
 }
 
+int replace_with_backup(const std::string &drive, const std::string &backup, bool quiet)
+{
+    std::string staging = vault_dir_of(drive) + ".restoring";
+    std::string what;
+    if (remove_tree(staging, what) < 0) { // left by a restore that was cut off
+        report(what, "cannot clear an old restore attempt: " + host_reason(errno));
+        return EXIT_FAILED;
+    }
+    int r = copy_and_verify(backup, staging, quiet);
+    if (r != EXIT_OK) {
+        report("", "the vault was not changed");
+        return r;
+    }
+    return swap_in(drive, staging);
+}
+
+// Without the password, a second question on the terminal: the vault's
+// files are lost for good.
+int confirm_forgotten(const invocation &inv)
+{
+    if (!isatty(0))
+        return usage_error(inv.cmd.name, "--forgot-password asks for a second confirmation on a "
+                                         "terminal");
+    if (confirm_on_terminal("Without the password nobody can check that this is the vault you "
+                            "mean. Every file in it is lost for good. Type 'erase' to erase it: ",
+                            "erase"))
+        return EXIT_OK;
+    report("", "cancelled; nothing was changed");
+    return EXIT_FAILED;
+}
+
 } // namespace
 
 int run_backup(const invocation &inv)
 {
     const std::string &dest = inv.args.positional[1];
-    {
-        vault_session s; // only to report a missing vault the usual way
-        int r = s.mount(inv.drive());
-        if (r != EXIT_OK)
-            return r;
-    }
+    vault_session s(inv); // held to the end: nothing changes the vault while it is copied
+    int r = s.mount(inv.drive());
+    if (r != EXIT_OK)
+        return r;
     std::string vault = vault_dir_of(inv.drive());
     struct stat st;
     if (stat(dest.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
@@ -124,7 +161,7 @@ int run_backup(const invocation &inv)
         return EXIT_FAILED;
     }
     std::string copy = fresh_path(join_host_path(dest, "vaultline-backup-" + timestamp()));
-    int r = copy_and_verify(vault, copy, inv.quiet());
+    r = copy_and_verify(vault, copy, inv.quiet());
     if (r != EXIT_OK)
         return r;
     sync_folder(dest);
@@ -148,21 +185,21 @@ int run_restore(const invocation &inv)
         report(backup, "is inside the vault's own folder");
         return EXIT_FAILED;
     }
-    if (is_folder(vault) &&
+    bool had_folder = is_folder(vault);
+    if (had_folder &&
         (r = confirm(inv, "Replace the vault on " + drive + " with the backup " + backup + "?")) !=
             EXIT_OK)
         return r;
-    std::string staging = vault + ".restoring";
-    std::string what;
-    if (remove_tree(staging, what) < 0) { // left by a restore that was cut off
-        report(what, "cannot clear an old restore attempt: " + host_reason(errno));
-        return EXIT_FAILED;
-    }
-    if ((r = copy_and_verify(backup, staging, inv.quiet())) != EXIT_OK) {
-        report("", "the vault was not changed");
+    // A damaged vault is replaced too: its folder is locked without a
+    // password, and a drive without one gets an empty folder to lock.
+    vault_session s(inv);
+    if ((r = s.mount_for_create(drive)) != EXIT_OK ||
+        (!s.vault_exists() && (r = s.lock_for_create()) != EXIT_OK))
         return r;
-    }
-    return swap_in(drive, staging);
+    r = replace_with_backup(drive, backup, inv.quiet());
+    if (r != EXIT_OK && !had_folder)
+        rmdir(vault.c_str()); // the empty folder made for the lock
+    return r;
 }
 
 int run_format(const invocation &inv)
@@ -176,7 +213,24 @@ int run_format(const invocation &inv)
         report(drive, "no vault on this drive");
         return EXIT_NO_ACCESS;
     }
+    // The password proves that this is the vault meant; a lost one needs
+    // --forgot-password and a second confirmation. A vault whose root index
+    // is damaged is erased the same way.
+    bool forgotten = inv.flag("forgot-password");
+    vault_session s(inv);
+    if (forgotten) {
+        if ((r = s.mount_for_create(drive)) != EXIT_OK ||
+            (!s.vault_exists() && (r = s.lock_for_create()) != EXIT_OK))
+            return r;
+    } else if ((r = s.open(inv)) != EXIT_OK) {
+        if (r == EXIT_NO_ACCESS)
+            report("", "nothing was erased (--forgot-password erases a vault whose password is "
+                       "lost)");
+        return r;
+    }
     r = confirm(inv, "Erase the vault on " + drive + " and every file in it?");
+    if (r == EXIT_OK && forgotten)
+        r = confirm_forgotten(inv);
     if (r != EXIT_OK)
         return r;
     // Out of its place first, so that a cut-off erase never leaves half a vault.

@@ -11,19 +11,24 @@ const option_def password_stdin_opt = {"password-stdin", 0, nullptr,
                                         "read the password from the first line of standard input"};
 const option_def overwrite_opt = {"overwrite", 0, nullptr, "replace files that already exist"};
 const option_def skip_opt = {"skip-existing", 0, nullptr, "leave files that already exist alone"};
-const option_def hint_opt = {"hint", 0, "TEXT", "password hint, shown by 'vaultline hint'"};
+const option_def hint_opt = {"hint", 0, "TEXT",
+                              "password hint of at most 32 characters, shown by 'vaultline hint'"};
 const option_def yes_opt = {"yes", 'y', nullptr, "do not ask for confirmation"};
+const option_def wait_opt = {"wait", 0, nullptr,
+                             "wait while another program uses the vault instead of failing"};
 
 // Options every command that unlocks the vault accepts.
 std::vector<option_def> with_password(std::vector<option_def> extra)
 {
     extra.insert(extra.begin(), {help_opt, password_file_opt, password_stdin_opt});
+    extra.push_back(wait_opt);
     return extra;
 }
 
 std::vector<option_def> plain(std::vector<option_def> extra)
 {
     extra.insert(extra.begin(), help_opt);
+    extra.push_back(wait_opt);
     return extra;
 }
 
@@ -39,7 +44,7 @@ std::vector<command> build_table()
          "DRIVE is the folder at the root of the drive. The password (6 to 32 characters)\n"
          "is asked twice on a terminal.",
          "vaultline init /media/usb --hint \"the usual one\"", with_password({hint_opt}), 1, 1,
-         run_init},
+         run_init, vault_access::write},
         {"ls", "DRIVE [PATH] [-l] [-R] [--json]", "list a folder of the vault",
          "Lists the root unless PATH names a folder or file. Times are local.",
          "vaultline ls /media/usb photos -l",
@@ -47,7 +52,7 @@ std::vector<command> build_table()
                         {"recursive", 'R', nullptr, "list the folders below too"},
                         {"json", 0, nullptr,
                          "print one JSON array of {path, name, type, size, time}"}}),
-         1, 2, run_ls},
+         1, 2, run_ls, vault_access::read},
         {"add", "DRIVE SOURCE... [--to FOLDER]", "encrypt files and folders into the vault",
          "Folders are added with everything below them; SOURCE/. adds what the folder\n"
          "holds. Links named as SOURCE are followed, links inside folders are not. Names\n"
@@ -57,7 +62,7 @@ std::vector<command> build_table()
          "vaultline add /media/usb ~/Documents/tax --to archive",
          with_password({{"to", 0, "FOLDER", "vault folder to add into (default: the root)"},
                         overwrite_opt, skip_opt, quiet_opt}),
-         2, -1, run_add},
+         2, -1, run_add, vault_access::write},
         {"get", "DRIVE PATH... [--to DIR]", "decrypt vault files and folders to the computer",
          "Folders are saved with everything below them. Files are made readable by the\n"
          "owner only (0600, folders 0700) unless --umask-modes. A missing --to folder is\n"
@@ -69,26 +74,26 @@ std::vector<command> build_table()
                         {"umask-modes", 0, nullptr,
                          "create files 0666 and folders 0777 less the umask"},
                         quiet_opt}),
-         2, -1, run_get},
+         2, -1, run_get, vault_access::read},
         {"cat", "DRIVE PATH", "write one vault file to standard output", nullptr,
-         "vaultline cat /media/usb notes/todo.txt | less", with_password({}), 2, 2, run_cat},
+         "vaultline cat /media/usb notes/todo.txt | less", with_password({}), 2, 2, run_cat, vault_access::read},
         {"mkdir", "DRIVE PATH [-p]", "create a folder in the vault", nullptr,
          "vaultline mkdir /media/usb archive/2024 -p",
          with_password({{"parents", 'p', nullptr, "create missing parents; no error if it exists"}}),
-         2, 2, run_mkdir},
+         2, 2, run_mkdir, vault_access::write},
         {"mv", "DRIVE FROM TO", "rename or move a file or folder in the vault",
          "When TO is an existing folder, FROM moves into it.",
          "vaultline mv /media/usb notes.txt archive/", with_password({overwrite_opt, skip_opt}), 3, 3,
-         run_mv},
+         run_mv, vault_access::write},
         {"rm", "DRIVE PATH... [-r]", "delete files (and with -r folders) from the vault", nullptr,
          "vaultline rm /media/usb old -r",
          with_password({{"recursive", 'r', nullptr, "delete folders with everything in them"}}), 2,
-         -1, run_rm},
+         -1, run_rm, vault_access::write},
         {"find", "DRIVE PATTERN [--in FOLDER]", "find names matching a pattern",
          "PATTERN is a shell pattern (*, ?, [...]) matched without regard to letter case\n"
          "against every name below FOLDER (default: the root). Folders end in '/'.",
          "vaultline find /media/usb '*.pdf' --in archive",
-         with_password({{"in", 0, "FOLDER", "search below this vault folder"}}), 2, 2, run_find},
+         with_password({{"in", 0, "FOLDER", "search below this vault folder"}}), 2, 2, run_find, vault_access::read},
         {"passwd", "DRIVE [--hint TEXT]", "change the password",
          "Asks for the old password, then the new one twice. Without --hint the old hint\n"
          "is removed. Without a terminal the new password comes from --new-password-file,\n"
@@ -98,37 +103,45 @@ std::vector<command> build_table()
          with_password({hint_opt,
                         {"new-password-file", 0, "FILE",
                          "read the new password from the first line of FILE"}}),
-         1, 1, run_passwd},
+         1, 1, run_passwd, vault_access::write},
         {"hint", "DRIVE", "show the password hint", nullptr, "vaultline hint /media/usb",
-         plain({}), 1, 1, run_hint},
+         plain({}), 1, 1, run_hint, vault_access::read},
         {"config", "DRIVE get KEY | set KEY VALUE | unset KEY", "read or change a vault setting",
          "Keys look like section.name (core.prompt is the password hint). Reading needs\n"
          "no password; changing does.",
          "vaultline config /media/usb set backup.location /home/me/backups", with_password({}), 3,
-         4, run_config},
+         4, run_config, vault_access::write},
         {"backup", "DRIVE DEST", "copy the whole vault into a new backup folder",
          "Creates DEST/vaultline-backup-DATE-TIME, reads it back and compares it before\n"
          "the command succeeds, and prints its path. No password is needed: the copy\n"
          "stays encrypted.",
-         "vaultline backup /media/usb ~/vault-backups", plain({quiet_opt}), 2, 2, run_backup},
+         "vaultline backup /media/usb ~/vault-backups", plain({quiet_opt}), 2, 2, run_backup, vault_access::read},
         {"restore", "DRIVE BACKUP [--yes]", "put a backup in place of the drive's vault",
          "The current vault is kept aside until the backup is copied and verified, so a\n"
          "failed restore loses nothing. Asks for confirmation when a vault exists.",
          "vaultline restore /media/usb ~/vault-backups/vaultline-backup-20240501-120000 --yes",
-         plain({yes_opt, quiet_opt}), 2, 2, run_restore},
-        {"format", "DRIVE [--yes]", "erase the vault and every file in it",
-         "Asks for confirmation. Afterwards 'vaultline init' creates a new vault.",
-         "vaultline format /media/usb --yes", plain({yes_opt}), 1, 1, run_format},
+         plain({yes_opt, quiet_opt}), 2, 2, run_restore, vault_access::write},
+        {"format", "DRIVE [--yes] [--forgot-password]", "erase the vault and every file in it",
+         "Asks for the vault's password, then for confirmation. When the password is\n"
+         "lost, --forgot-password erases the vault without it after a second\n"
+         "confirmation on the terminal. Afterwards 'vaultline init' creates a new vault.",
+         "vaultline format /media/usb --yes",
+         with_password({yes_opt,
+                        {"forgot-password", 0, nullptr,
+                         "erase a vault whose password is lost (asks twice, on the terminal)"}}),
+         1, 1, run_format, vault_access::write},
         {"check", "DRIVE [--clean]", "verify the whole vault without changing it",
          "Decrypts every folder index and every stored file and compares sizes. Also\n"
-         "reports stored objects no entry names and files left by interrupted writes.\n"
-         "Exits 0 only when no problem is found.",
+         "reports stored objects no entry names (their number; --verbose lists them) and\n"
+         "files left by interrupted writes. A folder whose index is missing is damage, not\n"
+         "an empty folder. Exits 0 only when no problem is found.",
          "vaultline check /media/usb",
          with_password({{"clean", 0, nullptr,
-                         "then delete unused objects and leftover files (not when an index "
-                         "is damaged)"},
+                         "then delete unused objects and leftover files (never while anything "
+                         "is damaged or missing)"},
+                        {"verbose", 'v', nullptr, "list every unused object, not only their number"},
                         quiet_opt}),
-         1, 1, run_check},
+         1, 1, run_check, vault_access::read},
     };
 }
 
@@ -187,7 +200,10 @@ std::string tool_help()
     }
     out += "\n";
     out += password_note;
-    out += "\n\nExit codes: 0 success, 1 the operation failed, 2 usage error, 3 no vault or\n"
+    out += "\n\nOne program changes a vault at a time: a command that changes it is refused\n"
+           "(exit 1) while another program uses the vault, and commands that only read run\n"
+           "side by side. With --wait a command waits for the vault instead.\n\n"
+           "Exit codes: 0 success, 1 the operation failed, 2 usage error, 3 no vault or\n"
            "wrong password.\n\n"
            "Example:\n"
            "  vaultline init /media/usb && vaultline add /media/usb ~/notes.txt\n\n"

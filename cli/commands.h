@@ -21,6 +21,10 @@ struct invocation {
     const std::string &drive() const { return args.positional.at(0); }
 };
 
+// What a command does with the vault, and so which lock it takes on it:
+// a shared one to read, an exclusive one to change anything (or none).
+enum class vault_access { none, read, write };
+
 struct command {
     const char *name;
     const char *usage;   // after "vaultline <name> "
@@ -31,6 +35,7 @@ struct command {
     int min_args;
     int max_args; // -1: no limit
     int (*run)(const invocation &);
+    vault_access access;
 };
 
 const std::vector<command> &all_commands();

@@ -58,14 +58,14 @@ int from_file(const std::string &path, secret &out)
     return EXIT_OK;
 }
 
-int from_stdin(secret &out)
+int from_stdin(secret &out, const char *missing = "no password on standard input")
 {
     if (read_line(STDIN_FILENO, out) < 0) {
         report("", errno == EINTR ? "interrupted" : "cannot read the password from standard input");
         return EXIT_FAILED;
     }
     if (out.empty()) {
-        report("", "no password on standard input");
+        report("", missing);
         return EXIT_FAILED;
     }
     return EXIT_OK;
@@ -156,12 +156,18 @@ void secret::wipe()
     s_.clear();
 }
 
-const char *password_problem(const std::string &password)
+int utf8_chars(const std::string &text)
 {
     int chars = 0;
-    for (unsigned char c : password)
-        if ((c & 0xC0) != 0x80) // count UTF-8 characters, not bytes
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) // a byte that does not continue a character
             chars++;
+    return chars;
+}
+
+const char *password_problem(const std::string &password)
+{
+    int chars = utf8_chars(password);
     if (chars < min_password_chars)
         return "the password is too short: it needs 6 to 32 characters";
     if (chars > max_password_chars)
@@ -188,6 +194,12 @@ int read_password(const invocation &inv, secret &out)
     return prompt_hidden("Password: ", out);
 }
 
+bool password_from_terminal(const invocation &inv)
+{
+    return !inv.value("password-file") && !inv.flag("password-stdin") &&
+           !getenv("VAULTLINE_PASSWORD") && isatty(STDIN_FILENO);
+}
+
 int read_new_password(const invocation &inv, bool for_change, secret &out)
 {
     const char *file_opt = for_change ? "new-password-file" : "password-file";
@@ -200,7 +212,10 @@ int read_new_password(const invocation &inv, bool for_change, secret &out)
     if (file)
         return check_new(out, from_file(*file, out));
     if (use_stdin)
-        return check_new(out, from_stdin(out));
+        return check_new(out, from_stdin(out, for_change ? "no new password on standard input: "
+                                                           "give it on the second line, after "
+                                                           "the old one"
+                                                         : "no password on standard input"));
     if (const char *env = getenv(variable)) {
         out.text() = env;
         return check_new(out, EXIT_OK);

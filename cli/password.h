@@ -30,6 +30,12 @@ class secret {
 
 constexpr int min_password_chars = 6;
 constexpr int max_password_chars = 32;
+constexpr int max_hint_chars = 32;
+// Tries of a password typed on a terminal before a command gives up.
+constexpr int password_tries = 3;
+
+// Characters of UTF-8 text (not bytes).
+int utf8_chars(const std::string &text);
 
 // Why a new password is not acceptable, or nullptr.
 const char *password_problem(const std::string &password);
@@ -37,6 +43,8 @@ const char *password_problem(const std::string &password);
 // The password of an existing vault. Returns an exit code (EXIT_OK when
 // out holds the password); the reason has been reported.
 int read_password(const invocation &inv, secret &out);
+// Whether read_password asks on the terminal (no other source is given).
+bool password_from_terminal(const invocation &inv);
 
 // A new password: asked twice on a terminal, otherwise one of the usual
 // sources (for init) or the "new" sources (for passwd); checked against the

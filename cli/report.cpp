@@ -26,7 +26,7 @@ constexpr reason_row vault_rows[] = {
     {EACCES, "cannot be decrypted (damaged data or wrong password)"},
     {EBADF, "the vault is not open or its data is damaged"},
     {EINVAL, "not a valid vault path or operation"},
-    {ENOSPC, "no space left on the drive"},
+    {ENOSPC, "no space left on the drive: free some space first"},
     {EMFILE, "too many files open at once"},
     {ENOMEM, "out of memory"},
     {EIO, "input/output error (is the drive still connected?)"},
@@ -63,6 +63,8 @@ std::string host_reason(int err)
         return "is not a folder";
     case ELOOP:
         return "is a symbolic link, which is not followed";
+    case ENOSPC:
+        return "no space left on the device: free some space first";
     default:
         return lowered_strerror(err);
     }

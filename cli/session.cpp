@@ -2,9 +2,13 @@
 #include "session.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fs/fs.h"
+#include "names.h"
 #include "password.h"
 #include "report.h"
 
@@ -30,6 +34,39 @@ int check_drive_folder(const std::string &drive)
     return EXIT_OK;
 }
 
+vault_session::vault_session(const invocation &inv, vault_access access)
+    : access_(access), wait_(inv.flag("wait"))
+{
+}
+
+int vault_session::take_lock(int extra_flags)
+{
+    if (access_ == vault_access::none)
+        return EXIT_OK;
+    int kind = access_ == vault_access::write ? FS_LOCK_EXCLUSIVE : FS_LOCK_SHARED;
+    if (fs_lock(kind | extra_flags) == 0)
+        return EXIT_OK;
+    if (errno == EWOULDBLOCK && wait_) {
+        if (isatty(STDERR_FILENO))
+            report(drive_, "waiting while another program uses the vault...");
+        if (fs_lock(kind | extra_flags | FS_LOCK_WAIT) == 0)
+            return EXIT_OK;
+    }
+    if (errno == EWOULDBLOCK) {
+        report(drive_, "the vault is in use by another program (--wait waits for it)");
+        return EXIT_FAILED;
+    }
+    if (errno == ENOENT) { // erased or replaced meanwhile
+        report(drive_, "no vault on this drive");
+        return EXIT_NO_ACCESS;
+    }
+    report(vault_dir_of(drive_), errno == EINTR ? std::string("interrupted")
+                                                : "cannot lock the vault: " + host_reason(errno));
+    return EXIT_FAILED;
+}
+
+int vault_session::lock_for_create() { return take_lock(FS_LOCK_CREATE); }
+
 int vault_session::attach(const std::string &drive)
 {
     int r = check_drive_folder(drive);
@@ -47,7 +84,7 @@ int vault_session::attach(const std::string &drive)
         report(vault_dir_of(drive), "cannot read the vault: " + host_reason(m));
         return EXIT_FAILED;
     }
-    return EXIT_OK;
+    return exists_ ? take_lock(0) : EXIT_OK;
 }
 
 int vault_session::mount(const std::string &drive)
@@ -64,22 +101,40 @@ int vault_session::mount(const std::string &drive)
 
 int vault_session::mount_for_create(const std::string &drive) { return attach(drive); }
 
-int vault_session::unlock(const invocation &inv)
+int vault_session::unlock(const invocation &inv, secret *accepted)
 {
-    secret password;
-    int r = read_password(inv, password);
-    return r != EXIT_OK ? r : login(password.c_str());
+    secret own;
+    secret &password = accepted ? *accepted : own;
+    // A person at the terminal may mistype: three tries, with the hint
+    // after a wrong one. A script's password is wrong at once.
+    int tries = password_from_terminal(inv) ? password_tries : 1;
+    for (int i = 1;; i++) {
+        int r = read_password(inv, password);
+        if (r != EXIT_OK)
+            return r;
+        r = login(password.c_str(), i < tries);
+        if (r != EXIT_NO_ACCESS || i >= tries)
+            return r;
+    }
 }
 
-int vault_session::login(const char *password)
+int vault_session::login(const char *password, bool will_retry)
 {
     if (fs_login(password) >= 0)
         return EXIT_OK;
-    if (errno == EACCES) {
-        report(drive_, "wrong password");
+    int err = errno;
+    if (err == EACCES && fs_diagnose_root(password) != FS_ROOT_DAMAGED) {
+        std::unique_ptr<char, decltype(&free)> hint(will_retry ? fs_get_prompt() : nullptr, free);
+        std::string shown_hint = hint && *hint ? " (hint: " + printable(hint.get()) + ")" : "";
+        report(drive_, "wrong password" + shown_hint);
         return EXIT_NO_ACCESS;
     }
-    report(drive_, "cannot unlock the vault: its root index is damaged (" + vault_reason(errno) + ")");
+    if (err == EACCES || err == EBADF) {
+        report(drive_, "the vault's root index is damaged: it cannot be opened with any password "
+                       "(restore a backup with 'vaultline restore')");
+        return EXIT_FAILED;
+    }
+    report(drive_, "cannot unlock the vault: " + vault_reason(err));
     return EXIT_FAILED;
 }
 
@@ -100,6 +155,11 @@ int vault_session::reopen(const char *password)
         errno = m;
         return -1;
     }
+    // The lock was given up with the mount: another program may have taken
+    // it in between, so wait for it rather than fail the check.
+    int kind = access_ == vault_access::write ? FS_LOCK_EXCLUSIVE : FS_LOCK_SHARED;
+    if (access_ != vault_access::none && fs_lock(kind | FS_LOCK_WAIT) < 0)
+        return -1;
     return fs_login(password) < 0 ? -1 : 0;
 }
 

@@ -1,6 +1,12 @@
-// Opening the vault of a drive: checking the drive folder, mounting,
-// asking for the password and unlocking. The vault is unmounted when the
-// session goes away. One session per process: the core keeps one vault.
+// Opening the vault of a drive: checking the drive folder, mounting, taking
+// the vault's lock, asking for the password and unlocking. The vault is
+// unmounted (and its lock released) when the session goes away. One session
+// per process: the core keeps one vault.
+//
+// The lock: a command that changes the vault holds it exclusively, one that
+// only reads holds it shared (the command table says which), from the mount
+// to the end of the session. A vault another program holds is refused at
+// once ("in use by another program", EXIT_FAILED) unless --wait was given.
 #ifndef CLI_SESSION_H
 #define CLI_SESSION_H
 
@@ -8,24 +14,40 @@
 
 #include "commands.h"
 
+class secret;
+
 class vault_session {
   public:
-    vault_session() = default;
+    // The lock the command's table entry names, or another one for a
+    // command whose access depends on its arguments (config, check --clean).
+    explicit vault_session(const invocation &inv) : vault_session(inv, inv.cmd.access) {}
+    vault_session(const invocation &inv, vault_access access);
     ~vault_session() { close(); }
     vault_session(const vault_session &) = delete;
     vault_session &operator=(const vault_session &) = delete;
 
-    // Mounts the vault on drive. Returns an exit code; anything but EXIT_OK
-    // has been reported (EXIT_NO_ACCESS when there is no vault).
+    // Mounts the vault on drive and takes its lock. Returns an exit code;
+    // anything but EXIT_OK has been reported (EXIT_NO_ACCESS when there is
+    // no vault).
     int mount(const std::string &drive);
-    // As mount, but a drive without a vault is fine (vault_exists() false).
+    // As mount, but a drive without a vault is fine (vault_exists() false);
+    // then nothing is locked until lock_for_create.
     int mount_for_create(const std::string &drive);
-    // Asks for the password and unlocks the mounted vault.
-    int unlock(const invocation &inv);
-    // Unlocks with a password already read.
-    int login(const char *password);
-    // Unmounts, mounts again and logs in: proves that what an account
-    // operation wrote reads back. -1 with errno.
+    // Creates the vault folder when it is missing and locks it exclusively,
+    // so that a vault can be created in it without another program's doing
+    // the same.
+    int lock_for_create();
+    // Asks for the password and unlocks the mounted vault; on a terminal
+    // a wrong password may be typed again. accepted, when given, receives
+    // the password that worked.
+    int unlock(const invocation &inv, secret *accepted = nullptr);
+    // Unlocks with a password already read. A damaged root index is told
+    // from a wrong password where its bytes allow; will_retry shows the
+    // hint with "wrong password".
+    int login(const char *password, bool will_retry = false);
+    // Unmounts, mounts again, takes the lock again (waiting for it) and logs
+    // in: proves that what an account operation wrote reads back. -1 with
+    // errno.
     int reopen(const char *password);
     // mount + unlock: what most commands need.
     int open(const invocation &inv);
@@ -35,7 +57,10 @@ class vault_session {
 
   private:
     int attach(const std::string &drive);
+    int take_lock(int extra_flags);
 
+    vault_access access_;
+    bool wait_;
     std::string drive_;
     bool mounted_ = false;
     bool exists_ = false;

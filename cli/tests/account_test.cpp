@@ -32,6 +32,7 @@ TEST_F(account_test, init_refuses_bad_passwords_and_revealing_hints)
         {"short", {}, "too short"},
         {std::string(33, 'x'), {}, "too long"},
         {"sesame-open", {"--hint", "it is sesame-open"}, "must not contain the password"},
+        {"long-enough", {"--hint", std::string(33, 'h')}, "the hint is too long"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"init", drive};
@@ -133,6 +134,12 @@ TEST_F(account_test, passwd_refusals_change_nothing)
          {},
          1},
         {"no new password", {{{"VAULTLINE_PASSWORD", password}}, "", ""}, {}, 2},
+        {"no second line on standard input", {{}, std::string(password) + "\n", ""},
+         {"--password-stdin"}, 1},
+        {"hint too long",
+         {{{"VAULTLINE_PASSWORD", password}, {"VAULTLINE_NEW_PASSWORD", "brand new pw"}}, "", ""},
+         {"--hint", "ünïcödé counts characters, not 33"},
+         1},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"passwd", drive};
@@ -140,11 +147,70 @@ TEST_F(account_test, passwd_refusals_change_nothing)
         EXPECT_EQ(run_vaultline(args, c.opt).exit_code, c.exit_code) << c.name;
         EXPECT_EQ(vl({"ls", drive}).exit_code, 0) << c.name << ": old password still works";
     }
+    run_result missing = run_vaultline({"passwd", drive, "--password-stdin"},
+                                       {{}, std::string(password) + "\n", ""});
+    EXPECT_NE(missing.err.find("no new password on standard input: give it on the second line"),
+              std::string::npos)
+        << missing.err;
+    // 32 characters of more bytes are fine.
+    run_result hinted = vl({"passwd", drive, "--hint", std::string(16, 'h') + "ünïcödé ünïcödé!"},
+                           with_env({{"VAULTLINE_NEW_PASSWORD", password}}));
+    EXPECT_EQ(hinted.exit_code, 0) << hinted.err;
     // Old and new on standard input, one line each.
     run_result r = run_vaultline({"passwd", drive, "--password-stdin"},
                                  {{}, std::string(password) + "\nbrand new pw\n", ""});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(run_vaultline({"ls", drive, "--password-file", at("new.txt")}).exit_code, 0);
+}
+
+// A leftover lock file of the configuration would let the password change
+// and keep the old hint: passwd checks first and changes nothing.
+TEST_F(account_test, passwd_with_a_leftover_config_lock_changes_nothing)
+{
+    ASSERT_EQ(vl({"init", drive, "--hint", "old hint"}).exit_code, 0);
+    std::string lock = vault_dir() + "/config.lock";
+    write_file(lock, "");
+    auto before = tree_of(vault_dir());
+    run_result r = vl({"passwd", drive, "--hint", "new hint"},
+                      with_env({{"VAULTLINE_NEW_PASSWORD", "brand new pw"}}));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(lock + ": the configuration file is locked"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("remove it with 'rm " + lock + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(tree_of(vault_dir()), before);
+    EXPECT_EQ(vl({"ls", drive}).exit_code, 0) << "the old password still works";
+}
+
+// Damage to the root index is not a wrong password: where the bytes show it,
+// the tool says the root index is damaged (exit 1).
+TEST_F(account_test, damaged_root_index_is_not_a_wrong_password)
+{
+    init_vault();
+    write_file(at("doc.txt"), "x");
+    ASSERT_EQ(vl({"add", drive, at("doc.txt")}).exit_code, 0);
+    std::string index = vault_dir() + "/index";
+    const std::string sound = read_file(index);
+    struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"a flipped byte", sound.substr(0, 40) + char(sound[40] ^ 1) + sound.substr(41)},
+        {"cut to 32 bytes", sound.substr(0, 32)},
+        {"not whole blocks", sound.substr(0, sound.size() - 3)},
+        {"cut to 16 bytes", sound.substr(0, 16)},
+    };
+    for (const auto &c : cases) {
+        write_file(index, c.bytes);
+        for (const char *command : {"ls", "check"}) {
+            run_result r = vl({command, drive});
+            EXPECT_EQ(r.exit_code, 1) << c.name << ", " << command;
+            EXPECT_NE(r.err.find("the vault's root index is damaged"), std::string::npos)
+                << c.name << ": " << r.err;
+        }
+    }
+    write_file(index, sound);
+    run_result r = run_vaultline({"ls", drive}, with_env({{"VAULTLINE_PASSWORD", "not the one"}}));
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("wrong password"), std::string::npos) << r.err;
 }
 
 TEST_F(account_test, hint_and_config)

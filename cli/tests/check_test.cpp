@@ -70,6 +70,8 @@ const damage_case damage_cases[] = {
      "folder/: the folder's index does not decrypt or fails its checksum"},
     {"flipped byte in a folder index", true,
      [](check_test &, const std::string &obj) { flip_byte(obj, 3); }, "folder/: the folder's index"},
+    {"missing folder index", true, [](check_test &, const std::string &obj) { fsys::remove(obj); },
+     "folder/: the folder's index is missing"},
 };
 
 void PrintTo(const damage_case &c, std::ostream *os) { *os << c.name; }
@@ -86,6 +88,7 @@ TEST_P(damage_test, is_found_and_named)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the vault has problems"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("--clean"), std::string::npos) << "no clean-up advice on damage: " << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(kinds, damage_test, ::testing::ValuesIn(damage_cases),
@@ -120,7 +123,13 @@ TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned)
     run_result r = vl({"check", drive});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("config.lock: left over by an interrupted write"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("no entry names this object"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 unused object"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no entry names this object"), std::string::npos)
+        << "unused objects are counted, not listed: " << r.err;
+    EXPECT_NE(r.err.find("--clean removes"), std::string::npos) << r.err;
+    r = vl({"check", drive, "--verbose"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(stray + ": no entry names this object"), std::string::npos) << r.err;
     EXPECT_TRUE(exists(stray)) << "check alone changes nothing";
 
     r = vl({"check", drive, "--clean"});
@@ -128,6 +137,31 @@ TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned)
     EXPECT_FALSE(exists(stray));
     EXPECT_FALSE(exists(vault_dir() + "/config.lock"));
     EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, std::string(100000, 'd'));
+}
+
+// A folder whose index is lost is damage: ls says so instead of showing it
+// empty, check names it, and --clean keeps its files' data.
+TEST_F(check_test, lost_folder_index_is_named_and_nothing_is_cleaned)
+{
+    std::string index = only_object(true);
+    write_file(at("inside.txt"), "in the folder");
+    ASSERT_EQ(vl({"add", drive, at("inside.txt"), "--to", "folder"}).exit_code, 0);
+    fsys::remove(index);
+    std::vector<std::string> objects = object_files();
+    ASSERT_EQ(objects.size(), 1u) << "the file's data";
+
+    for (const std::vector<std::string> &ls : {std::vector<std::string>{"ls", drive, "folder"},
+                                               std::vector<std::string>{"ls", drive, "-R"}}) {
+        run_result r = vl(ls);
+        EXPECT_EQ(r.exit_code, 1) << ls.back();
+        EXPECT_NE(r.err.find("folder: the folder's index is missing"), std::string::npos) << r.err;
+    }
+    run_result r = vl({"check", drive, "--clean"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("folder/: the folder's index is missing"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing removed: the vault is damaged"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("--clean removes"), std::string::npos) << r.err;
+    EXPECT_EQ(object_files(), objects);
 }
 
 } // namespace

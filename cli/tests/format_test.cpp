@@ -1,9 +1,11 @@
 // Text the tool prints: the progress line, byte counts and JSON strings.
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "json.h"
 #include "progress.h"
+#include "report.h"
 
 namespace {
 
@@ -67,6 +69,13 @@ TEST(json, strings)
     };
     for (const auto &[in, want] : cases)
         EXPECT_EQ(json_string(in), want) << in;
+}
+
+// A full drive says what to do about it, on either side.
+TEST(report, full_drive_says_free_some_space)
+{
+    EXPECT_NE(vault_reason(ENOSPC).find("free some space first"), std::string::npos);
+    EXPECT_NE(host_reason(ENOSPC).find("free some space first"), std::string::npos);
 }
 
 } // namespace

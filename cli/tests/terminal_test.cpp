@@ -28,7 +28,19 @@ TEST_F(terminal_test, passwords_are_asked_without_echo)
     EXPECT_NE(r.out.find("f.txt"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(pw), std::string::npos) << r.out;
 
-    r = on_terminal({"ls", drive}, {{"Password: ", "not the one"}});
+}
+
+// A person may mistype: three tries, with the hint after a wrong one.
+TEST_F(terminal_test, three_tries_with_the_hint)
+{
+    ASSERT_EQ(vl({"init", drive, "--hint", "the usual"}).exit_code, 0);
+    run_result r = on_terminal({"ls", drive}, {{"Password: ", "not the one"},
+                                               {"Password: ", "nor this"},
+                                               {"Password: ", password}});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("wrong password (hint: the usual)"), std::string::npos) << r.out;
+
+    r = on_terminal({"ls", drive}, {{"Password: ", "one"}, {"Password: ", "two"}, {"Password: ", "three"}});
     EXPECT_EQ(r.exit_code, 3) << r.out;
 }
 
@@ -41,14 +53,28 @@ TEST_F(terminal_test, new_passwords_must_match)
     EXPECT_FALSE(exists(vault_dir() + "/index"));
 }
 
-TEST_F(terminal_test, format_asks_for_confirmation)
+TEST_F(terminal_test, format_asks_for_the_password_and_confirmation)
 {
     init_vault();
-    run_result r = on_terminal({"format", drive}, {{"Type 'yes' to go on: ", "no"}});
+    run_result r = on_terminal({"format", drive},
+                               {{"Password: ", password}, {"Type 'yes' to go on: ", "no"}});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("cancelled"), std::string::npos) << r.out;
     EXPECT_TRUE(exists(vault_dir()));
-    r = on_terminal({"format", drive}, {{"Type 'yes' to go on: ", "yes"}});
+    r = on_terminal({"format", drive}, {{"Password: ", password}, {"Type 'yes' to go on: ", "yes"}});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_FALSE(exists(vault_dir()));
+}
+
+TEST_F(terminal_test, format_without_the_password_asks_twice)
+{
+    init_vault();
+    run_result r = on_terminal({"format", drive, "--forgot-password"},
+                               {{"Type 'yes' to go on: ", "yes"}, {"Type 'erase' to erase it: ", "no"}});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_TRUE(exists(vault_dir() + "/index"));
+    r = on_terminal({"format", drive, "--forgot-password"},
+                    {{"Type 'yes' to go on: ", "yes"}, {"Type 'erase' to erase it: ", "erase"}});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_FALSE(exists(vault_dir()));
 }

@@ -134,4 +134,29 @@ TEST_F(vaultdir_test, format_erases_after_confirmation)
     EXPECT_EQ(vl({"ls", drive}).out, "");
 }
 
+// format proves with the password that this is the vault meant; a lost
+// password needs --forgot-password and a second answer on the terminal.
+TEST_F(vaultdir_test, format_needs_the_password_or_forgot_password)
+{
+    make_vault_with("kept");
+    auto before = tree_of(vault_dir());
+    struct {
+        const char *name;
+        std::vector<std::string> args;
+        const char *password;
+        int exit_code;
+        const char *message;
+    } cases[] = {
+        {"wrong password", {"format", drive, "--yes"}, "not the password", 3, "wrong password"},
+        {"forgotten, no terminal", {"format", drive, "--yes", "--forgot-password"}, "", 2,
+         "second confirmation on a terminal"},
+    };
+    for (const auto &c : cases) {
+        run_result r = run_vaultline(c.args, with_env({{"VAULTLINE_PASSWORD", c.password}}));
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(tree_of(vault_dir()), before) << c.name;
+    }
+}
+
 } // namespace
