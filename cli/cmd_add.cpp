@@ -375,6 +375,7 @@ int run_add(const invocation &inv)
         report("", "nothing was added");
         return EXIT_FAILED;
     }
+    s.mark_in_progress();
     if (make_target && make_vault_folders(folder) < 0) {
         failures.fail(shown(folder), "cannot create the folder: " + vault_reason(errno));
         return EXIT_FAILED;

@@ -78,8 +78,11 @@ int run_check(const invocation &inv)
     int serious = st.count[FS_CHECK_DAMAGED] + st.count[FS_CHECK_MISSING];
     int untidy = st.count[FS_CHECK_UNREFERENCED] + st.count[FS_CHECK_LEFTOVER] -
                  st.count[FS_CHECK_REMOVED];
-    if (serious == 0 && untidy <= 0)
+    if (serious == 0 && untidy <= 0) {
+        if (clean)
+            s.forget_interrupted();
         return EXIT_OK;
+    }
     std::string list_note = !st.verbose && st.count[FS_CHECK_UNREFERENCED] ? "; --verbose lists the unused objects" : "";
     if (serious > 0) {
         // Unused objects may be the data of what is damaged: never advise

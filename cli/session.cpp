@@ -34,9 +34,40 @@ int check_drive_folder(const std::string &drive)
     return EXIT_OK;
 }
 
+namespace {
+
+// The configuration key of an unfinished long write; its value names the command.
+constexpr const char *in_progress_key = "vaultline.unfinished";
+
+} // namespace
+
 vault_session::vault_session(const invocation &inv, vault_access access)
-    : access_(access), wait_(inv.flag("wait"))
+    : command_(inv.cmd.name), access_(access), wait_(inv.flag("wait"))
 {
+}
+
+void vault_session::mark_in_progress()
+{
+    // Best effort: a vault whose configuration cannot be written still takes files.
+    marked_ = fs_config_set(in_progress_key, command_) == 0;
+}
+
+void vault_session::forget_interrupted()
+{
+    std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
+    if (v)
+        fs_config_set(in_progress_key, nullptr);
+}
+
+void vault_session::mention_interrupted()
+{
+    if (std::string(command_) == "check") // check finds the leftovers itself
+        return;
+    std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
+    if (v)
+        report(drive_, "an earlier 'vaultline " + printable(v.get()) +
+                           "' was cut off and may have left unused data: 'vaultline check " +
+                           drive_ + " --clean' removes it");
 }
 
 int vault_session::take_lock(int extra_flags)
@@ -84,7 +115,12 @@ int vault_session::attach(const std::string &drive)
         report(vault_dir_of(drive), "cannot read the vault: " + host_reason(m));
         return EXIT_FAILED;
     }
-    return exists_ ? take_lock(0) : EXIT_OK;
+    if (!exists_)
+        return EXIT_OK;
+    r = take_lock(0);
+    if (r == EXIT_OK && access_ == vault_access::write)
+        mention_interrupted();
+    return r;
 }
 
 int vault_session::mount(const std::string &drive)
@@ -165,6 +201,9 @@ int vault_session::reopen(const char *password)
 
 void vault_session::close()
 {
+    if (mounted_ && marked_)
+        fs_config_set(in_progress_key, nullptr);
+    marked_ = false;
     if (mounted_)
         fs_umount();
     mounted_ = false;

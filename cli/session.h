@@ -55,12 +55,23 @@ class vault_session {
     bool vault_exists() const { return exists_; }
     void close();
 
+    // Long writes (add) note in the vault's configuration that they are
+    // under way until the session ends: when one is cut off (killed, power
+    // lost), the next command that changes the vault mentions the unused
+    // data it may have left, once, with the command that removes it.
+    void mark_in_progress();
+    // After a clean-up that removed the leftovers (check --clean).
+    void forget_interrupted();
+
   private:
     int attach(const std::string &drive);
     int take_lock(int extra_flags);
+    void mention_interrupted();
 
+    const char *command_;
     vault_access access_;
     bool wait_;
+    bool marked_ = false;
     std::string drive_;
     bool mounted_ = false;
     bool exists_ = false;

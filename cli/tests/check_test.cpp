@@ -139,6 +139,28 @@ TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned)
     EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, std::string(100000, 'd'));
 }
 
+// An add cut off by a kill leaves its mark in the configuration: the next
+// command that changes the vault mentions the leftovers once per command,
+// until check --clean has removed them. A finished add leaves no mark.
+TEST_F(check_test, an_interrupted_add_is_mentioned_by_the_next_writer)
+{
+    only_object(false);
+    EXPECT_EQ(vl({"config", drive, "get", "vaultline.unfinished"}).exit_code, 1) << "add finished";
+    ASSERT_EQ(vl({"config", drive, "set", "vaultline.unfinished", "add"}).exit_code, 0);
+    const std::string mention = "an earlier 'vaultline add' was cut off and may have left unused "
+                                "data: 'vaultline check " + drive + " --clean' removes it";
+    run_result r = vl({"mkdir", drive, "made"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(mention), std::string::npos) << r.err;
+    EXPECT_EQ(vl({"ls", drive}).err, "") << "readers do not mention it";
+    r = vl({"check", drive, "--clean"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find(mention), std::string::npos) << r.err;
+    r = vl({"mkdir", drive, "made again"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 // A folder whose index is lost is damage: ls says so instead of showing it
 // empty, check names it, and --clean keeps its files' data.
 TEST_F(check_test, lost_folder_index_is_named_and_nothing_is_cleaned)
