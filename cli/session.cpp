@@ -61,7 +61,9 @@ void vault_session::forget_interrupted()
 
 void vault_session::mention_interrupted()
 {
-    if (std::string(command_) == "check") // check finds the leftovers itself
+    // check finds the leftovers itself; restore and format replace them.
+    std::string command = command_;
+    if (command == "check" || command == "restore" || command == "format")
         return;
     std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
     if (v)
