@@ -311,6 +311,10 @@ GtkHost *GtkHost::Install(int *argc, char ***argv) {
     auto host = std::unique_ptr<GtkHost>(new GtkHost);
     GtkHost *raw = host.get();
     GSource *source = g_source_new(&kQueueFuncs, sizeof(GSource));
+    // A handler of a queued message may run a modal loop; the messages that
+    // loop needs (the WM_CLOSE that ends it) are queued too, so the source
+    // must dispatch again while it is dispatching.
+    g_source_set_can_recurse(source, TRUE);
     raw->queueSource_ = g_source_attach(source, nullptr);
     g_source_unref(source);
     InstallHost(std::move(host));

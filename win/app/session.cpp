@@ -31,9 +31,34 @@ MountOutcome ClassifyMount(int mount_result)
     return MountOutcome::Failed;
 }
 
+MountOutcome SessionOpen()
+{
+    int r = SessionMount();
+    MountOutcome outcome = ClassifyMount(r);
+    if (outcome != MountOutcome::VaultPresent)
+        return outcome;
+    if (fs_lock(FS_LOCK_EXCLUSIVE) < 0) {
+        int saved = errno;
+        fs_umount();
+        errno = saved;
+        return saved == EWOULDBLOCK ? MountOutcome::InUse : MountOutcome::Failed;
+    }
+    // Any password will do for the lengths no root index can have.
+    if (fs_diagnose_root("") == FS_ROOT_DAMAGED)
+        return MountOutcome::Damaged;
+    return outcome;
+}
+
 int SessionCreateVault(const std::string &password, const std::string &hint)
 {
+    if (fs_lock(FS_LOCK_EXCLUSIVE | FS_LOCK_CREATE) < 0)
+        return -1;
     return fs_mkfs(password.c_str(), hint.c_str());
+}
+
+bool SessionRootDamaged(const std::string &password)
+{
+    return fs_diagnose_root(password.c_str()) == FS_ROOT_DAMAGED;
 }
 
 int SessionLogin(const std::string &password) { return fs_login(password.c_str()); }

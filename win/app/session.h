@@ -14,12 +14,22 @@ const std::string &SessionDrive();
 // fs_mount on the drive: 0 a vault exists, ENOENT no vault yet, anything
 // else a failure (after which nothing stays mounted).
 int SessionMount();
-enum class MountOutcome { VaultPresent, NoVaultYet, Failed };
+enum class MountOutcome { VaultPresent, NoVaultYet, Failed, InUse, Damaged };
 MountOutcome ClassifyMount(int mount_result);
 
+// Mounts and, when a vault exists, takes its writer lock for the whole
+// session and looks at its root index: a vault another program holds is
+// InUse (and nothing stays mounted), one whose root index no password could
+// open is Damaged.
+MountOutcome SessionOpen();
+
+// Creates the vault folder under the writer lock, then the vault.
 int SessionCreateVault(const std::string &password, const std::string &hint);
 // Negative: the password was refused (or the vault could not be read).
 int SessionLogin(const std::string &password);
+// After a refused login: true when the vault's root index is damaged
+// rather than the password wrong.
+bool SessionRootDamaged(const std::string &password);
 int SessionChangePassword(const std::string &old_password, const std::string &new_password,
                           const std::string &new_hint);
 // The hint; empty when there is none.

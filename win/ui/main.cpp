@@ -1,12 +1,14 @@
 // corvane-vaultline: the desktop program. Serves the drive it is started
 // from (the mount point that holds the current folder), or the folder
 // named with --drive.
+#include <glib.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/os/instance_lock.h"
@@ -15,6 +17,7 @@
 #include "platform/os/special_folders.h"
 #include "platform/os/ui_language.h"
 #include "platform/ui/host_gtk.h"
+#include "platform/ui/probe.h"
 #include "platform/ui/strings.h"
 #include "win/app/session.h"
 #include "win/ui/main_wnd.h"
@@ -57,6 +60,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The automation probe describes every window this process shows,
+    // message windows without a main window included.
+    std::unique_ptr<ui::UiProbe> probe;
+    if (const char *path = std::getenv("CORVANE_UI_PROBE"); path && *path) {
+        probe = std::make_unique<ui::UiProbe>(path);
+        g_timeout_add(
+            100, [](gpointer p) -> gboolean { return static_cast<ui::UiProbe *>(p)->Update(), TRUE; },
+            probe.get());
+    }
+
     // One copy per user: a second start says so and leaves the first alone.
     std::string runtime = os::runtime_folder();
     os::instance_lock instance;
@@ -83,8 +96,6 @@ int main(int argc, char **argv)
 
     vui::MainOptions options;
     options.tempRoot = tempRoot;
-    if (const char *probe = std::getenv("CORVANE_UI_PROBE"); probe && *probe)
-        options.probePath = probe;
     vui::CMainWnd wnd(options);
     if (!wnd.Open())
         return 1;

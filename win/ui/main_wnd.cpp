@@ -23,7 +23,6 @@ using namespace ui;
 
 namespace {
 
-constexpr UINT kTimerProbe = 1;
 constexpr UINT kTimerDrive = 2;
 constexpr Color kMenuHot = 0xFFE30920;
 constexpr Color kMenuNormal = 0xFFDADCE0;
@@ -61,10 +60,6 @@ bool CMainWnd::Open()
     if (size.cx > 0 && size.cy > 0)
         ResizeClient(size.cx, size.cy);
     CenterWindow();
-    if (!options_.probePath.empty()) {
-        probe_ = std::make_unique<UiProbe>(options_.probePath);
-        SetTimer(GetHWND(), kTimerProbe, 100);
-    }
     ShowWindow(true);
     return true;
 }
@@ -102,6 +97,7 @@ void CMainWnd::SetUp()
                              "btnCut", "btnPaste"})
         Need<CButtonUI>(paintManager, name)->SetEnabled(false);
     tabMain_->SelectItem(kPageLogin);
+    ApplyLanguageTexts(); // the skins' placeholders never show
 }
 
 void CMainWnd::LoginPageInit()
@@ -131,10 +127,10 @@ int CMainWnd::CurrentPage() const { return tabMain_ ? tabMain_->GetCurSel() : -1
 
 void CMainWnd::OnFirstShow()
 {
-    int r = SessionMount();
-    mounted_ = r >= 0;
-    MountOutcome outcome = ClassifyMount(r);
-    if (outcome != MountOutcome::Failed && drive_.watch(SessionDrive()))
+    MountOutcome outcome = SessionOpen();
+    mounted_ = outcome != MountOutcome::Failed && outcome != MountOutcome::InUse;
+    if ((outcome == MountOutcome::VaultPresent || outcome == MountOutcome::NoVaultYet) &&
+        drive_.watch(SessionDrive()))
         SetTimer(GetHWND(), kTimerDrive, 1000);
     switch (outcome) {
     case MountOutcome::NoVaultYet:
@@ -145,6 +141,10 @@ void CMainWnd::OnFirstShow()
     case MountOutcome::VaultPresent:
         EnterLoginPage();
         break;
+    case MountOutcome::InUse:
+        ShowFailureAndClose(820);
+        break;
+    case MountOutcome::Damaged:
     case MountOutcome::Failed:
         ShowFailureAndClose(801);
         break;
@@ -237,8 +237,12 @@ void CMainWnd::LoginPageLogin()
 {
     std::string password = edtPwd_->GetText();
     if (SessionLogin(password) < 0) {
-        ShowMessageError(this, LoadUiString(901), FormatUiString(803, LoadUiString(3917)),
-                         LoadUiString(902));
+        // A root index that is damaged is not the user's typing mistake.
+        if (SessionRootDamaged(password))
+            ShowMessageErrorId(this, 821);
+        else
+            ShowMessageError(this, LoadUiString(901), FormatUiString(803, LoadUiString(3917)),
+                             LoadUiString(902));
         return;
     }
     edtPwd_->SetText("");
@@ -494,7 +498,7 @@ void CMainWnd::RefreshStatus()
 }
 
 // ===========================================================================
-// Drive watch, probe and shutdown
+// Drive watch and shutdown
 // ===========================================================================
 
 void CMainWnd::CheckDrive()
@@ -536,10 +540,6 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_TIMER:
-        if (wParam == kTimerProbe && probe_) {
-            probe_->Update();
-            return 0;
-        }
         if (wParam == kTimerDrive) {
             CheckDrive();
             return 0;
@@ -552,8 +552,6 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         if (mounted_)
             SessionUnmount();
         mounted_ = false;
-        if (probe_)
-            probe_->Update();
         PostQuitMessage(0);
         break;
     default:

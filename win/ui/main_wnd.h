@@ -4,7 +4,7 @@
 //
 // Sections of main_wnd.cpp: set-up and pages; first show and start-up
 // decision; notifications; login page; keyboard; menus; commands; lock;
-// texts; status line; drive watch, probe and shutdown.
+// texts; status line; drive watch and shutdown.
 #pragma once
 
 #include <memory>
@@ -18,7 +18,6 @@
 #include "platform/ui/container.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
-#include "platform/ui/probe.h"
 #include "win/app/commands.h"
 
 namespace vui {
@@ -35,8 +34,7 @@ enum MainMessage : UINT {
 enum Page { kPageAgreement = 0, kPageLogin = 1, kPageOperate = 2 };
 
 struct MainOptions {
-    std::string tempRoot;  // the private folder for this session's files
-    std::string probePath; // the automation probe's file, or empty
+    std::string tempRoot; // the private folder for this session's files
 };
 
 class CMainWnd : public ui::CBaseDuilibWnd {
@@ -86,7 +84,6 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     bool shownOnce_ = false;
     bool mounted_ = false;
     os::drive_presence drive_;
-    std::unique_ptr<ui::UiProbe> probe_;
 
     ui::CTabLayoutUI *tabMain_ = nullptr;
     ui::CButtonUI *menuButtons_[5] = {};

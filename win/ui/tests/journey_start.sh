@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# A user's first start, under X (xvfb-run), driven through the automation
+# probe: agreement -> create the password (too short, not matching) ->
+# a wrong password -> login -> Esc locks -> login -> Chinese -> quit ->
+# start again in Chinese. The vaultline tool then opens the vault with the
+# same password and sees the hint and the language. A second start says the
+# program runs; a drive moved away closes it; a drive whose root index is
+# cut short shows 801. Screenshots of each page stay in the output folder.
+#
+#   journey_start.sh <corvane-vaultline> <vaultline> <screenshot> <output folder>
+set -euo pipefail
+app=$1 tool=$2 shot=$3 out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d "${TMPDIR:-/tmp}/journey-start-XXXXXX")
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
+export PROBE=$work/probe.txt CORVANE_UI_PROBE=$work/probe.txt
+. "$here/probe_lib.sh"
+
+drive=$work/drive
+mkdir -p "$drive"
+password='Password Seven 7'
+snap() { sleep 0.3; "$shot" "$out/$1.png"; }
+start() {
+    rm -f "$PROBE"
+    "$app" --drive "$drive" &
+    pid=$!
+    pids+=("$pid")
+}
+ended() { # PID: waits up to 10 s for the process to end; its exit code in $status
+    local i
+    for i in $(seq 200); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            status=0
+            wait "$1" || status=$?
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "FAIL: the program did not end" >&2
+    return 1
+}
+erase() { # NAME COUNT: BackSpace in a field
+    click "$1"
+    xdotool key --repeat "$2" --delay 10 BackSpace
+}
+fail() { echo "FAIL: $*" >&2; probe_dump; exit 1; }
+
+echo "== first start: the agreement page"
+start
+wait_for opnAccept
+is_enabled btnAgreementNext && fail "Next is enabled before the agreement is accepted"
+snap 01-agreement
+click opnAccept
+for _ in $(seq 100); do is_enabled btnAgreementNext && break; sleep 0.05; done
+is_enabled btnAgreementNext || fail "Next stays disabled after accepting"
+click btnAgreementNext
+
+echo "== create the password"
+wait_for edtConfirmPwd
+type_into edtPwd abc
+type_into edtConfirmPwd abc
+expect_text txtPWDNotMatchEnglish "Password too short"
+is_enabled btnOK && fail "Confirm is enabled for a short password"
+type_into edtPwd def
+expect_text txtPWDNotMatchEnglish "Password does not match"
+snap 02-create-mismatch
+erase edtPwd 10
+type_into edtPwd "$password"
+erase edtConfirmPwd 10
+type_into edtConfirmPwd "$password"
+wait_gone txtPWDNotMatchEnglish
+is_enabled btnOK || fail "Confirm stays disabled for matching passwords"
+type_into edtPwdHint "the usual one"
+snap 03-create-ready
+click btnOK
+
+echo "== log in: a wrong password first"
+wait_for edtPwdHint "Please Enter Password"
+snap 04-login
+click edtPwdHint
+xdotool type --delay 20 "wrong password"
+click btnLogin
+expect_text txtMsg "Login failed: Password incorrect"
+snap 05-login-refused
+click btnOK
+wait_gone txtMsg
+erase edtPwd 20
+xdotool type --delay 20 "$password"
+xdotool key Return
+wait_for btnLock "Lock"
+snap 06-operate
+echo "== Esc locks; log in again; the lock button locks"
+xdotool key Escape
+wait_for edtPwdHint
+is_shown btnLock && fail "the lock button stays after locking"
+click edtPwdHint
+xdotool type --delay 20 "$password"
+click btnLogin
+wait_for btnLock
+click btnLock
+wait_for edtPwdHint
+
+echo "== switch to Chinese, quit, start again"
+click cbLanguage
+click_row cbLanguage 1
+expect_text btnLogin "登录"
+snap 07-login-chinese
+first=$pid
+click btnClose
+ended "$first"
+[ "$status" = 0 ] || fail "the program ended with $status"
+ls "$XDG_RUNTIME_DIR" | grep -q 'corvane-vaultline.d' && fail "the private folder was left behind"
+start
+expect_text btnLogin "登录"
+expect_text edtPwdHint "请输入密码"
+snap 08-restart-chinese
+
+echo "== the vault, as the tool sees it"
+printf '%s\n' "$password" >"$work/password"
+"$tool" ls "$drive" --password-file "$work/password" >/dev/null || fail "the tool cannot open the vault"
+[ "$("$tool" hint "$drive")" = "the usual one" ] || fail "hint: $("$tool" hint "$drive")"
+[ "$("$tool" config "$drive" get language.type --password-file "$work/password")" = chinese ] ||
+    fail "language.type is not chinese"
+
+echo "== a second start"
+second_probe=$work/probe2.txt
+CORVANE_UI_PROBE=$second_probe "$app" --drive "$drive" &
+second=$!
+pids+=("$second")
+PROBE=$second_probe expect_text txtMsg "Corvane Vaultline is already running"
+snap 09-second-start
+PROBE=$second_probe click btnOK
+ended "$second"
+[ "$status" = 0 ] || fail "the second start ended with $status"
+kill -0 "$pid" || fail "the first program ended"
+expect_text btnLogin "登录"
+
+echo "== the drive goes away"
+mv "$drive" "$work/moved"
+expect_text txtMsg 'U盘已被拔出。\n请单击“确定”退出 Corvane Vaultline。'
+snap 10-drive-removed
+click btnOK
+ended "$pid"
+mv "$work/moved" "$drive"
+
+echo "== a root index cut short"
+index=$drive/.CorvaneVaultline/index
+head -c 37 "$index" >"$index.cut" && mv "$index.cut" "$index"
+start
+wait_for txtMsg
+case "$(text_of txtMsg)" in
+    "初始化失败，程序即将关闭！" | "Initialization has failed. The program will now close!") ;;
+    *) fail "expected 801, saw: $(text_of txtMsg)" ;;
+esac
+snap 11-damaged
+click btnOK
+ended "$pid"
+echo "journey passed; screenshots in $out"

@@ -1,0 +1,81 @@
+# Driving corvane-vaultline through its automation probe (CORVANE_UI_PROBE)
+# with xdotool. Source it with PROBE set to the probe's file.
+#
+# The probe's lines (tab-separated):
+#   W <window> <title> <x> <y> <w> <h>
+#   C <window> <name> <kind> <x> <y> <w> <h> <visible> <enabled> <selected> <text>
+#   R <window> <list> <row> <x> <y> <w> <h> <selected> <text>
+# A name is looked up in the newest window that shows it (a modal window
+# over the main window comes after it).
+
+probe_control() { # NAME: the newest visible C line of NAME
+    awk -F'\t' -v n="$1" '$1 == "C" && $3 == n && $9 == 1 { line = $0 } END { print line }' "$PROBE" 2>/dev/null
+}
+
+probe_field() { # NAME FIELD
+    probe_control "$1" | cut -f"$2"
+}
+
+text_of() { probe_field "$1" 12; }
+is_enabled() { [ "$(probe_field "$1" 10)" = 1 ]; }
+is_shown() { [ -n "$(probe_control "$1")" ]; }
+window_count() { grep -c '^W' "$PROBE" 2>/dev/null || true; }
+
+probe_dump() {
+    echo "--- probe:" >&2
+    cut -c1-160 "$PROBE" >&2 2>/dev/null || true
+}
+
+# Waits until NAME is shown (with TEXT, when given).
+wait_for() { # NAME [TEXT]
+    local i
+    for i in $(seq 400); do
+        if is_shown "$1" && { [ $# -lt 2 ] || [ "$(text_of "$1")" = "$2" ]; }; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "timed out waiting for $1${2:+ showing '$2'} (now: '$(text_of "$1")')" >&2
+    probe_dump
+    return 1
+}
+
+wait_gone() { # NAME
+    local i
+    for i in $(seq 400); do
+        is_shown "$1" || return 0
+        sleep 0.05
+    done
+    echo "timed out waiting for $1 to go" >&2
+    probe_dump
+    return 1
+}
+
+click() { # NAME
+    wait_for "$1" || return 1
+    local x y w h
+    read -r x y w h < <(probe_control "$1" | cut -f5-8 | tr '\t' ' ')
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+click_row() { # LIST ROW
+    local i line
+    for i in $(seq 400); do
+        line=$(awk -F'\t' -v n="$1" -v r="$2" '$1 == "R" && $3 == n && $4 == r { l = $0 } END { print l }' "$PROBE")
+        [ -n "$line" ] && break
+        sleep 0.05
+    done
+    [ -n "$line" ] || { echo "no row $2 in $1" >&2; probe_dump; return 1; }
+    local x y w h
+    read -r x y w h < <(echo "$line" | cut -f5-8 | tr '\t' ' ')
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+type_into() { # NAME TEXT: clicks the field and types
+    click "$1"
+    xdotool type --delay 20 "$2"
+}
+
+expect_text() { # NAME TEXT
+    wait_for "$1" "$2" || { echo "FAIL: $1 shows '$(text_of "$1")', expected '$2'" >&2; return 1; }
+}
