@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # A user's first start, under X (xvfb-run), driven through the automation
 # probe: agreement -> create the password (too short, not matching) ->
-# a wrong password -> login -> Esc locks -> login -> Chinese -> quit ->
+# a wrong password -> login -> change the password (Tools menu) -> login ->
+# Esc locks -> login -> lock -> about (Help menu) -> Chinese -> quit ->
 # start again in Chinese. The vaultline tool then opens the vault with the
 # same password and sees the hint and the language. A second start says the
 # program runs; a drive moved away closes it; a drive whose root index is
-# cut short shows 801. Screenshots of each page stay in the output folder.
+# cut short shows 801, and a vault without a configuration file gets its
+# settings written at start. Screenshots of each page stay in the output folder.
 #
-#   journey_start.sh <corvane-vaultline> <vaultline> <screenshot> <output folder>
+#   journey_start.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
-app=$1 tool=$2 shot=$3 out=$4
+app=$1 tool=$2 shot=$3 fixtures=$4 out=$5
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out"
@@ -103,6 +105,27 @@ xdotool type --delay 20 "$password"
 xdotool key Return
 wait_for btnLock "Lock"
 snap 06-operate
+echo "== change the password from the Tools menu"
+new_password='Another One 8'
+click btnTool
+click_row_text listMenu "Change Password"
+wait_for edtOldPwd
+snap 06b-change-password
+type_into edtOldPwd "$password"
+type_into edtNewPwd "$new_password"
+type_into edtNewPwdAgain "$new_password"
+type_into edtPwdHint "the new one"
+for _ in $(seq 100); do is_enabled btnOK && break; sleep 0.05; done
+click btnOK
+expect_text txtMsg "Password change successful!"
+click btnOK
+wait_for edtPwdHint "Please Enter Password"
+password=$new_password
+click edtPwdHint
+xdotool type --delay 20 "$password"
+click btnLogin
+wait_for btnLock "Lock"
+
 echo "== Esc locks; log in again; the lock button locks"
 xdotool key Escape
 wait_for edtPwdHint
@@ -113,6 +136,14 @@ click btnLogin
 wait_for btnLock
 click btnLock
 wait_for edtPwdHint
+
+echo "== the about window, from the Help menu of the login page"
+click btnHelp
+click_row_text listMenu "About"
+expect_text txtTitle "Corvane Vaultline-v2.0.5"
+snap 07a-about
+click btnClose
+wait_gone txtCopyright
 
 echo "== switch to Chinese, quit, start again"
 click cbLanguage
@@ -132,7 +163,7 @@ snap 08-restart-chinese
 echo "== the vault, as the tool sees it"
 printf '%s\n' "$password" >"$work/password"
 "$tool" ls "$drive" --password-file "$work/password" >/dev/null || fail "the tool cannot open the vault"
-[ "$("$tool" hint "$drive")" = "the usual one" ] || fail "hint: $("$tool" hint "$drive")"
+[ "$("$tool" hint "$drive")" = "the new one" ] || fail "hint: $("$tool" hint "$drive")"
 [ "$("$tool" config "$drive" get language.type --password-file "$work/password")" = chinese ] ||
     fail "language.type is not chinese"
 
@@ -169,4 +200,17 @@ esac
 snap 11-damaged
 click btnOK
 ended "$pid"
+echo "== a vault without a configuration file gets its settings at start"
+rm -rf "$drive"
+mkdir -p "$drive"
+cp -r "$fixtures/vault-quirks/.CorvaneVaultline" "$drive/"
+start
+wait_for btnLogin
+click btnClose
+ended "$pid"
+printf '%s\n' 'Another-Pass-2' >"$work/quirks-password"
+[ "$("$tool" config "$drive" get back.number --password-file "$work/quirks-password")" = 5 ] ||
+    fail "back.number was not written"
+[ "$("$tool" config "$drive" get language.type --password-file "$work/quirks-password")" = english ] ||
+    fail "language.type was not written"
 echo "journey passed; screenshots in $out"

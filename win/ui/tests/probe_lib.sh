@@ -53,6 +53,10 @@ wait_gone() { # NAME
 
 click() { # NAME
     wait_for "$1" || return 1
+    # The probe is rewritten within 100 ms of a change: wait that long, so
+    # a layout that just moved (a row shown or hidden) is where we click.
+    sleep 0.15
+    wait_for "$1" || return 1
     local x y w h
     read -r x y w h < <(probe_control "$1" | cut -f5-8 | tr '\t' ' ')
     xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
@@ -66,6 +70,19 @@ click_row() { # LIST ROW
         sleep 0.05
     done
     [ -n "$line" ] || { echo "no row $2 in $1" >&2; probe_dump; return 1; }
+    local x y w h
+    read -r x y w h < <(echo "$line" | cut -f5-8 | tr '\t' ' ')
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+click_row_text() { # LIST TEXT: the row showing TEXT
+    local i line
+    for i in $(seq 400); do
+        line=$(awk -F'\t' -v n="$1" -v t="$2" '$1 == "R" && $3 == n && $10 == t { l = $0 } END { print l }' "$PROBE")
+        [ -n "$line" ] && break
+        sleep 0.05
+    done
+    [ -n "$line" ] || { echo "no row '$2' in $1" >&2; probe_dump; return 1; }
     local x y w h
     read -r x y w h < <(echo "$line" | cut -f5-8 | tr '\t' ' ')
     xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
