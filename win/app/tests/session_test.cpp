@@ -272,3 +272,20 @@ TEST_F(Session, DriveSpaceAndKindOfTheDrive)
     SessionSetDrive("/proc");
     EXPECT_EQ(GetVaultVolumeKind(), kVolumeOther);
 }
+
+// The password crosses to the core as UTF-8: the tool, given the same
+// text, opens the vault the program created.
+TEST_F(Session, ANonAsciiPasswordOpensInTheTool)
+{
+    const std::string password = "Pässwort 密码 7";
+    ASSERT_EQ(Mount(), MountOutcome::NoVaultYet);
+    ASSERT_EQ(SessionCreateVault(password, "hint"), 0);
+    ASSERT_EQ(fs_umount(), 0);
+    mounted_ = false;
+    WriteText(root_ + "/password", password + "\n");
+    std::string ls = std::string(VAULTLINE_TOOL) + " ls '" + drive_ + "' --password-file '" + root_ +
+                     "/password' >/dev/null";
+    EXPECT_EQ(std::system(ls.c_str()), 0);
+    WriteText(root_ + "/password", "Passwort 密码 7\n");
+    EXPECT_NE(std::system(ls.c_str()), 0) << "a different password is refused";
+}
