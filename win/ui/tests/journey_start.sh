@@ -3,9 +3,10 @@
 # probe: agreement -> create the password (too short, not matching) ->
 # a wrong password -> login -> change the password (Tools menu) -> login ->
 # Esc locks -> login -> lock -> about (Help menu) -> Chinese -> quit ->
-# start again in Chinese. The vaultline tool then opens the vault with the
-# same password and sees the hint and the language. A second start says the
-# program runs; a drive moved away closes it; a drive whose root index is
+# start again in Chinese. Meanwhile the vaultline tool may not change the
+# vault; a second start says the program runs; after quitting, the tool
+# opens the vault with the same password and sees the hint and the
+# language. A drive moved away closes the program; a drive whose root index is
 # cut short shows 801, and a vault without a configuration file gets its
 # settings written at start. Screenshots of each page stay in the output folder.
 #
@@ -160,12 +161,12 @@ expect_text btnLogin "登录"
 expect_text edtPwdHint "请输入密码"
 snap 08-restart-chinese
 
-echo "== the vault, as the tool sees it"
+echo "== the program holds the vault: the tool may not change it meanwhile"
 printf '%s\n' "$password" >"$work/password"
-"$tool" ls "$drive" --password-file "$work/password" >/dev/null || fail "the tool cannot open the vault"
-[ "$("$tool" hint "$drive")" = "the new one" ] || fail "hint: $("$tool" hint "$drive")"
-[ "$("$tool" config "$drive" get language.type --password-file "$work/password")" = chinese ] ||
-    fail "language.type is not chinese"
+if "$tool" mkdir "$drive" intruder --password-file "$work/password" 2>"$work/refused"; then
+    fail "the tool changed the vault while the program ran"
+fi
+grep -q "in use by another program" "$work/refused" || fail "refused without saying why: $(cat "$work/refused")"
 
 echo "== a second start"
 second_probe=$work/probe2.txt
@@ -180,7 +181,17 @@ ended "$second"
 kill -0 "$pid" || fail "the first program ended"
 expect_text btnLogin "登录"
 
+echo "== quit; the vault, as the tool sees it"
+click btnClose
+ended "$pid"
+"$tool" ls "$drive" --password-file "$work/password" >/dev/null || fail "the tool cannot open the vault"
+[ "$("$tool" hint "$drive")" = "the new one" ] || fail "hint: $("$tool" hint "$drive")"
+[ "$("$tool" config "$drive" get language.type --password-file "$work/password")" = chinese ] ||
+    fail "language.type is not chinese"
+
 echo "== the drive goes away"
+start
+expect_text btnLogin "登录"
 mv "$drive" "$work/moved"
 expect_text txtMsg 'U盘已被拔出。\n请单击“确定”退出 Corvane Vaultline。'
 snap 10-drive-removed
