@@ -5,7 +5,7 @@
 // is refused with its own message and the rest goes on), and every
 // destination that already exists is found; when one exists and no policy
 // was given, nothing is written. Files are then written below the target
-// folder through host_write, which never leaves it, for the owner only
+// folder through os::write_file_at, which never leaves it, for the owner only
 // unless --umask-modes.
 #include <cerrno>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include "conflicts.h"
 #include "fs/fs.h"
 #include "host_tree.h"
-#include "host_write.h"
+#include "platform/os/safe_write.h"
 #include "interrupt.h"
 #include "names.h"
 #include "parallel.h"
@@ -166,7 +166,7 @@ class open_folder {
         if (fd_ >= 0 && steps == steps_)
             return fd_;
         forget();
-        fd_ = open_folder_steps(root_fd_, steps, true, folder_mode);
+        fd_ = os::open_folder_steps(root_fd_, steps, true, folder_mode);
         if (fd_ >= 0)
             steps_ = steps;
         return fd_;
@@ -186,7 +186,7 @@ class open_folder {
 
 struct get_options {
     std::string root;
-    host_modes modes;
+    os::host_modes modes;
     bool quiet = false;
 };
 
@@ -212,16 +212,16 @@ void write_item(open_folder &folders, const get_options &opt, const get_item &it
         int fd = openat(dir, item.steps.back().c_str(),
                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
-            remove_stale_temporaries(fd);
+            os::remove_stale_temporaries(fd);
             close(fd);
         }
         return;
     }
     std::string why;
-    int r = write_file_at(dir, item.steps.back(), item.exists, item.entry.time, opt.modes.file,
+    int r = os::write_file_at(dir, item.steps.back(), item.exists, item.entry.time, opt.modes.file,
                           [&](int fd) {
                               auto sink = [fd](const char *p, size_t n) {
-                                  return write_all(fd, p, n);
+                                  return os::write_all(fd, p, n, interrupted);
                               };
                               return read_vault_file(item.source, item.entry.size, sink, bar, why);
                           });
@@ -232,7 +232,7 @@ void write_item(open_folder &folders, const get_options &opt, const get_item &it
 
 void carry_out(const get_options &opt, const get_plan &plan, failure_count &failures)
 {
-    if (make_host_folders(opt.root, opt.modes.folder) < 0) {
+    if (os::make_host_folders(opt.root, opt.modes.folder) < 0) {
         failures.fail(opt.root, "cannot create the folder: " + host_reason(errno));
         return;
     }
@@ -241,7 +241,7 @@ void carry_out(const get_options &opt, const get_plan &plan, failure_count &fail
         failures.fail(opt.root, host_reason(errno));
         return;
     }
-    remove_stale_temporaries(root_fd);
+    os::remove_stale_temporaries(root_fd);
     {
         // The folders first, parents before children; then the files,
         // several at a time, each thread with the folder it last wrote in.
@@ -305,7 +305,7 @@ int run_get(const invocation &inv)
     if (r != EXIT_OK)
         return r;
     const std::string *to = inv.value("to");
-    get_options opt{to ? *to : ".", inv.flag("umask-modes") ? usual_modes : owner_only_modes,
+    get_options opt{to ? *to : ".", inv.flag("umask-modes") ? os::usual_modes : os::owner_only_modes,
                     inv.quiet()};
     if (!check_target(opt.root, inv.drive()))
         return EXIT_FAILED;
@@ -365,7 +365,7 @@ int run_cat(const invocation &inv)
     }
     progress_bar none(false, entry.size);
     std::string why;
-    auto to_stdout = [](const char *p, size_t n) { return write_all(STDOUT_FILENO, p, n); };
+    auto to_stdout = [](const char *p, size_t n) { return os::write_all(STDOUT_FILENO, p, n, interrupted); };
     if (read_vault_file(path, entry.size, to_stdout, none, why) < 0) {
         report(shown(path), why);
         return EXIT_FAILED;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "host_tree.h"
-#include "host_write.h"
+#include "platform/os/safe_write.h"
 #include "interrupt.h"
 #include "report.h"
 
@@ -57,7 +57,7 @@ int copy_file(const std::string &src, const std::string &dst, progress_bar &bar)
             return fail_keep(in, out);
         if (n == 0)
             break;
-        if (write_all(out, buf.get(), static_cast<size_t>(n)) < 0)
+        if (os::write_all(out, buf.get(), static_cast<size_t>(n), interrupted) < 0)
             return fail_keep(in, out);
         bar.add(static_cast<uint64_t>(n));
     }

@@ -11,8 +11,9 @@ TEST(Commands, EveryMenuItemHasACommand)
         const MenuDef *m = FindMenu(key);
         ASSERT_NE(m, nullptr) << key;
         for (int type : m->items) {
-            if (type != 0)
+            if (type != 0) {
                 EXPECT_NE(FindCommand(type), nullptr) << "menu " << key << " item " << type;
+            }
         }
     }
     EXPECT_EQ(FindCommand(7), nullptr);

@@ -2,8 +2,8 @@
 // it: every step below the target is opened relative to its parent and
 // symbolic links are not followed, so a link planted inside the target
 // cannot redirect a write elsewhere.
-#ifndef CLI_HOST_WRITE_H
-#define CLI_HOST_WRITE_H
+#ifndef PLATFORM_OS_SAFE_WRITE_H
+#define PLATFORM_OS_SAFE_WRITE_H
 
 #include <cstdint>
 #include <functional>
@@ -11,9 +11,12 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace os {
+
 // The modes new files and folders are created with (the umask still
-// applies). A vault cannot say who may read a file, so the tool makes
-// them for the owner only unless asked for the usual modes.
+// applies). Files decrypted out of a vault are made for the owner only
+// unless the user asks for the usual modes: the vault cannot say who may
+// read a file.
 struct host_modes {
     mode_t file = 0600;
     mode_t folder = 0700;
@@ -42,7 +45,10 @@ int remove_stale_temporaries(int folder_fd);
 // Makes path and any missing parents, as mkdir -p does. -1 with errno.
 int make_host_folders(const std::string &path, mode_t folder_mode);
 
-// Writes all n bytes to fd, retrying short writes. -1 with errno.
-int write_all(int fd, const char *bytes, size_t n);
+// Writes all n bytes to fd, retrying short writes and interrupted ones
+// unless stop (when given) says the user asked to stop. -1 with errno.
+int write_all(int fd, const char *bytes, size_t n, bool (*stop)() = nullptr);
+
+} // namespace os
 
 #endif

@@ -1,5 +1,5 @@
 // Safe creation of computer files below a target folder.
-#include "host_write.h"
+#include "safe_write.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "interrupt.h"
+namespace os {
 
 namespace {
 
@@ -173,11 +173,11 @@ int write_file_at(int folder_fd, const std::string &name, bool replace, int64_t 
     return r;
 }
 
-int write_all(int fd, const char *bytes, size_t n)
+int write_all(int fd, const char *bytes, size_t n, bool (*stop)())
 {
     for (size_t done = 0; done < n;) {
         ssize_t w = write(fd, bytes + done, n - done);
-        if (w < 0 && errno == EINTR && !interrupted())
+        if (w < 0 && errno == EINTR && !(stop && stop()))
             continue;
         if (w < 0)
             return -1;
@@ -185,3 +185,5 @@ int write_all(int fd, const char *bytes, size_t n)
     }
     return 0;
 }
+
+} // namespace os
