@@ -9,16 +9,14 @@
 
 namespace os {
 
-static bool is_mounted_at(const std::string &path)
-{
+static bool is_mounted_at(const std::string &path) {
     for (const mount_entry &m : read_mounts())
         if (m.mount_point == path)
             return true;
     return false;
 }
 
-bool drive_presence::watch(const std::string &path)
-{
+bool drive_presence::watch(const std::string &path) {
     char real[PATH_MAX];
     if (!realpath(path.c_str(), real))
         return false;
@@ -36,8 +34,7 @@ bool drive_presence::watch(const std::string &path)
     return true;
 }
 
-bool drive_presence::present() const
-{
+bool drive_presence::present() const {
     struct stat st;
     if (path_.empty() || os_host.stat(path_.c_str(), &st) < 0)
         return false;

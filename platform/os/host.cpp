@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <cstring>
 
-static int posix_open(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-static int posix_mkdir(const char *path, mode_t mode) { return ::mkdir(path, mode); }
+static int posix_open(const char *path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+static int posix_mkdir(const char *path, mode_t mode) {
+    return ::mkdir(path, mode);
+}
 
-static int posix_read_text(const char *path, std::string *text)
-{
+static int posix_read_text(const char *path, std::string *text) {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -33,8 +36,7 @@ static int posix_read_text(const char *path, std::string *text)
     }
 }
 
-static int posix_list_dir(const char *path, std::vector<std::string> *names)
-{
+static int posix_list_dir(const char *path, std::vector<std::string> *names) {
     DIR *d = ::opendir(path);
     if (!d)
         return -1;
@@ -55,8 +57,7 @@ static int posix_list_dir(const char *path, std::vector<std::string> *names)
 // FUSE and network ones) answer EINVAL, and then a link and an unlink do
 // the same for files (link fails with EEXIST), at the cost of a moment in
 // which both names exist.
-static int posix_rename_noreplace(const char *from, const char *to)
-{
+static int posix_rename_noreplace(const char *from, const char *to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
@@ -77,8 +78,20 @@ static int posix_rename_noreplace(const char *from, const char *to)
 }
 
 const os_host_ops os_host_posix = {
-    posix_open,  ::close,  ::flock,  ::fstat,  ::stat,  ::lstat,          ::statvfs,
-    posix_mkdir, ::rmdir,  ::unlink, posix_rename_noreplace, ::read, ::write, posix_list_dir,
+    posix_open,
+    ::close,
+    ::flock,
+    ::fstat,
+    ::stat,
+    ::lstat,
+    ::statvfs,
+    posix_mkdir,
+    ::rmdir,
+    ::unlink,
+    posix_rename_noreplace,
+    ::read,
+    ::write,
+    posix_list_dir,
     posix_read_text,
 };
 

@@ -9,8 +9,7 @@
 
 namespace os {
 
-instance_lock::result instance_lock::acquire(const std::string &folder, const std::string &name)
-{
+instance_lock::result instance_lock::acquire(const std::string &folder, const std::string &name) {
     release();
     std::string path = folder + "/" + name + ".lock";
     int fd = os_host.open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -26,8 +25,7 @@ instance_lock::result instance_lock::acquire(const std::string &folder, const st
     return acquired;
 }
 
-void instance_lock::release()
-{
+void instance_lock::release() {
     if (fd_ >= 0)
         os_host.close(fd_); // closing drops the lock
     fd_ = -1;

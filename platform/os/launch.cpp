@@ -4,8 +4,7 @@
 
 namespace os {
 
-static bool launch_uri(const char *uri, std::string *error)
-{
+static bool launch_uri(const char *uri, std::string *error) {
     GError *err = nullptr;
     gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &err);
     if (!ok) {
@@ -16,8 +15,7 @@ static bool launch_uri(const char *uri, std::string *error)
     return ok;
 }
 
-bool launch_document(const std::string &path, std::string *error)
-{
+bool launch_document(const std::string &path, std::string *error) {
     GFile *file = g_file_new_for_path(path.c_str());
     char *uri = g_file_get_uri(file);
     bool ok = launch_uri(uri, error);
@@ -26,8 +24,7 @@ bool launch_document(const std::string &path, std::string *error)
     return ok;
 }
 
-bool launch_address(const std::string &address, std::string *error)
-{
+bool launch_address(const std::string &address, std::string *error) {
     return launch_uri(address.c_str(), error);
 }
 

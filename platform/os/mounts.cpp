@@ -9,15 +9,14 @@
 namespace os {
 
 // mountinfo writes space, tab, newline and backslash as "\ooo".
-static std::string unescape_octal(std::string_view s)
-{
+static std::string unescape_octal(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' &&
-            s[i + 1] <= '3' && s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' &&
-            s[i + 3] <= '7') {
-            out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' &&
+            s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
+            out +=
+                static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
             i += 3;
         } else {
             out += s[i];
@@ -26,8 +25,7 @@ static std::string unescape_octal(std::string_view s)
     return out;
 }
 
-static std::vector<std::string_view> split_spaces(std::string_view line)
-{
+static std::vector<std::string_view> split_spaces(std::string_view line) {
     std::vector<std::string_view> fields;
     size_t i = 0;
     while (i < line.size()) {
@@ -43,8 +41,7 @@ static std::vector<std::string_view> split_spaces(std::string_view line)
 }
 
 // A line: id parent major:minor root mount-point options [optional...] - type source super-options
-std::vector<mount_entry> parse_mountinfo(std::string_view text)
-{
+std::vector<mount_entry> parse_mountinfo(std::string_view text) {
     std::vector<mount_entry> mounts;
     while (!text.empty()) {
         size_t nl = text.find('\n');
@@ -70,16 +67,14 @@ std::vector<mount_entry> parse_mountinfo(std::string_view text)
     return mounts;
 }
 
-std::vector<mount_entry> read_mounts()
-{
+std::vector<mount_entry> read_mounts() {
     std::string text;
     if (os_host.read_text("/proc/self/mountinfo", &text) < 0)
         return {};
     return parse_mountinfo(text);
 }
 
-bool path_has_prefix(std::string_view path, std::string_view prefix)
-{
+bool path_has_prefix(std::string_view path, std::string_view prefix) {
     while (prefix.size() > 1 && prefix.back() == '/')
         prefix.remove_suffix(1);
     if (prefix == "/")
@@ -89,8 +84,7 @@ bool path_has_prefix(std::string_view path, std::string_view prefix)
     return path.size() == prefix.size() || path[prefix.size()] == '/';
 }
 
-const mount_entry *mount_holding(const std::vector<mount_entry> &mounts, std::string_view path)
-{
+const mount_entry *mount_holding(const std::vector<mount_entry> &mounts, std::string_view path) {
     const mount_entry *best = nullptr;
     for (const mount_entry &m : mounts)
         if (path_has_prefix(path, m.mount_point) &&
@@ -99,44 +93,40 @@ const mount_entry *mount_holding(const std::vector<mount_entry> &mounts, std::st
     return best;
 }
 
-static std::string real_path(const std::string &path)
-{
+static std::string real_path(const std::string &path) {
     char buf[PATH_MAX];
     if (!realpath(path.c_str(), buf))
         return {};
     return buf;
 }
 
-std::string drive_root_of(const std::string &path)
-{
+// The mount entry that holds an existing path (links resolved); false with
+// errno when there is none.
+static bool entry_holding(const std::string &path, mount_entry *out) {
     std::string real = real_path(path);
     if (real.empty())
-        return {};
+        return false;
     std::vector<mount_entry> mounts = read_mounts();
     const mount_entry *m = mount_holding(mounts, real);
     if (!m) {
         errno = ENOENT;
-        return {};
+        return false;
     }
-    return m->mount_point;
+    *out = *m;
+    return true;
 }
 
-std::string file_system_type(const std::string &path)
-{
-    std::string real = real_path(path);
-    if (real.empty())
-        return {};
-    std::vector<mount_entry> mounts = read_mounts();
-    const mount_entry *m = mount_holding(mounts, real);
-    if (!m) {
-        errno = ENOENT;
-        return {};
-    }
-    return m->type;
+std::string drive_root_of(const std::string &path) {
+    mount_entry m;
+    return entry_holding(path, &m) ? m.mount_point : std::string();
 }
 
-bool has_4gib_file_limit(std::string_view type)
-{
+std::string file_system_type(const std::string &path) {
+    mount_entry m;
+    return entry_holding(path, &m) ? m.type : std::string();
+}
+
+bool has_4gib_file_limit(std::string_view type) {
     return type == "vfat" || type == "msdos" || type == "fat" || type == "umsdos";
 }
 

@@ -8,13 +8,11 @@
 
 namespace os {
 
-static bool is_private(const struct stat &st)
-{
+static bool is_private(const struct stat &st) {
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-std::string make_private_folder(const std::string &parent, const std::string &name)
-{
+std::string make_private_folder(const std::string &parent, const std::string &name) {
     std::string path = parent;
     if (path.empty() || path.back() != '/')
         path += '/';

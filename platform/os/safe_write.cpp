@@ -14,16 +14,14 @@ namespace os {
 
 namespace {
 
-int open_step(int parent, const std::string &name)
-{
+int open_step(int parent, const std::string &name) {
     return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 constexpr std::string_view temporary_marker = ".vaultline-";
 
 // Creates a file with a fresh name of the form ".<name>.vaultline-PID-N".
-int create_temporary(int folder_fd, const std::string &name, mode_t mode, std::string &temp)
-{
+int create_temporary(int folder_fd, const std::string &name, mode_t mode, std::string &temp) {
     static const std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < 100; attempt++) {
         temp = "." + name.substr(0, 200) + std::string(temporary_marker) + pid + "-" +
@@ -39,8 +37,7 @@ int create_temporary(int folder_fd, const std::string &name, mode_t mode, std::s
 
 // Renames temp to name without replacing an existing file. Some file
 // systems lack RENAME_NOREPLACE; a hard link gives the same guarantee there.
-int rename_no_replace(int folder_fd, const std::string &temp, const std::string &name)
-{
+int rename_no_replace(int folder_fd, const std::string &temp, const std::string &name) {
     if (renameat2(folder_fd, temp.c_str(), folder_fd, name.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
@@ -51,8 +48,7 @@ int rename_no_replace(int folder_fd, const std::string &temp, const std::string 
     return 0;
 }
 
-int finish_file(int fd, bool replace, int64_t mtime)
-{
+int finish_file(int fd, bool replace, int64_t mtime) {
     if (mtime >= 0) {
         struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
         futimens(fd, times);
@@ -65,8 +61,7 @@ int finish_file(int fd, bool replace, int64_t mtime)
 
 // The process id in a temporary file's name, or 0 when the name is not
 // one of ours.
-pid_t temporary_owner(std::string_view name)
-{
+pid_t temporary_owner(std::string_view name) {
     size_t at = name.rfind(temporary_marker);
     if (name.empty() || name[0] != '.' || at == std::string_view::npos)
         return 0;
@@ -79,12 +74,13 @@ pid_t temporary_owner(std::string_view name)
     return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
 }
 
-bool running(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+bool running(pid_t pid) {
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 } // namespace
 
-int remove_stale_temporaries(int folder_fd)
-{
+int remove_stale_temporaries(int folder_fd) {
     int fd = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
     if (!d) {
@@ -106,8 +102,7 @@ int remove_stale_temporaries(int folder_fd)
     return removed;
 }
 
-int make_host_folders(const std::string &path, mode_t folder_mode)
-{
+int make_host_folders(const std::string &path, mode_t folder_mode) {
     for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         std::string part = path.substr(0, end);
         if (!part.empty() && mkdir(part.c_str(), folder_mode) < 0 && errno != EEXIST)
@@ -126,8 +121,7 @@ int make_host_folders(const std::string &path, mode_t folder_mode)
 }
 
 int open_folder_steps(int root_fd, const std::vector<std::string> &steps, bool create,
-                      mode_t folder_mode)
-{
+                      mode_t folder_mode) {
     int fd = dup(root_fd);
     for (const std::string &step : steps) {
         if (fd < 0)
@@ -148,8 +142,7 @@ int open_folder_steps(int root_fd, const std::vector<std::string> &steps, bool c
 }
 
 int write_file_at(int folder_fd, const std::string &name, bool replace, int64_t mtime,
-                  mode_t file_mode, const std::function<int(int fd)> &fill)
-{
+                  mode_t file_mode, const std::function<int(int fd)> &fill) {
     std::string temp;
     int fd = create_temporary(folder_fd, name, file_mode, temp);
     if (fd < 0)
@@ -173,8 +166,7 @@ int write_file_at(int folder_fd, const std::string &name, bool replace, int64_t 
     return r;
 }
 
-int write_all(int fd, const char *bytes, size_t n, bool (*stop)())
-{
+int write_all(int fd, const char *bytes, size_t n, bool (*stop)()) {
     for (size_t done = 0; done < n;) {
         ssize_t w = write(fd, bytes + done, n - done);
         if (w < 0 && errno == EINTR && !(stop && stop()))

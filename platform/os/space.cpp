@@ -4,8 +4,7 @@
 
 namespace os {
 
-bool query_drive_space(const std::string &path, drive_space *out)
-{
+bool query_drive_space(const std::string &path, drive_space *out) {
     struct statvfs st;
     if (os_host.statvfs(path.c_str(), &st) < 0)
         return false;

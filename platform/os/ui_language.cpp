@@ -5,8 +5,7 @@
 
 namespace os {
 
-static std::string lower(std::string_view s)
-{
+static std::string lower(std::string_view s) {
     std::string out(s);
     for (char &c : out)
         if (c >= 'A' && c <= 'Z')
@@ -14,8 +13,7 @@ static std::string lower(std::string_view s)
     return out;
 }
 
-int ui_language_of_locale(std::string_view locale)
-{
+int ui_language_of_locale(std::string_view locale) {
     std::string l = lower(locale);
     if (l.rfind("zh", 0) != 0 || (l.size() > 2 && l[2] != '_' && l[2] != '-' && l[2] != '.'))
         return language_english;
@@ -26,14 +24,12 @@ int ui_language_of_locale(std::string_view locale)
     return language_simplified_chinese;
 }
 
-static const char *env(const char *name)
-{
+static const char *env(const char *name) {
     const char *v = getenv(name);
     return v && *v ? v : nullptr;
 }
 
-int ui_language()
-{
+int ui_language() {
     const char *locale = env("LC_ALL");
     if (!locale)
         locale = env("LC_MESSAGES");
@@ -41,7 +37,8 @@ int ui_language()
         locale = env("LANG");
     // LANGUAGE is a list of preferences, honoured only under a real locale.
     const char *language = env("LANGUAGE");
-    bool c_locale = !locale || std::string_view(locale) == "C" || std::string_view(locale) == "POSIX";
+    bool c_locale =
+        !locale || std::string_view(locale) == "C" || std::string_view(locale) == "POSIX";
     if (language && !c_locale) {
         std::string_view first(language);
         first = first.substr(0, first.find(':'));

@@ -81,7 +81,8 @@ struct Writer {
                '\t' + std::to_string(r.Width()) + '\t' + std::to_string(r.Height());
     }
 
-    void Row(const std::string &list, int index, const Rect &r, bool selected, std::string_view text) {
+    void Row(const std::string &list, int index, const Rect &r, bool selected,
+             std::string_view text) {
         out += "R\t" + window + '\t' + ProbeEscape(list) + '\t' + std::to_string(index);
         Rect4(r);
         out += std::string("\t") + (selected ? "1" : "0") + '\t' + ProbeEscape(text) + '\n';
@@ -116,8 +117,9 @@ struct Writer {
         if (!c.GetName().empty()) {
             out += "C\t" + window + '\t' + ProbeEscape(c.GetName()) + '\t' + Kind(c);
             Rect4(c.GetPos());
-            out += std::string("\t") + (IsShown(c) ? "1" : "0") + '\t' + (c.IsEnabled() ? "1" : "0") +
-                   '\t' + (IsSelected(c) ? "1" : "0") + '\t' + ProbeEscape(ShownText(c)) + '\n';
+            out += std::string("\t") + (IsShown(c) ? "1" : "0") + '\t' +
+                   (c.IsEnabled() ? "1" : "0") + '\t' + (IsSelected(c) ? "1" : "0") + '\t' +
+                   ProbeEscape(ShownText(c)) + '\n';
         }
         Rows(c);
         // A list's rows are described by R lines, not as controls.
@@ -141,9 +143,9 @@ std::string DescribeShownWindows() {
             continue;
         Rect r = GetWindowRect(hwnd);
         std::string id = std::to_string(hwnd);
-        out += "W\t" + id + '\t' + ProbeEscape(GetWindowTitle(hwnd)) + '\t' + std::to_string(r.left) +
-               '\t' + std::to_string(r.top) + '\t' + std::to_string(r.Width()) + '\t' +
-               std::to_string(r.Height()) + '\n';
+        out += "W\t" + id + '\t' + ProbeEscape(GetWindowTitle(hwnd)) + '\t' +
+               std::to_string(r.left) + '\t' + std::to_string(r.top) + '\t' +
+               std::to_string(r.Width()) + '\t' + std::to_string(r.Height()) + '\n';
         CPaintManager &pm = wnd->GetPaintManager();
         pm.LayoutIfNeeded();
         if (CControlUI *root = pm.GetRoot()) {

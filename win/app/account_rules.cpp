@@ -1,9 +1,10 @@
 #include "account_rules.h"
 
-static bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+static bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
-int CountChars(std::string_view utf8)
-{
+int CountChars(std::string_view utf8) {
     int n = 0;
     for (unsigned char c : utf8)
         if (!IsContinuation(c))
@@ -11,8 +12,7 @@ int CountChars(std::string_view utf8)
     return n;
 }
 
-std::string CutToChars(std::string_view utf8, int max)
-{
+std::string CutToChars(std::string_view utf8, int max) {
     int n = 0;
     for (size_t i = 0; i < utf8.size(); ++i) {
         if (IsContinuation(static_cast<unsigned char>(utf8[i])))
@@ -24,8 +24,7 @@ std::string CutToChars(std::string_view utf8, int max)
     return std::string(utf8);
 }
 
-Strength PasswordStrength(std::string_view password)
-{
+Strength PasswordStrength(std::string_view password) {
     if (password.empty())
         return Strength::None;
     size_t digits = 0, lower = 0, upper = 0;
@@ -42,8 +41,7 @@ Strength PasswordStrength(std::string_view password)
     return Strength::Normal;
 }
 
-EntryCheck ValidateEntries(std::string_view newPassword, std::string_view again)
-{
+EntryCheck ValidateEntries(std::string_view newPassword, std::string_view again) {
     if (again.empty())
         return {0, false};
     if (newPassword.empty())

@@ -40,24 +40,21 @@ const MenuDef kMenus[] = {
 
 } // namespace
 
-const Command *FindCommand(int type)
-{
+const Command *FindCommand(int type) {
     for (const Command &c : kCommands)
         if (c.type == type)
             return &c;
     return nullptr;
 }
 
-const MenuDef *FindMenu(int key)
-{
+const MenuDef *FindMenu(int key) {
     for (const MenuDef &m : kMenus)
         if (m.key == key)
             return &m;
     return nullptr;
 }
 
-bool IsCommandEnabled(int type, const MenuState &s)
-{
+bool IsCommandEnabled(int type, const MenuState &s) {
     if (type == 6 || type == 42)
         return true; // Quit and About, always
     if (s.page == 1)
@@ -65,9 +62,18 @@ bool IsCommandEnabled(int type, const MenuState &s)
     const bool operate = s.page == 2;
     const bool inFolder = operate && !s.homeView;
     switch (type) {
-    case 2: case 3: case 18: case 22: case 23: case 24:
+    case 2:
+    case 3:
+    case 18:
+    case 22:
+    case 23:
+    case 24:
         return inFolder;
-    case 4: case 12: case 13: case 16: case 17:
+    case 4:
+    case 12:
+    case 13:
+    case 16:
+    case 17:
         return inFolder && s.vaultSelection > 0;
     case 15:
         return inFolder && s.vaultSelection == 1;
@@ -77,9 +83,15 @@ bool IsCommandEnabled(int type, const MenuState &s)
         if (s.clipboardFiles)
             return true;
         return s.clipboardVault && s.paneAcceptsPaste;
-    case 5: case 32: case 33: case 34: case 36:
+    case 5:
+    case 32:
+    case 33:
+    case 34:
+    case 36:
         return operate;
-    case 35: case 52: case 53:
+    case 35:
+    case 52:
+    case 53:
         return true; // every page but the login page
     default:
         return false;

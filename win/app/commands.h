@@ -43,8 +43,8 @@ enum class DirectAction {
 struct Command {
     int type;
     int textId;
-    int icon;        // "%d.png" when enabled, icon + 20 when disabled; 0: none
-    unsigned post;   // the message posted, or 0
+    int icon;      // "%d.png" when enabled, icon + 20 when disabled; 0: none
+    unsigned post; // the message posted, or 0
     DirectAction direct;
 };
 
@@ -63,9 +63,9 @@ constexpr int kMenuFile = 1, kMenuEdit = 11, kMenuView = 21, kMenuTools = 31, kM
 
 // What the enabling rule looks at.
 struct MenuState {
-    int page = 1;               // 0 agreement, 1 login, 2 operate
-    bool homeView = true;       // the vault pane shows its home view
-    int vaultSelection = 0;     // selected items in the vault pane
+    int page = 1;                  // 0 agreement, 1 login, 2 operate
+    bool homeView = true;          // the vault pane shows its home view
+    int vaultSelection = 0;        // selected items in the vault pane
     bool clipboardFiles = false;   // the desktop clipboard holds files
     bool clipboardVault = false;   // the program's own items, or an internal copy/cut
     bool paneAcceptsPaste = false; // the vault pane can take a paste now

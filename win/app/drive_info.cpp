@@ -6,8 +6,7 @@
 #include "platform/os/space.h"
 #include "session.h"
 
-bool GetDriveSpace(const std::string &drive, uint64_t *free, uint64_t *total)
-{
+bool GetDriveSpace(const std::string &drive, uint64_t *free, uint64_t *total) {
     os::drive_space s;
     if (!os::query_drive_space(drive, &s))
         return false;
@@ -16,8 +15,7 @@ bool GetDriveSpace(const std::string &drive, uint64_t *free, uint64_t *total)
     return true;
 }
 
-VolumeKind VolumeKindOfType(std::string_view type)
-{
+VolumeKind VolumeKindOfType(std::string_view type) {
     if (type.empty())
         return kVolumeUnknown;
     if (os::has_4gib_file_limit(type))
@@ -29,15 +27,15 @@ VolumeKind VolumeKindOfType(std::string_view type)
     return kVolumeOther;
 }
 
-VolumeKind GetVolumeKind(const std::string &path)
-{
+VolumeKind GetVolumeKind(const std::string &path) {
     return VolumeKindOfType(os::file_system_type(path));
 }
 
-VolumeKind GetVaultVolumeKind() { return GetVolumeKind(SessionDrive()); }
+VolumeKind GetVaultVolumeKind() {
+    return GetVolumeKind(SessionDrive());
+}
 
-std::string FormatByteSize(uint64_t bytes)
-{
+std::string FormatByteSize(uint64_t bytes) {
     static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     if (bytes < 1024)
         return std::to_string(bytes) + " bytes";
@@ -51,12 +49,14 @@ std::string FormatByteSize(uint64_t bytes)
     uint64_t hundredths = static_cast<uint64_t>(scaled);
     char buf[32];
     if (hundredths >= 10000)
-        snprintf(buf, sizeof buf, "%llu %s", static_cast<unsigned long long>(hundredths / 100), units[unit]);
+        snprintf(buf, sizeof buf, "%llu %s", static_cast<unsigned long long>(hundredths / 100),
+                 units[unit]);
     else if (hundredths >= 1000)
         snprintf(buf, sizeof buf, "%llu.%llu %s", static_cast<unsigned long long>(hundredths / 100),
                  static_cast<unsigned long long>(hundredths / 10 % 10), units[unit]);
     else
-        snprintf(buf, sizeof buf, "%llu.%02llu %s", static_cast<unsigned long long>(hundredths / 100),
+        snprintf(buf, sizeof buf, "%llu.%02llu %s",
+                 static_cast<unsigned long long>(hundredths / 100),
                  static_cast<unsigned long long>(hundredths % 100), units[unit]);
     return buf;
 }

@@ -14,7 +14,7 @@ struct KeyDecision {
 struct KeyInput {
     unsigned key = 0; // virtual key (letters as 'A'..'Z')
     bool ctrl = false, shift = false, alt = false;
-    int page = 1;              // 0 agreement, 1 login, 2 operate
+    int page = 1;                // 0 agreement, 1 login, 2 operate
     bool focusTakesText = false; // an edit field has the focus
 };
 

@@ -1,15 +1,15 @@
 #include "paths.h"
 
-static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+static bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
-static size_t LastSeparator(std::string_view path)
-{
+static size_t LastSeparator(std::string_view path) {
     size_t slash = path.find_last_of("/\\");
     return slash;
 }
 
-std::string JoinPath(std::string_view dir, std::string_view name)
-{
+std::string JoinPath(std::string_view dir, std::string_view name) {
     std::string out(dir);
     if (out.empty() || !IsSeparator(out.back()))
         out += '/';
@@ -17,27 +17,23 @@ std::string JoinPath(std::string_view dir, std::string_view name)
     return out;
 }
 
-std::string PathFileName(std::string_view path)
-{
+std::string PathFileName(std::string_view path) {
     size_t sep = LastSeparator(path);
     return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
 }
 
-std::string PathParent(std::string_view path)
-{
+std::string PathParent(std::string_view path) {
     size_t sep = LastSeparator(path);
     return sep == std::string_view::npos ? std::string() : std::string(path.substr(0, sep));
 }
 
-std::string PathExtension(std::string_view path)
-{
+std::string PathExtension(std::string_view path) {
     std::string name = PathFileName(path);
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-std::vector<std::string_view> PathComponents(std::string_view path)
-{
+std::vector<std::string_view> PathComponents(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t i = 0;
     while (i < path.size()) {
@@ -52,30 +48,30 @@ std::vector<std::string_view> PathComponents(std::string_view path)
     return parts;
 }
 
-static bool SameComponent(std::string_view a, std::string_view b, bool fold_case)
-{
+static char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (fold_case) {
-            if (x >= 'A' && x <= 'Z')
-                x = static_cast<char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z')
-                y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y)
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
-    }
     return true;
+}
+
+static bool SameComponent(std::string_view a, std::string_view b, bool fold_case) {
+    return fold_case ? EqualIgnoringAsciiCase(a, b) : a == b;
 }
 
 // An absolute computer path keeps its leading separator as a difference:
 // "/a" and "a" are not the same path.
-static bool IsAbsolute(std::string_view p) { return !p.empty() && IsSeparator(p[0]); }
+static bool IsAbsolute(std::string_view p) {
+    return !p.empty() && IsSeparator(p[0]);
+}
 
-int IsSamePath(std::string_view a, std::string_view b)
-{
+int IsSamePath(std::string_view a, std::string_view b) {
     if (IsAbsolute(a) != IsAbsolute(b))
         return 1;
     std::vector<std::string_view> x = PathComponents(a), y = PathComponents(b);
@@ -87,8 +83,7 @@ int IsSamePath(std::string_view a, std::string_view b)
     return 0;
 }
 
-bool IsPathAtOrBelow(std::string_view inner, std::string_view outer, bool fold_case)
-{
+bool IsPathAtOrBelow(std::string_view inner, std::string_view outer, bool fold_case) {
     if (IsAbsolute(inner) != IsAbsolute(outer))
         return false;
     std::vector<std::string_view> x = PathComponents(inner), y = PathComponents(outer);

@@ -22,6 +22,9 @@ std::vector<std::string_view> PathComponents(std::string_view path);
 // (a computer's file names differ by case). Separators may differ and
 // trailing ones do not count; "ab/c" and "a/bc" are different paths.
 int IsSamePath(std::string_view a, std::string_view b);
+// true when a and b are equal apart from ASCII letter case (the rule of
+// vault names and of the settings' values).
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // true when inner is outer itself or lies below it, component by
 // component; fold_case compares ASCII letters without regard to case, as
 // vault names do.

@@ -7,11 +7,14 @@
 
 static std::string g_drive;
 
-void SessionSetDrive(const std::string &drive_root) { g_drive = drive_root; }
-const std::string &SessionDrive() { return g_drive; }
+void SessionSetDrive(const std::string &drive_root) {
+    g_drive = drive_root;
+}
+const std::string &SessionDrive() {
+    return g_drive;
+}
 
-int SessionMount()
-{
+int SessionMount() {
     int r = fs_mount(g_drive.c_str());
     if (r < 0 && errno == EBADF) {
         // The core stays mounted after an unresolvable path; detach so that
@@ -22,8 +25,7 @@ int SessionMount()
     return r;
 }
 
-MountOutcome ClassifyMount(int mount_result)
-{
+MountOutcome ClassifyMount(int mount_result) {
     if (mount_result == 0)
         return MountOutcome::VaultPresent;
     if (mount_result == ENOENT)
@@ -31,8 +33,7 @@ MountOutcome ClassifyMount(int mount_result)
     return MountOutcome::Failed;
 }
 
-MountOutcome SessionOpen()
-{
+MountOutcome SessionOpen() {
     int r = SessionMount();
     MountOutcome outcome = ClassifyMount(r);
     if (outcome != MountOutcome::VaultPresent)
@@ -49,29 +50,27 @@ MountOutcome SessionOpen()
     return outcome;
 }
 
-int SessionCreateVault(const std::string &password, const std::string &hint)
-{
+int SessionCreateVault(const std::string &password, const std::string &hint) {
     if (fs_lock(FS_LOCK_EXCLUSIVE | FS_LOCK_CREATE) < 0)
         return -1;
     return fs_mkfs(password.c_str(), hint.c_str());
 }
 
-bool SessionRootDamaged(const std::string &password)
-{
+bool SessionRootDamaged(const std::string &password) {
     return fs_diagnose_root(password.c_str()) == FS_ROOT_DAMAGED;
 }
 
-int SessionLogin(const std::string &password) { return fs_login(password.c_str()); }
+int SessionLogin(const std::string &password) {
+    return fs_login(password.c_str());
+}
 
 int SessionChangePassword(const std::string &old_password, const std::string &new_password,
-                          const std::string &new_hint)
-{
+                          const std::string &new_hint) {
     return fs_chpwd(old_password.c_str(), new_password.c_str(), new_hint.c_str());
 }
 
 // Takes ownership of a string the core allocated.
-static std::string TakeCoreString(char *s)
-{
+static std::string TakeCoreString(char *s) {
     if (!s)
         return {};
     std::string out(s);
@@ -79,20 +78,24 @@ static std::string TakeCoreString(char *s)
     return out;
 }
 
-std::string SessionGetHint() { return TakeCoreString(fs_get_prompt()); }
+std::string SessionGetHint() {
+    return TakeCoreString(fs_get_prompt());
+}
 
-int SessionUnmount() { return fs_umount(); }
+int SessionUnmount() {
+    return fs_umount();
+}
 
-std::string ConfigGet(const std::string &key) { return TakeCoreString(fs_config_get(key.c_str())); }
+std::string ConfigGet(const std::string &key) {
+    return TakeCoreString(fs_config_get(key.c_str()));
+}
 
-bool ConfigHas(const std::string &key)
-{
+bool ConfigHas(const std::string &key) {
     char *v = fs_config_get(key.c_str());
     free(v);
     return v != nullptr;
 }
 
-int ConfigSet(const std::string &key, const std::string &value)
-{
+int ConfigSet(const std::string &key, const std::string &value) {
     return fs_config_set(key.c_str(), value.c_str());
 }

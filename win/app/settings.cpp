@@ -3,13 +3,13 @@
 #include <cstdlib>
 
 #include "fs/fs.h"
+#include "paths.h"
 
 namespace {
 
 class VaultConfigStore : public SettingsStore {
   public:
-    bool Get(const std::string &key, std::string *value) override
-    {
+    bool Get(const std::string &key, std::string *value) override {
         char *v = fs_config_get(key.c_str());
         if (!v)
             return false;
@@ -17,39 +17,33 @@ class VaultConfigStore : public SettingsStore {
         free(v);
         return true;
     }
-    int Set(const std::string &key, const std::string &value) override
-    {
+    int Set(const std::string &key, const std::string &value) override {
         return fs_config_set(key.c_str(), value.c_str());
     }
 };
 
 } // namespace
 
-SettingsStore &VaultSettings()
-{
+SettingsStore &VaultSettings() {
     static VaultConfigStore store;
     return store;
 }
 
-void EnsureBackNumber(SettingsStore &store)
-{
+void EnsureBackNumber(SettingsStore &store) {
     std::string v;
     if (!store.Get(kKeyBackNumber, &v))
         store.Set(kKeyBackNumber, "5");
 }
 
-int FirstRunLanguage(int current)
-{
+int FirstRunLanguage(int current) {
     return current == kLanguageChinese ? kLanguageChinese : kLanguageEnglish;
 }
 
-const char *LanguageValue(int language)
-{
+const char *LanguageValue(int language) {
     return language == kLanguageChinese ? "chinese" : "english";
 }
 
-int StartupLanguage(SettingsStore &store, int current)
-{
+int StartupLanguage(SettingsStore &store, int current) {
     std::string v;
     if (store.Get(kKeyLanguage, &v))
         return v == "chinese" ? kLanguageChinese : kLanguageEnglish;
@@ -58,8 +52,7 @@ int StartupLanguage(SettingsStore &store, int current)
     return language;
 }
 
-int ChooseLanguage(SettingsStore &store, int entry, int current)
-{
+int ChooseLanguage(SettingsStore &store, int entry, int current) {
     if (entry != 0 && entry != 1)
         return current;
     int language = entry == 1 ? kLanguageChinese : kLanguageEnglish;
@@ -68,25 +61,9 @@ int ChooseLanguage(SettingsStore &store, int entry, int current)
     return language;
 }
 
-static bool EqualsIgnoringCase(const std::string &a, const char *b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
-
-void BackupLocationModel::Load(SettingsStore &store)
-{
+void BackupLocationModel::Load(SettingsStore &store) {
     std::string v;
-    location = store.Get(kKeyBackupLocation, &v) && EqualsIgnoringCase(v, "appData") ? 1 : 0;
+    location = store.Get(kKeyBackupLocation, &v) && EqualIgnoringAsciiCase(v, "appData") ? 1 : 0;
     if (store.Get(kKeyBackNumber, &v)) {
         // The window shows 1..99; a stored value outside it (or no number)
         // is shown as the nearest bound rather than as garbage.
@@ -104,14 +81,12 @@ void BackupLocationModel::Load(SettingsStore &store)
     }
 }
 
-void BackupLocationModel::SetRetention(SettingsStore &store, bool on)
-{
+void BackupLocationModel::SetRetention(SettingsStore &store, bool on) {
     retention = on;
     store.Set(kKeyAutoBackup, on ? "yes" : "no");
 }
 
-void BackupLocationModel::Save(SettingsStore &store) const
-{
+void BackupLocationModel::Save(SettingsStore &store) const {
     store.Set(kKeyBackupLocation, location == 1 ? "appData" : "document");
     store.Set(kKeyBackNumber, std::to_string(count));
 }

@@ -8,21 +8,19 @@
 #include "fs/fs.h"
 #include "platform/os/host.h"
 
-SideFile::~SideFile()
-{
+SideFile::~SideFile() {
     if (vaultFd >= 0)
         fs_close(vaultFd);
     if (hostFd >= 0)
         os_host.close(hostFd);
 }
 
-SideFilePtr SideOpen(const SidePath &path, int mode, uint64_t size)
-{
+SideFilePtr SideOpen(const SidePath &path, int mode, uint64_t size) {
     auto file = std::make_unique<SideFile>();
     file->onComputer = path.onComputer;
     if (!path.onComputer) {
-        file->vaultFd = fs_open(path.path.c_str(), mode == kSideWrite ? FS_MODE_WRITE : FS_MODE_READ,
-                                size);
+        file->vaultFd =
+            fs_open(path.path.c_str(), mode == kSideWrite ? FS_MODE_WRITE : FS_MODE_READ, size);
         return file->vaultFd < 0 ? nullptr : std::move(file);
     }
     int flags = mode == kSideWrite ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
@@ -43,8 +41,7 @@ SideFilePtr SideOpen(const SidePath &path, int mode, uint64_t size)
     return file;
 }
 
-int SideClose(SideFilePtr file)
-{
+int SideClose(SideFilePtr file) {
     if (!file)
         return -1;
     int r = 0;
@@ -59,8 +56,7 @@ int SideClose(SideFilePtr file)
     return r;
 }
 
-int SideRead(SideFile &file, char *buffer)
-{
+int SideRead(SideFile &file, char *buffer) {
     if (!file.onComputer)
         return fs_read(file.vaultFd, buffer, kSideBufferSize);
     for (;;) {
@@ -71,8 +67,7 @@ int SideRead(SideFile &file, char *buffer)
     }
 }
 
-int SideWrite(SideFile &file, const char *buffer, int count)
-{
+int SideWrite(SideFile &file, const char *buffer, int count) {
     if (!file.onComputer)
         return fs_write(file.vaultFd, buffer, count);
     int done = 0;
@@ -91,8 +86,7 @@ int SideWrite(SideFile &file, const char *buffer, int count)
     return done;
 }
 
-uint64_t SideFileSize(const SidePath &path)
-{
+uint64_t SideFileSize(const SidePath &path) {
     if (!path.onComputer) {
         int fd = fs_open(path.path.c_str(), FS_MODE_READ, 0);
         if (fd < 0)
@@ -108,13 +102,11 @@ uint64_t SideFileSize(const SidePath &path)
     return static_cast<uint64_t>(st.st_size);
 }
 
-int SideDeleteFile(const SidePath &path)
-{
+int SideDeleteFile(const SidePath &path) {
     return path.onComputer ? os_host.unlink(path.path.c_str()) : fs_unlink(path.path.c_str());
 }
 
-static bool VaultIsDir(const std::string &path)
-{
+static bool VaultIsDir(const std::string &path) {
     fs_dir *d = fs_opendir(path.c_str());
     if (!d)
         return false;
@@ -122,8 +114,7 @@ static bool VaultIsDir(const std::string &path)
     return true;
 }
 
-static bool VaultIsFile(const std::string &path)
-{
+static bool VaultIsFile(const std::string &path) {
     int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
     if (fd < 0)
         return false;
@@ -131,33 +122,28 @@ static bool VaultIsFile(const std::string &path)
     return true;
 }
 
-int SideRename(const std::string &from, const std::string &to, bool onComputer)
-{
+int SideRename(const std::string &from, const std::string &to, bool onComputer) {
     if (onComputer)
         return os_host.rename_noreplace(from.c_str(), to.c_str());
     return fs_rename(from.c_str(), to.c_str());
 }
 
-int SideMakeDir(const SidePath &path)
-{
+int SideMakeDir(const SidePath &path) {
     return path.onComputer ? os_host.mkdir(path.path.c_str(), 0777) : fs_mkdir(path.path.c_str());
 }
 
-int SideRemoveDir(const SidePath &path)
-{
+int SideRemoveDir(const SidePath &path) {
     return path.onComputer ? os_host.rmdir(path.path.c_str()) : fs_rmdir(path.path.c_str());
 }
 
-bool SideExists(const SidePath &path)
-{
+bool SideExists(const SidePath &path) {
     if (!path.onComputer)
         return VaultIsDir(path.path) || VaultIsFile(path.path);
     struct stat st;
     return os_host.lstat(path.path.c_str(), &st) == 0;
 }
 
-bool SideIsDir(const SidePath &path)
-{
+bool SideIsDir(const SidePath &path) {
     if (!path.onComputer)
         return VaultIsDir(path.path);
     struct stat st;

@@ -8,12 +8,13 @@
 #include "paths.h"
 #include "platform/os/host.h"
 
-static bool Cancelled(const std::atomic<bool> *cancel) { return cancel && cancel->load(); }
+static bool Cancelled(const std::atomic<bool> *cancel) {
+    return cancel && cancel->load();
+}
 
 // A computer entry as the panes and jobs see it; false for kinds that are
 // left out (FIFOs, sockets, devices, and links to them or to nothing).
-static bool ComputerEntry(const std::string &full, const std::string &name, FileEntry *e)
-{
+static bool ComputerEntry(const std::string &full, const std::string &name, FileEntry *e) {
     struct stat st;
     if (os_host.lstat(full.c_str(), &st) < 0)
         return false;
@@ -32,8 +33,7 @@ static bool ComputerEntry(const std::string &full, const std::string &name, File
 }
 
 static bool ListComputer(FileEntryList &out, const std::string &path, bool recurse,
-                         const std::atomic<bool> *cancel)
-{
+                         const std::atomic<bool> *cancel) {
     std::vector<std::string> names;
     if (os_host.list_dir(path.c_str(), &names) < 0)
         return false;
@@ -53,8 +53,7 @@ static bool ListComputer(FileEntryList &out, const std::string &path, bool recur
 }
 
 static bool ListVault(FileEntryList &out, const std::string &path, bool recurse,
-                      const std::atomic<bool> *cancel)
-{
+                      const std::atomic<bool> *cancel) {
     fs_dir *d = fs_opendir(path.c_str());
     if (!d)
         return false;
@@ -79,14 +78,12 @@ static bool ListVault(FileEntryList &out, const std::string &path, bool recurse,
 }
 
 bool SideListDir(FileEntryList &out, const std::string &path, bool onComputer, bool recurse,
-                 const std::atomic<bool> *cancel)
-{
+                 const std::atomic<bool> *cancel) {
     return onComputer ? ListComputer(out, path, recurse, cancel)
                       : ListVault(out, path, recurse, cancel);
 }
 
-uint64_t SideTreeSize(const SideItem &item, const std::atomic<bool> *cancel)
-{
+uint64_t SideTreeSize(const SideItem &item, const std::atomic<bool> *cancel) {
     if (!item.isDirectory)
         return SideFileSize({item.path, item.onComputer});
     FileEntryList children;
@@ -97,16 +94,15 @@ uint64_t SideTreeSize(const SideItem &item, const std::atomic<bool> *cancel)
             break;
         if (c->isDirectory && c->isLink)
             continue; // never followed
-        total += c->isDirectory ? SideTreeSize({c->fullPath, true, item.onComputer}, cancel)
-                                : c->size;
+        total +=
+            c->isDirectory ? SideTreeSize({c->fullPath, true, item.onComputer}, cancel) : c->size;
     }
     return total;
 }
 
 // The computer side deletes what is there, whatever its kind, without
 // opening it: a link (to a folder too) is removed as itself.
-static int DeleteComputerTree(const std::string &path, const std::atomic<bool> *cancel)
-{
+static int DeleteComputerTree(const std::string &path, const std::atomic<bool> *cancel) {
     std::vector<std::string> names;
     if (os_host.list_dir(path.c_str(), &names) < 0)
         return -1;
@@ -117,31 +113,30 @@ static int DeleteComputerTree(const std::string &path, const std::atomic<bool> *
         struct stat st;
         int r = os_host.lstat(full.c_str(), &st);
         if (r == 0)
-            r = S_ISDIR(st.st_mode) ? DeleteComputerTree(full, cancel) : os_host.unlink(full.c_str());
+            r = S_ISDIR(st.st_mode) ? DeleteComputerTree(full, cancel)
+                                    : os_host.unlink(full.c_str());
         if (r < 0)
             break;
     }
     return os_host.rmdir(path.c_str());
 }
 
-static int DeleteVaultTree(const std::string &path, const std::atomic<bool> *cancel)
-{
+static int DeleteVaultTree(const std::string &path, const std::atomic<bool> *cancel) {
     FileEntryList children;
     if (!SideListDir(children, path, false, false, cancel))
         return -1;
     for (const auto &c : children) {
         if (Cancelled(cancel))
             break;
-        int r = c->isDirectory ? DeleteVaultTree(c->fullPath, cancel)
-                               : fs_unlink(c->fullPath.c_str());
+        int r =
+            c->isDirectory ? DeleteVaultTree(c->fullPath, cancel) : fs_unlink(c->fullPath.c_str());
         if (r < 0)
             break;
     }
     return fs_rmdir(path.c_str());
 }
 
-int SideDeleteTree(const std::string &path, bool onComputer, const std::atomic<bool> *cancel)
-{
+int SideDeleteTree(const std::string &path, bool onComputer, const std::atomic<bool> *cancel) {
     int r = onComputer ? DeleteComputerTree(path, cancel) : DeleteVaultTree(path, cancel);
     if (Cancelled(cancel))
         return 0;

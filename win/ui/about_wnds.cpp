@@ -12,32 +12,28 @@ namespace vui {
 using namespace ui;
 
 namespace {
-bool IsChinese() { return GetThreadUILanguage() == kLangChinese; }
 
 // The address behind the maker's link: the target of the link markup
 // "{a target}...{/a}" in string 3802.
-std::string LinkTarget(const std::string &markup)
-{
+std::string LinkTarget(const std::string &markup) {
     static const std::regex target(R"(\{a ([^}]+)\})");
     std::smatch m;
     return std::regex_search(markup, m, target) ? m[1].str() : std::string();
 }
 } // namespace
 
-std::string AgreementTitle()
-{
-    return IsChinese() ? "软件服务协议" : "SOFTWARE SERVICE AGREEMENT";
+std::string AgreementTitle() {
+    return IsChineseUi() ? "软件服务协议" : "SOFTWARE SERVICE AGREEMENT";
 }
 
-std::string AgreementText()
-{
+std::string AgreementText() {
     // The agreement is a fixed text of the program, embedded per language.
-    std::span<const std::uint8_t> bytes = FindResource("AGREEMENT", IsChinese() ? kLangChinese : kLangEnglish);
+    std::span<const std::uint8_t> bytes =
+        FindResource("AGREEMENT", IsChineseUi() ? kLangChinese : kLangEnglish);
     return std::string(bytes.begin(), bytes.end());
 }
 
-void CAboutWnd::SetUp()
-{
+void CAboutWnd::SetUp() {
     paintManager.AttachDialog(BuildSkin("aboutSkin.xml"));
     paintManager.AddNotifier(this);
     btnClose = Need<CButtonUI>(paintManager, "btnClose");
@@ -54,13 +50,11 @@ void CAboutWnd::SetUp()
     SetWindowTitle(GetHWND(), LoadUiString(3804));
 }
 
-UINT CAboutWnd::Show(CWindowWnd *owner)
-{
+UINT CAboutWnd::Show(CWindowWnd *owner) {
     return RunModal(owner, [this] { SetUp(); });
 }
 
-void CAboutWnd::Notify(TNotify &msg)
-{
+void CAboutWnd::Notify(TNotify &msg) {
     if (msg.type == notify::kLink && msg.sender == txtAgreement_) {
         ShowAgreement(this);
     } else if (msg.type == notify::kLink && msg.sender == txtAddr_) {
@@ -73,8 +67,7 @@ void CAboutWnd::Notify(TNotify &msg)
     CBaseDuilibWnd::Notify(msg);
 }
 
-void CAgreementWnd::SetUp()
-{
+void CAgreementWnd::SetUp() {
     paintManager.AttachDialog(BuildSkin("agreementSkin.xml"));
     paintManager.AddNotifier(this);
     btnClose = Need<CButtonUI>(paintManager, "btnClose");
@@ -86,19 +79,16 @@ void CAgreementWnd::SetUp()
     SetWindowTitle(GetHWND(), title);
 }
 
-UINT CAgreementWnd::Show(CWindowWnd *owner)
-{
+UINT CAgreementWnd::Show(CWindowWnd *owner) {
     return RunModal(owner, [this] { SetUp(); });
 }
 
-UINT ShowAbout(CWindowWnd *owner)
-{
+UINT ShowAbout(CWindowWnd *owner) {
     CAboutWnd wnd;
     return wnd.Show(owner);
 }
 
-UINT ShowAgreement(CWindowWnd *owner)
-{
+UINT ShowAgreement(CWindowWnd *owner) {
     CAgreementWnd wnd;
     return wnd.Show(owner);
 }

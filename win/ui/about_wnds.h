@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/ui/base_wnd.h"
-#include "win/ui/lookup.h"
 #include "platform/ui/label.h"
+#include "win/ui/lookup.h"
 
 namespace vui {
 

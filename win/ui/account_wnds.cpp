@@ -15,11 +15,9 @@ constexpr Color kStrengthActive = 0xFFFF8A0C;
 constexpr Color kStrengthIdle = 0xFF999999;
 constexpr Color kWhite = 0x00FFFFFF;
 
-bool IsChinese() { return GetThreadUILanguage() == kLangChinese; }
 } // namespace
 
-void CPasswordFormWnd::LookUpForm(const char *newField, const char *againField)
-{
+void CPasswordFormWnd::LookUpForm(const char *newField, const char *againField) {
     btnClose = Need<CButtonUI>(paintManager, "btnClose");
     edtNew_ = Need<CEditUI>(paintManager, newField);
     edtAgain_ = Need<CEditUI>(paintManager, againField);
@@ -38,18 +36,16 @@ void CPasswordFormWnd::LookUpForm(const char *newField, const char *againField)
     edtHint_->SetMaxChar(kHintMaxChars);
 }
 
-void CPasswordFormWnd::ApplyRuleHeight()
-{
+void CPasswordFormWnd::ApplyRuleHeight() {
     // The English rule needs two lines.
-    Need<CControlUI>(paintManager, "ctPwdRule")->SetFixedHeight(IsChinese() ? 16 : 32);
+    Need<CControlUI>(paintManager, "ctPwdRule")->SetFixedHeight(IsChineseUi() ? 16 : 32);
 }
 
-void CPasswordFormWnd::ShowValidation(int messageId)
-{
+void CPasswordFormWnd::ShowValidation(int messageId) {
     // Chinese shows the message beside the confirmation field, English on
     // a row of its own below it.
     const bool show = messageId != 0;
-    if (IsChinese()) {
+    if (IsChineseUi()) {
         txtNotMatch_->SetVisible(show);
         txtNotMatch_->SetText(show ? LoadUiString(messageId) : "");
     } else {
@@ -58,16 +54,14 @@ void CPasswordFormWnd::ShowValidation(int messageId)
     }
 }
 
-void CPasswordFormWnd::ValidateEntries()
-{
+void CPasswordFormWnd::ValidateEntries() {
     EntryCheck check = ::ValidateEntries(edtNew_->GetText(), edtAgain_->GetText());
     ShowValidation(check.message);
     SetPrimaryEnabled(btnOK_, check.confirmEnabled);
     UpdateStrength();
 }
 
-void CPasswordFormWnd::UpdateStrength()
-{
+void CPasswordFormWnd::UpdateStrength() {
     Strength s = PasswordStrength(edtNew_->GetText());
     txtWeak_->SetBkColor(s == Strength::Weak ? kStrengthActive : kStrengthIdle);
     txtNormal_->SetBkColor(s == Strength::Normal ? kStrengthActive : kStrengthIdle);
@@ -76,21 +70,23 @@ void CPasswordFormWnd::UpdateStrength()
 
 // ---- create ---------------------------------------------------------------
 
-void CCreatePwdWnd::SetUp()
-{
+void CCreatePwdWnd::SetUp() {
     paintManager.AttachDialog(BuildSkin("createPwd.xml"));
     paintManager.AddNotifier(this);
     LookUpForm("edtPwd", "edtConfirmPwd");
     ApplyRuleHeight();
-    struct {
-        const char *name;
-        int id;
-    } texts[] = {{"createPwdTitel", 3901}, {"txtCreatePwd", 3902}, {"txtCreateYourPwd", 3903},
-                 {"txtPwdRule", 3904},     {"txtConfirmPwd", 3905}, {"txtPwdHint", 3906},
-                 {"txtPwdStrength", 3907}, {"txtPwdWeak", 3908},    {"txtPwdNormal", 3909},
-                 {"txtPwdStrong", 3910},   {"btnOK", 3911},        {"btnCancel", 3912}};
-    for (const auto &t : texts)
-        Need<CControlUI>(paintManager, t.name)->SetText(LoadUiString(t.id));
+    SetTexts(paintManager, {{"createPwdTitel", 3901},
+                            {"txtCreatePwd", 3902},
+                            {"txtCreateYourPwd", 3903},
+                            {"txtPwdRule", 3904},
+                            {"txtConfirmPwd", 3905},
+                            {"txtPwdHint", 3906},
+                            {"txtPwdStrength", 3907},
+                            {"txtPwdWeak", 3908},
+                            {"txtPwdNormal", 3909},
+                            {"txtPwdStrong", 3910},
+                            {"btnOK", 3911},
+                            {"btnCancel", 3912}});
     SetWindowTitle(GetHWND(), LoadUiString(3901));
     txtNotMatch_->SetVisible(true);
     txtNotMatch_->SetText("");
@@ -100,13 +96,11 @@ void CCreatePwdWnd::SetUp()
     UpdateStrength();
 }
 
-UINT CCreatePwdWnd::Show(CWindowWnd *owner)
-{
+UINT CCreatePwdWnd::Show(CWindowWnd *owner) {
     return RunModal(owner, [this] { SetUp(); });
 }
 
-void CCreatePwdWnd::Confirm()
-{
+void CCreatePwdWnd::Confirm() {
     const std::string &fresh = edtNew_->GetText();
     if (fresh != edtAgain_->GetText()) {
         ShowMessageWarningId(this, kMsgPasswordMismatch);
@@ -122,8 +116,7 @@ void CCreatePwdWnd::Confirm()
     Close(IDCANCEL);
 }
 
-void CCreatePwdWnd::Notify(TNotify &msg)
-{
+void CCreatePwdWnd::Notify(TNotify &msg) {
     if (msg.type == notify::kClick && msg.sender == btnOK_)
         Confirm();
     else if (msg.type == notify::kClick && msg.sender == btnCancel_)
@@ -135,38 +128,38 @@ void CCreatePwdWnd::Notify(TNotify &msg)
 
 // ---- change ---------------------------------------------------------------
 
-void CChangePwdWnd::SetUp()
-{
+void CChangePwdWnd::SetUp() {
     paintManager.AttachDialog(BuildSkin("changePwd.xml"));
     paintManager.AddNotifier(this);
     LookUpForm("edtNewPwd", "edtNewPwdAgain");
     edtOld_ = Need<CEditUI>(paintManager, "edtOldPwd");
     edtOld_->SetMaxChar(kPasswordMaxChars);
-    rowNotMatchEnglish_->SetVisible(!IsChinese());
+    rowNotMatchEnglish_->SetVisible(!IsChineseUi());
     ApplyRuleHeight();
-    struct {
-        const char *name;
-        int id;
-    } texts[] = {{"txtChangePwdTitel", 4001}, {"txtChangePwd", 4002},      {"txtImportOldPwd", 4003},
-                 {"txtImportNewPwd", 4004},   {"txtPwdRule", 4005},        {"txtImportNewAgain", 4006},
-                 {"txtPwdHint", 4007},        {"txtPwdStrength", 4008},    {"txtPwdWeak", 4009},
-                 {"txtPwdNormal", 4010},      {"txtPwdStrong", 4011},      {"btnOK", 4012},
-                 {"btnCancel", 4013}};
-    for (const auto &t : texts)
-        Need<CControlUI>(paintManager, t.name)->SetText(LoadUiString(t.id));
+    SetTexts(paintManager, {{"txtChangePwdTitel", 4001},
+                            {"txtChangePwd", 4002},
+                            {"txtImportOldPwd", 4003},
+                            {"txtImportNewPwd", 4004},
+                            {"txtPwdRule", 4005},
+                            {"txtImportNewAgain", 4006},
+                            {"txtPwdHint", 4007},
+                            {"txtPwdStrength", 4008},
+                            {"txtPwdWeak", 4009},
+                            {"txtPwdNormal", 4010},
+                            {"txtPwdStrong", 4011},
+                            {"btnOK", 4012},
+                            {"btnCancel", 4013}});
     SetWindowTitle(GetHWND(), LoadUiString(4001));
     SetPrimaryEnabled(btnOK_, false);
     btnOK_->SetTextColor(kWhite);
     btnCancel_->SetTextColor(kWhite);
 }
 
-UINT CChangePwdWnd::Show(CWindowWnd *owner)
-{
+UINT CChangePwdWnd::Show(CWindowWnd *owner) {
     return RunModal(owner, [this] { SetUp(); });
 }
 
-void CChangePwdWnd::Confirm()
-{
+void CChangePwdWnd::Confirm() {
     if (SessionLogin(edtOld_->GetText()) < 0) {
         ShowMessageErrorId(this, 4016);
         return;
@@ -180,8 +173,7 @@ void CChangePwdWnd::Confirm()
     Close(IDOK);
 }
 
-void CChangePwdWnd::Notify(TNotify &msg)
-{
+void CChangePwdWnd::Notify(TNotify &msg) {
     if (msg.type == notify::kClick && msg.sender == btnOK_) {
         Confirm();
     } else if (msg.type == notify::kClick && msg.sender == btnCancel_) {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/ui/base_wnd.h"
-#include "win/ui/lookup.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
+#include "win/ui/lookup.h"
 
 namespace vui {
 

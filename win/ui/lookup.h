@@ -2,10 +2,12 @@
 // namespace, and the checked control lookup as a pointer.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/ui/button.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/strings.h"
 
 namespace vui {
 
@@ -17,14 +19,28 @@ using ui::WPARAM;
 
 // The control named name as a T; throws SkinLookupError (naming the skin
 // file) when the skin lacks it or it is of another kind.
-template <class T> T *Need(ui::CPaintManager &pm, std::string_view name)
-{
+template <class T> T *Need(ui::CPaintManager &pm, std::string_view name) {
     return &pm.Require<T>(name);
 }
 
+// Windows that lay out differently by language test for Chinese and treat
+// every other language as English.
+inline bool IsChineseUi() {
+    return ui::GetThreadUILanguage() == ui::kLangChinese;
+}
+
+// Sets each named control's text from the string table.
+struct NamedText {
+    const char *name;
+    int id;
+};
+inline void SetTexts(ui::CPaintManager &pm, std::initializer_list<NamedText> texts) {
+    for (const NamedText &t : texts)
+        Need<ui::CControlUI>(pm, t.name)->SetText(ui::LoadUiString(static_cast<UINT>(t.id)));
+}
+
 // A red action button: enabled, or paler while it cannot be pressed.
-inline void SetPrimaryEnabled(ui::CButtonUI *button, bool enabled)
-{
+inline void SetPrimaryEnabled(ui::CButtonUI *button, bool enabled) {
     button->SetEnabled(enabled);
     button->SetBkColor(enabled ? 0xFFE30920 : 0xFFEDA9B0);
 }

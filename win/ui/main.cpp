@@ -30,16 +30,14 @@ constexpr const char *kUsage =
     "  Opens the vault of the drive the program is started from, or of FOLDER.\n"
     "  CORVANE_UI_PROBE=FILE describes the shown windows in FILE (for scripts).\n";
 
-std::string CurrentFolder()
-{
+std::string CurrentFolder() {
     char buf[PATH_MAX];
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     std::string drive;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--drive") == 0 && i + 1 < argc) {
@@ -66,7 +64,8 @@ int main(int argc, char **argv)
     if (const char *path = std::getenv("CORVANE_UI_PROBE"); path && *path) {
         probe = std::make_unique<ui::UiProbe>(path);
         g_timeout_add(
-            100, [](gpointer p) -> gboolean { return static_cast<ui::UiProbe *>(p)->Update(), TRUE; },
+            100,
+            [](gpointer p) -> gboolean { return static_cast<ui::UiProbe *>(p)->Update(), TRUE; },
             probe.get());
     }
 

@@ -32,11 +32,9 @@ constexpr struct {
     int key;
     int textId;
 } kMenuButtons[] = {
-    {"btnFile", kMenuFile, 1100}, {"btnEdit", kMenuEdit, 1200}, {"btnLook", kMenuView, 1300},
+    {"btnFile", kMenuFile, 1100},  {"btnEdit", kMenuEdit, 1200}, {"btnLook", kMenuView, 1300},
     {"btnTool", kMenuTools, 1400}, {"btnHelp", kMenuHelp, 1500},
 };
-
-bool IsChinese() { return GetThreadUILanguage() == kLangChinese; }
 
 } // namespace
 
@@ -48,8 +46,7 @@ CMainWnd::~CMainWnd() = default;
 // Set-up and pages
 // ===========================================================================
 
-bool CMainWnd::Open()
-{
+bool CMainWnd::Open() {
     Create(0, LoadUiString(901), 0, 0, 0, 0, 873, 579);
     SetWindowStyle(GetHWND(), (GetWindowStyle(GetHWND()) & ~WS_CAPTION) | WS_MINIMIZEBOX);
     shadowEnabled = true;
@@ -64,8 +61,7 @@ bool CMainWnd::Open()
     return true;
 }
 
-void CMainWnd::SetUp()
-{
+void CMainWnd::SetUp() {
     paintManager.AttachDialog(BuildSkin("mainSkin.xml"));
     paintManager.AddNotifier(this);
     btnMin = Need<CButtonUI>(paintManager, "btnMin");
@@ -93,15 +89,14 @@ void CMainWnd::SetUp()
     txtUsed_ = Need<CLabelUI>(paintManager, "txtUsed");
     txtFree_ = Need<CLabelUI>(paintManager, "txtFree");
     txtProtectMode_ = Need<CLabelUI>(paintManager, "txtProtectMode");
-    for (const char *name : {"btnBack", "btnNext", "btnHome", "btnAddFile", "btnNewFolder", "btnCopy",
-                             "btnCut", "btnPaste"})
+    for (const char *name : {"btnBack", "btnNext", "btnHome", "btnAddFile", "btnNewFolder",
+                             "btnCopy", "btnCut", "btnPaste"})
         Need<CButtonUI>(paintManager, name)->SetEnabled(false);
     tabMain_->SelectItem(kPageLogin);
     ApplyLanguageTexts(); // the skins' placeholders never show
 }
 
-void CMainWnd::LoginPageInit()
-{
+void CMainWnd::LoginPageInit() {
     cbLanguage_ = Need<CComboUI>(paintManager, "cbLanguage");
     edtPwd_ = Need<CEditUI>(paintManager, "edtPwd");
     edtPwdHint_ = Need<CEditUI>(paintManager, "edtPwdHint");
@@ -119,14 +114,15 @@ void CMainWnd::LoginPageInit()
     btnLogin_->SetEnabled(true);
 }
 
-int CMainWnd::CurrentPage() const { return tabMain_ ? tabMain_->GetCurSel() : -1; }
+int CMainWnd::CurrentPage() const {
+    return tabMain_ ? tabMain_->GetCurSel() : -1;
+}
 
 // ===========================================================================
 // First show and the start-up decision
 // ===========================================================================
 
-void CMainWnd::OnFirstShow()
-{
+void CMainWnd::OnFirstShow() {
     MountOutcome outcome = SessionOpen();
     mounted_ = outcome != MountOutcome::Failed && outcome != MountOutcome::InUse;
     if ((outcome == MountOutcome::VaultPresent || outcome == MountOutcome::NoVaultYet) &&
@@ -151,8 +147,7 @@ void CMainWnd::OnFirstShow()
     }
 }
 
-void CMainWnd::EnterLoginPage()
-{
+void CMainWnd::EnterLoginPage() {
     tabMain_->SelectItem(kPageLogin);
     EnsureBackNumber(VaultSettings());
     int language = StartupLanguage(VaultSettings(), GetThreadUILanguage());
@@ -164,8 +159,7 @@ void CMainWnd::EnterLoginPage()
     edtPwd_->SetVisible(false);
 }
 
-void CMainWnd::ShowFailureAndClose(int messageId)
-{
+void CMainWnd::ShowFailureAndClose(int messageId) {
     ShowMessageWarningId(this, messageId);
     Close(IDCLOSE);
 }
@@ -174,8 +168,7 @@ void CMainWnd::ShowFailureAndClose(int messageId)
 // Notifications
 // ===========================================================================
 
-void CMainWnd::Notify(TNotify &msg)
-{
+void CMainWnd::Notify(TNotify &msg) {
     // A click anywhere but a menu button closes the open menu.
     if (msg.type == notify::kClick && MenuOpen()) {
         bool onMenuButton = false;
@@ -226,15 +219,13 @@ void CMainWnd::Notify(TNotify &msg)
 // Login page
 // ===========================================================================
 
-void CMainWnd::OnAgreementNext()
-{
+void CMainWnd::OnAgreementNext() {
     CCreatePwdWnd wnd;
     if (wnd.Show(this) == IDOK)
         EnterLoginPage();
 }
 
-void CMainWnd::LoginPageLogin()
-{
+void CMainWnd::LoginPageLogin() {
     std::string password = edtPwd_->GetText();
     if (SessionLogin(password) < 0) {
         // A root index that is damaged is not the user's typing mistake.
@@ -249,24 +240,21 @@ void CMainWnd::LoginPageLogin()
     OnLoggedIn();
 }
 
-void CMainWnd::OnLoggedIn()
-{
+void CMainWnd::OnLoggedIn() {
     tabMain_->SelectItem(kPageOperate);
     btnLock_->SetVisible(true);
     RefreshStatus();
     paintManager.SetFocus(edtSearch_);
 }
 
-void CMainWnd::LoginPageShowHint()
-{
+void CMainWnd::LoginPageShowHint() {
     std::string hint = SessionGetHint();
     if (hint.empty())
         hint = LoadUiString(2006);
     ShowMessageSuccess(this, LoadUiString(901), hint, LoadUiString(902));
 }
 
-void CMainWnd::LoginPageLanguage()
-{
+void CMainWnd::LoginPageLanguage() {
     int chosen = ChooseLanguage(VaultSettings(), cbLanguage_->GetCurSel(), GetThreadUILanguage());
     if (chosen == GetThreadUILanguage())
         return;
@@ -274,21 +262,20 @@ void CMainWnd::LoginPageLanguage()
     ApplyLanguageTexts();
 }
 
-void CMainWnd::LoginPagePlaceholder(TNotify &msg)
-{
+void CMainWnd::LoginPagePlaceholder(TNotify &msg) {
     if (msg.type == notify::kSetFocus && msg.sender == edtPwdHint_) {
         edtPwd_->SetTextColor(0xFF666666);
         edtPwd_->SetVisible(true);
         paintManager.SetFocus(edtPwd_);
         edtPwdHint_->SetVisible(false);
-    } else if (msg.type == notify::kKillFocus && msg.sender == edtPwd_ && edtPwd_->GetText().empty()) {
+    } else if (msg.type == notify::kKillFocus && msg.sender == edtPwd_ &&
+               edtPwd_->GetText().empty()) {
         edtPwdHint_->SetVisible(true);
         edtPwd_->SetVisible(false);
     }
 }
 
-void CMainWnd::SearchPlaceholder(TNotify &msg)
-{
+void CMainWnd::SearchPlaceholder(TNotify &msg) {
     if (msg.type == notify::kSetFocus && searchPlaceholder_) {
         searchPlaceholder_ = false;
         edtSearch_->SetText("");
@@ -304,8 +291,7 @@ void CMainWnd::SearchPlaceholder(TNotify &msg)
 // Keyboard
 // ===========================================================================
 
-bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers)
-{
+bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers) {
     KeyInput in;
     in.key = static_cast<unsigned>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
     in.ctrl = modifiers & MK_CONTROL;
@@ -316,12 +302,23 @@ bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers)
     in.focusTakesText = focus && focus->TakesText();
     KeyDecision d = RouteKey(in);
     switch (d.action) {
-    case KeyAction::Login: LoginPageLogin(); break;
-    case KeyAction::Lock: Lock(); break;
-    case KeyAction::Paste: PostMessage(MsgCmdPaste); break;
-    case KeyAction::Rename: PostMessage(MsgCmdRenameVault); break;
-    case KeyAction::Delete: PostMessage(MsgCmdDeleteVault); break;
-    default: break; // the panes' own actions come with the panes
+    case KeyAction::Login:
+        LoginPageLogin();
+        break;
+    case KeyAction::Lock:
+        Lock();
+        break;
+    case KeyAction::Paste:
+        PostMessage(MsgCmdPaste);
+        break;
+    case KeyAction::Rename:
+        PostMessage(MsgCmdRenameVault);
+        break;
+    case KeyAction::Delete:
+        PostMessage(MsgCmdDeleteVault);
+        break;
+    default:
+        break; // the panes' own actions come with the panes
     }
     return d.consumed;
 }
@@ -330,10 +327,11 @@ bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers)
 // Menus
 // ===========================================================================
 
-bool CMainWnd::MenuOpen() const { return openMenu_ != 0 && IsWindow(openMenu_); }
+bool CMainWnd::MenuOpen() const {
+    return openMenu_ != 0 && IsWindow(openMenu_);
+}
 
-void CMainWnd::CloseMenu()
-{
+void CMainWnd::CloseMenu() {
     if (MenuOpen())
         DestroyWindow(openMenu_);
     openMenu_ = 0;
@@ -342,16 +340,14 @@ void CMainWnd::CloseMenu()
         b->SetTextColor(kMenuNormal);
 }
 
-MenuState CMainWnd::CurrentMenuState() const
-{
+MenuState CMainWnd::CurrentMenuState() const {
     MenuState s;
     s.page = CurrentPage();
     s.homeView = true; // the vault pane comes with its own issue; until then, its home view
     return s;
 }
 
-void CMainWnd::OpenMenuOfButton(CButtonUI *button)
-{
+void CMainWnd::OpenMenuOfButton(CButtonUI *button) {
     Rect r = button->GetPos();
     Point at = ClientToScreen(GetHWND(), {r.left, r.bottom + 5});
     CloseMenu();
@@ -359,8 +355,7 @@ void CMainWnd::OpenMenuOfButton(CButtonUI *button)
     OpenMenu(static_cast<int>(button->GetTag()), at);
 }
 
-void CMainWnd::OpenMenu(int key, Point at)
-{
+void CMainWnd::OpenMenu(int key, Point at) {
     const MenuDef *def = FindMenu(key);
     if (!def)
         return;
@@ -387,7 +382,7 @@ void CMainWnd::OpenMenu(int key, Point at)
         std::string image = icon ? std::to_string(enabled ? icon : icon + 20) + ".png" : "";
         menu->AddItem(type, LoadUiString(c->textId), image, enabled);
     }
-    int width = IsChinese() ? def->widthChinese : def->widthEnglish;
+    int width = IsChineseUi() ? def->widthChinese : def->widthEnglish;
     menu->Popup(at, {width, def->height});
     openMenu_ = menu->GetHWND();
     openMenuKey_ = key;
@@ -397,26 +392,35 @@ void CMainWnd::OpenMenu(int key, Point at)
 // Commands
 // ===========================================================================
 
-void CMainWnd::RunCommand(int type)
-{
+void CMainWnd::RunCommand(int type) {
     CloseMenu();
     const Command *c = FindCommand(type);
     if (!c || !IsCommandEnabled(type, CurrentMenuState()))
         return;
     switch (c->direct) {
-    case DirectAction::Lock: Lock(); return;
-    case DirectAction::Quit: Close(IDCLOSE); return;
-    case DirectAction::ViewDetails: viewMode_ = 0; return;
-    case DirectAction::ViewList: viewMode_ = 1; return;
-    case DirectAction::ViewIcons: viewMode_ = 2; return;
-    default: break;
+    case DirectAction::Lock:
+        Lock();
+        return;
+    case DirectAction::Quit:
+        Close(IDCLOSE);
+        return;
+    case DirectAction::ViewDetails:
+        viewMode_ = 0;
+        return;
+    case DirectAction::ViewList:
+        viewMode_ = 1;
+        return;
+    case DirectAction::ViewIcons:
+        viewMode_ = 2;
+        return;
+    default:
+        break;
     }
     if (c->post)
         PostMessage(c->post);
 }
 
-void CMainWnd::OnCommandMessage(UINT msg)
-{
+void CMainWnd::OnCommandMessage(UINT msg) {
     switch (msg) {
     case MsgCmdAbout:
         ShowAbout(this);
@@ -437,8 +441,7 @@ void CMainWnd::OnCommandMessage(UINT msg)
 // Lock and texts
 // ===========================================================================
 
-void CMainWnd::Lock()
-{
+void CMainWnd::Lock() {
     CloseMenu();
     edtPwdHint_->SetVisible(true);
     edtPwd_->SetVisible(false);
@@ -447,8 +450,7 @@ void CMainWnd::Lock()
     btnLock_->SetVisible(false);
 }
 
-void CMainWnd::ApplyLanguageTexts()
-{
+void CMainWnd::ApplyLanguageTexts() {
     for (size_t i = 0; i < std::size(kMenuButtons); ++i)
         menuButtons_[i]->SetText(LoadUiString(kMenuButtons[i].textId));
     btnLock_->SetText(LoadUiString(1104));
@@ -461,15 +463,17 @@ void CMainWnd::ApplyLanguageTexts()
     edtPwd_->SetToolTip(LoadUiString(2004));
     edtPwdHint_->SetText(LoadUiString(2005));
     // Operate page.
-    struct {
-        const char *name;
-        int id;
-    } texts[] = {{"txtProtectFile", 3001}, {"btnBack", 3003},      {"btnNext", 3004},
-                 {"btnHome", 3005},        {"btnAddFile", 3006},   {"btnNewFolder", 3007},
-                 {"btnCopy", 3008},        {"btnCut", 3009},       {"btnPaste", 3010},
-                 {"txtMyComputer", 3011},  {"txtDisk", 3015}};
-    for (const auto &t : texts)
-        Need<CControlUI>(paintManager, t.name)->SetText(LoadUiString(t.id));
+    SetTexts(paintManager, {{"txtProtectFile", 3001},
+                            {"btnBack", 3003},
+                            {"btnNext", 3004},
+                            {"btnHome", 3005},
+                            {"btnAddFile", 3006},
+                            {"btnNewFolder", 3007},
+                            {"btnCopy", 3008},
+                            {"btnCut", 3009},
+                            {"btnPaste", 3010},
+                            {"txtMyComputer", 3011},
+                            {"txtDisk", 3015}});
     if (searchPlaceholder_)
         edtSearch_->SetText(LoadUiString(3002));
     txtProtectMode_->SetText(FormatUiString(3016, "AES256"));
@@ -477,16 +481,15 @@ void CMainWnd::ApplyLanguageTexts()
     // Agreement page: fixed texts of the program.
     txtAgreementTitle_->SetText(AgreementTitle());
     txtAgreement_->SetText(AgreementText());
-    opnAccept_->SetText(IsChinese() ? "我同意" : "I Agree");
-    btnAgreementNext_->SetText(IsChinese() ? "下一步" : "Next");
+    opnAccept_->SetText(IsChineseUi() ? "我同意" : "I Agree");
+    btnAgreementNext_->SetText(IsChineseUi() ? "下一步" : "Next");
 }
 
 // ===========================================================================
 // Status line
 // ===========================================================================
 
-void CMainWnd::RefreshStatus()
-{
+void CMainWnd::RefreshStatus() {
     uint64_t free = 0, total = 0;
     if (!GetDriveSpace(SessionDrive(), &free, &total) || total == 0)
         return; // the texts stay as they are
@@ -501,8 +504,7 @@ void CMainWnd::RefreshStatus()
 // Drive watch and shutdown
 // ===========================================================================
 
-void CMainWnd::CheckDrive()
-{
+void CMainWnd::CheckDrive() {
     if (drive_.present())
         return;
     KillTimer(GetHWND(), kTimerDrive);
@@ -511,8 +513,7 @@ void CMainWnd::CheckDrive()
     Close(IDCLOSE);
 }
 
-LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_SHOWWINDOW:
         if (wParam && !shownOnce_) {

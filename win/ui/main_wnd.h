@@ -13,12 +13,12 @@
 
 #include "platform/os/drive_presence.h"
 #include "platform/ui/base_wnd.h"
-#include "win/ui/lookup.h"
 #include "platform/ui/combo.h"
 #include "platform/ui/container.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
 #include "win/app/commands.h"
+#include "win/ui/lookup.h"
 
 namespace vui {
 

@@ -8,8 +8,7 @@ namespace vui {
 
 using namespace ui;
 
-bool CMenuWnd::Init(CWindowWnd *wndOwner)
-{
+bool CMenuWnd::Init(CWindowWnd *wndOwner) {
     Create(wndOwner ? wndOwner->GetHWND() : 0, "menu", 0, 0);
     owner = wndOwner;
     SetWindowStyle(GetHWND(), (GetWindowStyle(GetHWND()) & ~WS_CAPTION) | WS_MINIMIZEBOX);
@@ -22,8 +21,8 @@ bool CMenuWnd::Init(CWindowWnd *wndOwner)
     });
 }
 
-void CMenuWnd::AddItem(int command, const std::string &text, const std::string &icon, bool enabled)
-{
+void CMenuWnd::AddItem(int command, const std::string &text, const std::string &icon,
+                       bool enabled) {
     if (command == 0) {
         auto *line = new CControlUI;
         line->SetFixedHeight(1);
@@ -45,7 +44,8 @@ void CMenuWnd::AddItem(int command, const std::string &text, const std::string &
     auto *gap = new CControlUI;
     gap->SetFixedWidth(8);
     auto *label = new CLabelUI;
-    label->ApplyAttributeList("font=\"0\" align=\"left\" endellipsis=\"true\" disabledtextcolor=\"#FF999999\"");
+    label->ApplyAttributeList(
+        "font=\"0\" align=\"left\" endellipsis=\"true\" disabledtextcolor=\"#FF999999\"");
     label->SetText(text);
     label->SetTextColor(enabled ? 0xFFFFFFFF : 0xFFD2D2D2);
     label->SetEnabled(enabled);
@@ -57,16 +57,14 @@ void CMenuWnd::AddItem(int command, const std::string &text, const std::string &
     list_->Add(row);
 }
 
-void CMenuWnd::Popup(Point at, Size size)
-{
+void CMenuWnd::Popup(Point at, Size size) {
     MoveWindow(GetHWND(), {at.x, at.y, at.x + size.cx, at.y + size.cy});
     ShowWindow(true);
 }
 
-void CMenuWnd::Notify(TNotify &msg)
-{
-    if (msg.type == notify::kItemClick && msg.sender && msg.sender->GetClass() == "ListMenuElementUI" &&
-        msg.sender->IsEnabled()) {
+void CMenuWnd::Notify(TNotify &msg) {
+    if (msg.type == notify::kItemClick && msg.sender &&
+        msg.sender->GetClass() == "ListMenuElementUI" && msg.sender->IsEnabled()) {
         int command = static_cast<int>(msg.sender->GetTag());
         auto chosen = chosen_;
         Close(IDOK);
@@ -78,8 +76,7 @@ void CMenuWnd::Notify(TNotify &msg)
     CBaseDuilibWnd::Notify(msg);
 }
 
-LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CLOSE) {
         DestroyWindow(GetHWND());
         return 0;

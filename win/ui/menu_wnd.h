@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "platform/ui/base_wnd.h"
-#include "win/ui/lookup.h"
 #include "platform/ui/list.h"
+#include "win/ui/lookup.h"
 
 namespace vui {
 

@@ -9,18 +9,20 @@ namespace vui {
 
 using namespace ui;
 
-const char *MessageIcon(int kind)
-{
+const char *MessageIcon(int kind) {
     switch (kind) {
-    case kMsgSuccess: return "43.png";
-    case kMsgError: return "45.png";
-    case kMsgQuestion: return "question.png";
-    default: return "44.png";
+    case kMsgSuccess:
+        return "43.png";
+    case kMsgError:
+        return "45.png";
+    case kMsgQuestion:
+        return "question.png";
+    default:
+        return "44.png";
     }
 }
 
-MessageLayout ComputeMessageLayout(const std::vector<Size> &lineSizes, const Rect &padding)
-{
+MessageLayout ComputeMessageLayout(const std::vector<Size> &lineSizes, const Rect &padding) {
     const int across = padding.left + padding.right;
     const int wrapWidth = 400 - across;
     MessageLayout m;
@@ -36,13 +38,13 @@ MessageLayout ComputeMessageLayout(const std::vector<Size> &lineSizes, const Rec
     return m;
 }
 
-static std::vector<std::string> SplitLines(const std::string &text)
-{
+static std::vector<std::string> SplitLines(const std::string &text) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
         size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        lines.push_back(
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (nl == std::string::npos)
             return lines;
         start = nl + 1;
@@ -50,8 +52,7 @@ static std::vector<std::string> SplitLines(const std::string &text)
 }
 
 void CMessageWnd::SetUp(int kind, const std::string &title, const std::string &text,
-                        const std::string &okText, const std::string &cancelText)
-{
+                        const std::string &okText, const std::string &cancelText) {
     CControlUI *root = BuildSkin("messageWndSkin.xml");
     paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
@@ -85,13 +86,11 @@ void CMessageWnd::SetUp(int kind, const std::string &title, const std::string &t
 
 UINT CMessageWnd::Show(CWindowWnd *owner, int kind, const std::string &title,
                        const std::string &text, const std::string &okText,
-                       const std::string &cancelText)
-{
+                       const std::string &cancelText) {
     return RunModal(owner, [&] { SetUp(kind, title, text, okText, cancelText); });
 }
 
-void CMessageWnd::Notify(TNotify &msg)
-{
+void CMessageWnd::Notify(TNotify &msg) {
     if (msg.type == notify::kClick && msg.sender == btnOK_)
         Close(IDOK);
     else if (msg.type == notify::kClick && msg.sender == btnCancel_)
@@ -100,59 +99,49 @@ void CMessageWnd::Notify(TNotify &msg)
 }
 
 static UINT ShowKind(CWindowWnd *owner, int kind, const std::string &title, const std::string &text,
-                     const std::string &okText, const std::string &cancelText)
-{
+                     const std::string &okText, const std::string &cancelText) {
     CMessageWnd wnd;
     return wnd.Show(owner, kind, title, text, okText, cancelText);
 }
 
 UINT ShowMessageWarning(CWindowWnd *owner, const std::string &title, const std::string &text,
-                        const std::string &okText)
-{
+                        const std::string &okText) {
     return ShowKind(owner, kMsgWarning, title, text, okText, "");
 }
 
 UINT ShowMessageSuccess(CWindowWnd *owner, const std::string &title, const std::string &text,
-                        const std::string &okText)
-{
+                        const std::string &okText) {
     return ShowKind(owner, kMsgSuccess, title, text, okText, "");
 }
 
 UINT ShowMessageError(CWindowWnd *owner, const std::string &title, const std::string &text,
-                      const std::string &okText)
-{
+                      const std::string &okText) {
     return ShowKind(owner, kMsgError, title, text, okText, "");
 }
 
 UINT ShowMessageQuestion(CWindowWnd *owner, const std::string &title, const std::string &text,
-                         const std::string &okText, const std::string &cancelText)
-{
+                         const std::string &okText, const std::string &cancelText) {
     return ShowKind(owner, kMsgQuestion, title, text, okText, cancelText);
 }
 
 UINT ShowMessageWarningChoice(CWindowWnd *owner, const std::string &title, const std::string &text,
-                              const std::string &okText, const std::string &cancelText)
-{
+                              const std::string &okText, const std::string &cancelText) {
     return ShowKind(owner, kMsgWarning, title, text, okText, cancelText);
 }
 
-UINT ShowMessageWarningId(CWindowWnd *owner, int id)
-{
+UINT ShowMessageWarningId(CWindowWnd *owner, int id) {
     return ShowMessageWarning(owner, LoadUiString(901), LoadUiString(id), LoadUiString(902));
 }
 
-UINT ShowMessageSuccessId(CWindowWnd *owner, int id)
-{
+UINT ShowMessageSuccessId(CWindowWnd *owner, int id) {
     return ShowMessageSuccess(owner, LoadUiString(901), LoadUiString(id), LoadUiString(902));
 }
 
-UINT ShowMessageErrorId(CWindowWnd *owner, int id)
-{
+UINT ShowMessageErrorId(CWindowWnd *owner, int id) {
     return ShowMessageError(owner, LoadUiString(901), LoadUiString(id), LoadUiString(902));
 }
 
-std::string FormatUiString(int id, const std::string &arg)
-{
+std::string FormatUiString(int id, const std::string &arg) {
     std::string text = LoadUiString(id);
     size_t at = text.find("%s");
     if (at != std::string::npos)

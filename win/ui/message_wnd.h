@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/ui/base_wnd.h"
-#include "win/ui/lookup.h"
 #include "platform/ui/label.h"
+#include "win/ui/lookup.h"
 
 namespace vui {
 
@@ -31,8 +31,8 @@ class CMessageWnd : public ui::CBaseDuilibWnd {
     void Notify(ui::TNotify &msg) override;
 
   private:
-    void SetUp(int kind, const std::string &title, const std::string &text, const std::string &okText,
-               const std::string &cancelText);
+    void SetUp(int kind, const std::string &title, const std::string &text,
+               const std::string &okText, const std::string &cancelText);
     ui::CButtonUI *btnOK_ = nullptr;
     ui::CButtonUI *btnCancel_ = nullptr;
 };

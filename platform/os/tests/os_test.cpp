@@ -26,13 +26,11 @@ namespace {
 
 struct temp_folder {
     std::string path;
-    temp_folder()
-    {
+    temp_folder() {
         char tmpl[] = "/tmp/os-test-XXXXXX";
         path = mkdtemp(tmpl);
     }
-    ~temp_folder()
-    {
+    ~temp_folder() {
         std::error_code ec;
         fsys::permissions(path, fsys::perms::owner_all, fsys::perm_options::add, ec);
         fsys::remove_all(path, ec);
@@ -53,8 +51,7 @@ const char *kMountInfo =
 
 } // namespace
 
-TEST(Mounts, ParsesMountInfoWithEscapesAndOptionalFields)
-{
+TEST(Mounts, ParsesMountInfoWithEscapesAndOptionalFields) {
     std::vector<os::mount_entry> m = os::parse_mountinfo(kMountInfo);
     ASSERT_EQ(m.size(), 5u);
     EXPECT_EQ(m[0].mount_point, "/");
@@ -65,8 +62,7 @@ TEST(Mounts, ParsesMountInfoWithEscapesAndOptionalFields)
     EXPECT_EQ(m[4].type, "fuse.sshfs");
 }
 
-TEST(Mounts, TheLongestComponentPrefixHoldsAPath)
-{
+TEST(Mounts, TheLongestComponentPrefixHoldsAPath) {
     std::vector<os::mount_entry> m = os::parse_mountinfo(kMountInfo);
     struct {
         const char *path;
@@ -90,8 +86,7 @@ TEST(Mounts, TheLongestComponentPrefixHoldsAPath)
     EXPECT_EQ(os::mount_holding(m, "relative/path"), nullptr);
 }
 
-TEST(Mounts, RealDrivesAndTypes)
-{
+TEST(Mounts, RealDrivesAndTypes) {
     EXPECT_EQ(os::drive_root_of("/proc/self"), "/proc");
     EXPECT_EQ(os::file_system_type("/proc/self/status"), "proc");
     temp_folder t;
@@ -103,16 +98,14 @@ TEST(Mounts, RealDrivesAndTypes)
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST(Mounts, OnlyTheFatFamilyHasTheFourGibLimit)
-{
+TEST(Mounts, OnlyTheFatFamilyHasTheFourGibLimit) {
     for (const char *t : {"vfat", "msdos", "fat"})
         EXPECT_TRUE(os::has_4gib_file_limit(t)) << t;
     for (const char *t : {"exfat", "ntfs", "ntfs3", "fuseblk", "ext4", "xfs", "btrfs", "tmpfs"})
         EXPECT_FALSE(os::has_4gib_file_limit(t)) << t;
 }
 
-TEST(Space, ReportsTheDriveOrTheFailure)
-{
+TEST(Space, ReportsTheDriveOrTheFailure) {
     host_restorer restore;
     temp_folder t;
     os::drive_space s;
@@ -128,8 +121,7 @@ TEST(Space, ReportsTheDriveOrTheFailure)
     EXPECT_EQ(errno, EIO);
 }
 
-TEST(PrivateFolder, MadeOrAcceptedOnlyWhenPrivate)
-{
+TEST(PrivateFolder, MadeOrAcceptedOnlyWhenPrivate) {
     temp_folder t;
     std::string made = os::make_private_folder(t.path, "a");
     ASSERT_EQ(made, t.path + "/a");
@@ -167,8 +159,7 @@ TEST(PrivateFolder, MadeOrAcceptedOnlyWhenPrivate)
     }
 }
 
-TEST(PrivateFolder, AFailedCreateIsReported)
-{
+TEST(PrivateFolder, AFailedCreateIsReported) {
     host_restorer restore;
     temp_folder t;
     os_host.mkdir = [](const char *, mode_t) {
@@ -182,8 +173,7 @@ TEST(PrivateFolder, AFailedCreateIsReported)
 
 // The second instance is a real process: flock is per open file, so only
 // another process shows what a second start of the program sees.
-static int lock_in_child(const std::string &folder)
-{
+static int lock_in_child(const std::string &folder) {
     pid_t pid = fork();
     if (pid == 0) {
         os::instance_lock lock;
@@ -194,8 +184,7 @@ static int lock_in_child(const std::string &folder)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(InstanceLock, ASecondProcessIsToldTheFirstRuns)
-{
+TEST(InstanceLock, ASecondProcessIsToldTheFirstRuns) {
     temp_folder t;
     EXPECT_EQ(lock_in_child(t.path), os::instance_lock::acquired) << "nobody holds it yet";
     {
@@ -209,8 +198,7 @@ TEST(InstanceLock, ASecondProcessIsToldTheFirstRuns)
     EXPECT_EQ(lock_in_child(t.path), os::instance_lock::acquired) << "released with its holder";
 }
 
-TEST(InstanceLock, ALinkAsTheLockFileIsRefused)
-{
+TEST(InstanceLock, ALinkAsTheLockFileIsRefused) {
     temp_folder t;
     fsys::create_symlink(t.path + "/target", t.path + "/program.lock");
     os::instance_lock lock;
@@ -218,8 +206,7 @@ TEST(InstanceLock, ALinkAsTheLockFileIsRefused)
     EXPECT_FALSE(fsys::exists(t.path + "/target"));
 }
 
-TEST(DrivePresence, AFolderRemovedMovedOrReplacedIsGone)
-{
+TEST(DrivePresence, AFolderRemovedMovedOrReplacedIsGone) {
     temp_folder t;
     std::string drive = t.path + "/drive";
     fsys::create_directory(drive);
@@ -244,23 +231,21 @@ TEST(DrivePresence, AFolderRemovedMovedOrReplacedIsGone)
     EXPECT_FALSE(file.present());
 }
 
-TEST(UiLanguage, SimplifiedChineseLocalesOnly)
-{
+TEST(UiLanguage, SimplifiedChineseLocalesOnly) {
     struct {
         const char *locale;
         int language;
     } cases[] = {
-        {"zh_CN.UTF-8", 2052}, {"zh_SG", 2052},    {"zh", 2052},         {"zh-Hans", 2052},
+        {"zh_CN.UTF-8", 2052},   {"zh_SG", 2052},       {"zh", 2052},    {"zh-Hans", 2052},
         {"ZH_cn.gb18030", 2052}, {"zh_TW.UTF-8", 1033}, {"zh_HK", 1033}, {"zh_MO", 1033},
-        {"zh-Hant-CN", 1033},  {"en_US.UTF-8", 1033}, {"C", 1033},       {"", 1033},
-        {"zha", 1033},         {"de_DE@euro", 1033},
+        {"zh-Hant-CN", 1033},    {"en_US.UTF-8", 1033}, {"C", 1033},     {"", 1033},
+        {"zha", 1033},           {"de_DE@euro", 1033},
     };
     for (const auto &c : cases)
         EXPECT_EQ(os::ui_language_of_locale(c.locale), c.language) << c.locale;
 }
 
-TEST(UiLanguage, FromTheEnvironmentInTheLibraryOrder)
-{
+TEST(UiLanguage, FromTheEnvironmentInTheLibraryOrder) {
     struct {
         const char *language, *lc_all, *lc_messages, *lang;
         int expected;

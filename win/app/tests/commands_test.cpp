@@ -4,8 +4,7 @@
 #include "win/app/commands.h"
 #include "win/app/key_routing.h"
 
-TEST(Commands, EveryMenuItemHasACommand)
-{
+TEST(Commands, EveryMenuItemHasACommand) {
     for (int key : {kMenuFile, kMenuEdit, kMenuView, kMenuTools, kMenuHelp, kMenuVaultPane,
                     kMenuComputerPane}) {
         const MenuDef *m = FindMenu(key);
@@ -20,8 +19,7 @@ TEST(Commands, EveryMenuItemHasACommand)
     EXPECT_EQ(FindCommand(35)->post, MsgCmdFormat);
 }
 
-TEST(Commands, EnablingRule)
-{
+TEST(Commands, EnablingRule) {
     MenuState login;
     login.page = 1;
     MenuState agreement;
@@ -50,13 +48,20 @@ TEST(Commands, EnablingRule)
         {"agreement", agreement, {6, 35, 42, 52, 53}},
         {"home view", home, {5, 6, 32, 33, 34, 35, 36, 42, 52, 53}},
         {"a folder", folder, {2, 3, 5, 6, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
-        {"one selected", one, {2, 3, 4, 5, 6, 12, 13, 15, 16, 17, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
-        {"two selected", two, {2, 3, 4, 5, 6, 12, 13, 16, 17, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
-        {"desktop files", pasteFiles, {2, 3, 5, 6, 14, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
-        {"own items refused", pasteOwnRefused, {2, 3, 5, 6, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
+        {"one selected", one, {2,  3,  4,  5,  6,  12, 13, 15, 16, 17, 18,
+                               22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
+        {"two selected", two, {2,  3,  4,  5,  6,  12, 13, 16, 17, 18, 22,
+                               23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
+        {"desktop files",
+         pasteFiles,
+         {2, 3, 5, 6, 14, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
+        {"own items refused",
+         pasteOwnRefused,
+         {2, 3, 5, 6, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
         {"own items", pasteOwn, {2, 3, 5, 6, 14, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53}},
     };
-    const int all[] = {2, 3, 4, 5, 6, 12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53};
+    const int all[] = {2,  3,  4,  5,  6,  12, 13, 14, 15, 16, 17, 18,
+                       22, 23, 24, 32, 33, 34, 35, 36, 42, 52, 53};
     for (const auto &c : cases) {
         std::vector<int> got;
         for (int type : all)
@@ -66,8 +71,7 @@ TEST(Commands, EnablingRule)
     }
 }
 
-TEST(Commands, KeyRouting)
-{
+TEST(Commands, KeyRouting) {
     constexpr unsigned Enter = 0x0D, Esc = 0x1B, Del = 0x2E, F2 = 0x71;
     struct {
         KeyInput in;
@@ -95,7 +99,8 @@ TEST(Commands, KeyRouting)
     };
     for (const auto &c : cases) {
         KeyDecision d = RouteKey(c.in);
-        EXPECT_EQ(d.action, c.action) << c.in.key << " page " << c.in.page << " text " << c.in.focusTakesText;
+        EXPECT_EQ(d.action, c.action)
+            << c.in.key << " page " << c.in.page << " text " << c.in.focusTakesText;
         EXPECT_EQ(d.consumed, c.consumed) << c.in.key << " page " << c.in.page;
     }
 }

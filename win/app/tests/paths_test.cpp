@@ -3,8 +3,7 @@
 #include "win/app/drive_info.h"
 #include "win/app/paths.h"
 
-TEST(Paths, NamesPartsAndJoins)
-{
+TEST(Paths, NamesPartsAndJoins) {
     EXPECT_EQ(JoinPath("a", "b"), "a/b");
     EXPECT_EQ(JoinPath("a/", "b"), "a/b");
     EXPECT_EQ(JoinPath("C:\\x\\", "b"), "C:\\x\\b");
@@ -18,8 +17,7 @@ TEST(Paths, NamesPartsAndJoins)
     EXPECT_EQ(PathExtension(".profile"), ".profile");
 }
 
-TEST(Paths, SamePathComparesComponents)
-{
+TEST(Paths, SamePathComparesComponents) {
     struct {
         const char *a, *b;
         bool same;
@@ -37,43 +35,35 @@ TEST(Paths, SamePathComparesComponents)
         EXPECT_EQ(IsSamePath(c.a, c.b) == 0, c.same) << c.a << " vs " << c.b;
 }
 
-TEST(Paths, AtOrBelowByComponent)
-{
+TEST(Paths, AtOrBelowByComponent) {
     struct {
         const char *inner, *outer;
         bool fold_case, below;
     } cases[] = {
-        {"a/b/c", "a/b", false, true},
-        {"a/b", "a/b", false, true},
-        {"a/bc", "a/b", false, false},
-        {"a", "a/b", false, false},
-        {"A/B/c", "a/b", true, true},
-        {"A/B/c", "a/b", false, false},
-        {"x/a/b", "a/b", true, false},
-        {"a/b", "", true, true},
+        {"a/b/c", "a/b", false, true}, {"a/b", "a/b", false, true},  {"a/bc", "a/b", false, false},
+        {"a", "a/b", false, false},    {"A/B/c", "a/b", true, true}, {"A/B/c", "a/b", false, false},
+        {"x/a/b", "a/b", true, false}, {"a/b", "", true, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsPathAtOrBelow(c.inner, c.outer, c.fold_case), c.below)
             << c.inner << " in " << c.outer << (c.fold_case ? " (any case)" : "");
 }
 
-TEST(DriveInfo, OnlyTheFatFamilyIsKindOne)
-{
+TEST(DriveInfo, OnlyTheFatFamilyIsKindOne) {
     struct {
         const char *type;
         VolumeKind kind;
     } cases[] = {
-        {"vfat", kVolumeFat},     {"msdos", kVolumeFat},    {"exfat", kVolumeExFat},
-        {"ntfs3", kVolumeNtfs},   {"fuseblk", kVolumeNtfs}, {"ext4", kVolumeOther},
-        {"xfs", kVolumeOther},    {"btrfs", kVolumeOther},  {"tmpfs", kVolumeOther},
+        {"vfat", kVolumeFat},   {"msdos", kVolumeFat},    {"exfat", kVolumeExFat},
+        {"ntfs3", kVolumeNtfs}, {"fuseblk", kVolumeNtfs}, {"ext4", kVolumeOther},
+        {"xfs", kVolumeOther},  {"btrfs", kVolumeOther},  {"tmpfs", kVolumeOther},
         {"", kVolumeUnknown},
     };
     for (const auto &c : cases)
         EXPECT_EQ(VolumeKindOfType(c.type), c.kind) << c.type;
 }
 
-TEST(DriveInfo, ByteSizesAsPeopleReadThem)
-{
+TEST(DriveInfo, ByteSizesAsPeopleReadThem) {
     struct {
         uint64_t bytes;
         const char *text;

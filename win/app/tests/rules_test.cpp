@@ -6,24 +6,27 @@
 #include "win/app/account_rules.h"
 #include "win/app/settings.h"
 
-TEST(AccountRules, Strength)
-{
+TEST(AccountRules, Strength) {
     struct {
         const char *password;
         Strength level;
     } cases[] = {
-        {"", Strength::None},           {"123456", Strength::Weak},
-        {"ABCDEF", Strength::Weak},     {"abcdef", Strength::Weak},
-        {"abc123", Strength::Normal},   {"abcdef!", Strength::Normal},
-        {"!!!!!!", Strength::Normal},   {"Abc123", Strength::Strong},
-        {"a1B 密码!", Strength::Strong}, {"密码密码密码", Strength::Normal},
+        {"", Strength::None},
+        {"123456", Strength::Weak},
+        {"ABCDEF", Strength::Weak},
+        {"abcdef", Strength::Weak},
+        {"abc123", Strength::Normal},
+        {"abcdef!", Strength::Normal},
+        {"!!!!!!", Strength::Normal},
+        {"Abc123", Strength::Strong},
+        {"a1B 密码!", Strength::Strong},
+        {"密码密码密码", Strength::Normal},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PasswordStrength(c.password), c.level) << c.password;
 }
 
-TEST(AccountRules, LiveCheckOfTheTwoFields)
-{
+TEST(AccountRules, LiveCheckOfTheTwoFields) {
     struct {
         const char *fresh, *again;
         int message;
@@ -46,8 +49,7 @@ TEST(AccountRules, LiveCheckOfTheTwoFields)
     }
 }
 
-TEST(AccountRules, FieldsCutAtThirtyTwoCharacters)
-{
+TEST(AccountRules, FieldsCutAtThirtyTwoCharacters) {
     EXPECT_EQ(CountChars("äöü中"), 4);
     std::string long_ascii(40, 'x');
     EXPECT_EQ(CutToChars(long_ascii, 32), std::string(32, 'x'));
@@ -63,16 +65,14 @@ namespace {
 struct MapStore : SettingsStore {
     std::map<std::string, std::string> values;
     int writes = 0;
-    bool Get(const std::string &k, std::string *v) override
-    {
+    bool Get(const std::string &k, std::string *v) override {
         auto it = values.find(k);
         if (it == values.end())
             return false;
         *v = it->second;
         return true;
     }
-    int Set(const std::string &k, const std::string &v) override
-    {
+    int Set(const std::string &k, const std::string &v) override {
         ++writes;
         values[k] = v;
         return 0;
@@ -80,8 +80,7 @@ struct MapStore : SettingsStore {
 };
 } // namespace
 
-TEST(Settings, LanguageAtStartAndOnChoice)
-{
+TEST(Settings, LanguageAtStartAndOnChoice) {
     EXPECT_EQ(FirstRunLanguage(kLanguageChinese), kLanguageChinese);
     EXPECT_EQ(FirstRunLanguage(1031), kLanguageEnglish) << "German becomes English";
 
@@ -101,8 +100,7 @@ TEST(Settings, LanguageAtStartAndOnChoice)
     EXPECT_EQ(c.writes, 1);
 }
 
-TEST(Settings, BackupLocationWindowModel)
-{
+TEST(Settings, BackupLocationWindowModel) {
     MapStore s;
     EnsureBackNumber(s);
     EXPECT_EQ(s.values["back.number"], "5");

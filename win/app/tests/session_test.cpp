@@ -23,27 +23,23 @@ namespace fsys = std::filesystem;
 
 namespace {
 
-std::string MakeTempFolder()
-{
+std::string MakeTempFolder() {
     char tmpl[] = "/tmp/app-test-XXXXXX";
     return mkdtemp(tmpl);
 }
 
-void WriteText(const std::string &path, const std::string &text)
-{
+void WriteText(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadText(const std::string &path)
-{
+std::string ReadText(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-std::vector<std::string> Names(const FileEntryList &list)
-{
+std::vector<std::string> Names(const FileEntryList &list) {
     std::vector<std::string> names;
     for (const auto &e : list)
         names.push_back(e->fullPath);
@@ -53,26 +49,23 @@ std::vector<std::string> Names(const FileEntryList &list)
 
 class Session : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root_ = MakeTempFolder();
         drive_ = root_ + "/drive";
         fsys::create_directory(drive_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (mounted_)
             fs_umount();
         os_host = os_host_posix;
         fsys::remove_all(root_);
     }
     // The fixture's drive folder becomes the test's drive.
-    void CopyFixture(const char *name)
-    {
-        fsys::copy(std::string(VAULT_FIXTURE_DIR) + "/" + name, drive_, fsys::copy_options::recursive);
+    void CopyFixture(const char *name) {
+        fsys::copy(std::string(VAULT_FIXTURE_DIR) + "/" + name, drive_,
+                   fsys::copy_options::recursive);
     }
-    MountOutcome Mount()
-    {
+    MountOutcome Mount() {
         SessionSetDrive(drive_);
         int r = SessionMount();
         mounted_ = r >= 0;
@@ -85,8 +78,7 @@ class Session : public ::testing::Test {
 
 } // namespace
 
-TEST_F(Session, MountDecidesThePage)
-{
+TEST_F(Session, MountDecidesThePage) {
     EXPECT_EQ(Mount(), MountOutcome::NoVaultYet) << "an empty drive";
     fs_umount();
     mounted_ = false;
@@ -101,8 +93,7 @@ TEST_F(Session, MountDecidesThePage)
     EXPECT_EQ(Mount(), MountOutcome::VaultPresent);
 }
 
-TEST_F(Session, AccountAndSettingsOfAFixtureVault)
-{
+TEST_F(Session, AccountAndSettingsOfAFixtureVault) {
     CopyFixture("vault-basic");
     ASSERT_EQ(Mount(), MountOutcome::VaultPresent);
     EXPECT_LT(SessionLogin("wrong horse"), 0);
@@ -119,21 +110,21 @@ TEST_F(Session, AccountAndSettingsOfAFixtureVault)
     EXPECT_EQ(SessionGetHint(), "new hint");
 }
 
-TEST_F(Session, VaultSideListsSizesAndTellsKinds)
-{
+TEST_F(Session, VaultSideListsSizesAndTellsKinds) {
     CopyFixture("vault-basic");
     ASSERT_EQ(Mount(), MountOutcome::VaultPresent);
     ASSERT_GE(SessionLogin("correct horse"), 0);
 
     FileEntryList all;
     ASSERT_TRUE(SideListDir(all, "", false, true));
-    EXPECT_EQ(Names(all), (std::vector<std::string>{"Docs", "Docs/Empty", "Docs/notes.md",
-                                                     "Docs/report.pdf", "hello.txt", "zero.bin",
-                                                     "Ärger ü.txt", "中文名.txt"}));
+    EXPECT_EQ(Names(all),
+              (std::vector<std::string>{"Docs", "Docs/Empty", "Docs/notes.md", "Docs/report.pdf",
+                                        "hello.txt", "zero.bin", "Ärger ü.txt", "中文名.txt"}));
     for (const auto &e : all)
         EXPECT_EQ(e->onComputer, 0);
 
-    EXPECT_TRUE(SideExists({"Docs", false})) << "a folder exists though it cannot be opened as a file";
+    EXPECT_TRUE(SideExists({"Docs", false}))
+        << "a folder exists though it cannot be opened as a file";
     EXPECT_TRUE(SideIsDir({"docs", false})) << "vault names ignore case";
     EXPECT_TRUE(SideExists({"hello.txt", false}));
     EXPECT_FALSE(SideIsDir({"hello.txt", false}));
@@ -147,8 +138,7 @@ TEST_F(Session, VaultSideListsSizesAndTellsKinds)
     EXPECT_TRUE(none.empty());
 }
 
-TEST_F(Session, FilesCrossBothWaysAndTreesAreDeleted)
-{
+TEST_F(Session, FilesCrossBothWaysAndTreesAreDeleted) {
     ASSERT_EQ(Mount(), MountOutcome::NoVaultYet);
     ASSERT_EQ(SessionCreateVault("secret words", "hint"), 0);
     std::string source = root_ + "/source.txt", back = root_ + "/back.txt";
@@ -188,8 +178,7 @@ TEST_F(Session, FilesCrossBothWaysAndTreesAreDeleted)
     EXPECT_TRUE(root.empty());
 }
 
-TEST_F(Session, ComputerWalksNeverFollowLinksOrOpenSpecialFiles)
-{
+TEST_F(Session, ComputerWalksNeverFollowLinksOrOpenSpecialFiles) {
     std::string outside = root_ + "/outside", tree = root_ + "/tree";
     fsys::create_directories(outside + "/keep");
     WriteText(outside + "/keep/precious.txt", "do not lose");
@@ -202,11 +191,12 @@ TEST_F(Session, ComputerWalksNeverFollowLinksOrOpenSpecialFiles)
 
     FileEntryList all;
     ASSERT_TRUE(SideListDir(all, tree, true, true));
-    EXPECT_EQ(Names(all), (std::vector<std::string>{tree + "/a.txt", tree + "/link-to-file",
-                                                     tree + "/sub", tree + "/sub/b.txt",
-                                                     tree + "/sub/link-to-outside"}))
+    EXPECT_EQ(Names(all),
+              (std::vector<std::string>{tree + "/a.txt", tree + "/link-to-file", tree + "/sub",
+                                        tree + "/sub/b.txt", tree + "/sub/link-to-outside"}))
         << "the FIFO is left out; the folder link is listed, not entered";
-    EXPECT_EQ(SideTreeSize({tree, true, true}), 5u + 5u + 3u) << "a file link counts, a folder link not";
+    EXPECT_EQ(SideTreeSize({tree, true, true}), 5u + 5u + 3u)
+        << "a file link counts, a folder link not";
 
     SideFilePtr fifo = SideOpen({tree + "/pipe", true}, kSideRead, 0);
     EXPECT_EQ(fifo, nullptr) << "a FIFO is refused without hanging";
@@ -220,8 +210,7 @@ TEST_F(Session, ComputerWalksNeverFollowLinksOrOpenSpecialFiles)
     EXPECT_EQ(ReadText(outside + "/keep/precious.txt"), "do not lose") << "only the link went";
 }
 
-TEST_F(Session, ComputerFailuresAreResults)
-{
+TEST_F(Session, ComputerFailuresAreResults) {
     std::string tree = root_ + "/tree";
     fsys::create_directories(tree + "/sub");
     for (const char *n : {"1", "2", "3"})
@@ -239,7 +228,8 @@ TEST_F(Session, ComputerFailuresAreResults)
     };
     EXPECT_EQ(SideDeleteTree(tree, true), -1);
     EXPECT_TRUE(fsys::exists(tree + "/sub"));
-    size_t left = std::distance(fsys::directory_iterator(tree + "/sub"), fsys::directory_iterator());
+    size_t left =
+        std::distance(fsys::directory_iterator(tree + "/sub"), fsys::directory_iterator());
     EXPECT_EQ(left, 2u);
     os_host = os_host_posix;
 
@@ -260,8 +250,7 @@ TEST_F(Session, ComputerFailuresAreResults)
     EXPECT_TRUE(cancel.load()) << "a listing only reads the flag";
 }
 
-TEST_F(Session, DriveSpaceAndKindOfTheDrive)
-{
+TEST_F(Session, DriveSpaceAndKindOfTheDrive) {
     uint64_t free = 0, total = 0;
     ASSERT_TRUE(GetDriveSpace(drive_, &free, &total));
     EXPECT_GT(total, 0u);
@@ -275,16 +264,15 @@ TEST_F(Session, DriveSpaceAndKindOfTheDrive)
 
 // The password crosses to the core as UTF-8: the tool, given the same
 // text, opens the vault the program created.
-TEST_F(Session, ANonAsciiPasswordOpensInTheTool)
-{
+TEST_F(Session, ANonAsciiPasswordOpensInTheTool) {
     const std::string password = "Pässwort 密码 7";
     ASSERT_EQ(Mount(), MountOutcome::NoVaultYet);
     ASSERT_EQ(SessionCreateVault(password, "hint"), 0);
     ASSERT_EQ(fs_umount(), 0);
     mounted_ = false;
     WriteText(root_ + "/password", password + "\n");
-    std::string ls = std::string(VAULTLINE_TOOL) + " ls '" + drive_ + "' --password-file '" + root_ +
-                     "/password' >/dev/null";
+    std::string ls = std::string(VAULTLINE_TOOL) + " ls '" + drive_ + "' --password-file '" +
+                     root_ + "/password' >/dev/null";
     EXPECT_EQ(std::system(ls.c_str()), 0);
     WriteText(root_ + "/password", "Passwort 密码 7\n");
     EXPECT_NE(std::system(ls.c_str()), 0) << "a different password is refused";

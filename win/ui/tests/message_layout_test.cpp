@@ -3,8 +3,7 @@
 
 #include "win/ui/message_wnd.h"
 
-TEST(MessageLayout, SizedFromTheLinesOfItsText)
-{
+TEST(MessageLayout, SizedFromTheLinesOfItsText) {
     const ui::Rect padding{34, 5, 34, 0}; // the message label's text padding
     struct {
         const char *what;
@@ -28,8 +27,7 @@ TEST(MessageLayout, SizedFromTheLinesOfItsText)
     }
 }
 
-TEST(MessageLayout, IconsByKind)
-{
+TEST(MessageLayout, IconsByKind) {
     EXPECT_STREQ(vui::MessageIcon(vui::kMsgWarning), "44.png");
     EXPECT_STREQ(vui::MessageIcon(vui::kMsgSuccess), "43.png");
     EXPECT_STREQ(vui::MessageIcon(vui::kMsgError), "45.png");

@@ -57,36 +57,29 @@ click() { # NAME
     # a layout that just moved (a row shown or hidden) is where we click.
     sleep 0.15
     wait_for "$1" || return 1
+    click_line "$(probe_control "$1")"
+}
+
+click_line() { # LINE: clicks the middle of a C or R line's rectangle
     local x y w h
-    read -r x y w h < <(probe_control "$1" | cut -f5-8 | tr '\t' ' ')
+    read -r x y w h < <(echo "$1" | cut -f5-8 | tr '\t' ' ')
     xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
 }
 
-click_row() { # LIST ROW
+# Clicks the row of LIST whose field FIELD (4: row number, 10: text) is VALUE.
+click_row_where() { # LIST FIELD VALUE
     local i line
     for i in $(seq 400); do
-        line=$(awk -F'\t' -v n="$1" -v r="$2" '$1 == "R" && $3 == n && $4 == r { l = $0 } END { print l }' "$PROBE")
+        line=$(awk -F'\t' -v n="$1" -v f="$2" -v v="$3" '$1 == "R" && $3 == n && $f == v { l = $0 } END { print l }' "$PROBE")
         [ -n "$line" ] && break
         sleep 0.05
     done
-    [ -n "$line" ] || { echo "no row $2 in $1" >&2; probe_dump; return 1; }
-    local x y w h
-    read -r x y w h < <(echo "$line" | cut -f5-8 | tr '\t' ' ')
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+    [ -n "$line" ] || { echo "no row with '$3' in $1" >&2; probe_dump; return 1; }
+    click_line "$line"
 }
 
-click_row_text() { # LIST TEXT: the row showing TEXT
-    local i line
-    for i in $(seq 400); do
-        line=$(awk -F'\t' -v n="$1" -v t="$2" '$1 == "R" && $3 == n && $10 == t { l = $0 } END { print l }' "$PROBE")
-        [ -n "$line" ] && break
-        sleep 0.05
-    done
-    [ -n "$line" ] || { echo "no row '$2' in $1" >&2; probe_dump; return 1; }
-    local x y w h
-    read -r x y w h < <(echo "$line" | cut -f5-8 | tr '\t' ' ')
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
-}
+click_row() { click_row_where "$1" 4 "$2"; }      # LIST ROW
+click_row_text() { click_row_where "$1" 10 "$2"; } # LIST TEXT
 
 type_into() { # NAME TEXT: clicks the field and types
     click "$1"

@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc != 2 && argc != 6) {
         std::fprintf(stderr, "usage: %s OUT.png [X Y W H]\n", argv[0]);
         return 2;
