@@ -157,9 +157,12 @@ int sync_new_file_names(const std::string &path, bool made_dir)
 int object_writer::start(uint8_t id[id_size], uint64_t header_size)
 {
     abort();
-    if (!out)
+    if (!out) {
         out.reset(new uint8_t[buffer_size]);
+        staged.reset(new uint8_t[stage_size]);
+    }
     out_len = 0;
+    staged_len = 0;
     z = take_deflater();
     if (!z) {
         errno = ENOMEM;
@@ -168,10 +171,9 @@ int object_writer::start(uint8_t id[id_size], uint64_t header_size)
     fd = create_unique_object(id, &path, &made_dir);
     if (fd < 0)
         return -1;
-    char header[32];
-    int n = snprintf(header, sizeof header, "blob %" PRIu64, header_size);
-    if (cipher_for(&cipher, path, true) < 0 ||
-        pump(reinterpret_cast<const uint8_t *>(header), static_cast<size_t>(n) + 1, false) < 0) {
+    int n = snprintf(reinterpret_cast<char *>(staged.get()), 32, "blob %" PRIu64, header_size);
+    staged_len = static_cast<size_t>(n) + 1;
+    if (cipher_for(&cipher, path, true) < 0) {
         int saved = errno;
         abort();
         host.unlink(path.c_str());
@@ -250,7 +252,27 @@ int object_writer::write(const void *data, size_t n)
         errno = EBADF;
         return -1;
     }
-    return pump(static_cast<const uint8_t *>(data), n, false);
+    // Whatever is held back goes on once more data follows it; the newest
+    // stage_size bytes stay behind (bulk data is compressed straight from
+    // the caller's buffer).
+    const auto *p = static_cast<const uint8_t *>(data);
+    while (n > 0) {
+        if (staged_len == stage_size) {
+            if (pump(staged.get(), staged_len, false) < 0)
+                return -1;
+            staged_len = 0;
+        }
+        if (staged_len == 0 && n > stage_size) {
+            size_t bulk = n - stage_size;
+            if (pump(p, bulk, false) < 0)
+                return -1;
+            p += bulk, n -= bulk;
+        }
+        size_t take = std::min(stage_size - staged_len, n);
+        memcpy(staged.get() + staged_len, p, take);
+        staged_len += take, p += take, n -= take;
+    }
+    return 0;
 }
 
 int object_writer::finish(bool durable)
@@ -259,7 +281,8 @@ int object_writer::finish(bool durable)
         errno = EBADF;
         return -1;
     }
-    int r = pump(nullptr, 0, true);
+    int r = pump(staged.get(), staged_len, true);
+    staged_len = 0;
     if (r == 0)
         r = flush_blocks(true);
     int saved = errno;

@@ -43,6 +43,10 @@ int sync_new_file_names(const std::string &path, bool made_dir);
 
 // Streams one chunk into an object file.
 //
+// The last stage_size bytes given are held back, so that the stream ends
+// with a piece marked final: fed as the header, the data and an empty final
+// call, a small stream is cut into blocks that compress badly (a fifth
+// larger at 16 KiB). A small object is thus compressed in one call.
 // Compressed output collects in a 2 MiB buffer. Small objects are encrypted
 // and written when they finish; once a megabyte has collected, a second
 // thread encrypts and writes each full buffer while this one compresses into
@@ -50,11 +54,14 @@ int sync_new_file_names(const std::string &path, bool made_dir);
 struct object_writer {
     static constexpr size_t buffer_size = 2097152;
     static constexpr size_t hand_off_size = 1 << 20;
+    static constexpr size_t stage_size = 65536;
 
     int fd = -1;
     std::string path;
     std::unique_ptr<deflater> z;
     aes_cbc cipher;
+    std::unique_ptr<uint8_t[]> staged; // plain bytes not yet compressed, the stream's tail
+    size_t staged_len = 0;
     std::unique_ptr<uint8_t[]> out; // compressed bytes not yet encrypted
     size_t out_len = 0;
     std::unique_ptr<uint8_t[]> spare; // the buffer the second thread works on

@@ -2,6 +2,7 @@
 // OpenSSL and zlib called directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "fs/index.h"
@@ -105,6 +106,64 @@ TEST_F(ObjectFormat, WriterOutputDecodesWithPlainLibraries)
     ASSERT_EQ(empty.start(id, 0), 0);
     ASSERT_EQ(empty.finish(), 0);
     EXPECT_EQ(decode_object(), bytes(std::string("blob 0\0", 7)));
+}
+
+// Word-like text in which a few words are common, as in real documents.
+std::string sample_text(size_t n)
+{
+    uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 33;
+    };
+    std::vector<std::string> words;
+    for (int i = 0; i < 2048; i++) {
+        std::string w;
+        for (uint64_t k = 0, len = 2 + next() % 9; k < len; k++)
+            w += static_cast<char>('a' + next() % 26);
+        words.push_back(w);
+    }
+    std::string text;
+    while (text.size() < n)
+        text += words[(next() % 2048) * (next() % 2048) / 2048] + (next() % 12 ? " " : "\n");
+    text.resize(n);
+    return text;
+}
+
+// What one deflate call over the whole stream makes of it, padded as an object.
+size_t one_shot_size(const std::vector<uint8_t> &plain)
+{
+    auto z = make_deflater();
+    std::vector<uint8_t> out(plain.size() + 1024);
+    size_t used = 0, made = 0;
+    EXPECT_EQ(z->run(plain.data(), plain.size(), out.data(), out.size(), true, &used, &made), 1);
+    return (made + 15) / 16 * 16;
+}
+
+// Small files are most of what a vault holds: however the data arrives, a
+// small object is compressed as one stream, as tightly as zlib level 1 does.
+TEST_F(ObjectFormat, SmallObjectsAreCompressedAsOneStream)
+{
+    for (size_t size : {4096, 8192, 16384}) {
+        std::string data = sample_text(size);
+        auto plain = bytes("blob " + std::to_string(size) + std::string(1, '\0') + data);
+        size_t zlib_size = (test::deflate_all(plain, 1).size() + 15) / 16 * 16;
+        for (size_t piece : {size, size_t(1000)}) {
+            std::string where = std::to_string(size) + " bytes in pieces of " + std::to_string(piece);
+            uint8_t at[20];
+            compute_id("small/" + where, OBJ_BLOB, size, at);
+            memcpy(id, at, 20);
+            object_writer w;
+            ASSERT_EQ(w.start(id, size), 0);
+            for (size_t done = 0; done < size; done += piece)
+                ASSERT_EQ(w.write(data.data() + done, std::min(piece, size - done)), 0);
+            ASSERT_EQ(w.finish(), 0);
+            EXPECT_EQ(decode_object(), plain) << where;
+            size_t stored = test::read_host_file(object_path(id)).size();
+            EXPECT_LE(stored, one_shot_size(plain)) << where;
+            EXPECT_LE(double(stored), 1.03 * double(zlib_size)) << where << ", zlib: " << zlib_size;
+        }
+    }
 }
 
 TEST_F(ObjectFormat, ReaderReadsForeignObjects)
