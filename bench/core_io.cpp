@@ -240,21 +240,32 @@ struct host_file {
     uint64_t size;
 };
 
-// Creates vdir and the folders below it; collects the files.
-bool make_folders(const std::string &host_dir, const std::string &vdir,
-                  std::vector<host_file> &files, std::string &error)
+// Collects the files below host_dir; with create, makes vdir and the
+// folders below it on the way.
+bool collect_files(const std::string &host_dir, const std::string &vdir, bool create,
+                   std::vector<host_file> &files, std::string &error)
 {
-    if (fs_mkdir(vdir.c_str()) < 0)
+    if (create && fs_mkdir(vdir.c_str()) < 0)
         return fail(error, "cannot create vault folder '" + vdir + "'");
     std::error_code ec;
     for (const auto &e : std::filesystem::directory_iterator(host_dir, ec)) {
         std::string name = e.path().filename().string();
         if (!e.is_directory(ec))
             files.push_back({e.path().string(), join(vdir, name), e.file_size(ec)});
-        else if (!make_folders(e.path().string(), join(vdir, name), files, error))
+        else if (!collect_files(e.path().string(), join(vdir, name), create, files, error))
             return false;
     }
     return !ec || fail(error, "cannot list " + host_dir);
+}
+
+bool add_files(const std::vector<host_file> &files, std::string &error)
+{
+    std::vector<uint64_t> sizes;
+    for (const host_file &f : files)
+        sizes.push_back(f.size);
+    return run_parallel(
+        sizes, [&](size_t i, std::string &why) { return core_add_file(files[i].host, files[i].vpath, why); },
+        error);
 }
 
 } // namespace
@@ -262,14 +273,30 @@ bool make_folders(const std::string &host_dir, const std::string &vdir,
 bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::string &error)
 {
     std::vector<host_file> files;
-    if (!make_folders(host_dir, vdir, files, error))
+    return collect_files(host_dir, vdir, true, files, error) && add_files(files, error);
+}
+
+bool core_overwrite_tree(const std::string &host_dir, const std::string &vdir, std::string &error)
+{
+    std::vector<host_file> files;
+    return collect_files(host_dir, vdir, false, files, error) && add_files(files, error);
+}
+
+bool core_remove_tree(const std::string &vdir, std::string &error)
+{
+    std::vector<vault_entry> entries;
+    if (!list_vault(vdir, entries, error))
         return false;
-    std::vector<uint64_t> sizes;
-    for (const host_file &f : files)
-        sizes.push_back(f.size);
-    return run_parallel(
-        sizes, [&](size_t i, std::string &why) { return core_add_file(files[i].host, files[i].vpath, why); },
-        error);
+    for (const vault_entry &e : entries) {
+        std::string path = join(vdir, e.name);
+        if (e.dir) {
+            if (!core_remove_tree(path, error))
+                return false;
+        } else if (fs_unlink(path.c_str()) < 0) {
+            return fail(error, "cannot delete vault file '" + path + "'");
+        }
+    }
+    return fs_rmdir(vdir.c_str()) == 0 || fail(error, "cannot delete vault folder '" + vdir + "'");
 }
 
 bool core_batched(const std::function<bool()> &fn, std::string &error)

@@ -12,6 +12,8 @@
 #include <string>
 
 inline const char *const bench_password = "bench-password-6";
+// The vault's folder at the root of a drive: objects and folder indexes.
+inline const char *const vault_folder_name = ".CorvaneVaultline";
 
 // Mounts the drive folder and creates its vault, or logs in to the one there.
 bool core_open(const std::string &drive, std::string &error);
@@ -21,6 +23,12 @@ bool core_put(const std::string &vpath, const void *data, size_t n, std::string 
 bool core_add_file(const std::string &host, const std::string &vpath, std::string &error);
 // Creates vdir and everything below host_dir in it.
 bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::string &error);
+// Writes every file below host_dir over the file of the same name below
+// vdir (the folders exist).
+bool core_overwrite_tree(const std::string &host_dir, const std::string &vdir, std::string &error);
+// Deletes the vault folder vdir with everything in it, deepest first, as
+// `vaultline rm -r` does.
+bool core_remove_tree(const std::string &vdir, std::string &error);
 // Runs fn with the core's batched writing on; turning it off at the end puts
 // everything on the drive, and is part of the work.
 bool core_batched(const std::function<bool()> &fn, std::string &error);

@@ -1,5 +1,6 @@
 // The core through fs_write / fs_read: each kind of data added to a vault of
-// its own and read back, in this process. The tree of small files is added
+// its own and read back, in this process; the tree is then overwritten and
+// deleted. The tree of small files is added
 // with the core's batched writing, as the tool adds folders; turning it off
 // at the end flushes everything and is timed. The core flushes what it writes;
 // before reading, the vault's pages are dropped from the cache so that the
@@ -17,7 +18,8 @@ std::string vault_name(const data_kind &k)
     return k.name == std::string(kind::tree) ? "tree" : "data";
 }
 
-void add_and_read(bench_context &ctx, const data_kind &k, const std::string &drive)
+// True when both worked.
+bool add_and_read(bench_context &ctx, const data_kind &k, const std::string &drive)
 {
     std::string error, vpath = vault_name(k);
     settle_disk();
@@ -27,9 +29,11 @@ void add_and_read(bench_context &ctx, const data_kind &k, const std::string &dri
     measurement add = make_row(k, op::add, method::core, add_clock.seconds());
     if (!added)
         fail_row(ctx, add, error);
+    else
+        note_stored(add, drive);
     ctx.rep.rows.push_back(add);
     if (!added)
-        return;
+        return false;
 
     evict_tree(drive);
     read_totals totals;
@@ -40,6 +44,36 @@ void add_and_read(bench_context &ctx, const data_kind &k, const std::string &dri
     if (!read || !core_same(vpath, k.path, error))
         fail_row(ctx, back, error);
     ctx.rep.rows.push_back(back);
+    return back.ok;
+}
+
+// The tree added again over itself, then deleted, each in one batch as the
+// tool does. What stays on the drive shows that replaced and deleted files
+// leave no object behind.
+void overwrite_and_delete(bench_context &ctx, const data_kind &k, const std::string &drive)
+{
+    std::string error, vpath = vault_name(k);
+    settle_disk();
+    stopwatch overwrite_clock;
+    bool written = core_batched([&] { return core_overwrite_tree(k.path, vpath, error); }, error);
+    measurement overwrite = make_row(k, op::overwrite, method::core, overwrite_clock.seconds());
+    if (!written || !core_same(vpath, k.path, error))
+        fail_row(ctx, overwrite, error);
+    else
+        note_stored(overwrite, drive);
+    ctx.rep.rows.push_back(overwrite);
+    if (!overwrite.ok)
+        return;
+
+    settle_disk();
+    stopwatch delete_clock;
+    bool deleted = core_batched([&] { return core_remove_tree(vpath, error); }, error);
+    measurement removal = make_row(k, op::remove, method::core, delete_clock.seconds());
+    if (!deleted)
+        fail_row(ctx, removal, error);
+    else
+        note_stored(removal, drive);
+    ctx.rep.rows.push_back(removal);
 }
 
 } // namespace
@@ -55,7 +89,8 @@ void run_core_section(bench_context &ctx)
             ctx.rep.rows.push_back(row);
             continue;
         }
-        add_and_read(ctx, k, drive);
+        if (add_and_read(ctx, k, drive) && k.files > 1)
+            overwrite_and_delete(ctx, k, drive);
         core_close();
         remove_tree(drive);
     }

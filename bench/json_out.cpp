@@ -71,6 +71,7 @@ void write_row(std::ostream &out, const bench_report &rep, const measurement &r)
     o.key("seconds") << number(r.seconds);
     o.key("mbps") << number(r.mbps());
     o.key("peak_rss_kib") << (r.peak_rss_kib >= 0 ? std::to_string(r.peak_rss_kib) : "null");
+    o.key("stored_bytes") << (r.stored ? std::to_string(r.stored) : "null");
     o.key("note") << quoted(r.note);
     json_list ratios(o.key("ratios"), '{');
     for (const char *m : ratio_methods) {

@@ -25,6 +25,8 @@ inline const char *const disk = "disk";
 namespace op {
 inline const char *const add = "add";         // compress + encrypt, or write
 inline const char *const extract = "extract"; // decrypt + inflate, or read
+inline const char *const overwrite = "overwrite"; // the same data added again over itself
+inline const char *const remove = "delete";       // every file and folder of it deleted
 } // namespace op
 
 namespace method {
@@ -43,6 +45,7 @@ struct measurement {
     uint64_t files = 0;
     double seconds = 0;
     long peak_rss_kib = -1; // -1: not measured
+    uint64_t stored = 0;    // bytes the vault folder holds afterwards; 0: not measured
     bool ok = true;
     std::string note;
 

@@ -1,6 +1,11 @@
 // Helpers shared by the sections.
 #include "sections.h"
 
+#include <cstdio>
+
+#include "core_io.h"
+#include "files.h"
+
 std::vector<data_kind> data_kinds(const data_set &d, const bench_options &opt)
 {
     std::vector<data_kind> all = {{kind::compressible, d.compressible, opt.kind_bytes, 1},
@@ -28,4 +33,13 @@ void fail_row(bench_context &ctx, measurement &row, const std::string &why)
     row.ok = false;
     row.note = why;
     ctx.failures++;
+}
+
+void note_stored(measurement &row, const std::string &drive)
+{
+    row.stored = total_size(list_files(drive + "/" + vault_folder_name));
+    char note[64];
+    snprintf(note, sizeof note, "stored %.1f %%",
+             row.bytes ? 100.0 * double(row.stored) / double(row.bytes) : 0.0);
+    row.note = row.note.empty() ? note : row.note + ", " + note;
 }

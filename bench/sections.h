@@ -30,6 +30,9 @@ measurement make_row(const data_kind &k, const char *op_name, const char *method
                      double seconds);
 // Marks a row failed with a note, and counts the failure.
 void fail_row(bench_context &ctx, measurement &row, const std::string &why);
+// Records in the row what the vault folder on drive holds, and notes it as a
+// share of the row's plaintext.
+void note_stored(measurement &row, const std::string &drive);
 
 void run_disk_section(bench_context &ctx);
 void run_bound_section(bench_context &ctx);

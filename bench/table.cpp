@@ -31,7 +31,7 @@ void print_ratio(double x)
 
 void print_row(const bench_report &rep, const measurement &r)
 {
-    printf("%-15s %-8s %-17s", r.kind.c_str(), r.op.c_str(), r.method.c_str());
+    printf("%-15s %-9s %-17s", r.kind.c_str(), r.op.c_str(), r.method.c_str());
     if (!r.ok) {
         printf(" %9s  %s\n", "FAILED", r.note.c_str());
         return;
@@ -45,12 +45,12 @@ void print_row(const bench_report &rep, const measurement &r)
 
 void print_rows(const bench_report &rep)
 {
-    printf("%-15s %-8s %-17s %9s", "data", "op", "method", "MB/s");
+    printf("%-15s %-9s %-17s %9s", "data", "op", "method", "MB/s");
     for (const char *t : ratio_titles)
         printf(" %7s", t);
     printf(" %8s  %s\n", "peak MiB", "note");
     for (const char *k : kinds)
-        for (const char *o : {op::add, op::extract})
+        for (const char *o : {op::add, op::extract, op::overwrite, op::remove})
             for (const measurement &r : rep.rows)
                 if (r.kind == k && r.op == o)
                     print_row(rep, r);

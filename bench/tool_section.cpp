@@ -1,5 +1,6 @@
 // The vaultline tool end to end: init (not timed), add and get as child
-// processes, each kind in a vault of its own. The vault is dropped from the
+// processes, each kind in a vault of its own; the tree is then added again
+// with --overwrite and deleted with rm -r. The vault is dropped from the
 // page cache before get; what get writes is compared outside the timing.
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 namespace {
 
 std::string base_name(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+std::string parent_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
 
 measurement tool_row(bench_context &ctx, const data_kind &k, const char *op_name,
                      const run_result &r)
@@ -20,6 +22,34 @@ measurement tool_row(bench_context &ctx, const data_kind &k, const char *op_name
     if (!r.ok())
         fail_row(ctx, row, "vaultline " + std::string(op_name) + ": " + r.failure());
     return row;
+}
+
+// The tree added again over itself, read back to check it, then deleted.
+void overwrite_and_delete(bench_context &ctx, const std::string &tool, const data_kind &k,
+                          const std::string &drive, const std::string &out)
+{
+    const std::vector<std::string> env = {std::string("VAULTLINE_PASSWORD=") + bench_password};
+    std::string log = ctx.work + "/logs/tool-" + k.name + ".log", name = base_name(k.path), why;
+    measurement overwrite = tool_row(
+        ctx, k, op::overwrite,
+        run_process({tool, "add", drive, k.path, "--overwrite", "-q"}, env, log));
+    if (overwrite.ok) {
+        note_stored(overwrite, drive);
+        remove_tree(out);
+        run_result back = run_process({tool, "get", drive, name, "--to", parent_of(out), "-q"}, env, log);
+        if (!back.ok())
+            fail_row(ctx, overwrite, "vaultline get after the overwrite: " + back.failure());
+        else if (!same_tree(k.path, out, why))
+            fail_row(ctx, overwrite, why);
+    }
+    ctx.rep.rows.push_back(overwrite);
+    if (!overwrite.ok)
+        return;
+    measurement removal =
+        tool_row(ctx, k, op::remove, run_process({tool, "rm", drive, name, "-r"}, env, log));
+    if (removal.ok)
+        note_stored(removal, drive);
+    ctx.rep.rows.push_back(removal);
 }
 
 void add_and_get(bench_context &ctx, const std::string &tool, const data_kind &k)
@@ -35,6 +65,8 @@ void add_and_get(bench_context &ctx, const std::string &tool, const data_kind &k
         return;
     }
     measurement add = tool_row(ctx, k, op::add, run_process({tool, "add", drive, k.path, "-q"}, env, log));
+    if (add.ok)
+        note_stored(add, drive);
     ctx.rep.rows.push_back(add);
     if (!add.ok)
         return;
@@ -46,6 +78,8 @@ void add_and_get(bench_context &ctx, const std::string &tool, const data_kind &k
     if (get.ok && !same_tree(k.path, out + "/" + name, why))
         fail_row(ctx, get, why);
     ctx.rep.rows.push_back(get);
+    if (get.ok && k.files > 1)
+        overwrite_and_delete(ctx, tool, k, drive, out + "/" + name);
     remove_tree(dir);
 }
 
