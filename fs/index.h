@@ -54,8 +54,6 @@ struct file_identity {
     bool operator==(const file_identity &) const = default;
 };
 
-using object_id = std::array<uint8_t, id_size>;
-
 // One folder index in memory, for the length of one operation. It is taken
 // from the index cache (or read from the drive) when loaded and given back
 // when released; an index dropped without release goes back unchanged, or
@@ -108,7 +106,9 @@ int index_load_root(dir_index *idx);
 // write's errno when the change did not reach the drive.
 int index_release(dir_index *idx);
 // Writes the index now, atomically: temporary file, flush, rename, flush.
-int index_write(dir_index *idx);
+// Without durable, nothing is flushed (a new folder's index during a batch:
+// index_sync flushes it before any index that names it).
+int index_write(dir_index *idx, bool durable = true);
 // The two halves of a write, for writing many indexes with one flush of
 // the whole file system between them (index_sync). index_stage encrypts the
 // index into its temporary file (flushed when durable); index_commit renames

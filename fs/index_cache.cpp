@@ -112,8 +112,7 @@ void take(cache_iter it, dir_index *idx)
 
 void delete_all(std::vector<object_id> *ids)
 {
-    for (const object_id &id : *ids)
-        delete_object(id.data());
+    delete_objects(*ids);
     ids->clear();
 }
 

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
-#include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "vault.h"
 
@@ -98,6 +101,32 @@ int delete_object(const uint8_t id[id_size])
     }
     errno = saved;
     return 0;
+}
+
+// Deleting a file that has reached the disk waits for the device on some
+// drives (about 3 ms here, while creating one costs microseconds): deleting
+// the objects of 2,000 replaced files one after another took 6 s, on eight
+// threads under 1 s. A few are deleted on this thread.
+void delete_objects(const std::vector<object_id> &ids)
+{
+    constexpr size_t per_thread = 32, max_threads = 8;
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i; (i = next++) < ids.size();)
+            delete_object(ids[i].data());
+    };
+    std::vector<std::thread> helpers;
+    size_t wanted = std::min(ids.size() / per_thread, max_threads);
+    for (size_t t = 1; t < wanted; t++) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: fewer do the work
+        }
+    }
+    work();
+    for (std::thread &h : helpers)
+        h.join();
 }
 
 int create_object_file(const std::string &path, bool *made_dir)

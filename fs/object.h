@@ -8,10 +8,12 @@
 #ifndef FS_OBJECT_H
 #define FS_OBJECT_H
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compress.h"
 #include "crypto.h"
@@ -23,6 +25,8 @@ constexpr size_t id_size = sha1_size;
 
 enum object_type { OBJ_NONE = 0, OBJ_BLOB = 1, OBJ_DIRC = 2 };
 
+using object_id = std::array<uint8_t, id_size>;
+
 // SHA-1 of "<type name> <size>\0" followed by the lower-cased path.
 void compute_id(std::string_view path, int type, uint64_t size, uint8_t id[id_size]);
 std::string object_path(const uint8_t id[id_size]);
@@ -31,6 +35,9 @@ std::string id_hex(const uint8_t id[id_size]);
 std::string make_unique(uint8_t id[id_size]);
 // Removes the object file and its fan-out folder when that becomes empty.
 int delete_object(const uint8_t id[id_size]);
+// Removes many objects, several at a time (failures are left for the check
+// to find as unreferenced objects).
+void delete_objects(const std::vector<object_id> &ids);
 // Creates a new file at an object path, making the fan-out folder on demand
 // (*made_dir tells whether it did).
 int create_object_file(const std::string &path, bool *made_dir = nullptr);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "fs/host.h"
@@ -179,6 +180,19 @@ int c_sync_fs(const char *p)
     return r;
 }
 
+// The core deletes objects on several threads: one call at a time goes
+// through the model.
+std::mutex model_lock;
+
+template <auto fn> struct serialized;
+template <typename R, typename... A, R (*fn)(A...)> struct serialized<fn> {
+    static R call(A... a)
+    {
+        std::lock_guard<std::mutex> lock(model_lock);
+        return fn(a...);
+    }
+};
+
 void rebuild(const std::string &dir)
 {
     auto it = m->names.find(dir);
@@ -206,9 +220,12 @@ crash_host::crash_host(const std::string &root)
     m->root = root;
     m->real = host;
     sync_everything();
-    host.open = c_open, host.write = c_write, host.fsync = c_fsync, host.close = c_close;
-    host.rename = c_rename, host.unlink = c_unlink, host.mkdir = c_mkdir, host.rmdir = c_rmdir;
-    host.ftruncate = c_ftruncate, host.chmod = c_chmod, host.sync_fs = c_sync_fs;
+    host.open = serialized<c_open>::call, host.write = serialized<c_write>::call;
+    host.fsync = serialized<c_fsync>::call, host.close = serialized<c_close>::call;
+    host.rename = serialized<c_rename>::call, host.unlink = serialized<c_unlink>::call;
+    host.mkdir = serialized<c_mkdir>::call, host.rmdir = serialized<c_rmdir>::call;
+    host.ftruncate = serialized<c_ftruncate>::call, host.chmod = serialized<c_chmod>::call;
+    host.sync_fs = serialized<c_sync_fs>::call;
 }
 
 crash_host::~crash_host()

@@ -1,6 +1,7 @@
 #include "fault_host.h"
 
 #include <cerrno>
+#include <mutex>
 
 namespace test {
 
@@ -11,10 +12,13 @@ long fail_at_, count_;
 int err_;
 bool sticky_, fired_;
 
+std::mutex count_lock; // the core deletes objects on several threads
+
 bool should_fail(unsigned kind)
 {
     if (!(mask_ & kind))
         return false;
+    std::lock_guard<std::mutex> lock(count_lock);
     long n = count_++;
     if (n == fail_at_ || (sticky_ && n > fail_at_)) {
         fired_ = true;
