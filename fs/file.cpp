@@ -559,13 +559,14 @@ extern "C" int fs_mkdir(const char *path)
         compute_id(sp.dir + sp.base, OBJ_DIRC, 0, id);
         std::string object = make_unique(id);
 
-        // The new folder's empty index is on the drive before its entry.
+        // The new folder's empty index is on the drive before its entry
+        // (in a batch, both reach it at the batch's end, in that order).
         dir_index child;
         child.dir_path = sp.full;
         child.file_path = object;
         child.loaded = true;
         child.changed = INDEX_ADDED;
-        if (index_write(&child) < 0)
+        if (index_write(&child, !index_batching()) < 0)
             return -1;
         index_add(&parent, make_entry(&parent, sp.base + "/", 0, now(), id));
         if (index_release(&parent) < 0) {
@@ -598,11 +599,14 @@ extern "C" int fs_rmdir(const char *path)
         int count = index_load(&child, sp.full, object_path(id));
         if (count < 0)
             return -1;
-        index_release(&child);
         if (count > 0) {
+            index_release(&child);
             errno = ENOTEMPTY;
             return -1;
         }
+        // The folder's index goes with it: changes to it that a batch has not
+        // written yet (the deletions that emptied it) need never be.
+        child.reset();
         index_remove_named(&parent, sp.base + "/");
         return index_release(&parent);
     });

@@ -400,11 +400,11 @@ int index_commit(dir_index *idx)
     return 0;
 }
 
-int index_write(dir_index *idx)
+int index_write(dir_index *idx, bool durable)
 {
     bool made_dir = false;
-    if (index_stage(idx, true, &made_dir) < 0 || index_commit(idx) < 0 ||
-        sync_new_file_names(idx->file_path, made_dir) < 0)
+    if (index_stage(idx, durable, &made_dir) < 0 || index_commit(idx) < 0 ||
+        (durable && sync_new_file_names(idx->file_path, made_dir) < 0))
         return -1;
     index_cache_after_write(idx);
     return 0;

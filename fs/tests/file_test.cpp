@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <fcntl.h>
 #include <cstring>
@@ -276,6 +277,70 @@ TEST_F(Files, BatchedChangesReachTheDriveAtSync)
     EXPECT_EQ(test::read_vault_file("sub/f7"), std::string(700, 'h'));
     EXPECT_EQ(test::read_vault_file("sub/kept"), "k");
     EXPECT_EQ(fs_open("doomed", FS_MODE_READ, 0), -1);
+}
+
+// Deleting a tree in a batch: nothing changes on the drive until the sync;
+// then only the indexes that remain are written (the deleted folders' own
+// indexes go with them), and every object of the tree is gone.
+TEST_F(Files, BatchedDeletesWriteOnlyTheIndexesThatRemain)
+{
+    test::write_vault_file("kept", "k");
+    ASSERT_EQ(fs_mkdir("tree"), 0);
+    ASSERT_EQ(fs_mkdir("tree/deeper"), 0);
+    for (int i = 0; i < 150; i++)
+        test::write_vault_file((i % 3 ? "tree/f" : "tree/deeper/f") + std::to_string(i),
+                               std::string(100 + i, 'a' + i % 26));
+    int objects_before = count_objects();
+    auto index_before = test::read_host_file(vault_dir() / "index");
+
+    ASSERT_EQ(fs_set_batched(1), 0);
+    for (int i = 0; i < 150; i++)
+        ASSERT_EQ(fs_unlink(((i % 3 ? "tree/f" : "tree/deeper/f") + std::to_string(i)).c_str()), 0);
+    ASSERT_EQ(fs_rmdir("tree/deeper"), 0);
+    ASSERT_EQ(fs_rmdir("tree"), 0);
+    EXPECT_EQ(test::list_names(""), (names{"kept"}));
+    EXPECT_EQ(test::read_host_file(vault_dir() / "index"), index_before);
+    EXPECT_EQ(count_objects(), objects_before) << "no object deleted before the sync";
+
+    long indexes_written;
+    {
+        test::fault_injector renames(test::CALL_RENAME, LONG_MAX, EIO);
+        ASSERT_EQ(fs_sync(), 0);
+        indexes_written = renames.calls();
+    }
+    EXPECT_EQ(indexes_written, 1) << "the root's index only";
+    EXPECT_EQ(count_objects(), 1) << "the object of 'kept'";
+    ASSERT_EQ(fs_set_batched(0), 0);
+    remount("secret-pass");
+    EXPECT_EQ(test::list_names(""), (names{"kept"}));
+    EXPECT_EQ(test::read_vault_file("kept"), "k");
+}
+
+// Folders made in a batch are flushed with it, not one by one.
+TEST_F(Files, FoldersMadeInABatchAreFlushedWithIt)
+{
+    ASSERT_EQ(fs_set_batched(1), 0);
+    long flushes;
+    {
+        test::fault_injector fsyncs(test::CALL_FSYNC, LONG_MAX, EIO);
+        ASSERT_EQ(fs_mkdir("a"), 0);
+        ASSERT_EQ(fs_mkdir("a/b"), 0);
+        test::write_vault_file("a/b/c", "deep");
+        ASSERT_EQ(fs_rmdir("a/b"), -1);
+        EXPECT_EQ(errno, ENOTEMPTY);
+        ASSERT_EQ(fs_mkdir("e"), 0);
+        ASSERT_EQ(fs_rmdir("e"), 0);
+        ASSERT_EQ(fs_mkdir("e"), 0) << "made again under a new index file";
+        flushes = fsyncs.calls();
+    }
+    EXPECT_EQ(flushes, 0);
+    ASSERT_EQ(fs_set_batched(0), 0);
+    remount("secret-pass");
+    EXPECT_EQ(test::list_names(""), (names{"a/", "e/"}));
+    EXPECT_EQ(test::read_vault_file("a/b/c"), "deep");
+    EXPECT_EQ(test::list_names("e"), names{});
+    fs_check_callbacks quiet{};
+    EXPECT_EQ(fs_check(FS_CHECK_CLEAN, &quiet), 0);
 }
 
 TEST_F(Files, CachedIndexesFollowTheDrive)
