@@ -29,6 +29,7 @@
 #include "session.h"
 #include "vault_io.h"
 #include "vault_tree.h"
+#include "write_batch.h"
 
 namespace {
 
@@ -252,42 +253,10 @@ bool store_file(const add_item &item, progress_bar &bar, failure_count &failures
     return r >= 0;
 }
 
-// Many small files go through the core's batched writing: their folder
-// indexes are written once per batch instead of once per file. A batch is
-// put on the drive every few seconds, like a file system's own commits: a
-// pulled drive loses at most the last seconds of work, and flushing costs
-// the same few milliseconds whether a second's files are many or few.
-class write_batch {
-  public:
-    explicit write_batch(failure_count &failures) : failures_(failures) { fs_set_batched(1); }
-    ~write_batch()
-    {
-        if (fs_set_batched(0) < 0)
-            failures_.fail("", "the last files could not be recorded in the vault: " +
-                                   vault_reason(errno));
-    }
-    void file_done()
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        auto now = std::chrono::steady_clock::now();
-        if (now - last_sync_ < interval)
-            return;
-        if (fs_sync() < 0)
-            failures_.fail("", "cannot record the files in the vault: " + vault_reason(errno));
-        last_sync_ = std::chrono::steady_clock::now();
-    }
-
-  private:
-    static constexpr auto interval = std::chrono::seconds(5);
-    failure_count &failures_;
-    std::mutex lock_; // files finish on several threads
-    std::chrono::steady_clock::time_point last_sync_ = std::chrono::steady_clock::now();
-};
-
 void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
 {
     progress_bar bar(progress_wanted(quiet), plan.bytes);
-    write_batch batch(failures);
+    write_batch batch(failures, "files");
     // The folders first, parents before children; then the files, several
     // at a time. Nothing is stored below a folder that could not be made.
     std::vector<std::string> failed_folders;

@@ -5,10 +5,12 @@
 #include "commands.h"
 #include "conflicts.h"
 #include "fs/fs.h"
+#include "interrupt.h"
 #include "names.h"
 #include "report.h"
 #include "session.h"
 #include "vault_tree.h"
+#include "write_batch.h"
 
 namespace {
 
@@ -150,8 +152,8 @@ int move_entry(const std::string &from, const vault_entry &source, const std::st
 
 constexpr int max_depth = 256;
 
-// Removes a folder and everything in it, deepest first.
-void remove_tree(const std::string &path, int depth, failure_count &failures)
+// Removes a folder and everything in it, deepest first, until interrupted.
+void remove_tree(const std::string &path, int depth, write_batch &batch, failure_count &failures)
 {
     std::vector<vault_entry> entries;
     if (depth > max_depth || list_folder(path, entries) < 0) {
@@ -159,20 +161,25 @@ void remove_tree(const std::string &path, int depth, failure_count &failures)
         return;
     }
     for (const vault_entry &e : entries) {
+        if (interrupted())
+            return;
         std::string child = join_vault_path(path, e.name);
         // A name like ".." would point the deletion somewhere else.
         if (const char *why = unsafe_name_reason(e.name))
             failures.fail(shown(child), std::string("refused: ") + why);
         else if (e.folder)
-            remove_tree(child, depth + 1, failures);
+            remove_tree(child, depth + 1, batch, failures);
         else if (fs_unlink(child.c_str()) < 0)
             failures.fail(shown(child), "cannot delete: " + vault_reason(errno));
+        else
+            batch.file_done();
     }
-    if (fs_rmdir(path.c_str()) < 0)
+    if (!interrupted() && fs_rmdir(path.c_str()) < 0)
         failures.fail(shown(path), "cannot delete the folder: " + vault_reason(errno));
 }
 
-void remove_one(const std::string &arg, bool recursive, failure_count &failures)
+void remove_one(const std::string &arg, bool recursive, write_batch &batch,
+                failure_count &failures)
 {
     std::string path;
     vault_entry e;
@@ -188,7 +195,7 @@ void remove_one(const std::string &arg, bool recursive, failure_count &failures)
     } else if (!recursive) {
         failures.fail(shown(path), "is a folder (use -r to delete it with everything in it)");
     } else {
-        remove_tree(path, 0, failures);
+        remove_tree(path, 0, batch, failures);
     }
 }
 
@@ -254,7 +261,14 @@ int run_rm(const invocation &inv)
     if (r != EXIT_OK)
         return r;
     failure_count failures;
-    for (size_t i = 1; i < inv.args.positional.size(); i++)
-        remove_one(inv.args.positional[i], inv.flag("recursive"), failures);
+    {
+        // Deleting a folder of many files rewrites its index once per batch,
+        // not once per file.
+        write_batch batch(failures, "deletions");
+        for (size_t i = 1; i < inv.args.positional.size() && !interrupted(); i++)
+            remove_one(inv.args.positional[i], inv.flag("recursive"), batch, failures);
+    }
+    if (interrupted())
+        failures.fail("", "interrupted; what was deleted so far stays deleted");
     return failures.exit_code();
 }
