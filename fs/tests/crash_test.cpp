@@ -74,6 +74,9 @@ bool absent_or_zeros(const char *path, uint64_t size)
     return n == 0 && zero && total == size;
 }
 
+const std::pair<const char *, const char *> tree_files[] = {
+    {"tree/one.txt", "one"}, {"tree/deeper/two.txt", "two"}, {"tree/deeper/three.txt", "three"}};
+
 // The vault every crash starts from.
 struct base_vault {
     test::temp_dir drive;
@@ -86,6 +89,10 @@ struct base_vault {
         test::write_vault_file("keep.txt", "kept");
         test::write_vault_file("docs/a.txt", std::string(70000, 'a'));
         test::write_vault_file("old.txt", "old content");
+        EXPECT_EQ(fs_mkdir("tree"), 0);
+        EXPECT_EQ(fs_mkdir("tree/deeper"), 0);
+        for (const auto &[path, content] : tree_files)
+            test::write_vault_file(path, content);
         EXPECT_EQ(fs_umount(), 0);
     }
 };
@@ -160,6 +167,31 @@ int batch_of_changes()
     return flushed;
 }
 
+// What `vaultline rm -r tree` and `add --overwrite` do: deletions and a
+// replacement in one batch.
+int batch_of_deletions()
+{
+    if (fs_set_batched(1) < 0)
+        return -1;
+    int r = 0;
+    for (const auto &[path, content] : tree_files)
+        if (r == 0)
+            r = fs_unlink(path);
+    if (r == 0)
+        r = fs_rmdir("tree/deeper");
+    if (r == 0)
+        r = fs_rmdir("tree");
+    if (r == 0)
+        r = write_file("old.txt", "brand new");
+    int saved = errno;
+    int flushed = fs_set_batched(0);
+    if (r < 0) {
+        errno = saved;
+        return -1;
+    }
+    return flushed;
+}
+
 std::vector<operation> operations()
 {
     return {
@@ -206,6 +238,17 @@ std::vector<operation> operations()
                     (is("new.txt", std::nullopt) || is("new.txt", "fresh")) &&
                     (is("old.txt", old_content) || is("old.txt", std::nullopt)) &&
                     (is("newdir/c.txt", std::nullopt) || is("newdir/c.txt", "sea"));
+         }},
+        // A failure stops the batch and records what was done before it, so
+        // the tree may be partly deleted; what is left of it reads back.
+        {"batch of deletions", batch_of_deletions,
+         [] {
+             bool files_whole_or_absent = true;
+             for (const auto &[path, content] : tree_files)
+                 files_whole_or_absent = files_whole_or_absent &&
+                                         (is(path, std::string(content)) || is(path, std::nullopt));
+             return files_whole_or_absent &&
+                    (is("old.txt", old_content) || is("old.txt", "brand new"));
          }},
     };
 }
@@ -347,6 +390,37 @@ TEST(Crash, EveryWritePointOfEveryOperation)
         EXPECT_GT(fig.runs, 0) << op.name;
         print("crashes:", op, fig, t0);
     }
+}
+
+// A crash interrupts a batch only while it is being recorded, and this one
+// changes only the root's index, which is replaced whole: afterwards the
+// drive shows all of the batch or none of it, never a folder half deleted.
+TEST(Crash, ABatchOfDeletionsIsRecordedWholeOrNotAtAll)
+{
+    base_vault base;
+    auto tree_whole = [] {
+        for (const auto &[path, content] : tree_files)
+            if (!is(path, std::string(content)))
+                return false;
+        return true;
+    };
+    auto tree_gone = [] {
+        fs_dir *d = fs_opendir("tree");
+        fs_closedir(d);
+        return !d && errno == ENOENT;
+    };
+    operation op{"batch of deletions, whole or not at all", batch_of_deletions, [&] {
+                     return (tree_whole() && is("old.txt", old_content)) ||
+                            (tree_gone() && is("old.txt", "brand new"));
+                 }};
+    figures fig;
+    auto t0 = std::chrono::steady_clock::now();
+    for (bool power : {false, true})
+        for (long cut = 0; crash_once(op, base, cut, power, &fig); cut++)
+            if (::testing::Test::HasFailure())
+                return;
+    EXPECT_GT(fig.power_cuts, 0);
+    print("crashes:", op, fig, t0);
 }
 
 TEST(Crash, EveryHostCallFailingOnce)
