@@ -570,8 +570,17 @@ extern "C" int fs_mkdir(const char *path)
             return -1;
         index_add(&parent, make_entry(&parent, sp.base + "/", 0, now(), id));
         if (index_release(&parent) < 0) {
+            // The parent's write can fail after its new index replaced the
+            // old one (flushing the folder): then the entry stays, and so
+            // must the index it names.
             int saved = errno;
-            delete_object(id);
+            dir_index on_drive;
+            size_t pos;
+            bool named = load_folder(&on_drive, sp.dir) == 0 &&
+                         index_find(&on_drive, sp.base, true, &pos) == 2 &&
+                         memcmp(on_drive.entries[pos]->id, id, id_size) == 0;
+            if (!named)
+                delete_object(id);
             errno = saved;
             return -1;
         }
