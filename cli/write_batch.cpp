@@ -1,6 +1,7 @@
 #include "write_batch.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "fs/fs.h"
 
