@@ -15,6 +15,7 @@
 
 #include "platform/ui/attributes.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 
 namespace ui {
@@ -52,8 +53,6 @@ struct TEventUI {
     LPARAM lParam = 0;
     std::string_view text; // Preedit only; valid during the call
 };
-
-enum class CursorShape { Arrow, IBeam, Hand };
 
 // A control notification: the type text and the control that raised it.
 struct TNotify {

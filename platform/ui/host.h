@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/control.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/messages.h"
 
