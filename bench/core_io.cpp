@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli/parallel.h"
 #include "files.h"
 #include "fs/fs.h"
-#include "parallel.h"
 
 namespace {
 

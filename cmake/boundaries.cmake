@@ -1,0 +1,61 @@
+# The include boundaries, checked by the compiler.
+#
+# Each case compiles a file holding only `#include "<header>"` with the
+# include folders that linking <target> gives another folder, and expects
+# the header to be found or to be missing. A missing case passes only on the
+# compiler's "not found" message for that header, so a probe that fails for
+# another reason fails the test.
+
+set(VL_BOUNDARY_CASES
+  # other folders: the core's public header only
+  "fs|fs/fs.h|found"
+  "fs|fs/vault.h|missing"
+  "fs|fs/index.h|missing"
+  "fs|cli/session.h|missing"
+  # the benchmark's bound: the compressor and the cipher, nothing more
+  "fs_bench_bound|fs/compress.h|found"
+  "fs_bench_bound|fs/crypto.h|found"
+  "fs_bench_bound|fs/object.h|missing"
+  # the tool: its headers are private
+  "vaultline_cli|fs/fs.h|found"
+  "vaultline_cli|session.h|missing"
+  "vaultline_cli|cli/session.h|missing"
+  "vaultline_cli|fs/vault.h|missing"
+  # the benchmark's use of the tool's threads
+  "vaultline_parallel|cli/parallel.h|found"
+  "vaultline_parallel|cli/args.h|missing"
+  # the platform stand-ins know nothing of vaults
+  "platform_ui|platform/ui/host.h|found"
+  "platform_ui|fs/fs.h|missing"
+  "platform_os|platform/os/host.h|found"
+  "platform_os|fs/fs.h|missing"
+  # the desktop program: the core through its public header only
+  "win_app|win/app/session.h|found"
+  "win_app|fs/vault.h|missing"
+  "win_ui|win/ui/main_wnd.h|found"
+  "win_ui|fs/index.h|missing"
+  "win_ui|cli/session.h|missing"
+)
+
+foreach(case IN LISTS VL_BOUNDARY_CASES)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 target)
+  list(GET fields 1 header)
+  list(GET fields 2 expect)
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  string(MAKE_C_IDENTIFIER "${target}_${header}" name)
+  set(probe "${CMAKE_BINARY_DIR}/boundaries/${name}.cpp")
+  file(CONFIGURE OUTPUT "${probe}" CONTENT "#include \"${header}\"\n")
+  set(dirs "$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>")
+  add_test(NAME build.boundary.${name}
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only
+            "$<$<BOOL:${dirs}>:-I$<JOIN:${dirs},;-I>>" "${probe}"
+    COMMAND_EXPAND_LISTS)
+  if(expect STREQUAL "missing")
+    string(REPLACE "." "\\." pattern "${header}")
+    set_tests_properties(build.boundary.${name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${pattern}(: No such file or directory|' file not found)")
+  endif()
+endforeach()
