@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "fs/fs.h"
+#include "fs/fs_format.h"
 #include "names.h"
 #include "report.h"
 #include "session.h"
@@ -42,16 +43,16 @@ bool read_key(const std::string &key, std::string &value)
 std::string set_failure(int result, const std::string &key, bool removing)
 {
     switch (result) {
-    case 1:
+    case FS_CONFIG_INVALID_KEY:
         return "not a valid key: the section and the name may hold only letters, digits and '-', "
                "and the name must start with a letter";
-    case 2:
+    case FS_CONFIG_NO_SECTION_OR_NAME:
         return "not a valid key: it needs a section and a name, like core.prompt";
-    case 3:
+    case FS_CONFIG_CANNOT_READ:
         return "cannot read the configuration file";
-    case 4:
+    case FS_CONFIG_CANNOT_WRITE:
         return "cannot write the configuration file";
-    case 5: {
+    case FS_CONFIG_NOTHING_OR_SEVERAL: {
         std::string ignored;
         if (removing && !read_key(key, ignored))
             return "the key is not set";

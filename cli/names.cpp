@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "fs/fs_format.h"
+
 const char *unsafe_name_reason(std::string_view name)
 {
     if (name.empty())
@@ -18,14 +20,7 @@ const char *unsafe_name_reason(std::string_view name)
     return nullptr;
 }
 
-const char *unstorable_name_reason(std::string_view name)
-{
-    if (name.find('?') != std::string_view::npos)
-        return "names with '?' cannot be stored in the vault";
-    if (name.find('\\') != std::string_view::npos)
-        return "names with '\\' cannot be stored in the vault";
-    return nullptr;
-}
+const char *unstorable_name_reason(std::string_view name) { return fs_name_unstorable(name); }
 
 size_t utf8_length(std::string_view s, size_t i)
 {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "commands.h"
+#include "fs/fs_format.h"
 
 class secret;
 
@@ -79,7 +80,7 @@ class vault_session {
 
 // The path of the vault folder on a drive.
 std::string vault_dir_of(const std::string &drive);
-constexpr const char *vault_dir_name = ".CorvaneVaultline";
+constexpr const char *vault_dir_name = FS_VAULT_DIR_NAME;
 
 // Reports a missing or unusable drive folder; EXIT_OK when drive is a folder.
 int check_drive_folder(const std::string &drive);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "fs/fs.h"
+#include "fs/fs_format.h"
 #include "names.h"
 #include "report.h"
 
@@ -15,17 +16,11 @@ namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The format's order; names equal apart from case in byte order.
 bool name_less(const vault_entry &a, const vault_entry &b)
 {
-    size_t n = std::min(a.name.size(), b.name.size());
-    for (size_t i = 0; i < n; i++) {
-        char x = lower(a.name[i]), y = lower(b.name[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    if (a.name.size() != b.name.size())
-        return a.name.size() < b.name.size();
-    return a.name < b.name;
+    int c = fs_name_compare(a.name, b.name);
+    return c != 0 ? c < 0 : a.name < b.name;
 }
 
 int hex_digit(char c)
@@ -122,15 +117,7 @@ std::string base_of(const std::string &path)
 
 std::string shown(const std::string &path) { return path.empty() ? "/" : path; }
 
-bool same_name(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return fs_names_equal(a, b); }
 
 bool is_same_or_below(const std::string &folder, const std::string &path)
 {

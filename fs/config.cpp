@@ -10,14 +10,22 @@
 #include "api.h"
 #include "config_parse.h"
 #include "fs.h"
+#include "fs_format.h"
 #include "host.h"
 #include "lockfile.h"
 #include "vault.h"
 
 namespace {
 
-enum set_result { SET_OK = 0, SET_INVALID_KEY = 1, SET_NO_SECTION_OR_NAME = 2, SET_BAD_FILE = 3,
-                  SET_NO_WRITE = 4, SET_NOTHING_SET = 5, SET_NO_LOCK = -1 };
+enum set_result {
+    SET_OK = FS_CONFIG_OK,
+    SET_INVALID_KEY = FS_CONFIG_INVALID_KEY,
+    SET_NO_SECTION_OR_NAME = FS_CONFIG_NO_SECTION_OR_NAME,
+    SET_BAD_FILE = FS_CONFIG_CANNOT_READ,
+    SET_NO_WRITE = FS_CONFIG_CANNOT_WRITE,
+    SET_NOTHING_SET = FS_CONFIG_NOTHING_OR_SEVERAL,
+    SET_NO_LOCK = FS_CONFIG_NO_LOCK
+};
 
 // Reads a whole file; -1 with errno.
 int read_file(const std::string &path, std::string *out)

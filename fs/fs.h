@@ -88,10 +88,10 @@ enum { FS_ROOT_SOUND = 0, FS_ROOT_WRONG_PASSWORD = 1, FS_ROOT_DAMAGED = 2 };
 int fs_diagnose_root(const char *password);
 
 /* Configuration file. fs_config_get's result is freed by the caller.
- * fs_config_set: 0 done; 1 invalid key; 2 no section or no name; 3 the old
- * file cannot be read; 4 the new file cannot be written; 5 nothing to remove
- * or the key occurs more than once; -1 the lock file cannot be created.
- * A NULL value removes the key. */
+ * fs_config_set returns one of FS_CONFIG_* (fs/fs_format.h): 0 done; 1
+ * invalid key; 2 no section or no name; 3 the old file cannot be read; 4 the
+ * new file cannot be written; 5 nothing to remove or the key occurs more than
+ * once; -1 the lock file cannot be created. A NULL value removes the key. */
 char *fs_config_get(const char *key);
 int fs_config_set(const char *key, const char *value);
 

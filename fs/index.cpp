@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "fs_format.h"
 #include "vault.h"
 
 static constexpr size_t entry_fixed = 38;
@@ -55,18 +56,7 @@ dir_index::~dir_index()
     index_cache_note_reset(this);
 }
 
-static inline unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
-int name_compare(std::string_view a, std::string_view b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; i++) {
-        unsigned char x = lower(a[i]), y = lower(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
+int name_compare(std::string_view a, std::string_view b) { return fs_name_compare(a, b); }
 
 index_entry *make_entry(dir_index *idx, std::string_view name, uint64_t size, int64_t time,
                         const uint8_t id[id_size], uint32_t mode)
@@ -432,12 +422,7 @@ static bool is_sep(char c) { return c == '/' || c == '\\'; }
 
 static bool prefix_equal(std::string_view name, std::string_view comp)
 {
-    if (name.size() < comp.size())
-        return false;
-    for (size_t i = 0; i < comp.size(); i++)
-        if (lower(name[i]) != lower(comp[i]))
-            return false;
-    return true;
+    return name.size() >= comp.size() && fs_names_equal(name.substr(0, comp.size()), comp);
 }
 
 int index_find(const dir_index *idx, std::string_view name, bool want_dir, size_t *pos_out)

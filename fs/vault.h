@@ -15,8 +15,9 @@
 #include <string_view>
 
 #include "crypto.h"
+#include "fs_format.h"
 
-constexpr const char *vault_dir_name = ".CorvaneVaultline";
+constexpr const char *vault_dir_name = FS_VAULT_DIR_NAME;
 
 struct vault_state {
     bool mounted = false;

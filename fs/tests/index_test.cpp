@@ -292,3 +292,31 @@ TEST_F(InterruptedIndexWrite, TruncatedTemporaryFileIsIgnoredAndReplaced)
 }
 
 } // namespace
+
+// The format's name rules, as every front end sees them (fs/fs_format.h).
+TEST(FormatNames, CompareFoldsOnlyAsciiLetters)
+{
+    struct {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"abc", "ABC", 0},  {"a", "b", -1},        {"B", "a", 1},         {"ab", "abc", -1},
+        {"Ä", "ä", -1},     {"[", "a", -1}, // not folded: bytes; "[" sorts before the folded letters
+        {"Z", "_", 1},      {"", "", 0},          {"", "a", -1},
+    };
+    for (const auto &c : cases) {
+        int r = fs_name_compare(c.a, strlen(c.a), c.b, strlen(c.b));
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+    EXPECT_TRUE(fs_names_equal("Case.TXT", "case.txt"));
+    EXPECT_FALSE(fs_names_equal("case.txt", "case.txt "));
+}
+
+TEST(FormatNames, WhatAVaultFolderCannotHold)
+{
+    for (const char *bad : {"", ".", "..", "a/b", "a\\b", "what?", "chunk?1"})
+        EXPECT_NE(fs_name_unstorable(std::string_view(bad)), nullptr) << bad;
+    EXPECT_NE(fs_name_unstorable(std::string_view("a\0b", 3)), nullptr);
+    for (const char *good : {"a", "...", ".hidden", "中文名.txt", "Ärger ü.txt", "a b"})
+        EXPECT_EQ(fs_name_unstorable(std::string_view(good)), nullptr) << good;
+}

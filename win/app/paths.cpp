@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include "fs/fs_format.h"
+
 static bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }

@@ -1,0 +1,60 @@
+/*
+ * Facts of the vault format that every front end shares: the vault folder's
+ * name, how names compare, which names a vault can hold, and the named
+ * results of fs_config_set. fs/fs.h is the list of operations; this header
+ * is what the tool and the desktop programs need to agree with the core.
+ */
+#ifndef FS_FS_FORMAT_H
+#define FS_FS_FORMAT_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The hidden folder at the drive root that holds the vault. */
+#define FS_VAULT_DIR_NAME ".CorvaneVaultline"
+
+/* Compares two names as the format orders and matches them: byte by byte
+ * with ASCII letters folded to lower case (no other letters are folded),
+ * a shorter name before a longer one it begins. <0, 0 or >0. */
+int fs_name_compare(const char *a, size_t a_len, const char *b, size_t b_len);
+
+/* Why a name cannot be an entry of a vault folder, or NULL when it can:
+ * empty, "." or "..", or holding '/', '\' (separators), '?' (the mark of
+ * the hidden chunk entries of large files) or NUL. */
+const char *fs_name_unstorable(const char *name, size_t len);
+
+/* The results of fs_config_set. */
+enum {
+    FS_CONFIG_OK = 0,
+    FS_CONFIG_INVALID_KEY = 1,          /* a section or name with other characters */
+    FS_CONFIG_NO_SECTION_OR_NAME = 2,   /* the key lacks the dot between them */
+    FS_CONFIG_CANNOT_READ = 3,          /* the old file cannot be read */
+    FS_CONFIG_CANNOT_WRITE = 4,         /* the new file cannot be written */
+    FS_CONFIG_NOTHING_OR_SEVERAL = 5,   /* nothing to remove, or the key occurs more than once */
+    FS_CONFIG_NO_LOCK = -1              /* the lock file cannot be created */
+};
+
+#ifdef __cplusplus
+}
+
+#include <string_view>
+
+/* The same in C++ terms. */
+inline int fs_name_compare(std::string_view a, std::string_view b)
+{
+    return fs_name_compare(a.data(), a.size(), b.data(), b.size());
+}
+inline bool fs_names_equal(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && fs_name_compare(a, b) == 0;
+}
+inline const char *fs_name_unstorable(std::string_view name)
+{
+    return fs_name_unstorable(name.data(), name.size());
+}
+#endif
+
+#endif
