@@ -8,20 +8,19 @@
 #include "clock.h"
 #include "datagen.h"
 #include "files.h"
-#include "sections.h"
 #include "fs/compress.h"
 #include "fs/crypto.h"
+#include "sections.h"
 
 namespace {
 
 constexpr size_t segment = 16 * 1048576;
-constexpr size_t feed = 1048576;  // input handed to the deflater per call, as a writer does
-constexpr size_t slice = 65536;   // ciphertext decrypted per step, as a reader does
+constexpr size_t feed = 1048576; // input handed to the deflater per call, as a writer does
+constexpr size_t slice = 65536;  // ciphertext decrypted per step, as a reader does
 
 class bound_meter {
   public:
-    bound_meter()
-    {
+    bound_meter() {
         random_bytes rng(7);
         rng.fill(key_, sizeof key_);
         rng.fill(iv_, sizeof iv_);
@@ -46,8 +45,7 @@ class bound_meter {
 };
 
 // Compresses in feeds of 1 MiB and encrypts the whole blocks made so far.
-bool bound_meter::seal(const uint8_t *data, size_t n)
-{
+bool bound_meter::seal(const uint8_t *data, size_t n) {
     std::unique_ptr<deflater> z = make_deflater();
     aes_cbc cipher;
     if (!z || cipher.init(key_, iv_, true) < 0)
@@ -75,8 +73,7 @@ bool bound_meter::seal(const uint8_t *data, size_t n)
 }
 
 // Decrypts slice by slice and inflates each slice at once.
-bool bound_meter::open()
-{
+bool bound_meter::open() {
     std::unique_ptr<inflater> z = make_inflater();
     aes_cbc cipher;
     if (!z || cipher.init(key_, iv_, false) < 0)
@@ -89,8 +86,8 @@ bool bound_meter::open()
         pos += len;
         for (size_t in = 0; in < len;) {
             size_t used = 0, made = 0;
-            int r = z->run(buf + in, len - in, opened_.data() + out, opened_.size() - out,
-                           &used, &made);
+            int r = z->run(buf + in, len - in, opened_.data() + out, opened_.size() - out, &used,
+                           &made);
             in += used, out += made;
             if (r == 1) {
                 opened_len_ = out;
@@ -103,16 +100,14 @@ bool bound_meter::open()
     return false;
 }
 
-void bound_meter::make_room(size_t n)
-{
+void bound_meter::make_room(size_t n) {
     if (sealed_.size() < n + n / 8 + 65536)
         sealed_.resize(n + n / 8 + 65536);
     if (opened_.size() < n + 16)
         opened_.resize(n + 16);
 }
 
-bool bound_meter::run(const uint8_t *data, size_t n)
-{
+bool bound_meter::run(const uint8_t *data, size_t n) {
     make_room(n);
     stopwatch s;
     bool sealed = seal(data, n);
@@ -129,8 +124,7 @@ bool bound_meter::run(const uint8_t *data, size_t n)
 }
 
 // Feeds the file's 16 MiB segments, or the tree's files one by one.
-bool feed_streams(bound_meter &m, const std::string &path)
-{
+bool feed_streams(bound_meter &m, const std::string &path) {
     std::vector<tree_file> files = list_files(path);
     if (files.size() == 1 && files[0].rel.empty())
         return read_blocks(path, segment, [&](const uint8_t *p, size_t n) { m.run(p, n); });
@@ -147,8 +141,7 @@ bool feed_streams(bound_meter &m, const std::string &path)
 }
 
 measurement bound_row(const std::string &kind_name, const char *op_name, double seconds,
-                      const bound_meter &m)
-{
+                      const bound_meter &m) {
     measurement r;
     r.kind = kind_name, r.op = op_name, r.method = method::bound;
     r.bytes = m.plain, r.files = m.streams, r.seconds = seconds;
@@ -162,8 +155,7 @@ measurement bound_row(const std::string &kind_name, const char *op_name, double 
 
 } // namespace
 
-void measure_bound(const std::string &kind_name, const std::string &path, bench_report &rep)
-{
+void measure_bound(const std::string &kind_name, const std::string &path, bench_report &rep) {
     bound_meter m;
     if (!feed_streams(m, path) && m.error.empty())
         m.error = "cannot read " + path;
@@ -171,8 +163,7 @@ void measure_bound(const std::string &kind_name, const std::string &path, bench_
     rep.rows.push_back(bound_row(kind_name, op::extract, m.extract_seconds, m));
 }
 
-void run_bound_section(bench_context &ctx)
-{
+void run_bound_section(bench_context &ctx) {
     for (const data_kind &k : data_kinds(ctx.data, ctx.opt)) {
         size_t before = ctx.rep.rows.size();
         measure_bound(k.name, k.path, ctx.rep);

@@ -18,8 +18,7 @@ namespace {
 
 constexpr size_t block = 1048576;
 
-bool fail(std::string &error, const std::string &what)
-{
+bool fail(std::string &error, const std::string &what) {
     error = what + ": " + strerror(errno);
     return false;
 }
@@ -30,8 +29,7 @@ struct vault_entry {
     uint64_t size;
 };
 
-bool list_vault(const std::string &vdir, std::vector<vault_entry> &out, std::string &error)
-{
+bool list_vault(const std::string &vdir, std::vector<vault_entry> &out, std::string &error) {
     fs_dir *d = fs_opendir(vdir.c_str());
     if (!d)
         return fail(error, "cannot list vault folder '" + vdir + "'");
@@ -41,15 +39,13 @@ bool list_vault(const std::string &vdir, std::vector<vault_entry> &out, std::str
     return true;
 }
 
-std::string join(const std::string &dir, const std::string &name)
-{
+std::string join(const std::string &dir, const std::string &name) {
     return dir.empty() ? name : dir + "/" + name;
 }
 
 // Reads one vault file; each block goes to check (when given), which may refuse it.
 bool read_file(const std::string &vpath, read_totals &t, std::string &error,
-               bool (*check)(void *, const uint8_t *, size_t), void *ctx)
-{
+               bool (*check)(void *, const uint8_t *, size_t), void *ctx) {
     int fd = fs_open(vpath.c_str(), FS_MODE_READ, 0);
     if (fd < 0)
         return fail(error, "cannot open vault file '" + vpath + "'");
@@ -73,8 +69,7 @@ bool read_file(const std::string &vpath, read_totals &t, std::string &error,
 }
 
 // Compares each block read from the vault with the same bytes of a host file.
-bool matches_host(void *ctx, const uint8_t *p, size_t n)
-{
+bool matches_host(void *ctx, const uint8_t *p, size_t n) {
     int fd = *static_cast<int *>(ctx);
     std::vector<uint8_t> host(n);
     size_t got = 0;
@@ -87,8 +82,7 @@ bool matches_host(void *ctx, const uint8_t *p, size_t n)
     return memcmp(host.data(), p, n) == 0;
 }
 
-bool same_file(const std::string &vpath, const std::string &host, std::string &error)
-{
+bool same_file(const std::string &vpath, const std::string &host, std::string &error) {
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(error, "cannot open " + host);
@@ -104,8 +98,7 @@ bool same_file(const std::string &vpath, const std::string &host, std::string &e
 }
 
 // A probe outside the timed walk: a path that opens for reading is a file.
-bool is_vault_file(const std::string &vpath)
-{
+bool is_vault_file(const std::string &vpath) {
     int fd = fs_open(vpath.c_str(), FS_MODE_READ, 0);
     if (fd < 0)
         return false;
@@ -115,8 +108,7 @@ bool is_vault_file(const std::string &vpath)
 
 // The paths (and sizes, when given) of every file below vdir.
 bool list_tree(const std::string &vdir, std::vector<std::string> &files, std::string &error,
-               std::vector<uint64_t> *sizes = nullptr)
-{
+               std::vector<uint64_t> *sizes = nullptr) {
     std::vector<vault_entry> entries;
     if (!list_vault(vdir, entries, error))
         return false;
@@ -137,8 +129,7 @@ bool list_tree(const std::string &vdir, std::vector<std::string> &files, std::st
 // Runs job on every index below count several at a time, as the vaultline
 // tool does with the files of a tree; the first failure's message wins.
 bool run_parallel(const std::vector<uint64_t> &sizes,
-                  const std::function<bool(size_t, std::string &)> &job, std::string &error)
-{
+                  const std::function<bool(size_t, std::string &)> &job, std::string &error) {
     std::mutex lock;
     bool failed = false;
     for_each_parallel(
@@ -160,8 +151,7 @@ bool run_parallel(const std::vector<uint64_t> &sizes,
 }
 
 // Reads every file below vdir.
-bool read_tree(const std::string &vdir, read_totals &t, std::string &error)
-{
+bool read_tree(const std::string &vdir, read_totals &t, std::string &error) {
     std::vector<std::string> files;
     std::vector<uint64_t> sizes;
     if (!list_tree(vdir, files, error, &sizes))
@@ -169,7 +159,9 @@ bool read_tree(const std::string &vdir, read_totals &t, std::string &error)
     std::vector<read_totals> each(files.size());
     bool ok = run_parallel(
         sizes,
-        [&](size_t i, std::string &why) { return read_file(files[i], each[i], why, nullptr, nullptr); },
+        [&](size_t i, std::string &why) {
+            return read_file(files[i], each[i], why, nullptr, nullptr);
+        },
         error);
     for (const read_totals &r : each)
         t.bytes += r.bytes, t.files += r.files;
@@ -178,8 +170,7 @@ bool read_tree(const std::string &vdir, read_totals &t, std::string &error)
 
 } // namespace
 
-bool core_open(const std::string &drive, std::string &error)
-{
+bool core_open(const std::string &drive, std::string &error) {
     int r = fs_mount(drive.c_str());
     if (r < 0)
         return fail(error, "cannot mount " + drive);
@@ -191,10 +182,11 @@ bool core_open(const std::string &drive, std::string &error)
     return true;
 }
 
-void core_close() { fs_umount(); }
+void core_close() {
+    fs_umount();
+}
 
-bool core_put(const std::string &vpath, const void *data, size_t n, std::string &error)
-{
+bool core_put(const std::string &vpath, const void *data, size_t n, std::string &error) {
     int fd = fs_open(vpath.c_str(), FS_MODE_WRITE, n);
     if (fd < 0)
         return fail(error, "cannot create vault file '" + vpath + "'");
@@ -212,8 +204,7 @@ bool core_put(const std::string &vpath, const void *data, size_t n, std::string 
     return ok && closed ? true : fail(error, "cannot write vault file '" + vpath + "'");
 }
 
-bool core_add_file(const std::string &host, const std::string &vpath, std::string &error)
-{
+bool core_add_file(const std::string &host, const std::string &vpath, std::string &error) {
     std::error_code ec;
     uint64_t size = std::filesystem::file_size(host, ec);
     if (ec)
@@ -243,8 +234,7 @@ struct host_file {
 // Collects the files below host_dir; with create, makes vdir and the
 // folders below it on the way.
 bool collect_files(const std::string &host_dir, const std::string &vdir, bool create,
-                   std::vector<host_file> &files, std::string &error)
-{
+                   std::vector<host_file> &files, std::string &error) {
     if (create && fs_mkdir(vdir.c_str()) < 0)
         return fail(error, "cannot create vault folder '" + vdir + "'");
     std::error_code ec;
@@ -258,32 +248,31 @@ bool collect_files(const std::string &host_dir, const std::string &vdir, bool cr
     return !ec || fail(error, "cannot list " + host_dir);
 }
 
-bool add_files(const std::vector<host_file> &files, std::string &error)
-{
+bool add_files(const std::vector<host_file> &files, std::string &error) {
     std::vector<uint64_t> sizes;
     for (const host_file &f : files)
         sizes.push_back(f.size);
     return run_parallel(
-        sizes, [&](size_t i, std::string &why) { return core_add_file(files[i].host, files[i].vpath, why); },
+        sizes,
+        [&](size_t i, std::string &why) {
+            return core_add_file(files[i].host, files[i].vpath, why);
+        },
         error);
 }
 
 } // namespace
 
-bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::string &error)
-{
+bool core_add_tree(const std::string &host_dir, const std::string &vdir, std::string &error) {
     std::vector<host_file> files;
     return collect_files(host_dir, vdir, true, files, error) && add_files(files, error);
 }
 
-bool core_overwrite_tree(const std::string &host_dir, const std::string &vdir, std::string &error)
-{
+bool core_overwrite_tree(const std::string &host_dir, const std::string &vdir, std::string &error) {
     std::vector<host_file> files;
     return collect_files(host_dir, vdir, false, files, error) && add_files(files, error);
 }
 
-bool core_remove_tree(const std::string &vdir, std::string &error)
-{
+bool core_remove_tree(const std::string &vdir, std::string &error) {
     std::vector<vault_entry> entries;
     if (!list_vault(vdir, entries, error))
         return false;
@@ -299,8 +288,7 @@ bool core_remove_tree(const std::string &vdir, std::string &error)
     return fs_rmdir(vdir.c_str()) == 0 || fail(error, "cannot delete vault folder '" + vdir + "'");
 }
 
-bool core_batched(const std::function<bool()> &fn, std::string &error)
-{
+bool core_batched(const std::function<bool()> &fn, std::string &error) {
     if (fs_set_batched(1) < 0)
         return fail(error, "cannot turn batched writing on");
     bool ok = fn();
@@ -309,15 +297,13 @@ bool core_batched(const std::function<bool()> &fn, std::string &error)
     return ok;
 }
 
-bool core_read(const std::string &vpath, read_totals &totals, std::string &error)
-{
+bool core_read(const std::string &vpath, read_totals &totals, std::string &error) {
     if (is_vault_file(vpath))
         return read_file(vpath, totals, error, nullptr, nullptr);
     return read_tree(vpath, totals, error);
 }
 
-bool core_same(const std::string &vpath, const std::string &host, std::string &error)
-{
+bool core_same(const std::string &vpath, const std::string &host, std::string &error) {
     std::vector<tree_file> files = list_files(host);
     for (const tree_file &f : files)
         if (!same_file(f.rel.empty() ? vpath : join(vpath, f.rel),

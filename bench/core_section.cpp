@@ -5,27 +5,26 @@
 // at the end flushes everything and is timed. The core flushes what it writes;
 // before reading, the vault's pages are dropped from the cache so that the
 // read comes from the disk. The read-back is compared outside the timing.
-#include "core_io.h"
 #include "clock.h"
+#include "core_io.h"
 #include "files.h"
 #include "sections.h"
 
 namespace {
 
 // The vault path a kind is stored under.
-std::string vault_name(const data_kind &k)
-{
+std::string vault_name(const data_kind &k) {
     return k.name == std::string(kind::tree) ? "tree" : "data";
 }
 
 // True when both worked.
-bool add_and_read(bench_context &ctx, const data_kind &k, const std::string &drive)
-{
+bool add_and_read(bench_context &ctx, const data_kind &k, const std::string &drive) {
     std::string error, vpath = vault_name(k);
     settle_disk();
     stopwatch add_clock;
-    bool added = k.files > 1 ? core_batched([&] { return core_add_tree(k.path, vpath, error); }, error)
-                             : core_add_file(k.path, vpath, error);
+    bool added = k.files > 1
+                     ? core_batched([&] { return core_add_tree(k.path, vpath, error); }, error)
+                     : core_add_file(k.path, vpath, error);
     measurement add = make_row(k, op::add, method::core, add_clock.seconds());
     if (!added)
         fail_row(ctx, add, error);
@@ -50,8 +49,7 @@ bool add_and_read(bench_context &ctx, const data_kind &k, const std::string &dri
 // The tree added again over itself, then deleted, each in one batch as the
 // tool does. What stays on the drive shows that replaced and deleted files
 // leave no object behind.
-void overwrite_and_delete(bench_context &ctx, const data_kind &k, const std::string &drive)
-{
+void overwrite_and_delete(bench_context &ctx, const data_kind &k, const std::string &drive) {
     std::string error, vpath = vault_name(k);
     settle_disk();
     stopwatch overwrite_clock;
@@ -78,8 +76,7 @@ void overwrite_and_delete(bench_context &ctx, const data_kind &k, const std::str
 
 } // namespace
 
-void run_core_section(bench_context &ctx)
-{
+void run_core_section(bench_context &ctx) {
     for (const data_kind &k : data_kinds(ctx.data, ctx.opt)) {
         std::string drive = ctx.work + "/core-" + k.name, error;
         make_dirs(drive);

@@ -14,8 +14,7 @@ namespace {
 constexpr size_t vocabulary_size = 4096;
 
 // Words of 2-10 letters; the same for every run.
-const std::vector<std::string> &vocabulary()
-{
+const std::vector<std::string> &vocabulary() {
     static const std::vector<std::string> words = [] {
         random_bytes rng(42);
         std::vector<std::string> w;
@@ -33,8 +32,7 @@ const std::vector<std::string> &vocabulary()
 
 // Writes n bytes produced by fill in blocks of 1 MiB.
 bool write_generated(const std::string &path, uint64_t n,
-                     const std::function<void(uint8_t *, size_t, uint64_t)> &fill)
-{
+                     const std::function<void(uint8_t *, size_t, uint64_t)> &fill) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -50,16 +48,14 @@ bool write_generated(const std::string &path, uint64_t n,
 }
 
 // 100 files to a folder, ten folders to a parent: d00/d0/f000.txt.
-std::string tree_path(uint64_t i)
-{
+std::string tree_path(uint64_t i) {
     char name[64];
     snprintf(name, sizeof name, "d%02llu/d%llu/f%03llu.txt", (unsigned long long)(i / 1000),
              (unsigned long long)(i / 100 % 10), (unsigned long long)(i % 100));
     return name;
 }
 
-bool generate_tree(const std::string &root, uint64_t files, uint64_t seed, uint64_t &bytes)
-{
+bool generate_tree(const std::string &root, uint64_t files, uint64_t seed, uint64_t &bytes) {
     random_bytes rng(seed);
     std::vector<uint8_t> buf(16384);
     bytes = 0;
@@ -78,8 +74,7 @@ bool generate_tree(const std::string &root, uint64_t files, uint64_t seed, uint6
 
 } // namespace
 
-void random_bytes::fill(uint8_t *p, size_t n)
-{
+void random_bytes::fill(uint8_t *p, size_t n) {
     for (; n >= 8; p += 8, n -= 8) {
         uint64_t v = next();
         memcpy(p, &v, 8);
@@ -88,8 +83,7 @@ void random_bytes::fill(uint8_t *p, size_t n)
     memcpy(p, &v, n);
 }
 
-void fill_text(random_bytes &rng, uint8_t *p, size_t n)
-{
+void fill_text(random_bytes &rng, uint8_t *p, size_t n) {
     const std::vector<std::string> &words = vocabulary();
     size_t pos = 0, on_line = 0;
     while (pos < n) {
@@ -110,8 +104,7 @@ void fill_text(random_bytes &rng, uint8_t *p, size_t n)
 }
 
 bool generate_data(const bench_options &opt, const std::string &dir, data_set &out,
-                   std::string &error)
-{
+                   std::string &error) {
     out.compressible = dir + "/compressible.txt";
     out.incompressible = dir + "/incompressible.bin";
     out.tree = dir + "/tree";

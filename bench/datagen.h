@@ -21,8 +21,7 @@ struct data_set {
 class random_bytes {
   public:
     explicit random_bytes(uint64_t seed) : s_(seed ? seed : 1) {}
-    uint64_t next()
-    {
+    uint64_t next() {
         s_ ^= s_ >> 12, s_ ^= s_ << 25, s_ ^= s_ >> 27;
         return s_ * 0x2545F4914F6CDD1DULL;
     }

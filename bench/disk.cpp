@@ -12,8 +12,7 @@
 
 namespace {
 
-bool write_flushed(const std::string &path, uint64_t bytes, double &seconds)
-{
+bool write_flushed(const std::string &path, uint64_t bytes, double &seconds) {
     std::unique_ptr<uint8_t[]> buf(new uint8_t[MiB]);
     random_bytes rng(9);
     rng.fill(buf.get(), MiB);
@@ -32,8 +31,7 @@ bool write_flushed(const std::string &path, uint64_t bytes, double &seconds)
     return close(fd) == 0 && ok;
 }
 
-bool read_cold(const std::string &path, double &seconds)
-{
+bool read_cold(const std::string &path, double &seconds) {
     evict_tree(path);
     settle_disk();
     stopwatch clock;
@@ -44,8 +42,7 @@ bool read_cold(const std::string &path, double &seconds)
 
 } // namespace
 
-void run_disk_section(bench_context &ctx)
-{
+void run_disk_section(bench_context &ctx) {
     std::string path = ctx.work + "/disk-test.bin";
     uint64_t bytes = (ctx.opt.disk_bytes + MiB - 1) / MiB * MiB;
     data_kind k{kind::disk, path, bytes, 1};

@@ -12,8 +12,7 @@ namespace fsys = std::filesystem;
 
 namespace {
 
-bool write_all(int fd, const uint8_t *p, size_t n)
-{
+bool write_all(int fd, const uint8_t *p, size_t n) {
     while (n) {
         ssize_t w = write(fd, p, n);
         if (w < 0 && errno == EINTR)
@@ -26,8 +25,7 @@ bool write_all(int fd, const uint8_t *p, size_t n)
 }
 
 // Fills buf completely unless the file ends; returns the bytes read or -1.
-ssize_t read_full(int fd, uint8_t *buf, size_t n)
-{
+ssize_t read_full(int fd, uint8_t *buf, size_t n) {
     size_t got = 0;
     while (got < n) {
         ssize_t r = read(fd, buf + got, n - got);
@@ -42,8 +40,7 @@ ssize_t read_full(int fd, uint8_t *buf, size_t n)
     return ssize_t(got);
 }
 
-bool same_file(const std::string &a, const std::string &b, std::string &why)
-{
+bool same_file(const std::string &a, const std::string &b, std::string &why) {
     int fa = open(a.c_str(), O_RDONLY | O_CLOEXEC), fb = open(b.c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = fa >= 0 && fb >= 0;
     constexpr size_t block = 1 << 20;
@@ -65,8 +62,7 @@ bool same_file(const std::string &a, const std::string &b, std::string &why)
 
 } // namespace
 
-bool write_file(const std::string &path, const void *data, size_t n)
-{
+bool write_file(const std::string &path, const void *data, size_t n) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -75,8 +71,7 @@ bool write_file(const std::string &path, const void *data, size_t n)
 }
 
 bool read_blocks(const std::string &path, size_t block,
-                 const std::function<void(const uint8_t *, size_t)> &fn)
-{
+                 const std::function<void(const uint8_t *, size_t)> &fn) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -92,8 +87,7 @@ bool read_blocks(const std::string &path, size_t block,
     return n == 0;
 }
 
-std::vector<tree_file> list_files(const std::string &root)
-{
+std::vector<tree_file> list_files(const std::string &root) {
     std::vector<tree_file> out;
     std::error_code ec;
     if (fsys::is_regular_file(root, ec)) {
@@ -109,16 +103,14 @@ std::vector<tree_file> list_files(const std::string &root)
     return out;
 }
 
-uint64_t total_size(const std::vector<tree_file> &files)
-{
+uint64_t total_size(const std::vector<tree_file> &files) {
     uint64_t n = 0;
     for (const tree_file &f : files)
         n += f.size;
     return n;
 }
 
-bool flush_written(const std::string &path)
-{
+bool flush_written(const std::string &path) {
     std::error_code ec;
     bool dir = fsys::is_directory(path, ec);
     int fd = open(path.c_str(), (dir ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
@@ -129,8 +121,7 @@ bool flush_written(const std::string &path)
     return ok;
 }
 
-void evict_tree(const std::string &root)
-{
+void evict_tree(const std::string &root) {
     flush_written(root); // dirty pages cannot be dropped
     for (const tree_file &f : list_files(root)) {
         std::string path = f.rel.empty() ? root : root + "/" + f.rel;
@@ -142,12 +133,11 @@ void evict_tree(const std::string &root)
     }
 }
 
-bool same_tree(const std::string &a, const std::string &b, std::string &why)
-{
+bool same_tree(const std::string &a, const std::string &b, std::string &why) {
     std::vector<tree_file> fa = list_files(a), fb = list_files(b);
     if (fa.size() != fb.size()) {
-        why = b + " holds " + std::to_string(fb.size()) + " files, not " +
-              std::to_string(fa.size());
+        why =
+            b + " holds " + std::to_string(fb.size()) + " files, not " + std::to_string(fa.size());
         return false;
     }
     for (size_t i = 0; i < fa.size(); i++) {
@@ -163,14 +153,12 @@ bool same_tree(const std::string &a, const std::string &b, std::string &why)
     return true;
 }
 
-void remove_tree(const std::string &root)
-{
+void remove_tree(const std::string &root) {
     std::error_code ec;
     fsys::remove_all(root, ec);
 }
 
-bool make_dirs(const std::string &path)
-{
+bool make_dirs(const std::string &path) {
     std::error_code ec;
     fsys::create_directories(path, ec);
     return !ec;

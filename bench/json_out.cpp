@@ -10,8 +10,7 @@
 
 namespace {
 
-std::string quoted(const std::string &s)
-{
+std::string quoted(const std::string &s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
@@ -28,8 +27,7 @@ std::string quoted(const std::string &s)
     return out + "\"";
 }
 
-std::string number(double v)
-{
+std::string number(double v) {
     if (!std::isfinite(v))
         return "null";
     char buf[32];
@@ -40,13 +38,11 @@ std::string number(double v)
 // Members separated by commas, inside braces or brackets.
 class json_list {
   public:
-    json_list(std::ostream &out, char open) : out_(out), close_(open == '{' ? '}' : ']')
-    {
+    json_list(std::ostream &out, char open) : out_(out), close_(open == '{' ? '}' : ']') {
         out_ << open;
     }
     ~json_list() { out_ << close_; }
-    std::ostream &item()
-    {
+    std::ostream &item() {
         out_ << (first_ ? "" : ",");
         first_ = false;
         return out_;
@@ -59,8 +55,7 @@ class json_list {
     bool first_ = true;
 };
 
-void write_row(std::ostream &out, const bench_report &rep, const measurement &r)
-{
+void write_row(std::ostream &out, const bench_report &rep, const measurement &r) {
     json_list o(out, '{');
     o.key("kind") << quoted(r.kind);
     o.key("op") << quoted(r.op);
@@ -81,8 +76,7 @@ void write_row(std::ostream &out, const bench_report &rep, const measurement &r)
     }
 }
 
-void write_adds(std::ostream &out, const std::vector<scale_point> &points)
-{
+void write_adds(std::ostream &out, const std::vector<scale_point> &points) {
     json_list adds(out, '[');
     for (const scale_point &p : points) {
         json_list a(adds.item(), '{');
@@ -92,8 +86,7 @@ void write_adds(std::ostream &out, const std::vector<scale_point> &points)
     }
 }
 
-void write_scaling(std::ostream &out, const scaling_result &s)
-{
+void write_scaling(std::ostream &out, const scaling_result &s) {
     json_list o(out, '{');
     o.key("ok") << (s.ok ? "true" : "false");
     o.key("note") << quoted(s.note);
@@ -106,8 +99,7 @@ void write_scaling(std::ostream &out, const scaling_result &s)
     o.key("root_lookup_seconds") << number(s.shallow_lookup_seconds);
 }
 
-void write_memory(std::ostream &out, const memory_result &m)
-{
+void write_memory(std::ostream &out, const memory_result &m) {
     json_list o(out, '{');
     o.key("op") << quoted(m.op);
     o.key("ok") << (m.ok ? "true" : "false");
@@ -117,8 +109,7 @@ void write_memory(std::ostream &out, const memory_result &m)
     o.key("note") << quoted(m.note);
 }
 
-void write_target(std::ostream &out, const target_result &t)
-{
+void write_target(std::ostream &out, const target_result &t) {
     json_list o(out, '{');
     o.key("target") << quoted(t.text);
     o.key("need") << quoted(t.need);
@@ -136,8 +127,7 @@ void write_target(std::ostream &out, const target_result &t)
 
 } // namespace
 
-bool write_json(const bench_report &rep, const std::string &path)
-{
+bool write_json(const bench_report &rep, const std::string &path) {
     std::ostringstream out;
     {
         json_list top(out, '{');

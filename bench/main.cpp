@@ -17,8 +17,7 @@
 
 namespace {
 
-std::string load_average()
-{
+std::string load_average() {
     double l[3] = {0, 0, 0};
     if (getloadavg(l, 3) < 0)
         return "unknown";
@@ -27,8 +26,7 @@ std::string load_average()
     return buf;
 }
 
-std::string describe_data(const bench_options &o, const data_set &d)
-{
+std::string describe_data(const bench_options &o, const data_set &d) {
     char buf[256];
     snprintf(buf, sizeof buf,
              "compressible %llu MiB, incompressible %llu MiB, tree %llu files of 1-16 KiB "
@@ -39,8 +37,7 @@ std::string describe_data(const bench_options &o, const data_set &d)
     return buf;
 }
 
-std::string make_work_dir(const bench_options &opt)
-{
+std::string make_work_dir(const bench_options &opt) {
     std::string parent = opt.parent_dir;
     if (parent.empty())
         parent = getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
@@ -48,8 +45,7 @@ std::string make_work_dir(const bench_options &opt)
     return mkdtemp(templ.data()) ? templ : "";
 }
 
-void run_section(bench_context &ctx, const std::string &name, void (*fn)(bench_context &))
-{
+void run_section(bench_context &ctx, const std::string &name, void (*fn)(bench_context &)) {
     if (!ctx.opt.runs(name)) {
         ctx.rep.notes.push_back(name + " section skipped on request");
         return;
@@ -60,8 +56,7 @@ void run_section(bench_context &ctx, const std::string &name, void (*fn)(bench_c
     fprintf(stderr, "vaultline-bench: %s done in %.1f s\n", name.c_str(), clock.seconds());
 }
 
-void run_all(bench_context &ctx)
-{
+void run_all(bench_context &ctx) {
     static void (*const fns[])(bench_context &) = {
         run_disk_section,  run_bound_section,   run_core_section,  run_tool_section,
         run_peers_section, run_scaling_section, run_memory_section};
@@ -71,8 +66,7 @@ void run_all(bench_context &ctx)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc >= 2 && !strcmp(argv[1], "--memory-child"))
         return memory_child(argc, argv);
     if (argc >= 2 && !strcmp(argv[1], "--measure-child"))

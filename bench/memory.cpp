@@ -14,11 +14,10 @@
 
 namespace {
 
-memory_result run_child(bench_context &ctx, const std::string &mode, const std::string &drive)
-{
+memory_result run_child(bench_context &ctx, const std::string &mode, const std::string &drive) {
     std::string log = ctx.work + "/logs/memory-" + mode + ".log";
-    run_result r = run_process({self_path(), "--memory-child", mode, drive, ctx.data.large}, {},
-                               log);
+    run_result r =
+        run_process({self_path(), "--memory-child", mode, drive, ctx.data.large}, {}, log);
     memory_result m;
     m.op = mode;
     m.bytes = mode == "idle" ? 0 : ctx.opt.large_bytes;
@@ -32,8 +31,7 @@ memory_result run_child(bench_context &ctx, const std::string &mode, const std::
     return m;
 }
 
-int child_add(const std::string &file)
-{
+int child_add(const std::string &file) {
     std::string error;
     if (core_add_file(file, "large", error))
         return 0;
@@ -41,8 +39,7 @@ int child_add(const std::string &file)
     return 1;
 }
 
-int child_extract(const std::string &file)
-{
+int child_extract(const std::string &file) {
     std::string error;
     read_totals t;
     std::error_code ec;
@@ -59,8 +56,7 @@ int child_extract(const std::string &file)
 
 } // namespace
 
-int memory_child(int argc, char **argv)
-{
+int memory_child(int argc, char **argv) {
     if (argc != 5)
         return 2;
     std::string mode = argv[2], drive = argv[3], file = argv[4], error;
@@ -73,8 +69,7 @@ int memory_child(int argc, char **argv)
     return r;
 }
 
-void run_memory_section(bench_context &ctx)
-{
+void run_memory_section(bench_context &ctx) {
     std::string drive = ctx.work + "/memory";
     make_dirs(drive);
     make_dirs(ctx.work + "/logs");

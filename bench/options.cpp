@@ -7,12 +7,11 @@
 #include <sstream>
 
 const std::vector<std::string> bench_sections = {"disk",  "bound",   "core",  "tool",
-                                                  "peers", "scaling", "memory"};
+                                                 "peers", "scaling", "memory"};
 
 namespace {
 
-void apply_quick(bench_options &o)
-{
+void apply_quick(bench_options &o) {
     o.mode = "quick";
     o.kind_bytes = 16 * MiB;
     o.tree_files = 300;
@@ -22,8 +21,7 @@ void apply_quick(bench_options &o)
 }
 
 // Small enough for a test run; peers and FUSE are left out.
-void apply_self_test(bench_options &o)
-{
+void apply_self_test(bench_options &o) {
     o.mode = "self-test";
     o.self_test = true;
     o.kind_bytes = 2 * MiB;
@@ -36,8 +34,7 @@ void apply_self_test(bench_options &o)
     o.kinds = {"tree", "large"}; // one of each path: many files, one file
 }
 
-bool parse_count(const char *text, uint64_t &out)
-{
+bool parse_count(const char *text, uint64_t &out) {
     char *end = nullptr;
     unsigned long long v = strtoull(text, &end, 10);
     if (!*text || *end || v == 0)
@@ -46,22 +43,19 @@ bool parse_count(const char *text, uint64_t &out)
     return true;
 }
 
-bool parse_kinds(const char *text, std::set<std::string> &out)
-{
+bool parse_kinds(const char *text, std::set<std::string> &out) {
     out.clear();
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
-        if (item != "compressible" && item != "incompressible" && item != "tree" &&
-            item != "large")
+        if (item != "compressible" && item != "incompressible" && item != "tree" && item != "large")
             return false;
         out.insert(item);
     }
     return !out.empty();
 }
 
-bool parse_counts(const char *text, std::vector<uint64_t> &out)
-{
+bool parse_counts(const char *text, std::vector<uint64_t> &out) {
     out.clear();
     std::stringstream in(text);
     std::string item;
@@ -74,8 +68,7 @@ bool parse_counts(const char *text, std::vector<uint64_t> &out)
     return !out.empty();
 }
 
-bool known_section(const std::string &s)
-{
+bool known_section(const std::string &s) {
     for (const std::string &k : bench_sections)
         if (k == s)
             return true;
@@ -83,8 +76,7 @@ bool known_section(const std::string &s)
 }
 
 // Handles one option that takes a value; false on a bad value.
-bool take_value(const std::string &name, const char *value, bench_options &o)
-{
+bool take_value(const std::string &name, const char *value, bench_options &o) {
     uint64_t n = 0;
     if (name == "--json")
         o.json_path = value;
@@ -115,11 +107,10 @@ bool take_value(const std::string &name, const char *value, bench_options &o)
     return true;
 }
 
-bool takes_value(const std::string &name)
-{
-    static const char *const names[] = {"--json",  "--dir",   "--vaultline", "--skip",
-                                        "--scale", "--kinds", "--size-mib", "--files",  "--large-mib",
-                                        "--disk-mib", "--depth"};
+bool takes_value(const std::string &name) {
+    static const char *const names[] = {"--json",      "--dir",      "--vaultline", "--skip",
+                                        "--scale",     "--kinds",    "--size-mib",  "--files",
+                                        "--large-mib", "--disk-mib", "--depth"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -128,8 +119,7 @@ bool takes_value(const std::string &name)
 
 } // namespace
 
-void print_usage(const char *argv0)
-{
+void print_usage(const char *argv0) {
     printf("usage: %s [--quick | --self-test] [options]\n"
            "Measures the storage core and the vaultline tool against the bound (same\n"
            "compressor and cipher in memory), the disk and the peers, in one run.\n\n"
@@ -150,8 +140,7 @@ void print_usage(const char *argv0)
            argv0);
 }
 
-int parse_options(int argc, char **argv, bench_options &opt, std::string &error)
-{
+int parse_options(int argc, char **argv, bench_options &opt, std::string &error) {
     // Presets first so that explicit sizes override them wherever they stand.
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--quick"))

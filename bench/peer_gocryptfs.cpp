@@ -19,28 +19,23 @@ class gocryptfs : public peer {
     run_result after_add(const peer_job &j) override { return unmount(j); }
     run_result before_extract(const peer_job &j) override { return mount(j); }
     void tidy(const peer_job &j) override { unmount(j); }
-    run_result add(const peer_job &j) override
-    {
+    run_result add(const peer_job &j) override {
         return run_shell("cp -r \"$S\" \"$M\"/", env(j), j.log);
     }
-    run_result extract(const peer_job &j) override
-    {
+    run_result extract(const peer_job &j) override {
         return run_shell("cp -r \"$M/$N\" \"$O\"/", env(j), j.log);
     }
 
   private:
     static std::string mount_point(const peer_job &j) { return j.dir + "/plain"; }
-    std::vector<std::string> env(const peer_job &j) const
-    {
+    std::vector<std::string> env(const peer_job &j) const {
         return {"S=" + j.source, "M=" + mount_point(j), "N=" + j.name, "O=" + j.out};
     }
-    run_result mount(const peer_job &j)
-    {
+    run_result mount(const peer_job &j) {
         return run_process({program_, "-q", "-passfile", j.password_file, j.stored, mount_point(j)},
                            {}, j.log);
     }
-    run_result unmount(const peer_job &j)
-    {
+    run_result unmount(const peer_job &j) {
         return run_process({fusermount_, "-u", mount_point(j)}, {}, j.log);
     }
     bool probe(std::string &why);
@@ -48,18 +43,16 @@ class gocryptfs : public peer {
     std::string work_, program_, fusermount_;
 };
 
-run_result gocryptfs::before_add(const peer_job &j)
-{
+run_result gocryptfs::before_add(const peer_job &j) {
     make_dirs(j.stored);
     make_dirs(mount_point(j));
-    run_result r = run_process({program_, "-init", "-q", "-passfile", j.password_file, j.stored},
-                               {}, j.log);
+    run_result r =
+        run_process({program_, "-init", "-q", "-passfile", j.password_file, j.stored}, {}, j.log);
     return r.ok() ? mount(j) : r;
 }
 
 // Mounts a tiny encrypted folder, writes into it and unmounts.
-bool gocryptfs::probe(std::string &why)
-{
+bool gocryptfs::probe(std::string &why) {
     peer_job j;
     j.dir = work_ + "/gocryptfs-probe";
     j.stored = j.dir + "/cipher";
@@ -75,8 +68,7 @@ bool gocryptfs::probe(std::string &why)
     return wrote;
 }
 
-bool gocryptfs::ready(std::string &why)
-{
+bool gocryptfs::ready(std::string &why) {
     program_ = find_program("gocryptfs");
     fusermount_ = find_program("fusermount3");
     if (fusermount_.empty())
@@ -94,7 +86,6 @@ bool gocryptfs::ready(std::string &why)
 
 } // namespace
 
-std::unique_ptr<peer> make_gocryptfs_peer(const std::string &work)
-{
+std::unique_ptr<peer> make_gocryptfs_peer(const std::string &work) {
     return std::make_unique<gocryptfs>(work);
 }

@@ -13,8 +13,7 @@
 
 namespace {
 
-peer_job make_job(const bench_context &ctx, const peer &p, const data_kind &k)
-{
+peer_job make_job(const bench_context &ctx, const peer &p, const data_kind &k) {
     peer_job j;
     j.source = k.path;
     j.parent = k.path.substr(0, k.path.rfind('/'));
@@ -28,9 +27,8 @@ peer_job make_job(const bench_context &ctx, const peer &p, const data_kind &k)
     return j;
 }
 
-measurement peer_row(bench_context &ctx, const data_kind &k, const char *op_name,
-                     const peer &p, const run_result &r, double seconds)
-{
+measurement peer_row(bench_context &ctx, const data_kind &k, const char *op_name, const peer &p,
+                     const run_result &r, double seconds) {
     measurement row = make_row(k, op_name, p.method_name(), seconds);
     row.peak_rss_kib = r.peak_rss_kib;
     if (!r.ok())
@@ -39,8 +37,7 @@ measurement peer_row(bench_context &ctx, const data_kind &k, const char *op_name
 }
 
 // Times the add, flush included; false when it failed.
-bool timed_add(bench_context &ctx, peer &p, const data_kind &k, const peer_job &j)
-{
+bool timed_add(bench_context &ctx, peer &p, const data_kind &k, const peer_job &j) {
     run_result r = p.before_add(j);
     double seconds = 0;
     if (r.ok()) {
@@ -57,8 +54,7 @@ bool timed_add(bench_context &ctx, peer &p, const data_kind &k, const peer_job &
     return row.ok && p.after_add(j).ok();
 }
 
-void timed_extract(bench_context &ctx, peer &p, const data_kind &k, const peer_job &j)
-{
+void timed_extract(bench_context &ctx, peer &p, const data_kind &k, const peer_job &j) {
     evict_tree(j.stored);
     run_result r = p.before_extract(j);
     if (r.ok())
@@ -71,8 +67,7 @@ void timed_extract(bench_context &ctx, peer &p, const data_kind &k, const peer_j
     ctx.rep.rows.push_back(row);
 }
 
-void run_peer(bench_context &ctx, peer &p)
-{
+void run_peer(bench_context &ctx, peer &p) {
     std::string why;
     if (!p.ready(why)) {
         ctx.rep.notes.push_back(std::string(p.method_name()) + " not run: " + why);
@@ -91,8 +86,7 @@ void run_peer(bench_context &ctx, peer &p)
 
 } // namespace
 
-void run_peers_section(bench_context &ctx)
-{
+void run_peers_section(bench_context &ctx) {
     make_dirs(ctx.work + "/logs");
     write_file(ctx.work + "/peer-password", "bench-peer-password\n", 20);
     std::unique_ptr<peer> peers[] = {make_sevenzip_peer(), make_targz_peer(),

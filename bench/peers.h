@@ -11,12 +11,12 @@
 #include "process.h"
 
 struct peer_job {
-    std::string source;   // the file or folder added
-    std::string parent;   // its folder
-    std::string name;     // its last path element
-    std::string dir;      // this job's own folder
-    std::string stored;   // what the peer writes: an archive or a cipher folder
-    std::string out;      // where it extracts to
+    std::string source; // the file or folder added
+    std::string parent; // its folder
+    std::string name;   // its last path element
+    std::string dir;    // this job's own folder
+    std::string stored; // what the peer writes: an archive or a cipher folder
+    std::string out;    // where it extracts to
     std::string log;
     std::string password, password_file;
 };
@@ -39,8 +39,7 @@ class peer {
     virtual run_result extract(const peer_job &job) = 0;
 
   protected:
-    static run_result done()
-    {
+    static run_result done() {
         run_result r;
         r.exit_code = 0;
         return r;

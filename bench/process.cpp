@@ -17,8 +17,7 @@ extern char **environ;
 
 namespace {
 
-std::string tail_of(const std::string &path)
-{
+std::string tail_of(const std::string &path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return "";
@@ -36,8 +35,7 @@ std::string tail_of(const std::string &path)
     return s;
 }
 
-std::vector<char *> c_strings(std::vector<std::string> &v)
-{
+std::vector<char *> c_strings(std::vector<std::string> &v) {
     std::vector<char *> out;
     for (std::string &s : v)
         out.push_back(s.data());
@@ -47,8 +45,7 @@ std::vector<char *> c_strings(std::vector<std::string> &v)
 
 // In the child: output to the log, input from /dev/null, then exec.
 [[noreturn]] void exec_child(std::vector<char *> &argv, std::vector<char *> &envp,
-                             const std::string &log_path)
-{
+                             const std::string &log_path) {
     int in = open("/dev/null", O_RDONLY);
     int out = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (in >= 0)
@@ -63,8 +60,7 @@ std::vector<char *> c_strings(std::vector<std::string> &v)
 
 } // namespace
 
-std::string run_result::failure() const
-{
+std::string run_result::failure() const {
     std::string s = exit_code < 0 ? "did not run to the end" : "exit " + std::to_string(exit_code);
     if (!output_tail.empty())
         s += ": " + output_tail;
@@ -72,8 +68,7 @@ std::string run_result::failure() const
 }
 
 run_result run_process(const std::vector<std::string> &argv_in,
-                       const std::vector<std::string> &env_extra, const std::string &log_path)
-{
+                       const std::vector<std::string> &env_extra, const std::string &log_path) {
     run_result res;
     if (argv_in.empty())
         return res;
@@ -105,8 +100,7 @@ run_result run_process(const std::vector<std::string> &argv_in,
     return res;
 }
 
-int measure_child(int argc, char **argv)
-{
+int measure_child(int argc, char **argv) {
     if (argc < 4)
         return 2;
     settle_disk();
@@ -130,13 +124,11 @@ int measure_child(int argc, char **argv)
 }
 
 run_result run_shell(const std::string &script, const std::vector<std::string> &env_extra,
-                     const std::string &log_path)
-{
+                     const std::string &log_path) {
     return run_process({"bash", "-c", "set -eo pipefail; " + script}, env_extra, log_path);
 }
 
-std::string find_program(const std::string &name)
-{
+std::string find_program(const std::string &name) {
     const char *path = getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
@@ -152,8 +144,7 @@ std::string find_program(const std::string &name)
     return "";
 }
 
-std::string self_path()
-{
+std::string self_path() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, size_t(n)) : "";

@@ -23,8 +23,8 @@ inline const char *const disk = "disk";
 } // namespace kind
 
 namespace op {
-inline const char *const add = "add";         // compress + encrypt, or write
-inline const char *const extract = "extract"; // decrypt + inflate, or read
+inline const char *const add = "add";             // compress + encrypt, or write
+inline const char *const extract = "extract";     // decrypt + inflate, or read
 inline const char *const overwrite = "overwrite"; // the same data added again over itself
 inline const char *const remove = "delete";       // every file and folder of it deleted
 } // namespace op
@@ -63,7 +63,7 @@ struct scaling_result {
     std::string note;
     std::vector<scale_point> adds;         // each file on the drive when fs_close returns
     std::vector<scale_point> batched_adds; // with the core's batched writing
-    uint64_t listed = 0; // entries of the listed folder
+    uint64_t listed = 0;                   // entries of the listed folder
     double list_seconds = 0;
     int depth = 0;
     double deep_lookup_seconds = 0, shallow_lookup_seconds = 0;
@@ -102,8 +102,7 @@ struct bench_report {
 
     // The successful row of kind, op and method, or nullptr.
     const measurement *find(const std::string &k, const std::string &o,
-                            const std::string &m) const
-    {
+                            const std::string &m) const {
         for (const measurement &r : rows)
             if (r.ok && r.kind == k && r.op == o && r.method == m)
                 return &r;
@@ -112,8 +111,7 @@ struct bench_report {
 
     // Speed of row over that of method m on the same kind and operation (for
     // the disk, the disk's row of the same operation); 0 when either is missing.
-    double ratio(const measurement &row, const std::string &m) const
-    {
+    double ratio(const measurement &row, const std::string &m) const {
         const measurement *other = find(m == method::disk ? kind::disk : row.kind, row.op, m);
         return row.ok && other && other->mbps() > 0 ? row.mbps() / other->mbps() : 0;
     }

@@ -21,25 +21,24 @@ namespace {
 constexpr size_t file_bytes = 4096;
 constexpr int repeats = 15;
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::string folder_name(uint64_t n, bool batched = false, int round = 0)
-{
+std::string folder_name(uint64_t n, bool batched = false, int round = 0) {
     char name[48];
     snprintf(name, sizeof name, "%s%llu", batched ? "b" : "n", (unsigned long long)n);
     return round ? std::string(name) + "-" + std::to_string(round) : name;
 }
 
 // Rounds for N files: about 10,000 files in all, at most 5 rounds.
-int rounds_for(uint64_t n) { return int(std::clamp<uint64_t>(10000 / std::max<uint64_t>(n, 1), 1, 5)); }
+int rounds_for(uint64_t n) {
+    return int(std::clamp<uint64_t>(10000 / std::max<uint64_t>(n, 1), 1, 5));
+}
 
 bool add_files(const std::string &dir, uint64_t n, const std::vector<uint8_t> &content,
-               scale_point &pt, std::string &error)
-{
+               scale_point &pt, std::string &error) {
     if (fs_mkdir(dir.c_str()) < 0) {
         error = "cannot create vault folder " + dir;
         return false;
@@ -56,8 +55,7 @@ bool add_files(const std::string &dir, uint64_t n, const std::vector<uint8_t> &c
 }
 
 // Lists a folder; the median time of several listings, or -1 on a failure.
-double list_time(const std::string &dir, uint64_t expected)
-{
+double list_time(const std::string &dir, uint64_t expected) {
     std::vector<double> times;
     for (int r = 0; r < repeats; r++) {
         stopwatch clock;
@@ -73,8 +71,7 @@ double list_time(const std::string &dir, uint64_t expected)
 }
 
 // Opens a vault file and reads its first bytes; the median time, or -1.
-double lookup_time(const std::string &path)
-{
+double lookup_time(const std::string &path) {
     std::vector<double> times;
     char buf[64];
     for (int r = 0; r < repeats; r++) {
@@ -91,8 +88,7 @@ double lookup_time(const std::string &path)
 }
 
 // Makes d1/d2/.../dN with a file at the bottom; returns the file's path.
-std::string make_deep(int depth, const std::vector<uint8_t> &content, std::string &error)
-{
+std::string make_deep(int depth, const std::vector<uint8_t> &content, std::string &error) {
     std::string path;
     for (int i = 1; i <= depth; i++) {
         char part[16];
@@ -107,8 +103,7 @@ std::string make_deep(int depth, const std::vector<uint8_t> &content, std::strin
     return core_put(path, content.data(), content.size(), error) ? path : "";
 }
 
-bool measure(const bench_options &opt, scaling_result &s, std::string &error)
-{
+bool measure(const bench_options &opt, scaling_result &s, std::string &error) {
     random_bytes rng(11);
     std::vector<uint8_t> content(file_bytes);
     fill_text(rng, content.data(), content.size());
@@ -148,8 +143,7 @@ bool measure(const bench_options &opt, scaling_result &s, std::string &error)
 
 } // namespace
 
-void run_scaling_section(bench_context &ctx)
-{
+void run_scaling_section(bench_context &ctx) {
     scaling_result &s = ctx.rep.scaling;
     s.ran = true;
     std::string drive = ctx.work + "/scaling", error;

@@ -6,8 +6,7 @@
 #include "core_io.h"
 #include "files.h"
 
-std::vector<data_kind> data_kinds(const data_set &d, const bench_options &opt)
-{
+std::vector<data_kind> data_kinds(const data_set &d, const bench_options &opt) {
     std::vector<data_kind> all = {{kind::compressible, d.compressible, opt.kind_bytes, 1},
                                   {kind::incompressible, d.incompressible, opt.kind_bytes, 1},
                                   {kind::tree, d.tree, d.tree_bytes, d.tree_files},
@@ -20,23 +19,20 @@ std::vector<data_kind> data_kinds(const data_set &d, const bench_options &opt)
 }
 
 measurement make_row(const data_kind &k, const char *op_name, const char *method_name,
-                     double seconds)
-{
+                     double seconds) {
     measurement r;
     r.kind = k.name, r.op = op_name, r.method = method_name;
     r.bytes = k.bytes, r.files = k.files, r.seconds = seconds;
     return r;
 }
 
-void fail_row(bench_context &ctx, measurement &row, const std::string &why)
-{
+void fail_row(bench_context &ctx, measurement &row, const std::string &why) {
     row.ok = false;
     row.note = why;
     ctx.failures++;
 }
 
-void note_stored(measurement &row, const std::string &drive)
-{
+void note_stored(measurement &row, const std::string &drive) {
     row.stored = total_size(list_files(drive + "/" + vault_folder_name));
     char note[64];
     snprintf(note, sizeof note, "stored %.1f %%",

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-const char *const row_methods[6] = {method::bound,     method::core,  method::tool,
+const char *const row_methods[6] = {method::bound,    method::core,  method::tool,
                                     method::sevenzip, method::targz, method::gocryptfs};
-const char *const ratio_methods[5] = {method::bound, method::disk, method::sevenzip,
-                                      method::targz, method::gocryptfs};
+const char *const ratio_methods[5] = {method::bound, method::disk, method::sevenzip, method::targz,
+                                      method::gocryptfs};
 
 namespace {
 
@@ -16,8 +16,7 @@ const char *const kinds[] = {kind::compressible, kind::incompressible, kind::tre
 const char *const ratio_titles[5] = {"x bound", "x disk", "x 7z", "x tgz", "x gocfs"};
 
 // Ratios from 0.001 to thousands in seven columns, keeping three digits.
-void print_ratio(double x)
-{
+void print_ratio(double x) {
     if (x <= 0)
         printf(" %7s", "-");
     else
@@ -29,8 +28,7 @@ void print_ratio(double x)
                x);
 }
 
-void print_row(const bench_report &rep, const measurement &r)
-{
+void print_row(const bench_report &rep, const measurement &r) {
     printf("%-15s %-9s %-17s", r.kind.c_str(), r.op.c_str(), r.method.c_str());
     if (!r.ok) {
         printf(" %9s  %s\n", "FAILED", r.note.c_str());
@@ -43,8 +41,7 @@ void print_row(const bench_report &rep, const measurement &r)
     printf("  %s\n", r.note.c_str());
 }
 
-void print_rows(const bench_report &rep)
-{
+void print_rows(const bench_report &rep) {
     printf("%-15s %-9s %-17s %9s", "data", "op", "method", "MB/s");
     for (const char *t : ratio_titles)
         printf(" %7s", t);
@@ -56,8 +53,7 @@ void print_rows(const bench_report &rep)
                     print_row(rep, r);
 }
 
-void print_adds(const char *how, const std::vector<scale_point> &adds)
-{
+void print_adds(const char *how, const std::vector<scale_point> &adds) {
     for (const scale_point &p : adds)
         printf("  add %6llu files to an empty folder, %s: %8.3f ms per file  (x%.2f of the "
                "first)\n",
@@ -65,8 +61,7 @@ void print_adds(const char *how, const std::vector<scale_point> &adds)
                adds[0].per_file() > 0 ? p.per_file() / adds[0].per_file() : 0.0);
 }
 
-void print_scaling(const scaling_result &s)
-{
+void print_scaling(const scaling_result &s) {
     if (!s.ran)
         return;
     printf("\nScaling (core, one vault, 4 KiB files, warm cache)\n");
@@ -82,8 +77,7 @@ void print_scaling(const scaling_result &s)
            s.deep_lookup_seconds * 1e3, s.shallow_lookup_seconds * 1e3);
 }
 
-void print_memory(const std::vector<memory_result> &mem)
-{
+void print_memory(const std::vector<memory_result> &mem) {
     if (mem.empty())
         return;
     printf("\nPeak memory of the core (maximum resident set of a fresh process)\n");
@@ -100,8 +94,7 @@ void print_memory(const std::vector<memory_result> &mem)
     }
 }
 
-void print_targets(const std::vector<target_result> &targets)
-{
+void print_targets(const std::vector<target_result> &targets) {
     printf("\nTargets of the performance issue (#6), judged on this run\n");
     printf("  %-55s %-7s %-22s %-22s\n", "target", "need", "core", "vaultline");
     for (const target_result &t : targets) {
@@ -120,8 +113,7 @@ void print_targets(const std::vector<target_result> &targets)
 
 } // namespace
 
-void print_report(const bench_report &rep)
-{
+void print_report(const bench_report &rep) {
     printf("vaultline-bench: MB/s of plaintext (10^6 bytes per second); x NAME = this row's\n"
            "speed over NAME's on the same data and operation (x disk: over the disk's\n"
            "flushed write for add, cold read for extract)\n");

@@ -19,21 +19,18 @@ struct target_def {
     value_fn value;
 };
 
-const char *symbol(compare c)
-{
+const char *symbol(compare c) {
     return c == compare::at_least ? ">=" : c == compare::at_most ? "<=" : "<";
 }
 
-bool meets(compare c, double value, double need)
-{
-    return c == compare::at_least ? value >= need
+bool meets(compare c, double value, double need) {
+    return c == compare::at_least  ? value >= need
            : c == compare::at_most ? value <= need
                                    : value < need;
 }
 
 // v.value = speed of method / speed of other, for one kind and operation.
-value_fn speed_ratio(const char *k, const char *o, const char *other)
-{
+value_fn speed_ratio(const char *k, const char *o, const char *other) {
     return [=](const bench_report &rep, verdict &v) {
         const measurement *mine = rep.find(k, o, v.method);
         v.value = mine ? rep.ratio(*mine, other) : 0;
@@ -44,8 +41,7 @@ value_fn speed_ratio(const char *k, const char *o, const char *other)
 }
 
 // v.value = peak resident set in MiB of the large file's add or extract.
-value_fn peak_memory(const char *o)
-{
+value_fn peak_memory(const char *o) {
     return [=](const bench_report &rep, verdict &v) {
         long kib = -1;
         if (v.method == method::core) {
@@ -65,8 +61,7 @@ value_fn peak_memory(const char *o)
 }
 
 // v.value = time per file of the largest N over that of the smallest N.
-value_fn per_file_growth(bool batched)
-{
+value_fn per_file_growth(bool batched) {
     return [=](const bench_report &rep, verdict &v) {
         const scaling_result &s = rep.scaling;
         const std::vector<scale_point> &adds = batched ? s.batched_adds : s.adds;
@@ -79,8 +74,7 @@ value_fn per_file_growth(bool batched)
     };
 }
 
-std::vector<target_def> definitions(const bench_options &opt)
-{
+std::vector<target_def> definitions(const bench_options &opt) {
     char scale[128], mem[64];
     snprintf(scale, sizeof scale, "add %llu files to a folder: per file / at %llu",
              (unsigned long long)opt.scale_counts.back(),
@@ -99,7 +93,8 @@ std::vector<target_def> definitions(const bench_options &opt)
          speed_ratio(kind::compressible, op::extract, method::sevenzip)},
         {"add tree / tar-gzip-openssl", compare::at_least, 2,
          speed_ratio(kind::tree, op::add, method::targz)},
-        {"add tree / gocryptfs", compare::at_least, 4, speed_ratio(kind::tree, op::add, method::gocryptfs)},
+        {"add tree / gocryptfs", compare::at_least, 4,
+         speed_ratio(kind::tree, op::add, method::gocryptfs)},
         {"extract tree / tar-gzip-openssl", compare::at_least, 1,
          speed_ratio(kind::tree, op::extract, method::targz)},
         {std::string(scale) + ", flushed", compare::at_most, 2, per_file_growth(false)},
@@ -111,8 +106,7 @@ std::vector<target_def> definitions(const bench_options &opt)
 
 } // namespace
 
-void judge_targets(const bench_options &opt, bench_report &rep)
-{
+void judge_targets(const bench_options &opt, bench_report &rep) {
     for (const target_def &d : definitions(opt)) {
         target_result t;
         t.text = d.text;

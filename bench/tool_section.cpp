@@ -11,12 +11,15 @@
 
 namespace {
 
-std::string base_name(const std::string &path) { return path.substr(path.rfind('/') + 1); }
-std::string parent_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
+std::string base_name(const std::string &path) {
+    return path.substr(path.rfind('/') + 1);
+}
+std::string parent_of(const std::string &path) {
+    return path.substr(0, path.rfind('/'));
+}
 
 measurement tool_row(bench_context &ctx, const data_kind &k, const char *op_name,
-                     const run_result &r)
-{
+                     const run_result &r) {
     measurement row = make_row(k, op_name, method::tool, r.seconds);
     row.peak_rss_kib = r.peak_rss_kib;
     if (!r.ok())
@@ -26,17 +29,17 @@ measurement tool_row(bench_context &ctx, const data_kind &k, const char *op_name
 
 // The tree added again over itself, read back to check it, then deleted.
 void overwrite_and_delete(bench_context &ctx, const std::string &tool, const data_kind &k,
-                          const std::string &drive, const std::string &out)
-{
+                          const std::string &drive, const std::string &out) {
     const std::vector<std::string> env = {std::string("VAULTLINE_PASSWORD=") + bench_password};
     std::string log = ctx.work + "/logs/tool-" + k.name + ".log", name = base_name(k.path), why;
-    measurement overwrite = tool_row(
-        ctx, k, op::overwrite,
-        run_process({tool, "add", drive, k.path, "--overwrite", "-q"}, env, log));
+    measurement overwrite =
+        tool_row(ctx, k, op::overwrite,
+                 run_process({tool, "add", drive, k.path, "--overwrite", "-q"}, env, log));
     if (overwrite.ok) {
         note_stored(overwrite, drive);
         remove_tree(out);
-        run_result back = run_process({tool, "get", drive, name, "--to", parent_of(out), "-q"}, env, log);
+        run_result back =
+            run_process({tool, "get", drive, name, "--to", parent_of(out), "-q"}, env, log);
         if (!back.ok())
             fail_row(ctx, overwrite, "vaultline get after the overwrite: " + back.failure());
         else if (!same_tree(k.path, out, why))
@@ -52,8 +55,7 @@ void overwrite_and_delete(bench_context &ctx, const std::string &tool, const dat
     ctx.rep.rows.push_back(removal);
 }
 
-void add_and_get(bench_context &ctx, const std::string &tool, const data_kind &k)
-{
+void add_and_get(bench_context &ctx, const std::string &tool, const data_kind &k) {
     std::string dir = ctx.work + "/tool-" + k.name, drive = dir + "/drive", out = dir + "/out";
     std::string log = ctx.work + "/logs/tool-" + k.name + ".log";
     const std::vector<std::string> env = {std::string("VAULTLINE_PASSWORD=") + bench_password};
@@ -64,7 +66,8 @@ void add_and_get(bench_context &ctx, const std::string &tool, const data_kind &k
         ctx.rep.rows.push_back(tool_row(ctx, k, op::add, init));
         return;
     }
-    measurement add = tool_row(ctx, k, op::add, run_process({tool, "add", drive, k.path, "-q"}, env, log));
+    measurement add =
+        tool_row(ctx, k, op::add, run_process({tool, "add", drive, k.path, "-q"}, env, log));
     if (add.ok)
         note_stored(add, drive);
     ctx.rep.rows.push_back(add);
@@ -72,8 +75,8 @@ void add_and_get(bench_context &ctx, const std::string &tool, const data_kind &k
         return;
     evict_tree(drive);
     std::string name = base_name(k.path);
-    measurement get = tool_row(ctx, k, op::extract,
-                               run_process({tool, "get", drive, name, "--to", out, "-q"}, env, log));
+    measurement get = tool_row(
+        ctx, k, op::extract, run_process({tool, "get", drive, name, "--to", out, "-q"}, env, log));
     std::string why;
     if (get.ok && !same_tree(k.path, out + "/" + name, why))
         fail_row(ctx, get, why);
@@ -85,8 +88,7 @@ void add_and_get(bench_context &ctx, const std::string &tool, const data_kind &k
 
 } // namespace
 
-void run_tool_section(bench_context &ctx)
-{
+void run_tool_section(bench_context &ctx) {
     const std::string &tool = ctx.opt.tool_path;
     if (tool.empty() || access(tool.c_str(), X_OK) != 0) {
         ctx.rep.notes.push_back("vaultline tool not run: no executable at '" + tool + "'");

@@ -3,16 +3,14 @@
 
 namespace {
 
-const option_def *find_long(const std::vector<option_def> &defs, const std::string &name)
-{
+const option_def *find_long(const std::vector<option_def> &defs, const std::string &name) {
     for (const option_def &s : defs)
         if (name == s.long_name)
             return &s;
     return nullptr;
 }
 
-const option_def *find_short(const std::vector<option_def> &defs, char c)
-{
+const option_def *find_short(const std::vector<option_def> &defs, char c) {
     for (const option_def &s : defs)
         if (s.short_name && s.short_name == c)
             return &s;
@@ -21,8 +19,7 @@ const option_def *find_short(const std::vector<option_def> &defs, char c)
 
 // Stores one option; a value not given inline is taken from the next argument.
 bool store(const option_def &def, const std::string *inline_value,
-           const std::vector<std::string> &args, size_t &i, parsed_args &out, std::string &error)
-{
+           const std::vector<std::string> &args, size_t &i, parsed_args &out, std::string &error) {
     std::string shown = std::string("--") + def.long_name;
     if (!def.value_name) {
         if (inline_value) {
@@ -49,8 +46,7 @@ bool store(const option_def &def, const std::string *inline_value,
 }
 
 bool parse_long(const std::vector<std::string> &args, size_t &i,
-                const std::vector<option_def> &defs, parsed_args &out, std::string &error)
-{
+                const std::vector<option_def> &defs, parsed_args &out, std::string &error) {
     std::string body = args[i].substr(2);
     std::string value;
     size_t eq = body.find('=');
@@ -68,8 +64,7 @@ bool parse_long(const std::vector<std::string> &args, size_t &i,
 }
 
 bool parse_shorts(const std::vector<std::string> &args, size_t &i,
-                  const std::vector<option_def> &defs, parsed_args &out, std::string &error)
-{
+                  const std::vector<option_def> &defs, parsed_args &out, std::string &error) {
     const std::string &arg = args[i];
     for (size_t k = 1; k < arg.size(); k++) {
         const option_def *def = find_short(defs, arg[k]);
@@ -91,8 +86,7 @@ bool parse_shorts(const std::vector<std::string> &args, size_t &i,
 } // namespace
 
 bool parse_args(const std::vector<std::string> &args, const std::vector<option_def> &defs,
-                parsed_args &out, std::string &error)
-{
+                parsed_args &out, std::string &error) {
     bool options_done = false;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string &a = args[i];

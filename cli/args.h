@@ -12,8 +12,8 @@
 #include <vector>
 
 struct option_def {
-    const char *long_name; // without "--"
-    char short_name;       // 0: none
+    const char *long_name;  // without "--"
+    char short_name;        // 0: none
     const char *value_name; // nullptr: a flag without value
     const char *help;
 };
@@ -24,8 +24,7 @@ struct parsed_args {
     std::map<std::string, std::string> values;
 
     bool has(const std::string &name) const { return flags.count(name) || values.count(name); }
-    const std::string *value(const std::string &name) const
-    {
+    const std::string *value(const std::string &name) const {
         auto it = values.find(name);
         return it == values.end() ? nullptr : &it->second;
     }

@@ -18,8 +18,7 @@ namespace {
 
 // A hint that spells out the password protects nothing; the desktop
 // programs show at most 32 characters of it.
-bool hint_ok(const std::string *hint, const secret &password)
-{
+bool hint_ok(const std::string *hint, const secret &password) {
     if (hint && hint->find(password.text()) != std::string::npos) {
         report("", "the hint must not contain the password");
         return false;
@@ -36,26 +35,26 @@ bool hint_ok(const std::string *hint, const secret &password)
 // configuration file: a configuration that cannot be written would leave the
 // new password with the old hint. Another program's change is ruled out by
 // the vault's lock, so a lock file of the configuration is a leftover.
-int config_writable(const std::string &drive)
-{
+int config_writable(const std::string &drive) {
     std::string folder = vault_dir_of(drive);
     std::string lock = folder + "/config.lock";
     struct stat st;
     if (lstat(lock.c_str(), &st) == 0) {
         report(lock, "the configuration file is locked by a leftover lock file of an interrupted "
                      "change; nothing was changed. No other program uses the vault now: remove "
-                     "it with 'rm " + lock + "' and try again");
+                     "it with 'rm " +
+                         lock + "' and try again");
         return EXIT_FAILED;
     }
     if (access(folder.c_str(), W_OK) < 0) {
-        report(folder, "cannot change the vault folder, nothing was changed: " + host_reason(errno));
+        report(folder,
+               "cannot change the vault folder, nothing was changed: " + host_reason(errno));
         return EXIT_FAILED;
     }
     return EXIT_OK;
 }
 
-std::string current_hint()
-{
+std::string current_hint() {
     std::unique_ptr<char, decltype(&free)> h(fs_get_prompt(), free);
     return h ? std::string(h.get()) : std::string();
 }
@@ -63,11 +62,10 @@ std::string current_hint()
 // The core reports success for account writes that fail on the drive, so
 // read everything back through a fresh mount.
 int verify_written(vault_session &s, const std::string &drive, const secret &password,
-                   const std::string *hint, const char *what)
-{
+                   const std::string *hint, const char *what) {
     if (s.reopen(password.c_str()) < 0) {
-        report(vault_dir_of(drive), std::string(what) + " did not reach the drive: " +
-                                        vault_reason(errno));
+        report(vault_dir_of(drive),
+               std::string(what) + " did not reach the drive: " + vault_reason(errno));
         return EXIT_FAILED;
     }
     if (current_hint() != (hint ? *hint : std::string())) {
@@ -77,12 +75,13 @@ int verify_written(vault_session &s, const std::string &drive, const secret &pas
     return EXIT_OK;
 }
 
-const char *hint_of(const std::string *hint) { return hint ? hint->c_str() : nullptr; }
+const char *hint_of(const std::string *hint) {
+    return hint ? hint->c_str() : nullptr;
+}
 
 } // namespace
 
-int run_init(const invocation &inv)
-{
+int run_init(const invocation &inv) {
     vault_session s(inv);
     int r = s.mount_for_create(inv.drive());
     if (r != EXIT_OK)
@@ -112,8 +111,7 @@ int run_init(const invocation &inv)
     return verify_written(s, inv.drive(), password, hint, "the new vault");
 }
 
-int run_passwd(const invocation &inv)
-{
+int run_passwd(const invocation &inv) {
     vault_session s(inv);
     int r = s.mount(inv.drive());
     if (r != EXIT_OK)
@@ -138,8 +136,7 @@ int run_passwd(const invocation &inv)
     return verify_written(s, inv.drive(), new_password, hint, "the new password");
 }
 
-int run_hint(const invocation &inv)
-{
+int run_hint(const invocation &inv) {
     vault_session s(inv);
     int r = s.mount(inv.drive());
     if (r != EXIT_OK)

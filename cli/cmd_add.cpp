@@ -56,16 +56,13 @@ using names_taken = std::map<std::string, std::string>;
 class planner {
   public:
     planner(on_conflict policy, file_id vault_dir, failure_count &failures)
-        : policy_(policy), vault_dir_(vault_dir), failures_(failures)
-    {
-    }
+        : policy_(policy), vault_dir_(vault_dir), failures_(failures) {}
 
     void add_source(const std::string &source, const std::string &folder);
     add_plan plan;
 
   private:
-    void add_path(add_item item, const struct stat &st, bool target_may_exist,
-                  names_taken &taken);
+    void add_path(add_item item, const struct stat &st, bool target_may_exist, names_taken &taken);
     void add_children(const std::string &source, const std::string &target, bool may_exist,
                       names_taken &taken);
     // Whether no earlier source took the item's name apart from letter case.
@@ -77,20 +74,19 @@ class planner {
     on_conflict policy_;
     file_id vault_dir_;
     failure_count &failures_;
-    std::map<std::string, std::vector<vault_entry>> listings_; // vault folder -> entries before the add
+    std::map<std::string, std::vector<vault_entry>>
+        listings_;          // vault folder -> entries before the add
     names_taken top_level_; // what the command line puts into the target folder
 };
 
-std::string lowered(std::string s)
-{
+std::string lowered(std::string s) {
     for (char &c : s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
-const std::vector<vault_entry> &planner::listing(const std::string &folder)
-{
+const std::vector<vault_entry> &planner::listing(const std::string &folder) {
     auto it = listings_.find(folder);
     if (it == listings_.end()) {
         it = listings_.emplace(folder, std::vector<vault_entry>()).first;
@@ -99,21 +95,20 @@ const std::vector<vault_entry> &planner::listing(const std::string &folder)
     return it->second;
 }
 
-bool planner::first_of_its_name(const add_item &item, names_taken &taken)
-{
+bool planner::first_of_its_name(const add_item &item, names_taken &taken) {
     auto [it, fresh] = taken.emplace(lowered(item.target), base_of(item.target));
     if (fresh)
         return true;
     if (it->second == base_of(item.target))
         failures_.fail(item.source, "another source has the same name; skipped");
     else
-        failures_.fail(item.source, "same name as '" + printable(it->second) +
-                                        "' apart from letter case; the vault ignores case: skipped");
+        failures_.fail(item.source,
+                       "same name as '" + printable(it->second) +
+                           "' apart from letter case; the vault ignores case: skipped");
     return false;
 }
 
-bool planner::settle_conflict(add_item &item)
-{
+bool planner::settle_conflict(add_item &item) {
     for (const vault_entry &e : listing(parent_of(item.target))) {
         if (!same_name(e.name, base_of(item.target)))
             continue;
@@ -136,8 +131,7 @@ bool planner::settle_conflict(add_item &item)
 }
 
 void planner::add_path(add_item item, const struct stat &st, bool target_may_exist,
-                       names_taken &taken)
-{
+                       names_taken &taken) {
     if (const char *why = unstorable_name_reason(base_of(item.target))) {
         failures_.fail(item.source, why);
         return;
@@ -161,8 +155,7 @@ void planner::add_path(add_item item, const struct stat &st, bool target_may_exi
 }
 
 void planner::add_children(const std::string &source, const std::string &target, bool may_exist,
-                           names_taken &taken)
-{
+                           names_taken &taken) {
     std::vector<std::string> names;
     if (list_host_folder(source, names) < 0) {
         failures_.fail(source, "cannot read the folder: " + host_reason(errno));
@@ -187,13 +180,11 @@ void planner::add_children(const std::string &source, const std::string &target,
 }
 
 // "SOURCE/." (or ".") stands for what the folder holds, as with cp -R.
-bool names_contents(const std::string &source)
-{
+bool names_contents(const std::string &source) {
     return source == "." || (source.size() >= 2 && source.compare(source.size() - 2, 2, "/.") == 0);
 }
 
-void planner::add_source(const std::string &source, const std::string &folder)
-{
+void planner::add_source(const std::string &source, const std::string &folder) {
     struct stat st;
     if (stat(source.c_str(), &st) < 0) {
         failures_.fail(source, host_reason(errno));
@@ -217,8 +208,7 @@ void planner::add_source(const std::string &source, const std::string &folder)
 // A source named on the command line may be a link (followed, as cp -H
 // does); one found inside a folder was refused while planning, and is not
 // followed if it appeared since.
-int open_source(const add_item &item, uint64_t &size)
-{
+int open_source(const add_item &item, uint64_t &size) {
     int flags = O_RDONLY | O_CLOEXEC | (item.named ? 0 : O_NOFOLLOW);
     int fd = open(item.source.c_str(), flags);
     struct stat st;
@@ -235,8 +225,7 @@ int open_source(const add_item &item, uint64_t &size)
 
 // Writes one file. The vault shows it, or replaces the old file of that
 // name, only once it is complete. True when it is stored.
-bool store_file(const add_item &item, progress_bar &bar, failure_count &failures)
-{
+bool store_file(const add_item &item, progress_bar &bar, failure_count &failures) {
     uint64_t size = 0;
     int src = open_source(item, size);
     if (src < 0) {
@@ -253,8 +242,7 @@ bool store_file(const add_item &item, progress_bar &bar, failure_count &failures
     return r >= 0;
 }
 
-void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
-{
+void carry_out(const add_plan &plan, bool quiet, failure_count &failures) {
     progress_bar bar(progress_wanted(quiet), plan.bytes);
     write_batch batch(failures, "files");
     // The folders first, parents before children; then the files, several
@@ -291,8 +279,7 @@ void carry_out(const add_plan &plan, bool quiet, failure_count &failures)
 }
 
 // Makes the target folder and its missing parents, as mkdir -p does.
-int make_vault_folders(const std::string &folder)
-{
+int make_vault_folders(const std::string &folder) {
     for (size_t end = folder.find('/');; end = folder.find('/', end + 1)) {
         std::string part = folder.substr(0, end);
         vault_entry e;
@@ -305,8 +292,7 @@ int make_vault_folders(const std::string &folder)
 
 } // namespace
 
-int run_add(const invocation &inv)
-{
+int run_add(const invocation &inv) {
     on_conflict policy = on_conflict::stop;
     int r = conflict_policy(inv, policy);
     if (r != EXIT_OK)
@@ -325,8 +311,8 @@ int run_add(const invocation &inv)
     }
     bool make_target = stat_entry(folder, dest) < 0;
     if (make_target ? errno != ENOENT : !dest.folder) {
-        report(shown(folder), make_target ? vault_reason(errno)
-                                          : "the target must be a folder in the vault");
+        report(shown(folder),
+               make_target ? vault_reason(errno) : "the target must be a folder in the vault");
         return EXIT_FAILED;
     }
 

@@ -19,13 +19,11 @@ struct check_state {
 
 // An interrupted add may leave thousands of unused objects: they are
 // counted, and listed (with what --clean removes) only when asked.
-bool listed(const check_state &st, int kind)
-{
+bool listed(const check_state &st, int kind) {
     return st.verbose || (kind != FS_CHECK_UNREFERENCED && kind != FS_CHECK_REMOVED);
 }
 
-extern "C" void on_problem(void *ctx, int kind, const char *item, const char *detail)
-{
+extern "C" void on_problem(void *ctx, int kind, const char *item, const char *detail) {
     auto *st = static_cast<check_state *>(ctx);
     if (kind >= FS_CHECK_DAMAGED && kind <= FS_CHECK_REMOVED)
         st->count[kind]++;
@@ -35,20 +33,17 @@ extern "C" void on_problem(void *ctx, int kind, const char *item, const char *de
     report(what.empty() ? "/" : what, detail);
 }
 
-extern "C" void on_progress(void *ctx, uint64_t done, uint64_t total)
-{
+extern "C" void on_progress(void *ctx, uint64_t done, uint64_t total) {
     auto *st = static_cast<check_state *>(ctx);
     st->bar->set_total(total);
     st->bar->set(done);
 }
 
-std::string plural(int n, const char *one, const char *many)
-{
+std::string plural(int n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string summary(const check_state &st)
-{
+std::string summary(const check_state &st) {
     return plural(st.count[FS_CHECK_DAMAGED], "damaged item", "damaged items") + ", " +
            plural(st.count[FS_CHECK_MISSING], "missing item", "missing items") + ", " +
            plural(st.count[FS_CHECK_UNREFERENCED], "unused object", "unused objects") + ", " +
@@ -57,8 +52,7 @@ std::string summary(const check_state &st)
 
 } // namespace
 
-int run_check(const invocation &inv)
-{
+int run_check(const invocation &inv) {
     bool clean = inv.flag("clean");
     vault_session s(inv, clean ? vault_access::write : vault_access::read);
     int r = s.open(inv);
@@ -76,14 +70,16 @@ int run_check(const invocation &inv)
     }
     bar.clear();
     int serious = st.count[FS_CHECK_DAMAGED] + st.count[FS_CHECK_MISSING];
-    int untidy = st.count[FS_CHECK_UNREFERENCED] + st.count[FS_CHECK_LEFTOVER] -
-                 st.count[FS_CHECK_REMOVED];
+    int untidy =
+        st.count[FS_CHECK_UNREFERENCED] + st.count[FS_CHECK_LEFTOVER] - st.count[FS_CHECK_REMOVED];
     if (serious == 0 && untidy <= 0) {
         if (clean)
             s.forget_interrupted();
         return EXIT_OK;
     }
-    std::string list_note = !st.verbose && st.count[FS_CHECK_UNREFERENCED] ? "; --verbose lists the unused objects" : "";
+    std::string list_note = !st.verbose && st.count[FS_CHECK_UNREFERENCED]
+                                ? "; --verbose lists the unused objects"
+                                : "";
     if (serious > 0) {
         // Unused objects may be the data of what is damaged: never advise
         // removing them then.
@@ -92,7 +88,9 @@ int run_check(const invocation &inv)
             report(inv.drive(), "nothing removed: the vault is damaged");
         return EXIT_FAILED;
     }
-    report(inv.drive(), "the vault has problems: " + summary(st) +
-                            (clean ? "" : " (--clean removes unused objects and leftover files" + list_note + ")"));
+    report(
+        inv.drive(),
+        "the vault has problems: " + summary(st) +
+            (clean ? "" : " (--clean removes unused objects and leftover files" + list_note + ")"));
     return EXIT_FAILED;
 }

@@ -13,12 +13,13 @@
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The core reads keys only in canonical form: first section component and
 // variable name in lower case, a subsection as written.
-std::string canonical_key(const std::string &key)
-{
+std::string canonical_key(const std::string &key) {
     std::string out = key;
     size_t first = out.find('.'), last = out.rfind('.');
     if (first == std::string::npos)
@@ -30,8 +31,7 @@ std::string canonical_key(const std::string &key)
     return out;
 }
 
-bool read_key(const std::string &key, std::string &value)
-{
+bool read_key(const std::string &key, std::string &value) {
     std::unique_ptr<char, decltype(&free)> v(fs_config_get(canonical_key(key).c_str()), free);
     if (!v)
         return false;
@@ -40,8 +40,7 @@ bool read_key(const std::string &key, std::string &value)
 }
 
 // Plain words for the results of fs_config_set.
-std::string set_failure(int result, const std::string &key, bool removing)
-{
+std::string set_failure(int result, const std::string &key, bool removing) {
     switch (result) {
     case FS_CONFIG_INVALID_KEY:
         return "not a valid key: the section and the name may hold only letters, digits and '-', "
@@ -64,8 +63,7 @@ std::string set_failure(int result, const std::string &key, bool removing)
     }
 }
 
-int config_get(const std::string &key)
-{
+int config_get(const std::string &key) {
     std::string value;
     if (!read_key(key, value)) {
         report(key, "the key is not set");
@@ -76,8 +74,7 @@ int config_get(const std::string &key)
     return EXIT_OK;
 }
 
-int config_change(const std::string &key, const std::string *value)
-{
+int config_change(const std::string &key, const std::string *value) {
     int r = fs_config_set(key.c_str(), value ? value->c_str() : nullptr);
     if (r != 0) {
         report(key, set_failure(r, key, value == nullptr));
@@ -88,8 +85,7 @@ int config_change(const std::string &key, const std::string *value)
 
 } // namespace
 
-int run_config(const invocation &inv)
-{
+int run_config(const invocation &inv) {
     const auto &pos = inv.args.positional;
     const std::string &action = pos[1];
     size_t want = action == "set" ? 4 : 3;

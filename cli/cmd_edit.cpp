@@ -15,16 +15,14 @@
 namespace {
 
 // Normalises a path argument; reports and returns false when it leaves the root.
-bool vault_path_arg(const std::string &arg, std::string &path)
-{
+bool vault_path_arg(const std::string &arg, std::string &path) {
     if (normalize_vault_path(arg, path))
         return true;
     report(arg, "not a valid vault path: it leaves the vault root");
     return false;
 }
 
-bool storable(const std::string &path)
-{
+bool storable(const std::string &path) {
     if (const char *why = unstorable_name_reason(base_of(path))) {
         report(shown(path), why);
         return false;
@@ -32,8 +30,7 @@ bool storable(const std::string &path)
     return true;
 }
 
-int make_folder(const std::string &path, bool parents)
-{
+int make_folder(const std::string &path, bool parents) {
     if (!parents) {
         if (fs_mkdir(path.c_str()) == 0)
             return EXIT_OK;
@@ -67,11 +64,10 @@ int make_folder(const std::string &path, bool parents)
 }
 
 // A name in folder that nothing uses, for a rename in two steps.
-std::string spare_name(const std::string &folder)
-{
+std::string spare_name(const std::string &folder) {
     for (int n = 0;; n++) {
-        std::string p = join_vault_path(folder, ".vaultline-move-" + std::to_string(getpid()) + "-" +
-                                                    std::to_string(n));
+        std::string p = join_vault_path(folder, ".vaultline-move-" + std::to_string(getpid()) +
+                                                    "-" + std::to_string(n));
         vault_entry e;
         if (stat_entry(p, e) < 0 && errno == ENOENT)
             return p;
@@ -83,8 +79,7 @@ std::string spare_name(const std::string &folder)
 // Renames through a spare name: the core refuses a rename whose target
 // matches the source without regard to case, so "a.txt" to "A.txt" needs
 // two steps.
-int rename_via_spare(const std::string &from, const std::string &to)
-{
+int rename_via_spare(const std::string &from, const std::string &to) {
     std::string spare = spare_name(parent_of(from));
     if (fs_rename(from.c_str(), spare.c_str()) < 0)
         return -1;
@@ -98,8 +93,7 @@ int rename_via_spare(const std::string &from, const std::string &to)
 
 // Replaces the file at `to` by `from`; the old file is kept under a spare
 // name until the rename has worked.
-int replace_file(const std::string &from, const std::string &to)
-{
+int replace_file(const std::string &from, const std::string &to) {
     std::string spare = spare_name(parent_of(to));
     if (fs_rename(to.c_str(), spare.c_str()) < 0)
         return -1;
@@ -114,8 +108,7 @@ int replace_file(const std::string &from, const std::string &to)
 }
 
 // The final target of mv: into TO when it is an existing folder other than FROM.
-std::string move_target(const std::string &from, const vault_entry &source, const std::string &to)
-{
+std::string move_target(const std::string &from, const vault_entry &source, const std::string &to) {
     vault_entry e;
     if (!same_name(from, to) && stat_entry(to, e) == 0 && e.folder)
         return join_vault_path(to, source.name);
@@ -123,8 +116,7 @@ std::string move_target(const std::string &from, const vault_entry &source, cons
 }
 
 int move_entry(const std::string &from, const vault_entry &source, const std::string &target,
-               on_conflict policy)
-{
+               on_conflict policy) {
     vault_entry existing;
     bool exists = !same_name(from, target) && stat_entry(target, existing) == 0;
     int r;
@@ -153,11 +145,11 @@ int move_entry(const std::string &from, const vault_entry &source, const std::st
 constexpr int max_depth = 256;
 
 // Removes a folder and everything in it, deepest first, until interrupted.
-void remove_tree(const std::string &path, int depth, write_batch &batch, failure_count &failures)
-{
+void remove_tree(const std::string &path, int depth, write_batch &batch, failure_count &failures) {
     std::vector<vault_entry> entries;
     if (depth > max_depth || list_folder(path, entries) < 0) {
-        failures.fail(shown(path), "cannot list: " + vault_reason(depth > max_depth ? ELOOP : errno));
+        failures.fail(shown(path),
+                      "cannot list: " + vault_reason(depth > max_depth ? ELOOP : errno));
         return;
     }
     for (const vault_entry &e : entries) {
@@ -179,8 +171,7 @@ void remove_tree(const std::string &path, int depth, write_batch &batch, failure
 }
 
 void remove_one(const std::string &arg, bool recursive, write_batch &batch,
-                failure_count &failures)
-{
+                failure_count &failures) {
     std::string path;
     vault_entry e;
     if (!vault_path_arg(arg, path)) {
@@ -201,8 +192,7 @@ void remove_one(const std::string &arg, bool recursive, write_batch &batch,
 
 } // namespace
 
-int run_mkdir(const invocation &inv)
-{
+int run_mkdir(const invocation &inv) {
     vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)
@@ -221,8 +211,7 @@ int run_mkdir(const invocation &inv)
     return make_folder(path, inv.flag("parents"));
 }
 
-int run_mv(const invocation &inv)
-{
+int run_mv(const invocation &inv) {
     on_conflict policy = on_conflict::stop;
     int r = conflict_policy(inv, policy);
     if (r != EXIT_OK)
@@ -231,7 +220,8 @@ int run_mv(const invocation &inv)
     if ((r = s.open(inv)) != EXIT_OK)
         return r;
     std::string from, to;
-    if (!vault_path_arg(inv.args.positional[1], from) || !vault_path_arg(inv.args.positional[2], to))
+    if (!vault_path_arg(inv.args.positional[1], from) ||
+        !vault_path_arg(inv.args.positional[2], to))
         return EXIT_FAILED;
     vault_entry source;
     if (from.empty()) {
@@ -254,8 +244,7 @@ int run_mv(const invocation &inv)
     return move_entry(from, source, target, policy);
 }
 
-int run_rm(const invocation &inv)
-{
+int run_rm(const invocation &inv) {
     vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)

@@ -19,10 +19,10 @@
 #include "conflicts.h"
 #include "fs/fs.h"
 #include "host_tree.h"
-#include "platform/os/safe_write.h"
 #include "interrupt.h"
 #include "names.h"
 #include "parallel.h"
+#include "platform/os/safe_write.h"
 #include "progress.h"
 #include "report.h"
 #include "session.h"
@@ -44,8 +44,7 @@ struct get_plan {
     int conflicts = 0;
 };
 
-std::string host_path(const std::string &root, const std::vector<std::string> &steps)
-{
+std::string host_path(const std::string &root, const std::vector<std::string> &steps) {
     std::string p = root;
     for (const std::string &s : steps)
         p = join_host_path(p, s);
@@ -59,9 +58,7 @@ constexpr const char *ambiguous_reason =
 class get_planner {
   public:
     get_planner(const std::string &root, on_conflict policy, failure_count &failures)
-        : root_(root), policy_(policy), failures_(failures)
-    {
-    }
+        : root_(root), policy_(policy), failures_(failures) {}
     void add_path(const std::string &path, const vault_entry &entry);
     get_plan plan;
 
@@ -75,11 +72,11 @@ class get_planner {
     std::map<std::string, std::string> planned_; // host path -> vault path
 };
 
-bool get_planner::settle_conflict(get_item &item)
-{
+bool get_planner::settle_conflict(get_item &item) {
     std::string target = host_path(root_, item.steps);
     if (planned_.count(target)) {
-        failures_.fail(shown(item.source), "has the same name as " + printable(shown(planned_[target])));
+        failures_.fail(shown(item.source),
+                       "has the same name as " + printable(shown(planned_[target])));
         plan.conflicts++;
         return false;
     }
@@ -107,8 +104,7 @@ bool get_planner::settle_conflict(get_item &item)
 }
 
 // Plans one entry; false when it is left out, with everything below it.
-bool get_planner::add_item(get_item item)
-{
+bool get_planner::add_item(get_item item) {
     if (const char *why = unsafe_name_reason(item.entry.name)) {
         failures_.fail(shown(item.source), std::string("refused: ") + why + "; skipped");
         return false;
@@ -124,8 +120,7 @@ bool get_planner::add_item(get_item item)
     return true;
 }
 
-void get_planner::add_path(const std::string &path, const vault_entry &entry)
-{
+void get_planner::add_path(const std::string &path, const vault_entry &entry) {
     std::vector<std::string> base;
     // The root's contents go straight into the target folder.
     if (!path.empty()) {
@@ -161,8 +156,7 @@ class open_folder {
     ~open_folder() { forget(); }
     open_folder(const open_folder &) = delete;
     open_folder &operator=(const open_folder &) = delete;
-    int get(const std::vector<std::string> &steps, mode_t folder_mode)
-    {
+    int get(const std::vector<std::string> &steps, mode_t folder_mode) {
         if (fd_ >= 0 && steps == steps_)
             return fd_;
         forget();
@@ -171,8 +165,7 @@ class open_folder {
             steps_ = steps;
         return fd_;
     }
-    void forget()
-    {
+    void forget() {
         if (fd_ >= 0)
             close(fd_);
         fd_ = -1;
@@ -192,8 +185,7 @@ struct get_options {
 
 // Writes one planned item; reports its failure.
 void write_item(open_folder &folders, const get_options &opt, const get_item &item,
-                progress_bar &bar, failure_count &failures)
-{
+                progress_bar &bar, failure_count &failures) {
     std::string target = host_path(opt.root, item.steps);
     std::vector<std::string> parents(item.steps.begin(), item.steps.end() - 1);
     int dir = folders.get(parents, opt.modes.folder);
@@ -209,8 +201,8 @@ void write_item(open_folder &folders, const get_options &opt, const get_item &it
             return;
         }
         // Only a folder that was there before can hold what a killed get left.
-        int fd = openat(dir, item.steps.back().c_str(),
-                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int fd =
+            openat(dir, item.steps.back().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             os::remove_stale_temporaries(fd);
             close(fd);
@@ -218,20 +210,19 @@ void write_item(open_folder &folders, const get_options &opt, const get_item &it
         return;
     }
     std::string why;
-    int r = os::write_file_at(dir, item.steps.back(), item.exists, item.entry.time, opt.modes.file,
-                          [&](int fd) {
-                              auto sink = [fd](const char *p, size_t n) {
-                                  return os::write_all(fd, p, n, interrupted);
-                              };
-                              return read_vault_file(item.source, item.entry.size, sink, bar, why);
-                          });
+    int r = os::write_file_at(
+        dir, item.steps.back(), item.exists, item.entry.time, opt.modes.file, [&](int fd) {
+            auto sink = [fd](const char *p, size_t n) {
+                return os::write_all(fd, p, n, interrupted);
+            };
+            return read_vault_file(item.source, item.entry.size, sink, bar, why);
+        });
     if (r < 0)
         failures.fail(why.empty() ? target : shown(item.source),
                       why.empty() ? host_reason(errno) : why);
 }
 
-void carry_out(const get_options &opt, const get_plan &plan, failure_count &failures)
-{
+void carry_out(const get_options &opt, const get_plan &plan, failure_count &failures) {
     if (os::make_host_folders(opt.root, opt.modes.folder) < 0) {
         failures.fail(opt.root, "cannot create the folder: " + host_reason(errno));
         return;
@@ -274,8 +265,7 @@ void carry_out(const get_options &opt, const get_plan &plan, failure_count &fail
 
 // The target folder may be missing (it is made, with its parents, once the
 // plan holds); what is there must be a folder outside the vault's own.
-bool check_target(const std::string &dir, const std::string &drive)
-{
+bool check_target(const std::string &dir, const std::string &drive) {
     std::filesystem::path existing = dir;
     struct stat st;
     while (lstat(existing.c_str(), &st) < 0 && errno == ENOENT) {
@@ -298,15 +288,14 @@ bool check_target(const std::string &dir, const std::string &drive)
 
 } // namespace
 
-int run_get(const invocation &inv)
-{
+int run_get(const invocation &inv) {
     on_conflict policy = on_conflict::stop;
     int r = conflict_policy(inv, policy);
     if (r != EXIT_OK)
         return r;
     const std::string *to = inv.value("to");
-    get_options opt{to ? *to : ".", inv.flag("umask-modes") ? os::usual_modes : os::owner_only_modes,
-                    inv.quiet()};
+    get_options opt{to ? *to : ".",
+                    inv.flag("umask-modes") ? os::usual_modes : os::owner_only_modes, inv.quiet()};
     if (!check_target(opt.root, inv.drive()))
         return EXIT_FAILED;
     vault_session s(inv);
@@ -338,8 +327,7 @@ int run_get(const invocation &inv)
     return failures.exit_code();
 }
 
-int run_cat(const invocation &inv)
-{
+int run_cat(const invocation &inv) {
     vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)
@@ -365,7 +353,9 @@ int run_cat(const invocation &inv)
     }
     progress_bar none(false, entry.size);
     std::string why;
-    auto to_stdout = [](const char *p, size_t n) { return os::write_all(STDOUT_FILENO, p, n, interrupted); };
+    auto to_stdout = [](const char *p, size_t n) {
+        return os::write_all(STDOUT_FILENO, p, n, interrupted);
+    };
     if (read_vault_file(path, entry.size, to_stdout, none, why) < 0) {
         report(shown(path), why);
         return EXIT_FAILED;

@@ -21,8 +21,7 @@ struct listed {
     vault_entry entry;
 };
 
-std::string local_time(int64_t t)
-{
+std::string local_time(int64_t t) {
     time_t tt = static_cast<time_t>(t);
     struct tm tm;
     char buf[32];
@@ -31,8 +30,7 @@ std::string local_time(int64_t t)
     return buf;
 }
 
-void print_text(const listed &l, bool long_form)
-{
+void print_text(const listed &l, bool long_form) {
     std::string name = printable(l.rel) + (l.entry.folder ? "/" : "");
     if (!long_form) {
         printf("%s\n", name.c_str());
@@ -43,24 +41,22 @@ void print_text(const listed &l, bool long_form)
            local_time(l.entry.time).c_str(), name.c_str());
 }
 
-void print_json(const std::vector<listed> &items)
-{
+void print_json(const std::vector<listed> &items) {
     printf("[");
     for (size_t i = 0; i < items.size(); i++) {
         const listed &l = items[i];
-        printf("%s\n  {\"path\": %s, \"name\": %s, \"type\": \"%s\", \"size\": %llu, \"time\": %lld}",
-               i ? "," : "", json_string(printable(l.path)).c_str(),
-               json_string(printable(l.entry.name)).c_str(),
-               l.entry.folder ? "folder" : "file", (unsigned long long)l.entry.size,
-               (long long)l.entry.time);
+        printf(
+            "%s\n  {\"path\": %s, \"name\": %s, \"type\": \"%s\", \"size\": %llu, \"time\": %lld}",
+            i ? "," : "", json_string(printable(l.path)).c_str(),
+            json_string(printable(l.entry.name)).c_str(), l.entry.folder ? "folder" : "file",
+            (unsigned long long)l.entry.size, (long long)l.entry.time);
     }
     printf("%s]\n", items.empty() ? "" : "\n");
 }
 
 // Resolves a path argument to its entry; reports and returns false when it
 // is not there.
-bool resolve(const std::string &arg, std::string &path, vault_entry &entry)
-{
+bool resolve(const std::string &arg, std::string &path, vault_entry &entry) {
     if (!normalize_vault_path(arg, path)) {
         report(arg, "not a valid vault path: it leaves the vault root");
         return false;
@@ -72,16 +68,14 @@ bool resolve(const std::string &arg, std::string &path, vault_entry &entry)
     return true;
 }
 
-std::string relative_to(const std::string &folder, const std::string &path)
-{
+std::string relative_to(const std::string &folder, const std::string &path) {
     return folder.empty() ? path : path.substr(folder.size() + 1);
 }
 
 // Everything ls shows for a folder: its entries, or with recursive the
 // whole tree below it.
 void collect(const std::string &folder, bool recursive, std::vector<listed> &out,
-             failure_count &failures)
-{
+             failure_count &failures) {
     auto add = [&](const std::string &path, const vault_entry &e) {
         out.push_back({path, relative_to(folder, path), e});
         return true;
@@ -104,8 +98,7 @@ void collect(const std::string &folder, bool recursive, std::vector<listed> &out
 // A folder whose index object is lost lists as empty: each folder that
 // shows nothing is asked about, so that such a folder is named as damaged.
 void report_lost_folders(const std::string &folder, bool recursive,
-                         const std::vector<listed> &items, failure_count &failures)
-{
+                         const std::vector<listed> &items, failure_count &failures) {
     std::set<std::string> holders; // folders with something in them
     for (const listed &l : items)
         holders.insert(parent_of(l.path));
@@ -124,8 +117,7 @@ void report_lost_folders(const std::string &folder, bool recursive,
 
 } // namespace
 
-int run_ls(const invocation &inv)
-{
+int run_ls(const invocation &inv) {
     vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)
@@ -151,8 +143,7 @@ int run_ls(const invocation &inv)
     return failures.exit_code();
 }
 
-int run_find(const invocation &inv)
-{
+int run_find(const invocation &inv) {
     vault_session s(inv);
     int r = s.open(inv);
     if (r != EXIT_OK)

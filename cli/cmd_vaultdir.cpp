@@ -23,8 +23,7 @@
 
 namespace {
 
-std::string timestamp()
-{
+std::string timestamp() {
     time_t now = time(nullptr);
     struct tm tm;
     char buf[32];
@@ -33,15 +32,13 @@ std::string timestamp()
     return buf;
 }
 
-bool is_folder(const std::string &path)
-{
+bool is_folder(const std::string &path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A path next to base that does not exist yet: base, base-2, base-3, ...
-std::string fresh_path(const std::string &base)
-{
+std::string fresh_path(const std::string &base) {
     std::string p = base;
     struct stat st;
     for (int n = 2; lstat(p.c_str(), &st) == 0; n++)
@@ -50,12 +47,12 @@ std::string fresh_path(const std::string &base)
 }
 
 // Destructive commands ask first; scripts say --yes.
-int confirm(const invocation &inv, const std::string &question)
-{
+int confirm(const invocation &inv, const std::string &question) {
     if (inv.flag("yes"))
         return EXIT_OK;
     if (!isatty(0))
-        return usage_error(inv.cmd.name, "cannot ask for confirmation without a terminal: add --yes");
+        return usage_error(inv.cmd.name,
+                           "cannot ask for confirmation without a terminal: add --yes");
     if (confirm_on_terminal(question + " Type 'yes' to go on: ", "yes"))
         return EXIT_OK;
     report("", "cancelled; nothing was changed");
@@ -64,8 +61,7 @@ int confirm(const invocation &inv, const std::string &question)
 
 // Copies src to a new folder dst and compares the copy; on failure the
 // copy is removed and the reason reported.
-int copy_and_verify(const std::string &src, const std::string &dst, bool quiet)
-{
+int copy_and_verify(const std::string &src, const std::string &dst, bool quiet) {
     int64_t bytes = tree_bytes(src);
     if (bytes < 0) {
         report(src, "cannot read: " + host_reason(errno));
@@ -86,8 +82,7 @@ int copy_and_verify(const std::string &src, const std::string &dst, bool quiet)
 
 // Swaps the copy at staging in place of the vault folder; the old vault is
 // set aside first and put back if the swap fails.
-int swap_in(const std::string &drive, const std::string &staging)
-{
+int swap_in(const std::string &drive, const std::string &staging) {
     std::string vault = vault_dir_of(drive);
     std::string aside = fresh_path(vault + ".previous-" + timestamp());
     bool had_vault = is_folder(vault);
@@ -105,13 +100,12 @@ int swap_in(const std::string &drive, const std::string &staging)
     sync_folder(drive);
     std::string what;
     if (had_vault && remove_tree(aside, what) < 0)
-        report(what, "the restore worked, but the old vault could not be deleted: " +
-                         host_reason(errno));
+        report(what,
+               "the restore worked, but the old vault could not be deleted: " + host_reason(errno));
     return EXIT_OK;
 }
 
-int replace_with_backup(const std::string &drive, const std::string &backup, bool quiet)
-{
+int replace_with_backup(const std::string &drive, const std::string &backup, bool quiet) {
     std::string staging = vault_dir_of(drive) + ".restoring";
     std::string what;
     if (remove_tree(staging, what) < 0) { // left by a restore that was cut off
@@ -128,8 +122,7 @@ int replace_with_backup(const std::string &drive, const std::string &backup, boo
 
 // Without the password, a second question on the terminal: the vault's
 // files are lost for good.
-int confirm_forgotten(const invocation &inv)
-{
+int confirm_forgotten(const invocation &inv) {
     if (!isatty(0))
         return usage_error(inv.cmd.name, "--forgot-password asks for a second confirmation on a "
                                          "terminal");
@@ -143,8 +136,7 @@ int confirm_forgotten(const invocation &inv)
 
 } // namespace
 
-int run_backup(const invocation &inv)
-{
+int run_backup(const invocation &inv) {
     const std::string &dest = inv.args.positional[1];
     vault_session s(inv); // held to the end: nothing changes the vault while it is copied
     int r = s.mount(inv.drive());
@@ -169,8 +161,7 @@ int run_backup(const invocation &inv)
     return EXIT_OK;
 }
 
-int run_restore(const invocation &inv)
-{
+int run_restore(const invocation &inv) {
     const std::string &drive = inv.drive(), &backup = inv.args.positional[1];
     int r = check_drive_folder(drive);
     if (r != EXIT_OK)
@@ -186,9 +177,8 @@ int run_restore(const invocation &inv)
         return EXIT_FAILED;
     }
     bool had_folder = is_folder(vault);
-    if (had_folder &&
-        (r = confirm(inv, "Replace the vault on " + drive + " with the backup " + backup + "?")) !=
-            EXIT_OK)
+    if (had_folder && (r = confirm(inv, "Replace the vault on " + drive + " with the backup " +
+                                            backup + "?")) != EXIT_OK)
         return r;
     // A damaged vault is replaced too: its folder is locked without a
     // password, and a drive without one gets an empty folder to lock.
@@ -202,8 +192,7 @@ int run_restore(const invocation &inv)
     return r;
 }
 
-int run_format(const invocation &inv)
-{
+int run_format(const invocation &inv) {
     const std::string &drive = inv.drive();
     int r = check_drive_folder(drive);
     if (r != EXIT_OK)
@@ -242,8 +231,8 @@ int run_format(const invocation &inv)
     sync_folder(drive);
     std::string what;
     if (remove_tree(doomed, what) < 0) {
-        report(what, "the vault is gone, but this leftover could not be deleted: " +
-                         host_reason(errno));
+        report(what,
+               "the vault is gone, but this leftover could not be deleted: " + host_reason(errno));
         return EXIT_FAILED;
     }
     return EXIT_OK;

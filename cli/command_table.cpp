@@ -6,27 +6,25 @@ namespace {
 const option_def help_opt = {"help", 'h', nullptr, "show this help"};
 const option_def quiet_opt = {"quiet", 'q', nullptr, "no progress bar"};
 const option_def password_file_opt = {"password-file", 0, "FILE",
-                                       "read the password from the first line of FILE"};
+                                      "read the password from the first line of FILE"};
 const option_def password_stdin_opt = {"password-stdin", 0, nullptr,
-                                        "read the password from the first line of standard input"};
+                                       "read the password from the first line of standard input"};
 const option_def overwrite_opt = {"overwrite", 0, nullptr, "replace files that already exist"};
 const option_def skip_opt = {"skip-existing", 0, nullptr, "leave files that already exist alone"};
 const option_def hint_opt = {"hint", 0, "TEXT",
-                              "password hint of at most 32 characters, shown by 'vaultline hint'"};
+                             "password hint of at most 32 characters, shown by 'vaultline hint'"};
 const option_def yes_opt = {"yes", 'y', nullptr, "do not ask for confirmation"};
 const option_def wait_opt = {"wait", 0, nullptr,
                              "wait while another program uses the vault instead of failing"};
 
 // Options every command that unlocks the vault accepts.
-std::vector<option_def> with_password(std::vector<option_def> extra)
-{
+std::vector<option_def> with_password(std::vector<option_def> extra) {
     extra.insert(extra.begin(), {help_opt, password_file_opt, password_stdin_opt});
     extra.push_back(wait_opt);
     return extra;
 }
 
-std::vector<option_def> plain(std::vector<option_def> extra)
-{
+std::vector<option_def> plain(std::vector<option_def> extra) {
     extra.insert(extra.begin(), help_opt);
     extra.push_back(wait_opt);
     return extra;
@@ -37,8 +35,7 @@ const char *const password_note =
     "variable VAULTLINE_PASSWORD, in that order; without them it is asked on the\n"
     "terminal, without echo.";
 
-std::vector<command> build_table()
-{
+std::vector<command> build_table() {
     return {
         {"init", "DRIVE [--hint TEXT]", "create a vault on a drive",
          "DRIVE is the folder at the root of the drive. The password (6 to 32 characters)\n"
@@ -48,10 +45,10 @@ std::vector<command> build_table()
         {"ls", "DRIVE [PATH] [-l] [-R] [--json]", "list a folder of the vault",
          "Lists the root unless PATH names a folder or file. Times are local.",
          "vaultline ls /media/usb photos -l",
-         with_password({{"long", 'l', nullptr, "show type, size and time"},
-                        {"recursive", 'R', nullptr, "list the folders below too"},
-                        {"json", 0, nullptr,
-                         "print one JSON array of {path, name, type, size, time}"}}),
+         with_password(
+             {{"long", 'l', nullptr, "show type, size and time"},
+              {"recursive", 'R', nullptr, "list the folders below too"},
+              {"json", 0, nullptr, "print one JSON array of {path, name, type, size, time}"}}),
          1, 2, run_ls, vault_access::read},
         {"add", "DRIVE SOURCE... [--to FOLDER]", "encrypt files and folders into the vault",
          "Folders are added with everything below them; SOURCE/. adds what the folder\n"
@@ -61,7 +58,9 @@ std::vector<command> build_table()
          "--overwrite or --skip-existing.",
          "vaultline add /media/usb ~/Documents/tax --to archive",
          with_password({{"to", 0, "FOLDER", "vault folder to add into (default: the root)"},
-                        overwrite_opt, skip_opt, quiet_opt}),
+                        overwrite_opt,
+                        skip_opt,
+                        quiet_opt}),
          2, -1, run_add, vault_access::write},
         {"get", "DRIVE PATH... [--to DIR]", "decrypt vault files and folders to the computer",
          "Folders are saved with everything below them. Files are made readable by the\n"
@@ -69,22 +68,25 @@ std::vector<command> build_table()
          "made. Nothing is written when a file already exists, unless --overwrite or\n"
          "--skip-existing. Names printed by ls (\\xNN for odd bytes) are accepted as PATH.",
          "vaultline get /media/usb archive/tax --to ~/restored",
-         with_password({{"to", 0, "DIR", "computer folder to save into (default: .)"},
-                        overwrite_opt, skip_opt,
-                        {"umask-modes", 0, nullptr,
-                         "create files 0666 and folders 0777 less the umask"},
-                        quiet_opt}),
+         with_password(
+             {{"to", 0, "DIR", "computer folder to save into (default: .)"},
+              overwrite_opt,
+              skip_opt,
+              {"umask-modes", 0, nullptr, "create files 0666 and folders 0777 less the umask"},
+              quiet_opt}),
          2, -1, run_get, vault_access::read},
         {"cat", "DRIVE PATH", "write one vault file to standard output", nullptr,
-         "vaultline cat /media/usb notes/todo.txt | less", with_password({}), 2, 2, run_cat, vault_access::read},
+         "vaultline cat /media/usb notes/todo.txt | less", with_password({}), 2, 2, run_cat,
+         vault_access::read},
         {"mkdir", "DRIVE PATH [-p]", "create a folder in the vault", nullptr,
          "vaultline mkdir /media/usb archive/2024 -p",
-         with_password({{"parents", 'p', nullptr, "create missing parents; no error if it exists"}}),
+         with_password(
+             {{"parents", 'p', nullptr, "create missing parents; no error if it exists"}}),
          2, 2, run_mkdir, vault_access::write},
         {"mv", "DRIVE FROM TO", "rename or move a file or folder in the vault",
          "When TO is an existing folder, FROM moves into it.",
-         "vaultline mv /media/usb notes.txt archive/", with_password({overwrite_opt, skip_opt}), 3, 3,
-         run_mv, vault_access::write},
+         "vaultline mv /media/usb notes.txt archive/", with_password({overwrite_opt, skip_opt}), 3,
+         3, run_mv, vault_access::write},
         {"rm", "DRIVE PATH... [-r]", "delete files (and with -r folders) from the vault", nullptr,
          "vaultline rm /media/usb old -r",
          with_password({{"recursive", 'r', nullptr, "delete folders with everything in them"}}), 2,
@@ -93,7 +95,8 @@ std::vector<command> build_table()
          "PATTERN is a shell pattern (*, ?, [...]) matched without regard to letter case\n"
          "against every name below FOLDER (default: the root). Folders end in '/'.",
          "vaultline find /media/usb '*.pdf' --in archive",
-         with_password({{"in", 0, "FOLDER", "search below this vault folder"}}), 2, 2, run_find, vault_access::read},
+         with_password({{"in", 0, "FOLDER", "search below this vault folder"}}), 2, 2, run_find,
+         vault_access::read},
         {"passwd", "DRIVE [--hint TEXT]", "change the password",
          "Asks for the old password, then the new one twice. Without --hint the old hint\n"
          "is removed. Without a terminal the new password comes from --new-password-file,\n"
@@ -104,8 +107,8 @@ std::vector<command> build_table()
                         {"new-password-file", 0, "FILE",
                          "read the new password from the first line of FILE"}}),
          1, 1, run_passwd, vault_access::write},
-        {"hint", "DRIVE", "show the password hint", nullptr, "vaultline hint /media/usb",
-         plain({}), 1, 1, run_hint, vault_access::read},
+        {"hint", "DRIVE", "show the password hint", nullptr, "vaultline hint /media/usb", plain({}),
+         1, 1, run_hint, vault_access::read},
         {"config", "DRIVE get KEY | set KEY VALUE | unset KEY", "read or change a vault setting",
          "Keys look like section.name (core.prompt is the password hint). Reading needs\n"
          "no password; changing does.",
@@ -115,7 +118,8 @@ std::vector<command> build_table()
          "Creates DEST/vaultline-backup-DATE-TIME, reads it back and compares it before\n"
          "the command succeeds, and prints its path. No password is needed: the copy\n"
          "stays encrypted.",
-         "vaultline backup /media/usb ~/vault-backups", plain({quiet_opt}), 2, 2, run_backup, vault_access::read},
+         "vaultline backup /media/usb ~/vault-backups", plain({quiet_opt}), 2, 2, run_backup,
+         vault_access::read},
         {"restore", "DRIVE BACKUP [--yes]", "put a backup in place of the drive's vault",
          "The current vault is kept aside until the backup is copied and verified, so a\n"
          "failed restore loses nothing. Asks for confirmation when a vault exists.",
@@ -136,17 +140,17 @@ std::vector<command> build_table()
          "files left by interrupted writes. A folder whose index is missing is damage, not\n"
          "an empty folder. Exits 0 only when no problem is found.",
          "vaultline check /media/usb",
-         with_password({{"clean", 0, nullptr,
-                         "then delete unused objects and leftover files (never while anything "
-                         "is damaged or missing)"},
-                        {"verbose", 'v', nullptr, "list every unused object, not only their number"},
-                        quiet_opt}),
+         with_password(
+             {{"clean", 0, nullptr,
+               "then delete unused objects and leftover files (never while anything "
+               "is damaged or missing)"},
+              {"verbose", 'v', nullptr, "list every unused object, not only their number"},
+              quiet_opt}),
          1, 1, run_check, vault_access::read},
     };
 }
 
-std::string option_lines(const std::vector<option_def> &options)
-{
+std::string option_lines(const std::vector<option_def> &options) {
     std::string out;
     for (const option_def &o : options) {
         std::string left = "  ";
@@ -163,8 +167,7 @@ std::string option_lines(const std::vector<option_def> &options)
     return out;
 }
 
-bool takes_password(const command &cmd)
-{
+bool takes_password(const command &cmd) {
     for (const option_def &o : cmd.options)
         if (std::string(o.long_name) == "password-file")
             return true;
@@ -173,26 +176,24 @@ bool takes_password(const command &cmd)
 
 } // namespace
 
-const std::vector<command> &all_commands()
-{
+const std::vector<command> &all_commands() {
     static const std::vector<command> table = build_table();
     return table;
 }
 
-const command *find_command(const std::string &name)
-{
+const command *find_command(const std::string &name) {
     for (const command &c : all_commands())
         if (name == c.name)
             return &c;
     return nullptr;
 }
 
-std::string tool_help()
-{
-    std::string out = "Usage: vaultline COMMAND DRIVE [ARGS...] [OPTIONS]\n\n"
-                      "Keeps files encrypted in the vault of a drive. DRIVE is the folder at the root\n"
-                      "of the drive (it holds the hidden vault folder .CorvaneVaultline).\n\n"
-                      "Commands:\n";
+std::string tool_help() {
+    std::string out =
+        "Usage: vaultline COMMAND DRIVE [ARGS...] [OPTIONS]\n\n"
+        "Keeps files encrypted in the vault of a drive. DRIVE is the folder at the root\n"
+        "of the drive (it holds the hidden vault folder .CorvaneVaultline).\n\n"
+        "Commands:\n";
     for (const command &c : all_commands()) {
         std::string left = std::string("  ") + c.name;
         left.resize(12, ' ');
@@ -211,12 +212,11 @@ std::string tool_help()
     return out;
 }
 
-std::string command_help(const command &cmd)
-{
+std::string command_help(const command &cmd) {
     std::string summary = cmd.summary;
     summary[0] = static_cast<char>(summary[0] - 'a' + 'A'); // summaries start in lower case
-    std::string out = std::string("Usage: vaultline ") + cmd.name + " " + cmd.usage + "\n\n" +
-                      summary + ".\n";
+    std::string out =
+        std::string("Usage: vaultline ") + cmd.name + " " + cmd.usage + "\n\n" + summary + ".\n";
     if (cmd.details)
         out += "\n" + std::string(cmd.details) + "\n";
     if (takes_password(cmd))

@@ -9,8 +9,7 @@ enum class on_conflict { stop, overwrite, skip };
 
 // Reads --overwrite / --skip-existing. Returns EXIT_USAGE (reported) when
 // both are given.
-inline int conflict_policy(const invocation &inv, on_conflict &out)
-{
+inline int conflict_policy(const invocation &inv, on_conflict &out) {
     bool overwrite = inv.flag("overwrite"), skip = inv.flag("skip-existing");
     if (overwrite && skip)
         return usage_error(inv.cmd.name, "--overwrite and --skip-existing exclude each other");

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "host_tree.h"
-#include "platform/os/safe_write.h"
 #include "interrupt.h"
+#include "platform/os/safe_write.h"
 #include "report.h"
 
 namespace {
@@ -18,8 +18,7 @@ namespace {
 constexpr size_t piece = 1u << 20;
 
 // Keeps errno of the first failure across clean-up.
-int fail_keep(int fd1, int fd2)
-{
+int fail_keep(int fd1, int fd2) {
     int err = errno;
     if (fd1 >= 0)
         close(fd1);
@@ -29,8 +28,7 @@ int fail_keep(int fd1, int fd2)
     return -1;
 }
 
-ssize_t read_some(int fd, char *buf, size_t n)
-{
+ssize_t read_some(int fd, char *buf, size_t n) {
     for (;;) {
         ssize_t r = read(fd, buf, n);
         if (r >= 0 || errno != EINTR || interrupted())
@@ -38,8 +36,7 @@ ssize_t read_some(int fd, char *buf, size_t n)
     }
 }
 
-int copy_file(const std::string &src, const std::string &dst, progress_bar &bar)
-{
+int copy_file(const std::string &src, const std::string &dst, progress_bar &bar) {
     int in = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return -1;
@@ -68,8 +65,7 @@ int copy_file(const std::string &src, const std::string &dst, progress_bar &bar)
 }
 
 // Reads both files in step; false at the first difference.
-bool same_bytes(int a, int b, progress_bar &bar, std::string &why)
-{
+bool same_bytes(int a, int b, progress_bar &bar, std::string &why) {
     std::unique_ptr<char[]> x(new char[piece]), y(new char[piece]);
     for (;;) {
         ssize_t n = read_some(a, x.get(), piece);
@@ -94,8 +90,7 @@ bool same_bytes(int a, int b, progress_bar &bar, std::string &why)
     }
 }
 
-int compare_files(const std::string &a, const std::string &b, progress_bar &bar, std::string &why)
-{
+int compare_files(const std::string &a, const std::string &b, progress_bar &bar, std::string &why) {
     int fa = open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     int fb = open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     bool ok = fa >= 0 && fb >= 0;
@@ -112,8 +107,7 @@ int compare_files(const std::string &a, const std::string &b, progress_bar &bar,
 
 } // namespace
 
-int64_t tree_bytes(const std::string &path)
-{
+int64_t tree_bytes(const std::string &path) {
     struct stat st;
     if (lstat(path.c_str(), &st) < 0)
         return -1;
@@ -133,8 +127,7 @@ int64_t tree_bytes(const std::string &path)
 }
 
 int copy_tree(const std::string &src, const std::string &dst, progress_bar &bar, std::string &what,
-              std::string &why)
-{
+              std::string &why) {
     what = src;
     struct stat st;
     if (lstat(src.c_str(), &st) < 0) {
@@ -167,8 +160,7 @@ int copy_tree(const std::string &src, const std::string &dst, progress_bar &bar,
 }
 
 int compare_trees(const std::string &a, const std::string &b, progress_bar &bar, std::string &what,
-                  std::string &why)
-{
+                  std::string &why) {
     what = b;
     struct stat sa, sb;
     if (lstat(a.c_str(), &sa) < 0 || lstat(b.c_str(), &sb) < 0) {
@@ -196,8 +188,7 @@ int compare_trees(const std::string &a, const std::string &b, progress_bar &bar,
     return 0;
 }
 
-int remove_tree(const std::string &path, std::string &what)
-{
+int remove_tree(const std::string &path, std::string &what) {
     what = path;
     struct stat st;
     if (lstat(path.c_str(), &st) < 0)
@@ -214,8 +205,7 @@ int remove_tree(const std::string &path, std::string &what)
     return rmdir(path.c_str());
 }
 
-int sync_folder(const std::string &path)
-{
+int sync_folder(const std::string &path) {
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;

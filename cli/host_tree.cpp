@@ -8,16 +8,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-file_id id_of(const std::string &path)
-{
+file_id id_of(const std::string &path) {
     struct stat st;
     if (stat(path.c_str(), &st) < 0)
         return {};
     return {st.st_dev, st.st_ino};
 }
 
-bool is_inside(const std::string &path, const std::string &folder)
-{
+bool is_inside(const std::string &path, const std::string &folder) {
     char a[PATH_MAX], b[PATH_MAX];
     if (!realpath(path.c_str(), a) || !realpath(folder.c_str(), b))
         return false;
@@ -25,8 +23,7 @@ bool is_inside(const std::string &path, const std::string &folder)
     return p == f || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/');
 }
 
-int list_host_folder(const std::string &path, std::vector<std::string> &names)
-{
+int list_host_folder(const std::string &path, std::vector<std::string> &names) {
     names.clear();
     DIR *d = opendir(path.c_str());
     if (!d)
@@ -47,8 +44,7 @@ int list_host_folder(const std::string &path, std::vector<std::string> &names)
     return 0;
 }
 
-std::string host_base_name(const std::string &path)
-{
+std::string host_base_name(const std::string &path) {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
@@ -63,8 +59,7 @@ std::string host_base_name(const std::string &path)
     return base;
 }
 
-std::string join_host_path(const std::string &folder, const std::string &name)
-{
+std::string join_host_path(const std::string &folder, const std::string &name) {
     if (folder.empty() || folder.back() == '/')
         return folder + name;
     return folder + "/" + name;

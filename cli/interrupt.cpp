@@ -8,8 +8,7 @@ namespace {
 
 volatile sig_atomic_t stop_requested = 0;
 
-extern "C" void on_signal(int sig)
-{
+extern "C" void on_signal(int sig) {
     if (stop_requested) {
         signal(sig, SIG_DFL);
         raise(sig);
@@ -20,8 +19,7 @@ extern "C" void on_signal(int sig)
 
 } // namespace
 
-void install_interrupt_handlers()
-{
+void install_interrupt_handlers() {
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
@@ -29,4 +27,6 @@ void install_interrupt_handlers()
         sigaction(sig, &sa, nullptr);
 }
 
-bool interrupted() { return stop_requested != 0; }
+bool interrupted() {
+    return stop_requested != 0;
+}

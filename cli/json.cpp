@@ -5,8 +5,7 @@
 
 #include "names.h"
 
-std::string json_string(std::string_view s)
-{
+std::string json_string(std::string_view s) {
     std::string out = "\"";
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);

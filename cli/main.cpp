@@ -12,14 +12,12 @@ namespace {
 
 constexpr const char *version = "vaultline 1.0";
 
-int print(const std::string &text)
-{
+int print(const std::string &text) {
     fputs(text.c_str(), stdout);
     return EXIT_OK;
 }
 
-int run_command(const command &cmd, const std::vector<std::string> &rest)
-{
+int run_command(const command &cmd, const std::vector<std::string> &rest) {
     invocation inv{cmd, {}};
     std::string error;
     if (!parse_args(rest, cmd.options, inv.args, error))
@@ -36,8 +34,7 @@ int run_command(const command &cmd, const std::vector<std::string> &rest)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return usage_error("", "no command given");
@@ -50,7 +47,8 @@ int main(int argc, char **argv)
         if (args.size() < 2)
             return print(tool_help());
         const command *cmd = find_command(args[1]);
-        return cmd ? print(command_help(*cmd)) : usage_error("", "unknown command '" + args[1] + "'");
+        return cmd ? print(command_help(*cmd))
+                   : usage_error("", "unknown command '" + args[1] + "'");
     }
     const command *cmd = find_command(first);
     if (!cmd)

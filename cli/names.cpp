@@ -5,8 +5,7 @@
 
 #include "fs/fs_format.h"
 
-const char *unsafe_name_reason(std::string_view name)
-{
+const char *unsafe_name_reason(std::string_view name) {
     if (name.empty())
         return "the name is empty";
     if (name == "." || name == "..")
@@ -20,10 +19,11 @@ const char *unsafe_name_reason(std::string_view name)
     return nullptr;
 }
 
-const char *unstorable_name_reason(std::string_view name) { return fs_name_unstorable(name); }
+const char *unstorable_name_reason(std::string_view name) {
+    return fs_name_unstorable(name);
+}
 
-size_t utf8_length(std::string_view s, size_t i)
-{
+size_t utf8_length(std::string_view s, size_t i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i);
     size_t n;
@@ -51,8 +51,7 @@ size_t utf8_length(std::string_view s, size_t i)
     return n;
 }
 
-std::string printable(std::string_view name)
-{
+std::string printable(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (size_t i = 0; i < name.size();) {

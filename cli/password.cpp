@@ -18,8 +18,7 @@ constexpr size_t max_line = 4096;
 
 // Reads one line from fd without reading past it (standard input may hold
 // more lines for a later question). Strips the line end. -1 on a read error.
-int read_line(int fd, secret &out)
-{
+int read_line(int fd, secret &out) {
     std::string &s = out.text();
     s.clear();
     char c;
@@ -37,8 +36,7 @@ int read_line(int fd, secret &out)
     return 0;
 }
 
-int from_file(const std::string &path, secret &out)
-{
+int from_file(const std::string &path, secret &out) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         report(path, "cannot read the password file: " + host_reason(errno));
@@ -58,8 +56,7 @@ int from_file(const std::string &path, secret &out)
     return EXIT_OK;
 }
 
-int from_stdin(secret &out, const char *missing = "no password on standard input")
-{
+int from_stdin(secret &out, const char *missing = "no password on standard input") {
     if (read_line(STDIN_FILENO, out) < 0) {
         report("", errno == EINTR ? "interrupted" : "cannot read the password from standard input");
         return EXIT_FAILED;
@@ -73,8 +70,7 @@ int from_stdin(secret &out, const char *missing = "no password on standard input
 
 // Where the prompt is written: the terminal itself, so that it shows even
 // when standard error is redirected.
-void show_prompt(const std::string &prompt)
-{
+void show_prompt(const std::string &prompt) {
     int fd = open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
     int target = fd >= 0 ? fd : STDERR_FILENO;
     ssize_t ignored = write(target, prompt.data(), prompt.size());
@@ -84,8 +80,7 @@ void show_prompt(const std::string &prompt)
 }
 
 // Reads one line from the terminal on standard input with echo off.
-int prompt_hidden(const std::string &prompt, secret &out)
-{
+int prompt_hidden(const std::string &prompt, secret &out) {
     struct termios saved, quiet;
     bool have_termios = tcgetattr(STDIN_FILENO, &saved) == 0;
     if (have_termios) {
@@ -108,8 +103,7 @@ int prompt_hidden(const std::string &prompt, secret &out)
 }
 
 // Asks twice and insists that both agree and follow the length rule.
-int prompt_new(secret &out)
-{
+int prompt_new(secret &out) {
     secret again;
     int r = prompt_hidden("New password: ", out);
     if (r != EXIT_OK)
@@ -128,16 +122,14 @@ int prompt_new(secret &out)
     return EXIT_OK;
 }
 
-int no_source(const char *variable)
-{
+int no_source(const char *variable) {
     report("", std::string("no password given and standard input is not a terminal: use "
                            "--password-file FILE, --password-stdin or ") +
                    variable);
     return EXIT_USAGE;
 }
 
-int check_new(secret &out, int r)
-{
+int check_new(secret &out, int r) {
     if (r != EXIT_OK)
         return r;
     if (const char *why = password_problem(out.text())) {
@@ -149,15 +141,13 @@ int check_new(secret &out, int r)
 
 } // namespace
 
-void secret::wipe()
-{
+void secret::wipe() {
     if (!s_.empty())
         explicit_bzero(s_.data(), s_.size());
     s_.clear();
 }
 
-int utf8_chars(const std::string &text)
-{
+int utf8_chars(const std::string &text) {
     int chars = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) // a byte that does not continue a character
@@ -165,8 +155,7 @@ int utf8_chars(const std::string &text)
     return chars;
 }
 
-const char *password_problem(const std::string &password)
-{
+const char *password_problem(const std::string &password) {
     int chars = utf8_chars(password);
     if (chars < min_password_chars)
         return "the password is too short: it needs 6 to 32 characters";
@@ -175,8 +164,7 @@ const char *password_problem(const std::string &password)
     return nullptr;
 }
 
-int read_password(const invocation &inv, secret &out)
-{
+int read_password(const invocation &inv, secret &out) {
     const std::string *file = inv.value("password-file");
     bool use_stdin = inv.flag("password-stdin");
     if (file && use_stdin)
@@ -194,14 +182,12 @@ int read_password(const invocation &inv, secret &out)
     return prompt_hidden("Password: ", out);
 }
 
-bool password_from_terminal(const invocation &inv)
-{
+bool password_from_terminal(const invocation &inv) {
     return !inv.value("password-file") && !inv.flag("password-stdin") &&
            !getenv("VAULTLINE_PASSWORD") && isatty(STDIN_FILENO);
 }
 
-int read_new_password(const invocation &inv, bool for_change, secret &out)
-{
+int read_new_password(const invocation &inv, bool for_change, secret &out) {
     const char *file_opt = for_change ? "new-password-file" : "password-file";
     const char *variable = for_change ? "VAULTLINE_NEW_PASSWORD" : "VAULTLINE_PASSWORD";
     const std::string *file = inv.value(file_opt);
@@ -225,8 +211,7 @@ int read_new_password(const invocation &inv, bool for_change, secret &out)
     return prompt_new(out);
 }
 
-bool confirm_on_terminal(const std::string &question, const std::string &expected)
-{
+bool confirm_on_terminal(const std::string &question, const std::string &expected) {
     if (!isatty(STDIN_FILENO))
         return false;
     show_prompt(question);

@@ -18,8 +18,7 @@ constexpr auto redraw_interval = std::chrono::milliseconds(100);
 // " 100%  1023.9 KiB / 1023.9 KiB  1023.9 KiB/s  99:59:59 left"
 constexpr size_t tail_width = 59;
 
-std::string format_duration(double seconds)
-{
+std::string format_duration(double seconds) {
     auto s = static_cast<uint64_t>(seconds + 0.5);
     char buf[32];
     if (s >= 3600)
@@ -31,8 +30,7 @@ std::string format_duration(double seconds)
     return buf;
 }
 
-int terminal_width()
-{
+int terminal_width() {
     struct winsize ws;
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 20)
         return ws.ws_col;
@@ -41,8 +39,7 @@ int terminal_width()
 
 } // namespace
 
-std::string format_bytes(uint64_t n)
-{
+std::string format_bytes(uint64_t n) {
     static const char *const units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
     if (n < 1024)
         return std::to_string(n) + " B";
@@ -57,8 +54,7 @@ std::string format_bytes(uint64_t n)
     return buf;
 }
 
-std::string format_progress(uint64_t done, uint64_t total, double seconds, int width)
-{
+std::string format_progress(uint64_t done, uint64_t total, double seconds, int width) {
     if (done > total)
         total = done;
     int percent = total ? static_cast<int>(done * 100 / total) : 100;
@@ -84,10 +80,11 @@ std::string format_progress(uint64_t done, uint64_t total, double seconds, int w
     return "[" + std::string(filled, '#') + std::string(bar - filled, '.') + "]" + tail;
 }
 
-bool progress_wanted(bool quiet) { return !quiet && isatty(STDERR_FILENO); }
+bool progress_wanted(bool quiet) {
+    return !quiet && isatty(STDERR_FILENO);
+}
 
-void progress_print(const std::string &text)
-{
+void progress_print(const std::string &text) {
     std::lock_guard<std::mutex> lock(terminal);
     if (shown)
         shown->clear_locked();
@@ -95,50 +92,43 @@ void progress_print(const std::string &text)
 }
 
 progress_bar::progress_bar(bool enabled, uint64_t total)
-    : enabled_(enabled), total_(total), start_(std::chrono::steady_clock::now()), last_draw_()
-{
+    : enabled_(enabled), total_(total), start_(std::chrono::steady_clock::now()), last_draw_() {}
+
+progress_bar::~progress_bar() {
+    clear();
 }
 
-progress_bar::~progress_bar() { clear(); }
-
-void progress_bar::add(uint64_t bytes)
-{
+void progress_bar::add(uint64_t bytes) {
     std::lock_guard<std::mutex> lock(terminal);
     set_locked(done_ + bytes);
 }
 
-void progress_bar::set(uint64_t done)
-{
+void progress_bar::set(uint64_t done) {
     std::lock_guard<std::mutex> lock(terminal);
     set_locked(done);
 }
 
-void progress_bar::set_total(uint64_t total)
-{
+void progress_bar::set_total(uint64_t total) {
     std::lock_guard<std::mutex> lock(terminal);
     total_ = total;
 }
 
-void progress_bar::adjust_total(int64_t change)
-{
+void progress_bar::adjust_total(int64_t change) {
     std::lock_guard<std::mutex> lock(terminal);
     total_ += static_cast<uint64_t>(change);
 }
 
-uint64_t progress_bar::done() const
-{
+uint64_t progress_bar::done() const {
     std::lock_guard<std::mutex> lock(terminal);
     return done_;
 }
 
-uint64_t progress_bar::total() const
-{
+uint64_t progress_bar::total() const {
     std::lock_guard<std::mutex> lock(terminal);
     return total_;
 }
 
-void progress_bar::set_locked(uint64_t done)
-{
+void progress_bar::set_locked(uint64_t done) {
     bool reaches_end = done_ < total_ && done >= total_;
     done_ = done;
     if (!enabled_)
@@ -151,24 +141,23 @@ void progress_bar::set_locked(uint64_t done)
     draw();
 }
 
-void progress_bar::draw()
-{
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    std::string line = "\r" + format_progress(done_, total_, seconds, terminal_width() - 1) + "\033[K";
+void progress_bar::draw() {
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    std::string line =
+        "\r" + format_progress(done_, total_, seconds, terminal_width() - 1) + "\033[K";
     fputs(line.c_str(), stderr);
     fflush(stderr);
     drawn_ = true;
     shown = this;
 }
 
-void progress_bar::clear()
-{
+void progress_bar::clear() {
     std::lock_guard<std::mutex> lock(terminal);
     clear_locked();
 }
 
-void progress_bar::clear_locked()
-{
+void progress_bar::clear_locked() {
     if (drawn_) {
         fputs("\r\033[K", stderr);
         fflush(stderr);

@@ -34,8 +34,7 @@ constexpr reason_row vault_rows[] = {
     {ELOOP, "folders nested too deeply (the vault may loop back on itself)"},
 };
 
-std::string lowered_strerror(int err)
-{
+std::string lowered_strerror(int err) {
     std::string s = strerror(err);
     if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z' && !(s.size() > 1 && s[1] >= 'A' && s[1] <= 'Z'))
         s[0] = static_cast<char>(s[0] - 'A' + 'a');
@@ -44,16 +43,14 @@ std::string lowered_strerror(int err)
 
 } // namespace
 
-std::string vault_reason(int err)
-{
+std::string vault_reason(int err) {
     for (const reason_row &r : vault_rows)
         if (r.err == err)
             return r.words;
     return lowered_strerror(err);
 }
 
-std::string host_reason(int err)
-{
+std::string host_reason(int err) {
     switch (err) {
     case ENOENT:
         return "no such file or folder";
@@ -70,8 +67,7 @@ std::string host_reason(int err)
     }
 }
 
-void report(std::string_view what, std::string_view reason)
-{
+void report(std::string_view what, std::string_view reason) {
     std::string line = "vaultline: ";
     if (!what.empty()) {
         line += printable(what); // a name cannot garble the terminal
@@ -82,8 +78,7 @@ void report(std::string_view what, std::string_view reason)
     progress_print(line);
 }
 
-int usage_error(std::string_view command, std::string_view reason)
-{
+int usage_error(std::string_view command, std::string_view reason) {
     std::string line = "vaultline";
     if (!command.empty()) {
         line += ' ';

@@ -31,8 +31,7 @@ int usage_error(std::string_view command, std::string_view reason);
 // workers of one command may fail at once.
 struct failure_count {
     std::atomic<int> count = 0;
-    void fail(std::string_view what, std::string_view reason)
-    {
+    void fail(std::string_view what, std::string_view reason) {
         report(what, reason);
         count++;
     }

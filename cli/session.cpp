@@ -12,16 +12,14 @@
 #include "password.h"
 #include "report.h"
 
-std::string vault_dir_of(const std::string &drive)
-{
+std::string vault_dir_of(const std::string &drive) {
     std::string p = drive;
     if (!p.empty() && p.back() != '/')
         p += '/';
     return p + vault_dir_name;
 }
 
-int check_drive_folder(const std::string &drive)
-{
+int check_drive_folder(const std::string &drive) {
     struct stat st;
     if (stat(drive.c_str(), &st) < 0) {
         report(drive, "cannot open the drive folder: " + host_reason(errno));
@@ -42,25 +40,20 @@ constexpr const char *in_progress_key = "vaultline.unfinished";
 } // namespace
 
 vault_session::vault_session(const invocation &inv, vault_access access)
-    : command_(inv.cmd.name), access_(access), wait_(inv.flag("wait"))
-{
-}
+    : command_(inv.cmd.name), access_(access), wait_(inv.flag("wait")) {}
 
-void vault_session::mark_in_progress()
-{
+void vault_session::mark_in_progress() {
     // Best effort: a vault whose configuration cannot be written still takes files.
     marked_ = fs_config_set(in_progress_key, command_) == 0;
 }
 
-void vault_session::forget_interrupted()
-{
+void vault_session::forget_interrupted() {
     std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
     if (v)
         fs_config_set(in_progress_key, nullptr);
 }
 
-void vault_session::mention_interrupted()
-{
+void vault_session::mention_interrupted() {
     // check finds the leftovers itself; restore and format replace them.
     std::string command = command_;
     if (command == "check" || command == "restore" || command == "format")
@@ -72,8 +65,7 @@ void vault_session::mention_interrupted()
                            drive_ + " --clean' removes it");
 }
 
-int vault_session::take_lock(int extra_flags)
-{
+int vault_session::take_lock(int extra_flags) {
     if (access_ == vault_access::none)
         return EXIT_OK;
     int kind = access_ == vault_access::write ? FS_LOCK_EXCLUSIVE : FS_LOCK_SHARED;
@@ -98,10 +90,11 @@ int vault_session::take_lock(int extra_flags)
     return EXIT_FAILED;
 }
 
-int vault_session::lock_for_create() { return take_lock(FS_LOCK_CREATE); }
+int vault_session::lock_for_create() {
+    return take_lock(FS_LOCK_CREATE);
+}
 
-int vault_session::attach(const std::string &drive)
-{
+int vault_session::attach(const std::string &drive) {
     int r = check_drive_folder(drive);
     if (r != EXIT_OK)
         return r;
@@ -125,8 +118,7 @@ int vault_session::attach(const std::string &drive)
     return r;
 }
 
-int vault_session::mount(const std::string &drive)
-{
+int vault_session::mount(const std::string &drive) {
     int r = attach(drive);
     if (r != EXIT_OK)
         return r;
@@ -137,10 +129,11 @@ int vault_session::mount(const std::string &drive)
     return EXIT_OK;
 }
 
-int vault_session::mount_for_create(const std::string &drive) { return attach(drive); }
+int vault_session::mount_for_create(const std::string &drive) {
+    return attach(drive);
+}
 
-int vault_session::unlock(const invocation &inv, secret *accepted)
-{
+int vault_session::unlock(const invocation &inv, secret *accepted) {
     secret own;
     secret &password = accepted ? *accepted : own;
     // A person at the terminal may mistype: three tries, with the hint
@@ -156,8 +149,7 @@ int vault_session::unlock(const invocation &inv, secret *accepted)
     }
 }
 
-int vault_session::login(const char *password, bool will_retry)
-{
+int vault_session::login(const char *password, bool will_retry) {
     if (fs_login(password) >= 0)
         return EXIT_OK;
     int err = errno;
@@ -176,14 +168,12 @@ int vault_session::login(const char *password, bool will_retry)
     return EXIT_FAILED;
 }
 
-int vault_session::open(const invocation &inv)
-{
+int vault_session::open(const invocation &inv) {
     int r = mount(inv.drive());
     return r != EXIT_OK ? r : unlock(inv);
 }
 
-int vault_session::reopen(const char *password)
-{
+int vault_session::reopen(const char *password) {
     close();
     int m = fs_mount(drive_.c_str());
     if (m < 0)
@@ -201,8 +191,7 @@ int vault_session::reopen(const char *password)
     return fs_login(password) < 0 ? -1 : 0;
 }
 
-void vault_session::close()
-{
+void vault_session::close() {
     if (mounted_ && marked_)
         fs_config_set(in_progress_key, nullptr);
     marked_ = false;

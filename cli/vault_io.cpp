@@ -23,16 +23,14 @@ constexpr size_t piece = 4u << 20;
 constexpr size_t read_piece = 1u << 20;
 
 // A small file gets a buffer of its own size.
-size_t buffer_for(uint64_t size, size_t whole = piece)
-{
+size_t buffer_for(uint64_t size, size_t whole = piece) {
     return size < whole ? std::max<size_t>(size, 1) : whole;
 }
 
 // Fills buf with n bytes of src, short only at the end of the file. It asks
 // for up to room bytes (room >= n), so that a file that grew since it was
 // measured shows in the same read: more than n bytes come back.
-ssize_t read_full(int src, char *buf, size_t n, size_t room)
-{
+ssize_t read_full(int src, char *buf, size_t n, size_t room) {
     size_t got = 0;
     while (got < n) {
         ssize_t r = read(src, buf + got, room - got);
@@ -49,8 +47,7 @@ ssize_t read_full(int src, char *buf, size_t n, size_t room)
 
 // Copies size bytes; returns -1 (why set) on failure, 1 (why set) when the
 // file turned out longer than size.
-int copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why)
-{
+int copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why) {
     std::unique_ptr<char[]> buf(new char[buffer_for(size) + 1]);
     uint64_t left = size;
     bool grew = false;
@@ -86,8 +83,7 @@ int copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why)
 
 // Reads a file that measured 0 bytes to its end. -1 with why when it
 // cannot be read or holds more than the limit.
-int read_unsized(int src, std::string &data, std::string &why)
-{
+int read_unsized(int src, std::string &data, std::string &why) {
     data.resize(4096);
     size_t got = 0;
     while (true) {
@@ -117,8 +113,7 @@ int read_unsized(int src, std::string &data, std::string &why)
 // Opens the vault file for size bytes, lets fill write them (0, 1 or -1 as
 // copy_in) and finishes it.
 int write_through(const std::string &path, uint64_t size, std::string &why,
-                  const std::function<int(int fd)> &fill)
-{
+                  const std::function<int(int fd)> &fill) {
     int fd = fs_open(path.c_str(), FS_MODE_WRITE, size);
     if (fd < 0) {
         why = "cannot create it in the vault: " + vault_reason(errno);
@@ -135,8 +130,7 @@ int write_through(const std::string &path, uint64_t size, std::string &why,
 }
 
 // Why fs_read returned n (0 or -1 with errno) before the recorded size.
-std::string damage_reason(int n)
-{
+std::string damage_reason(int n) {
     if (n == 0)
         return "damaged: the stored data ends before the recorded size";
     if (errno == ENOENT)
@@ -148,8 +142,7 @@ std::string damage_reason(int n)
 } // namespace
 
 int write_vault_file(const std::string &path, int src, uint64_t size, progress_bar &bar,
-                     std::string &why)
-{
+                     std::string &why) {
     if (size > 0)
         return write_through(path, size, why,
                              [&](int fd) { return copy_in(fd, src, size, bar, why); });
@@ -169,8 +162,7 @@ int write_vault_file(const std::string &path, int src, uint64_t size, progress_b
 
 int read_vault_file(const std::string &path, uint64_t size,
                     const std::function<int(const char *, size_t)> &sink, progress_bar &bar,
-                    std::string &why)
-{
+                    std::string &why) {
     int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
     if (fd < 0) {
         why = "cannot open it: " + vault_reason(errno);

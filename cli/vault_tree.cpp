@@ -14,17 +14,17 @@
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The format's order; names equal apart from case in byte order.
-bool name_less(const vault_entry &a, const vault_entry &b)
-{
+bool name_less(const vault_entry &a, const vault_entry &b) {
     int c = fs_name_compare(a.name, b.name);
     return c != 0 ? c < 0 : a.name < b.name;
 }
 
-int hex_digit(char c)
-{
+int hex_digit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     c = lower(c);
@@ -33,16 +33,14 @@ int hex_digit(char c)
 
 // Whether in[i] is a backslash that starts an escape "\\xNN" rather than
 // separates folders.
-bool escape_at(std::string_view in, size_t i)
-{
+bool escape_at(std::string_view in, size_t i) {
     return in[i] == '\\' && i + 3 < in.size() && in[i + 1] == 'x' && hex_digit(in[i + 2]) >= 0 &&
            hex_digit(in[i + 3]) >= 0;
 }
 
 // Undoes the escapes of one component; false when one would make a
 // separator or a NUL, which no component can hold.
-bool unescape(std::string_view part, std::string &out)
-{
+bool unescape(std::string_view part, std::string &out) {
     out.clear();
     for (size_t i = 0; i < part.size(); i++) {
         if (!escape_at(part, i)) {
@@ -63,13 +61,11 @@ bool unescape(std::string_view part, std::string &out)
 const char *const too_deep_reason =
     "what it holds lies deeper than 256 folder levels, which the tool does not add, list or save";
 
-int depth_of(const std::string &path)
-{
+int depth_of(const std::string &path) {
     return path.empty() ? 0 : static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1;
 }
 
-bool normalize_vault_path(std::string_view in, std::string &out)
-{
+bool normalize_vault_path(std::string_view in, std::string &out) {
     std::vector<std::string> parts;
     size_t i = 0;
     while (i <= in.size()) {
@@ -98,29 +94,29 @@ bool normalize_vault_path(std::string_view in, std::string &out)
     return true;
 }
 
-std::string join_vault_path(const std::string &folder, const std::string &name)
-{
+std::string join_vault_path(const std::string &folder, const std::string &name) {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-std::string parent_of(const std::string &path)
-{
+std::string parent_of(const std::string &path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-std::string base_of(const std::string &path)
-{
+std::string base_of(const std::string &path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string shown(const std::string &path) { return path.empty() ? "/" : path; }
+std::string shown(const std::string &path) {
+    return path.empty() ? "/" : path;
+}
 
-bool same_name(std::string_view a, std::string_view b) { return fs_names_equal(a, b); }
+bool same_name(std::string_view a, std::string_view b) {
+    return fs_names_equal(a, b);
+}
 
-bool is_same_or_below(const std::string &folder, const std::string &path)
-{
+bool is_same_or_below(const std::string &folder, const std::string &path) {
     if (folder.empty())
         return true;
     if (path.size() < folder.size() || !same_name(path.substr(0, folder.size()), folder))
@@ -128,8 +124,7 @@ bool is_same_or_below(const std::string &folder, const std::string &path)
     return path.size() == folder.size() || path[folder.size()] == '/';
 }
 
-int list_folder(const std::string &path, std::vector<vault_entry> &out)
-{
+int list_folder(const std::string &path, std::vector<vault_entry> &out) {
     out.clear();
     fs_dir *dir = fs_opendir(path.c_str());
     if (!dir)
@@ -151,8 +146,7 @@ int list_folder(const std::string &path, std::vector<vault_entry> &out)
     return 0;
 }
 
-int stat_entry(const std::string &path, vault_entry &out)
-{
+int stat_entry(const std::string &path, vault_entry &out) {
     if (path.empty()) {
         out = vault_entry{};
         out.folder = true;
@@ -184,8 +178,7 @@ struct walker {
     // Whether the folder entry at path may be gone into: it names a folder
     // index not met before (a loop would otherwise be found only by depth,
     // after hundreds of levels had been written out).
-    bool first_visit(const std::string &path)
-    {
+    bool first_visit(const std::string &path) {
         folder_id id;
         if (fs_folder_id(path.c_str(), id.data()) < 0)
             return true; // listing it fails and says why
@@ -196,8 +189,7 @@ struct walker {
         return false;
     }
 
-    void walk(const std::string &folder)
-    {
+    void walk(const std::string &folder) {
         std::vector<vault_entry> entries;
         if (list_folder(folder, entries) < 0) {
             on_error(folder, "cannot list: " + vault_reason(errno));
@@ -224,8 +216,7 @@ struct walker {
 
 void walk_folder(const std::string &folder,
                  const std::function<bool(const std::string &, const vault_entry &)> &visit,
-                 const std::function<void(const std::string &, const std::string &)> &on_error)
-{
+                 const std::function<void(const std::string &, const std::string &)> &on_error) {
     walker w{visit, on_error, {}};
     folder_id id;
     if (fs_folder_id(folder.c_str(), id.data()) == 0)

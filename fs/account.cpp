@@ -18,8 +18,7 @@ namespace {
 
 constexpr const char *hint_key = "core.prompt";
 
-int require_password(const char *password)
-{
+int require_password(const char *password) {
     if (password)
         return 0;
     errno = EBADF;
@@ -28,8 +27,7 @@ int require_password(const char *password)
 
 // Reads the root index with the key of password into idx. On failure the
 // previous login digest is restored.
-int check_password(const char *password, dir_index *idx)
-{
+int check_password(const char *password, dir_index *idx) {
     uint8_t saved[sha1_size];
     memcpy(saved, vault.login_digest, sha1_size);
     sha1(password, strlen(password), vault.login_digest);
@@ -44,8 +42,7 @@ int check_password(const char *password, dir_index *idx)
 
 } // namespace
 
-extern "C" int fs_mkfs(const char *password, const char *hint)
-{
+extern "C" int fs_mkfs(const char *password, const char *hint) {
     return api_call([&] {
         if (require_password(password) < 0)
             return -1;
@@ -82,8 +79,7 @@ extern "C" int fs_mkfs(const char *password, const char *hint)
     });
 }
 
-extern "C" int fs_login(const char *password)
-{
+extern "C" int fs_login(const char *password) {
     return api_call([&] {
         if (require_password(password) < 0)
             return -1;
@@ -93,8 +89,7 @@ extern "C" int fs_login(const char *password)
     });
 }
 
-extern "C" int fs_chpwd(const char *old_password, const char *new_password, const char *new_hint)
-{
+extern "C" int fs_chpwd(const char *old_password, const char *new_password, const char *new_hint) {
     return api_call([&] {
         if (require_password(old_password) < 0 || require_password(new_password) < 0)
             return -1;
@@ -122,19 +117,19 @@ extern "C" int fs_chpwd(const char *old_password, const char *new_password, cons
     });
 }
 
-extern "C" char *fs_get_prompt(void) { return fs_config_get(hint_key); }
+extern "C" char *fs_get_prompt(void) {
+    return fs_config_get(hint_key);
+}
 
 namespace {
 
 // Whether the decrypted root index is valid except for what a damaged byte
 // can break; the master key material of the module is left as it was.
-bool header_decrypts(const uint8_t *plain)
-{
+bool header_decrypts(const uint8_t *plain) {
     return memcmp(plain, "DIRC", 4) == 0 && plain[4] <= 1 && !plain[5] && !plain[6] && !plain[7];
 }
 
-bool parses(const uint8_t *plain, size_t len)
-{
+bool parses(const uint8_t *plain, size_t len) {
     uint8_t saved[sha1_size];
     memcpy(saved, vault.master, sha1_size);
     bool saved_loaded = vault.master_loaded;
@@ -148,8 +143,7 @@ bool parses(const uint8_t *plain, size_t len)
 
 } // namespace
 
-extern "C" int fs_diagnose_root(const char *password)
-{
+extern "C" int fs_diagnose_root(const char *password) {
     return api_call([&] {
         if (require_password(password) < 0)
             return -1;

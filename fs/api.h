@@ -9,8 +9,7 @@
 #include "vault.h"
 
 // Runs body for a public call that needs a mounted vault.
-template <typename F> int api_call(F &&body)
-{
+template <typename F> int api_call(F &&body) {
     if (require_mounted() < 0)
         return -1;
     try {
@@ -21,8 +20,7 @@ template <typename F> int api_call(F &&body)
     }
 }
 
-template <typename F> auto api_call_ptr(F &&body) -> decltype(body())
-{
+template <typename F> auto api_call_ptr(F &&body) -> decltype(body()) {
     if (require_mounted() < 0)
         return nullptr;
     try {

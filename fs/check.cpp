@@ -19,36 +19,32 @@ namespace {
 
 struct checker {
     const fs_check_callbacks *cb;
-    std::set<std::string> referenced; // object paths named by some entry
-    int serious = 0;                  // damaged or missing items
+    std::set<std::string> referenced;   // object paths named by some entry
+    int serious = 0;                    // damaged or missing items
     std::set<std::string> folders_seen; // index objects of the folders walked
     uint64_t done = 0, total = 0;
     std::unique_ptr<char[]> buf{new char[1 << 20]};
 
-    void report(int kind, const std::string &item, const std::string &detail)
-    {
+    void report(int kind, const std::string &item, const std::string &detail) {
         if (kind == FS_CHECK_DAMAGED || kind == FS_CHECK_MISSING)
             serious++;
         if (cb && cb->problem)
             cb->problem(cb->ctx, kind, item.c_str(), detail.c_str());
     }
 
-    void progress(uint64_t n)
-    {
+    void progress(uint64_t n) {
         done += n;
         if (cb && cb->progress)
             cb->progress(cb->ctx, done, total);
     }
 
-    static std::string join(const std::string &folder, std::string_view name)
-    {
+    static std::string join(const std::string &folder, std::string_view name) {
         return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
     }
 
     // Reads an object to its end; its data must be exactly `expected` bytes
     // (any amount when expected is negative).
-    void verify_object(const std::string &item, const uint8_t id[id_size], long long expected)
-    {
+    void verify_object(const std::string &item, const uint8_t id[id_size], long long expected) {
         object_reader r;
         if (r.open(id) < 0) {
             if (errno == ENOENT)
@@ -74,8 +70,7 @@ struct checker {
                        std::to_string(expected));
     }
 
-    void check_file(const dir_index &idx, const index_entry *e, const std::string &path)
-    {
+    void check_file(const dir_index &idx, const index_entry *e, const std::string &path) {
         uint64_t last = e->size ? (e->size - 1) / chunk_size : 0;
         for (uint64_t k = 0; k <= last; k++) {
             const index_entry *c = e;
@@ -95,8 +90,7 @@ struct checker {
     }
 
     // Whether a '?' name is a chunk entry "<file>?<k>" of a file in idx.
-    static bool is_chunk_entry(const dir_index &idx, std::string_view name)
-    {
+    static bool is_chunk_entry(const dir_index &idx, std::string_view name) {
         size_t q = name.rfind('?');
         if (q == std::string_view::npos || q + 1 == name.size())
             return false;
@@ -116,23 +110,20 @@ struct checker {
 
     // Names no writer makes: empty, "." or "..", or holding a separator or a
     // NUL (a folder's name ends in its one '/').
-    static bool valid_name(std::string_view name, bool is_dir)
-    {
+    static bool valid_name(std::string_view name, bool is_dir) {
         if (is_dir)
             name.remove_suffix(1);
         return !name.empty() && name != "." && name != ".." &&
                name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
     }
 
-    void add_total(const dir_index &idx)
-    {
+    void add_total(const dir_index &idx) {
         for (const index_entry *e : idx.entries)
             if (!e->is_dir())
                 total += e->size;
     }
 
-    void check_folder(dir_index &idx, const std::string &folder)
-    {
+    void check_folder(dir_index &idx, const std::string &folder) {
         add_total(idx);
         for (const index_entry *e : idx.entries)
             referenced.insert(object_path(e->id));
@@ -181,8 +172,7 @@ struct checker {
     }
 
     // Files in the vault directory that no entry explains.
-    void scan_leftovers(std::vector<std::string> *removable)
-    {
+    void scan_leftovers(std::vector<std::string> *removable) {
         auto is_hex = [](std::string_view s) {
             return s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
         };
@@ -213,8 +203,7 @@ struct checker {
                         removable->push_back(path);
                     }
                 } else if (name.size() == 38 + strlen(index_tmp_suffix) &&
-                           is_hex(name.substr(0, 38)) &&
-                           name.substr(38) == index_tmp_suffix) {
+                           is_hex(name.substr(0, 38)) && name.substr(38) == index_tmp_suffix) {
                     leftover(path);
                 }
             }
@@ -224,8 +213,7 @@ struct checker {
 
 } // namespace
 
-extern "C" int fs_check(int flags, const fs_check_callbacks *callbacks)
-{
+extern "C" int fs_check(int flags, const fs_check_callbacks *callbacks) {
     return api_call([&] {
         std::lock_guard<std::mutex> tree(tree_lock);
         checker c;

@@ -11,14 +11,15 @@ namespace {
 
 constexpr size_t max_step = UINT32_MAX;
 
-uint32_t clamp(size_t n) { return static_cast<uint32_t>(n < max_step ? n : max_step); }
+uint32_t clamp(size_t n) {
+    return static_cast<uint32_t>(n < max_step ? n : max_step);
+}
 
 struct isal_deflater final : deflater {
     isal_zstream z{};
     std::unique_ptr<uint8_t[]> level_buf{new uint8_t[ISAL_DEF_LVL1_DEFAULT]};
     isal_deflater() { reset(); }
-    void reset() override
-    {
+    void reset() override {
         isal_deflate_init(&z);
         z.level = 1;
         z.level_buf = level_buf.get();
@@ -26,8 +27,7 @@ struct isal_deflater final : deflater {
         z.gzip_flag = IGZIP_ZLIB;
     }
     int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap, bool finish,
-            size_t *consumed, size_t *produced) override
-    {
+            size_t *consumed, size_t *produced) override {
         z.next_in = const_cast<uint8_t *>(in);
         z.avail_in = clamp(in_len);
         z.next_out = out;
@@ -45,14 +45,12 @@ struct isal_deflater final : deflater {
 struct isal_inflater final : inflater {
     inflate_state s{};
     isal_inflater() { reset(); }
-    void reset() override
-    {
+    void reset() override {
         isal_inflate_init(&s);
         s.crc_flag = ISAL_ZLIB;
     }
     int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap, size_t *consumed,
-            size_t *produced) override
-    {
+            size_t *produced) override {
         s.next_in = const_cast<uint8_t *>(in);
         s.avail_in = clamp(in_len);
         s.next_out = out;
@@ -68,6 +66,12 @@ struct isal_inflater final : inflater {
 
 } // namespace
 
-std::unique_ptr<deflater> make_deflater() { return std::make_unique<isal_deflater>(); }
-std::unique_ptr<inflater> make_inflater() { return std::make_unique<isal_inflater>(); }
-const char *compressor_name() { return "isa-l"; }
+std::unique_ptr<deflater> make_deflater() {
+    return std::make_unique<isal_deflater>();
+}
+std::unique_ptr<inflater> make_inflater() {
+    return std::make_unique<isal_inflater>();
+}
+const char *compressor_name() {
+    return "isa-l";
+}

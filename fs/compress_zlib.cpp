@@ -14,14 +14,12 @@ struct zlib_deflater final : deflater {
     bool ok = false;
     zlib_deflater() { ok = deflateInit(&z, 1) == Z_OK; }
     void reset() override { deflateReset(&z); }
-    ~zlib_deflater() override
-    {
+    ~zlib_deflater() override {
         if (ok)
             deflateEnd(&z);
     }
     int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap, bool finish,
-            size_t *consumed, size_t *produced) override
-    {
+            size_t *consumed, size_t *produced) override {
         z.next_in = const_cast<uint8_t *>(in);
         z.avail_in = static_cast<uInt>(in_len < max_step ? in_len : max_step);
         z.next_out = out;
@@ -41,14 +39,12 @@ struct zlib_inflater final : inflater {
     bool ok = false;
     zlib_inflater() { ok = inflateInit(&z) == Z_OK; }
     void reset() override { inflateReset(&z); }
-    ~zlib_inflater() override
-    {
+    ~zlib_inflater() override {
         if (ok)
             inflateEnd(&z);
     }
     int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap, size_t *consumed,
-            size_t *produced) override
-    {
+            size_t *produced) override {
         z.next_in = const_cast<uint8_t *>(in);
         z.avail_in = static_cast<uInt>(in_len < max_step ? in_len : max_step);
         z.next_out = out;
@@ -64,16 +60,16 @@ struct zlib_inflater final : inflater {
 
 } // namespace
 
-std::unique_ptr<deflater> make_deflater()
-{
+std::unique_ptr<deflater> make_deflater() {
     auto d = std::make_unique<zlib_deflater>();
     return d->ok ? std::move(d) : nullptr;
 }
 
-std::unique_ptr<inflater> make_inflater()
-{
+std::unique_ptr<inflater> make_inflater() {
     auto i = std::make_unique<zlib_inflater>();
     return i->ok ? std::move(i) : nullptr;
 }
 
-const char *compressor_name() { return "zlib"; }
+const char *compressor_name() {
+    return "zlib";
+}

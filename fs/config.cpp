@@ -28,8 +28,7 @@ enum set_result {
 };
 
 // Reads a whole file; -1 with errno.
-int read_file(const std::string &path, std::string *out)
-{
+int read_file(const std::string &path, std::string *out) {
     fd_holder fd(host_open_read(path.c_str()));
     if (fd.fd < 0)
         return -1;
@@ -48,8 +47,12 @@ int read_file(const std::string &path, std::string *out)
     }
 }
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_keychar(char c) { return is_alpha(c) || (c >= '0' && c <= '9') || c == '-'; }
+bool is_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_keychar(char c) {
+    return is_alpha(c) || (c >= '0' && c <= '9') || c == '-';
+}
 
 // A key split for setting: the canonical form for matching and the length
 // of its section part.
@@ -59,8 +62,7 @@ struct config_key {
     size_t base_len = 0;
 };
 
-int parse_key(const char *key, config_key *out)
-{
+int parse_key(const char *key, config_key *out) {
     const char *last_dot = strrchr(key, '.');
     if (!last_dot || key[0] == '.' || !last_dot[1])
         return SET_NO_SECTION_OR_NAME;
@@ -87,8 +89,7 @@ int parse_key(const char *key, config_key *out)
     return SET_OK;
 }
 
-std::string section_header(const config_key &k)
-{
+std::string section_header(const config_key &k) {
     const std::string &key = k.original;
     size_t dot = key.find('.');
     if (dot >= k.base_len)
@@ -102,8 +103,7 @@ std::string section_header(const config_key &k)
     return s + "\"]\n";
 }
 
-std::string entry_line(const config_key &k, const char *value)
-{
+std::string entry_line(const config_key &k, const char *value) {
     size_t n = strlen(value);
     bool quote = n && (value[0] == ' ' || value[n - 1] == ' ');
     if (strpbrk(value, ";#"))
@@ -143,15 +143,13 @@ struct key_scan {
     size_t seen_nr = 0;       // how many of `seen` are occurrences
     bool key_seen = false, section_seen = false, in_keys_section = false;
 
-    void set_insertion(size_t at)
-    {
+    void set_insertion(size_t at) {
         seen.resize(seen_nr + 1);
         seen[seen_nr] = at;
     }
 
     int on_event(config_event type, size_t begin, size_t end, const std::string &prefix,
-                 bool quoted)
-    {
+                 bool quoted) {
         event_record rec{type, begin, end, false};
         if (type == config_event::section) {
             size_t base = key->base_len;
@@ -169,8 +167,7 @@ struct key_scan {
         return 0;
     }
 
-    int on_entry(const std::string &full_key)
-    {
+    int on_entry(const std::string &full_key) {
         bool match = full_key == key->canonical;
         if (key_seen) {
             if (match) {
@@ -190,8 +187,7 @@ struct key_scan {
 
     // Widens the removal of a section's only entry to the whole section
     // when no comment is inside or around it.
-    void widen_to_section(size_t *begin, size_t *end, const std::string &text) const
-    {
+    void widen_to_section(size_t *begin, size_t *end, const std::string &text) const {
         size_t at = seen[0];
         size_t i;
         bool header_seen = false;
@@ -229,13 +225,11 @@ struct key_scan {
     }
 };
 
-int write_text(lock_file *lk, std::string_view s)
-{
+int write_text(lock_file *lk, std::string_view s) {
     return s.empty() ? 0 : write_all(lk->fd, s.data(), s.size());
 }
 
-int set_in_new_file(lock_file *lk, const config_key &key, const char *value)
-{
+int set_in_new_file(lock_file *lk, const config_key &key, const char *value) {
     if (write_text(lk, section_header(key)) < 0 || write_text(lk, entry_line(key, value)) < 0 ||
         lock_commit(lk) < 0)
         return SET_NO_WRITE;
@@ -243,8 +237,7 @@ int set_in_new_file(lock_file *lk, const config_key &key, const char *value)
 }
 
 int set_in_file(lock_file *lk, const std::string &path, const std::string &text,
-                const config_key &key, const char *value)
-{
+                const config_key &key, const char *value) {
     key_scan scan;
     scan.key = &key;
     config_parser_hooks hooks;
@@ -318,8 +311,7 @@ int set_in_file(lock_file *lk, const std::string &path, const std::string &text,
 
 } // namespace
 
-extern "C" char *fs_config_get(const char *key)
-{
+extern "C" char *fs_config_get(const char *key) {
     if (require_mounted() < 0 || !key) {
         if (key == nullptr)
             errno = EINVAL;
@@ -351,8 +343,7 @@ extern "C" char *fs_config_get(const char *key)
     }
 }
 
-extern "C" int fs_config_set(const char *key, const char *value)
-{
+extern "C" int fs_config_set(const char *key, const char *value) {
     return api_call([&] {
         if (!key)
             return static_cast<int>(SET_NO_SECTION_OR_NAME);

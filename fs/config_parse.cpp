@@ -2,17 +2,24 @@
 
 namespace {
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_keychar(int c) { return is_alpha(c) || (c >= '0' && c <= '9') || c == '-'; }
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
-char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+bool is_alpha(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_keychar(int c) {
+    return is_alpha(c) || (c >= '0' && c <= '9') || c == '-';
+}
+bool is_blank(int c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+char to_lower(int c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+}
 
 class parser {
   public:
     parser(std::string_view text, const config_parser_hooks &hooks) : text_(text), hooks_(hooks) {}
 
-    int run()
-    {
+    int run() {
         static const unsigned char bom[] = {0xEF, 0xBB, 0xBF};
         size_t bom_pos = 0;
         bool comment = false;
@@ -84,8 +91,7 @@ class parser {
     config_event prev_type_ = config_event::none;
     size_t prev_offset_ = 0;
 
-    int next()
-    {
+    int next() {
         if (pos_ >= text_.size()) {
             eof_ = true;
             return '\n';
@@ -98,8 +104,7 @@ class parser {
 
     // Events are reported when the next one starts; the current character
     // is the first of the new event (at the end, the end of the file).
-    int event(config_event type)
-    {
+    int event(config_event type) {
         if (type == config_event::whitespace && prev_type_ == type)
             return 0;
         size_t offset = type == config_event::eof ? pos_ : pos_ - 1;
@@ -111,8 +116,7 @@ class parser {
         return 0;
     }
 
-    int section_header()
-    {
+    int section_header() {
         quoted_ = false;
         for (;;) {
             int c = next();
@@ -128,8 +132,7 @@ class parser {
         }
     }
 
-    int quoted_subsection(int c)
-    {
+    int quoted_subsection(int c) {
         quoted_ = true;
         if (var_.empty())
             return -1;
@@ -158,8 +161,7 @@ class parser {
     }
 
     // -1 syntax error, -2 the handler failed.
-    int entry()
-    {
+    int entry() {
         int c;
         for (;;) {
             c = next();
@@ -182,8 +184,7 @@ class parser {
         return 0;
     }
 
-    int parse_value(std::string *out)
-    {
+    int parse_value(std::string *out) {
         bool quote = false, comment = false;
         size_t spaces = 0;
         for (;;) {
@@ -237,7 +238,6 @@ class parser {
 
 } // namespace
 
-int config_parse(std::string_view text, const config_parser_hooks &hooks)
-{
+int config_parse(std::string_view text, const config_parser_hooks &hooks) {
     return parser(text, hooks).run();
 }

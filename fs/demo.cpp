@@ -7,14 +7,12 @@
 
 #include "fs/fs.h"
 
-static int fail(const char *what)
-{
+static int fail(const char *what) {
     fprintf(stderr, "fs-demo: %s: %s\n", what, strerror(errno));
     return 1;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const char *drive = argc > 1 ? argv[1] : ".";
     const char *password = "demo-password";
     int r = fs_mount(drive);

@@ -23,8 +23,7 @@ struct split_path {
 
 // Normalises path and splits it. With strip_trailing, a trailing '/' is
 // dropped first (folder operations accept "docs/" for "docs").
-int split(const char *path, split_path *out, bool strip_trailing = false)
-{
+int split(const char *path, split_path *out, bool strip_trailing = false) {
     if (!path) {
         errno = EINVAL;
         return -1;
@@ -48,8 +47,7 @@ int split(const char *path, split_path *out, bool strip_trailing = false)
 }
 
 // Loads the folder named by dir (a '/'-terminated part, or "") into idx.
-int load_folder(dir_index *idx, const std::string &dir)
-{
+int load_folder(dir_index *idx, const std::string &dir) {
     int r = lookup_path(idx, dir, nullptr, nullptr);
     if (r < 0)
         return -1;
@@ -60,34 +58,31 @@ int load_folder(dir_index *idx, const std::string &dir)
     return 0;
 }
 
-std::string chunk_name(const std::string &base, uint64_t k)
-{
+std::string chunk_name(const std::string &base, uint64_t k) {
     if (k == 0)
         return base;
     return base + "?" + std::to_string(k);
 }
 
 // Removes every chunk entry of a file of the given size, with its objects.
-void remove_file_chunks(dir_index *idx, const std::string &base, uint64_t size)
-{
+void remove_file_chunks(dir_index *idx, const std::string &base, uint64_t size) {
     for (uint64_t k = size / chunk_size + 1; k-- > 0;)
         index_remove_named(idx, chunk_name(base, k));
 }
 
-
-bool same_folder(const std::string &a, const std::string &b)
-{
+bool same_folder(const std::string &a, const std::string &b) {
     return name_compare(a, b) == 0;
 }
 
-int64_t now() { return host.time(); }
+int64_t now() {
+    return host.time();
+}
 
 // ---- opening ----
 
 // Whether a file may be written at sp: its folder exists and the name is
 // not a folder's (checked again when the file is published).
-int check_writable(const split_path &sp)
-{
+int check_writable(const split_path &sp) {
     std::lock_guard<std::mutex> tree(tree_lock);
     dir_index idx;
     if (load_folder(&idx, sp.dir) < 0)
@@ -102,8 +97,7 @@ int check_writable(const split_path &sp)
 
 // The object is created outside the tree lock (its name is claimed by the
 // creation itself), so that other threads go on meanwhile.
-int open_for_writing(const split_path &sp, uint64_t size)
-{
+int open_for_writing(const split_path &sp, uint64_t size) {
     if (check_writable(sp) < 0)
         return -1;
     uint64_t first = size < chunk_size ? size : chunk_size;
@@ -135,8 +129,7 @@ int open_for_writing(const split_path &sp, uint64_t size)
 }
 
 // Deletes the objects of a file that will not be published.
-void discard_written(handle_slot *s)
-{
+void discard_written(handle_slot *s) {
     if (s->writer)
         s->writer->abort();
     for (auto &id : s->chunk_ids)
@@ -145,8 +138,7 @@ void discard_written(handle_slot *s)
 
 // Whether the folder's index on the drive names the file's data: a write
 // can fail after the new index replaced the old one (flushing the folder).
-bool published_on_drive(handle_slot *s)
-{
+bool published_on_drive(handle_slot *s) {
     if (s->chunk_ids.empty())
         return false;
     dir_index idx;
@@ -158,8 +150,7 @@ bool published_on_drive(handle_slot *s)
 // Adds a completed file to its folder: its entry and chunk entries replace
 // those of a file of the same name, whose objects are deleted once the
 // folder's new index is written.
-int publish_written(handle_slot *s)
-{
+int publish_written(handle_slot *s) {
     dir_index idx;
     if (load_folder(&idx, s->dir_part) < 0)
         return -1;
@@ -187,8 +178,7 @@ int publish_written(handle_slot *s)
 // the descriptor then holds the object the folder names at that moment,
 // which is complete and never changes. Its name may be deleted or taken by
 // a new object as soon as the lock is released.
-int open_object_of(const split_path &sp, std::string *path, uint64_t *size)
-{
+int open_object_of(const split_path &sp, std::string *path, uint64_t *size) {
     std::lock_guard<std::mutex> tree(tree_lock);
     dir_index idx;
     if (load_folder(&idx, sp.dir) < 0)
@@ -206,8 +196,7 @@ int open_object_of(const split_path &sp, std::string *path, uint64_t *size)
 
 // Reading the object (and decrypting and inflating its start) happens
 // outside the tree lock, so that other threads look up and read meanwhile.
-int open_for_reading(const split_path &sp)
-{
+int open_for_reading(const split_path &sp) {
     std::string path;
     uint64_t size;
     int object_fd = open_object_of(sp, &path, &size);
@@ -241,8 +230,7 @@ struct call_folder {
     std::string base;
     bool loaded = false;
 
-    int load(const std::string &file_path)
-    {
+    int load(const std::string &file_path) {
         if (loaded)
             return 0;
         split_path sp;
@@ -254,8 +242,7 @@ struct call_folder {
     }
 };
 
-int next_write_chunk(handle_slot *s)
-{
+int next_write_chunk(handle_slot *s) {
     if (s->writer->finish(!index_batching()) < 0)
         return -1;
     uint64_t k = s->position / chunk_size;
@@ -269,8 +256,7 @@ int next_write_chunk(handle_slot *s)
     return 0;
 }
 
-int next_read_chunk(handle_slot *s, call_folder *folder)
-{
+int next_read_chunk(handle_slot *s, call_folder *folder) {
     s->reader.reset();
     if (folder->load(s->path) < 0)
         return -1;
@@ -297,8 +283,7 @@ int next_read_chunk(handle_slot *s, call_folder *folder)
 // such an object damaged, and reading refuses it the same way (EACCES)
 // rather than deliver a file that is silently cut short. The object is
 // mapped, so this costs no host call.
-int chunk_ends_here(handle_slot *s)
-{
+int chunk_ends_here(handle_slot *s) {
     if (!s->reader)
         return 0;
     uint8_t extra;
@@ -312,8 +297,7 @@ int chunk_ends_here(handle_slot *s)
     return 0;
 }
 
-bool is_below(const std::string &folder, const std::string &path)
-{
+bool is_below(const std::string &folder, const std::string &path) {
     if (path.size() < folder.size() || name_compare(path.substr(0, folder.size()), folder) != 0)
         return false;
     return path.size() == folder.size() || path[folder.size()] == '/';
@@ -321,8 +305,7 @@ bool is_below(const std::string &folder, const std::string &path)
 
 } // namespace
 
-extern "C" int fs_open(const char *path, int mode, uint64_t size)
-{
+extern "C" int fs_open(const char *path, int mode, uint64_t size) {
     return api_call([&] {
         split_path sp;
         if (split(path, &sp) < 0)
@@ -335,8 +318,7 @@ extern "C" int fs_open(const char *path, int mode, uint64_t size)
     });
 }
 
-extern "C" int fs_write(int fd, const void *bytes, int length)
-{
+extern "C" int fs_write(int fd, const void *bytes, int length) {
     return api_call([&] {
         std::unique_lock<std::mutex> lock;
         handle_slot *s = handle_get(fd, &lock);
@@ -366,8 +348,7 @@ extern "C" int fs_write(int fd, const void *bytes, int length)
     });
 }
 
-extern "C" int fs_read(int fd, void *buffer, int length)
-{
+extern "C" int fs_read(int fd, void *buffer, int length) {
     return api_call([&] {
         std::unique_lock<std::mutex> lock;
         handle_slot *s = handle_get(fd, &lock);
@@ -418,8 +399,7 @@ extern "C" int fs_read(int fd, void *buffer, int length)
     });
 }
 
-extern "C" int fs_close(int fd)
-{
+extern "C" int fs_close(int fd) {
     return api_call([&] {
         std::unique_lock<std::mutex> lock;
         handle_slot *s = handle_get(fd, &lock);
@@ -452,8 +432,7 @@ extern "C" int fs_close(int fd)
     });
 }
 
-extern "C" int fs_fstat(int fd, uint64_t out[2])
-{
+extern "C" int fs_fstat(int fd, uint64_t out[2]) {
     return api_call([&] {
         std::unique_lock<std::mutex> lock;
         handle_slot *s = handle_get(fd, &lock);
@@ -465,8 +444,7 @@ extern "C" int fs_fstat(int fd, uint64_t out[2])
     });
 }
 
-extern "C" int fs_unlink(const char *path)
-{
+extern "C" int fs_unlink(const char *path) {
     return api_call([&] {
         split_path sp;
         if (split(path, &sp) < 0)
@@ -486,8 +464,7 @@ extern "C" int fs_unlink(const char *path)
     });
 }
 
-extern "C" int fs_rename(const char *from, const char *to)
-{
+extern "C" int fs_rename(const char *from, const char *to) {
     return api_call([&] {
         split_path src, dst;
         if (split(from, &src, true) < 0 || split(to, &dst, true) < 0)
@@ -540,8 +517,7 @@ extern "C" int fs_rename(const char *from, const char *to)
     });
 }
 
-extern "C" int fs_mkdir(const char *path)
-{
+extern "C" int fs_mkdir(const char *path) {
     return api_call([&] {
         split_path sp;
         if (split(path, &sp, true) < 0)
@@ -588,8 +564,7 @@ extern "C" int fs_mkdir(const char *path)
     });
 }
 
-extern "C" int fs_rmdir(const char *path)
-{
+extern "C" int fs_rmdir(const char *path) {
     return api_call([&] {
         split_path sp;
         if (split(path, &sp, true) < 0)
@@ -621,8 +596,7 @@ extern "C" int fs_rmdir(const char *path)
     });
 }
 
-extern "C" fs_dir *fs_opendir(const char *path)
-{
+extern "C" fs_dir *fs_opendir(const char *path) {
     return api_call_ptr([&]() -> fs_dir * {
         split_path sp;
         if (split(path, &sp) < 0)
@@ -659,8 +633,7 @@ extern "C" fs_dir *fs_opendir(const char *path)
     });
 }
 
-extern "C" int fs_folder_id(const char *path, uint8_t id[20])
-{
+extern "C" int fs_folder_id(const char *path, uint8_t id[20]) {
     return api_call([&] {
         split_path sp;
         if (split(path, &sp, true) < 0)
@@ -684,8 +657,7 @@ extern "C" int fs_folder_id(const char *path, uint8_t id[20])
     });
 }
 
-extern "C" int fs_folder_index_present(const char *path)
-{
+extern "C" int fs_folder_index_present(const char *path) {
     return api_call([&] {
         split_path sp;
         if (split(path, &sp, true) < 0)
@@ -708,8 +680,7 @@ extern "C" int fs_folder_index_present(const char *path)
     });
 }
 
-extern "C" fs_dirent *fs_readdir(fs_dir *dir)
-{
+extern "C" fs_dirent *fs_readdir(fs_dir *dir) {
     while (dir && dir->cursor < dir->count) {
         fs_dirent *d = &dir->entries[dir->cursor++];
         if (!strchr(d->name, '?'))
@@ -719,14 +690,12 @@ extern "C" fs_dirent *fs_readdir(fs_dir *dir)
     return nullptr;
 }
 
-extern "C" int fs_closedir(fs_dir *dir)
-{
+extern "C" int fs_closedir(fs_dir *dir) {
     free(dir);
     return 0;
 }
 
-extern "C" int fs_set_batched(int on)
-{
+extern "C" int fs_set_batched(int on) {
     return api_call([&] {
         std::lock_guard<std::mutex> tree(tree_lock);
         if (!on && index_sync() < 0)
@@ -736,8 +705,7 @@ extern "C" int fs_set_batched(int on)
     });
 }
 
-extern "C" int fs_sync(void)
-{
+extern "C" int fs_sync(void) {
     return api_call([&] {
         std::lock_guard<std::mutex> tree(tree_lock);
         return index_sync();

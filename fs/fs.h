@@ -23,11 +23,11 @@ extern "C" {
 
 /* One record of a directory snapshot: 808 bytes. */
 typedef struct fs_dirent {
-    uint8_t type;      /* offset 0: 1 directory, 2 file */
+    uint8_t type; /* offset 0: 1 directory, 2 file */
     uint8_t pad_[7];
-    uint64_t size;     /* offset 8 */
-    int64_t time;      /* offset 16: seconds since 1970 */
-    char name[784];    /* offset 24: NUL-terminated, no trailing '/' */
+    uint64_t size;  /* offset 8 */
+    int64_t time;   /* offset 16: seconds since 1970 */
+    char name[784]; /* offset 24: NUL-terminated, no trailing '/' */
 } fs_dirent;
 
 #define FS_DIRENT_DIR 1

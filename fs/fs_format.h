@@ -29,12 +29,12 @@ const char *fs_name_unstorable(const char *name, size_t len);
 /* The results of fs_config_set. */
 enum {
     FS_CONFIG_OK = 0,
-    FS_CONFIG_INVALID_KEY = 1,          /* a section or name with other characters */
-    FS_CONFIG_NO_SECTION_OR_NAME = 2,   /* the key lacks the dot between them */
-    FS_CONFIG_CANNOT_READ = 3,          /* the old file cannot be read */
-    FS_CONFIG_CANNOT_WRITE = 4,         /* the new file cannot be written */
-    FS_CONFIG_NOTHING_OR_SEVERAL = 5,   /* nothing to remove, or the key occurs more than once */
-    FS_CONFIG_NO_LOCK = -1              /* the lock file cannot be created */
+    FS_CONFIG_INVALID_KEY = 1,        /* a section or name with other characters */
+    FS_CONFIG_NO_SECTION_OR_NAME = 2, /* the key lacks the dot between them */
+    FS_CONFIG_CANNOT_READ = 3,        /* the old file cannot be read */
+    FS_CONFIG_CANNOT_WRITE = 4,       /* the new file cannot be written */
+    FS_CONFIG_NOTHING_OR_SEVERAL = 5, /* nothing to remove, or the key occurs more than once */
+    FS_CONFIG_NO_LOCK = -1            /* the lock file cannot be created */
 };
 
 #ifdef __cplusplus
@@ -43,16 +43,13 @@ enum {
 #include <string_view>
 
 /* The same in C++ terms. */
-inline int fs_name_compare(std::string_view a, std::string_view b)
-{
+inline int fs_name_compare(std::string_view a, std::string_view b) {
     return fs_name_compare(a.data(), a.size(), b.data(), b.size());
 }
-inline bool fs_names_equal(std::string_view a, std::string_view b)
-{
+inline bool fs_names_equal(std::string_view a, std::string_view b) {
     return a.size() == b.size() && fs_name_compare(a, b) == 0;
 }
-inline const char *fs_name_unstorable(std::string_view name)
-{
+inline const char *fs_name_unstorable(std::string_view name) {
     return fs_name_unstorable(name.data(), name.size());
 }
 #endif

@@ -14,8 +14,7 @@ std::mutex registry_lock;
 
 std::mutex tree_lock;
 
-void handle_slot::clear()
-{
+void handle_slot::clear() {
     in_use = false;
     mode = 0;
     path.clear();
@@ -28,8 +27,7 @@ void handle_slot::clear()
     chunk_ids.clear();
 }
 
-handle_slot *handle_alloc(int *fd_out)
-{
+handle_slot *handle_alloc(int *fd_out) {
     std::lock_guard<std::mutex> guard(registry_lock);
     for (int b = 0; b < handle_blocks; b++) {
         if (!blocks[b]) {
@@ -59,8 +57,7 @@ handle_slot *handle_alloc(int *fd_out)
     return nullptr;
 }
 
-handle_slot *handle_get(int fd, std::unique_lock<std::mutex> *lock)
-{
+handle_slot *handle_get(int fd, std::unique_lock<std::mutex> *lock) {
     if (fd < 0 || fd >= usable.load()) {
         errno = EBADF;
         return nullptr;
@@ -75,8 +72,7 @@ handle_slot *handle_get(int fd, std::unique_lock<std::mutex> *lock)
     return s;
 }
 
-void handles_reset()
-{
+void handles_reset() {
     std::lock_guard<std::mutex> guard(registry_lock);
     for (auto &b : blocks)
         b.reset();

@@ -7,10 +7,10 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "object.h"
 

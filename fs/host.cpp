@@ -7,22 +7,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
-static void *posix_map(int fd, size_t len)
-{
+static void *posix_map(int fd, size_t len) {
     void *p = mmap(nullptr, len, PROT_READ, MAP_PRIVATE, fd, 0);
     return p == MAP_FAILED ? nullptr : p;
 }
 
-static void posix_unmap(void *addr, size_t len) { munmap(addr, len); }
+static void posix_unmap(void *addr, size_t len) {
+    munmap(addr, len);
+}
 
-static int64_t posix_time() { return static_cast<int64_t>(::time(nullptr)); }
+static int64_t posix_time() {
+    return static_cast<int64_t>(::time(nullptr));
+}
 
-static int posix_list_dir(const char *path, std::vector<std::string> *names)
-{
+static int posix_list_dir(const char *path, std::vector<std::string> *names) {
     DIR *d = opendir(path);
     if (!d)
         return -1;
@@ -34,8 +36,7 @@ static int posix_list_dir(const char *path, std::vector<std::string> *names)
     return 0;
 }
 
-static int posix_sync_fs(const char *path)
-{
+static int posix_sync_fs(const char *path) {
     int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -46,22 +47,27 @@ static int posix_sync_fs(const char *path)
     return r;
 }
 
-static int posix_open(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-static int posix_mkdir(const char *path, mode_t mode) { return ::mkdir(path, mode); }
+static int posix_open(const char *path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+static int posix_mkdir(const char *path, mode_t mode) {
+    return ::mkdir(path, mode);
+}
 
 const host_ops host_posix = {
-    posix_open, ::read,   ::write,  ::close, ::lseek,  ::ftruncate, ::fsync,
-    ::fstat,    ::stat,   ::lstat,  posix_mkdir, ::rmdir, ::unlink, ::rename,
-    ::chmod,    ::getcwd, ::readlink, posix_map, posix_unmap, posix_time, posix_sync_fs, posix_list_dir,
-    ::flock,
+    posix_open,  ::read,     ::write,       ::close,        ::lseek,     ::ftruncate,
+    ::fsync,     ::fstat,    ::stat,        ::lstat,        posix_mkdir, ::rmdir,
+    ::unlink,    ::rename,   ::chmod,       ::getcwd,       ::readlink,  posix_map,
+    posix_unmap, posix_time, posix_sync_fs, posix_list_dir, ::flock,
 };
 
 host_ops host = host_posix;
 
-int host_open_read(const char *path) { return host.open(path, O_RDONLY | O_CLOEXEC, 0); }
+int host_open_read(const char *path) {
+    return host.open(path, O_RDONLY | O_CLOEXEC, 0);
+}
 
-int write_all(int fd, const void *buf, size_t n)
-{
+int write_all(int fd, const void *buf, size_t n) {
     const char *p = static_cast<const char *>(buf);
     while (n) {
         ssize_t w = host.write(fd, p, n);
@@ -80,8 +86,7 @@ int write_all(int fd, const void *buf, size_t n)
     return 0;
 }
 
-int host_sync_dir(const char *dir)
-{
+int host_sync_dir(const char *dir) {
     int fd = host.open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -92,8 +97,7 @@ int host_sync_dir(const char *dir)
     return r;
 }
 
-int mapped_file::map(int fd)
-{
+int mapped_file::map(int fd) {
     release();
     struct stat st;
     if (host.fstat(fd, &st) < 0)
@@ -135,8 +139,7 @@ int mapped_file::map(int fd)
     return 0;
 }
 
-void mapped_file::release()
-{
+void mapped_file::release() {
     if (owned) {
         owned.reset();
     } else if (data) {
@@ -148,8 +151,7 @@ void mapped_file::release()
     len = 0;
 }
 
-void fd_holder::reset(int f)
-{
+void fd_holder::reset(int f) {
     if (fd >= 0) {
         int saved = errno;
         host.close(fd);
@@ -158,8 +160,7 @@ void fd_holder::reset(int f)
     fd = f;
 }
 
-int strbuf_getcwd(strbuf *sb)
-{
+int strbuf_getcwd(strbuf *sb) {
     size_t size = 128;
     for (;;) {
         strbuf_reserve(sb, size);
@@ -174,8 +175,7 @@ int strbuf_getcwd(strbuf *sb)
     }
 }
 
-int strbuf_readlink(strbuf *sb, const char *path, size_t hint)
-{
+int strbuf_readlink(strbuf *sb, const char *path, size_t hint) {
     size_t size = hint < 32 ? 32 : hint;
     while (size < 2048) {
         strbuf_reserve(sb, size);

@@ -97,7 +97,11 @@ struct fd_holder {
     fd_holder &operator=(const fd_holder &) = delete;
     ~fd_holder() { reset(); }
     void reset(int f = -1);
-    int release() { int f = fd; fd = -1; return f; }
+    int release() {
+        int f = fd;
+        fd = -1;
+        return f;
+    }
 };
 
 #endif

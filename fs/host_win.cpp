@@ -3,8 +3,7 @@
 #include <cstring>
 
 // Length of a well-formed UTF-8 sequence at s and its code point, or 0.
-static int utf8_sequence(const unsigned char *s, char32_t *cp)
-{
+static int utf8_sequence(const unsigned char *s, char32_t *cp) {
     unsigned char c = s[0];
     int n;
     char32_t v, min;
@@ -31,8 +30,7 @@ static int utf8_sequence(const unsigned char *s, char32_t *cp)
     return n;
 }
 
-int win_utf8_to_utf16(const char *utf8, std::u16string *out, int *err)
-{
+int win_utf8_to_utf16(const char *utf8, std::u16string *out, int *err) {
     static const char hex[] = "0123456789abcdef";
     const auto *s = reinterpret_cast<const unsigned char *>(utf8);
     out->clear();
@@ -64,8 +62,7 @@ int win_utf8_to_utf16(const char *utf8, std::u16string *out, int *err)
     return 0;
 }
 
-bool win_is_hidden_name(const char *path)
-{
+bool win_is_hidden_name(const char *path) {
     const char *last = path;
     for (const char *p = path; *p; p++)
         if ((*p == '/' || *p == '\\') && p[1])
@@ -73,8 +70,7 @@ bool win_is_hidden_name(const char *path)
     return last[0] == '.';
 }
 
-void win_filetime_to_unix(uint64_t filetime, int64_t *sec, long *nsec)
-{
+void win_filetime_to_unix(uint64_t filetime, int64_t *sec, long *nsec) {
     constexpr uint64_t epoch_offset = 116444736000000000ULL;
     int64_t t = static_cast<int64_t>(filetime - epoch_offset);
     *sec = t / 10000000;
@@ -124,8 +120,7 @@ const error_row error_table[] = {
 const error_range error_ranges[] = {{EACCES_, 1326, 1331}};
 } // namespace
 
-int win_errno_from_win32(unsigned long code)
-{
+int win_errno_from_win32(unsigned long code) {
     if (code == 0)
         return ENOSYS_;
     for (const auto &row : error_table)

@@ -17,10 +17,11 @@ static constexpr size_t entry_fixed = 38;
 static constexpr uint32_t name_len_mask = 0xFFF;
 static constexpr uint32_t mode_mask = 0xF000;
 
-static size_t entry_disk_size(size_t name_len) { return (name_len + 46) & ~size_t(7); }
+static size_t entry_disk_size(size_t name_len) {
+    return (name_len + 46) & ~size_t(7);
+}
 
-void *entry_arena::alloc(size_t n)
-{
+void *entry_arena::alloc(size_t n) {
     n = (n + 7) & ~size_t(7);
     if (n >= block_size / 2) { // its own block, kept behind the one being filled
         blocks.emplace(blocks.begin(), new char[n]);
@@ -35,8 +36,7 @@ void *entry_arena::alloc(size_t n)
     return p;
 }
 
-void dir_index::reset()
-{
+void dir_index::reset() {
     index_cache_note_reset(this);
     dir_path.clear();
     file_path.clear();
@@ -50,17 +50,17 @@ void dir_index::reset()
     pending_deletes.clear();
 }
 
-dir_index::~dir_index()
-{
+dir_index::~dir_index() {
     index_cache_give_back(this, false);
     index_cache_note_reset(this);
 }
 
-int name_compare(std::string_view a, std::string_view b) { return fs_name_compare(a, b); }
+int name_compare(std::string_view a, std::string_view b) {
+    return fs_name_compare(a, b);
+}
 
 index_entry *make_entry(dir_index *idx, std::string_view name, uint64_t size, int64_t time,
-                        const uint8_t id[id_size], uint32_t mode)
-{
+                        const uint8_t id[id_size], uint32_t mode) {
     auto *e = static_cast<index_entry *>(idx->arena.alloc(sizeof(index_entry) + name.size()));
     e->size = size;
     e->time = time;
@@ -72,8 +72,7 @@ index_entry *make_entry(dir_index *idx, std::string_view name, uint64_t size, in
     return e;
 }
 
-long index_search(const dir_index *idx, std::string_view name)
-{
+long index_search(const dir_index *idx, std::string_view name) {
     size_t lo = 0, hi = idx->entries.size();
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
@@ -88,8 +87,7 @@ long index_search(const dir_index *idx, std::string_view name)
     return -static_cast<long>(lo) - 1;
 }
 
-void index_add(dir_index *idx, index_entry *e)
-{
+void index_add(dir_index *idx, index_entry *e) {
     auto &v = idx->entries;
     if (v.empty() || name_compare(e->name_view(), v.back()->name_view()) > 0) {
         v.push_back(e);
@@ -106,14 +104,12 @@ void index_add(dir_index *idx, index_entry *e)
     }
 }
 
-void index_remove_at(dir_index *idx, size_t pos)
-{
+void index_remove_at(dir_index *idx, size_t pos) {
     idx->entries.erase(idx->entries.begin() + pos);
     idx->changed |= INDEX_REMOVED;
 }
 
-int index_remove_named(dir_index *idx, std::string_view name)
-{
+int index_remove_named(dir_index *idx, std::string_view name) {
     long pos = index_search(idx, name);
     if (pos >= 0) {
         object_id id;
@@ -126,34 +122,33 @@ int index_remove_named(dir_index *idx, std::string_view name)
 
 // ---- reading ----
 
-static uint32_t get32(const uint8_t *p)
-{
+static uint32_t get32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-static uint64_t get64(const uint8_t *p) { return get32(p) | uint64_t(get32(p + 4)) << 32; }
-static void put32(uint8_t *p, uint32_t v)
-{
+static uint64_t get64(const uint8_t *p) {
+    return get32(p) | uint64_t(get32(p + 4)) << 32;
+}
+static void put32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; i++)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-static void put64(uint8_t *p, uint64_t v)
-{
+static void put64(uint8_t *p, uint64_t v) {
     put32(p, static_cast<uint32_t>(v));
     put32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
-static size_t trailer_size(bool root) { return root ? 2 * sha1_size : sha1_size; }
+static size_t trailer_size(bool root) {
+    return root ? 2 * sha1_size : sha1_size;
+}
 
-static int fail(int err)
-{
+static int fail(int err) {
     errno = err;
     return -1;
 }
 
 // Checks a decrypted index: signature, version, checksum, then entries that
 // stay inside the table. EACCES for anything wrong.
-static int parse_index(dir_index *idx, const uint8_t *p, size_t len)
-{
+static int parse_index(dir_index *idx, const uint8_t *p, size_t len) {
     if (len < 32 || len % 16 || memcmp(p, "DIRC", 4) != 0)
         return fail(EACCES);
     uint32_t version = get32(p + 4);
@@ -196,13 +191,11 @@ static int parse_index(dir_index *idx, const uint8_t *p, size_t len)
     return static_cast<int>(count);
 }
 
-int index_parse_plain(dir_index *idx, const uint8_t *plain, size_t len)
-{
+int index_parse_plain(dir_index *idx, const uint8_t *plain, size_t len) {
     return parse_index(idx, plain, len);
 }
 
-static int load_from_drive(dir_index *idx)
-{
+static int load_from_drive(dir_index *idx) {
     fd_holder fd(host_open_read(idx->file_path.c_str()));
     if (fd.fd < 0) {
         if (errno != ENOENT)
@@ -243,8 +236,7 @@ static int load_from_drive(dir_index *idx)
     return count;
 }
 
-static void start_load(dir_index *idx, std::string_view dir_path, const std::string &file_path)
-{
+static void start_load(dir_index *idx, std::string_view dir_path, const std::string &file_path) {
     idx->reset();
     idx->dir_path = dir_path;
     idx->file_path = file_path;
@@ -252,28 +244,25 @@ static void start_load(dir_index *idx, std::string_view dir_path, const std::str
     derive_key(file_path, idx->key, iv);
 }
 
-int index_load(dir_index *idx, std::string_view dir_path, const std::string &file_path)
-{
+int index_load(dir_index *idx, std::string_view dir_path, const std::string &file_path) {
     start_load(idx, dir_path, file_path);
     if (index_cache_copy_in_use(idx))
         return static_cast<int>(idx->entries.size());
-    int count = index_cache_take(idx) ? static_cast<int>(idx->entries.size())
-                                      : load_from_drive(idx);
+    int count =
+        index_cache_take(idx) ? static_cast<int>(idx->entries.size()) : load_from_drive(idx);
     if (count >= 0)
         index_cache_note_in_use(idx);
     return count;
 }
 
-int index_load_uncached(dir_index *idx, std::string_view dir_path, const std::string &file_path)
-{
+int index_load_uncached(dir_index *idx, std::string_view dir_path, const std::string &file_path) {
     start_load(idx, dir_path, file_path);
     int r = load_from_drive(idx);
     idx->known = false; // a second copy: the cache keeps its own
     return r;
 }
 
-int index_load_root(dir_index *idx)
-{
+int index_load_root(dir_index *idx) {
     if (idx->loaded)
         return static_cast<int>(idx->entries.size());
     return index_load(idx, "", vault_root_index_path());
@@ -282,8 +271,7 @@ int index_load_root(dir_index *idx)
 // ---- writing ----
 
 // The layout of the index in plain bytes; the checksum is left zero.
-static void encode_index(const dir_index *idx, std::vector<uint8_t> *out)
-{
+static void encode_index(const dir_index *idx, std::vector<uint8_t> *out) {
     size_t size = 12;
     for (const index_entry *e : idx->entries)
         size += entry_disk_size(std::min<size_t>(e->name_len, name_len_mask));
@@ -320,8 +308,7 @@ constexpr size_t checksum_aside_from = 128 << 10;
 
 // The checksum of the encoded index into its last 20 bytes, and the whole
 // encrypted into out (same size).
-static void seal_index(std::vector<uint8_t> &plain, aes_cbc &cipher, std::vector<uint8_t> &out)
-{
+static void seal_index(std::vector<uint8_t> &plain, aes_cbc &cipher, std::vector<uint8_t> &out) {
     size_t sum_at = plain.size() - sha1_size;
     out.resize(plain.size());
     if (plain.size() < checksum_aside_from) {
@@ -350,10 +337,11 @@ static void seal_index(std::vector<uint8_t> &plain, aes_cbc &cipher, std::vector
 // then the folder is flushed. The drive holds the old or the new index
 // whole at every instant.
 
-std::string index_staged_path(const dir_index *idx) { return idx->file_path + index_tmp_suffix; }
+std::string index_staged_path(const dir_index *idx) {
+    return idx->file_path + index_tmp_suffix;
+}
 
-int index_stage(dir_index *idx, bool durable, bool *made_dir)
-{
+int index_stage(dir_index *idx, bool durable, bool *made_dir) {
     std::vector<uint8_t> plain, sealed;
     encode_index(idx, &plain);
     aes_cbc cipher;
@@ -378,8 +366,7 @@ int index_stage(dir_index *idx, bool durable, bool *made_dir)
     return 0;
 }
 
-int index_commit(dir_index *idx)
-{
+int index_commit(dir_index *idx) {
     std::string tmp = index_staged_path(idx);
     if (host.rename(tmp.c_str(), idx->file_path.c_str()) < 0) {
         int saved = errno;
@@ -390,8 +377,7 @@ int index_commit(dir_index *idx)
     return 0;
 }
 
-int index_write(dir_index *idx, bool durable)
-{
+int index_write(dir_index *idx, bool durable) {
     bool made_dir = false;
     if (index_stage(idx, durable, &made_dir) < 0 || index_commit(idx) < 0 ||
         (durable && sync_new_file_names(idx->file_path, made_dir) < 0))
@@ -400,8 +386,7 @@ int index_write(dir_index *idx, bool durable)
     return 0;
 }
 
-int index_release(dir_index *idx)
-{
+int index_release(dir_index *idx) {
     int r = 0;
     bool written = false;
     if (idx->changed && !idx->file_path.empty() && !index_batching()) {
@@ -418,15 +403,15 @@ int index_release(dir_index *idx)
 
 // ---- the path walk ----
 
-static bool is_sep(char c) { return c == '/' || c == '\\'; }
+static bool is_sep(char c) {
+    return c == '/' || c == '\\';
+}
 
-static bool prefix_equal(std::string_view name, std::string_view comp)
-{
+static bool prefix_equal(std::string_view name, std::string_view comp) {
     return name.size() >= comp.size() && fs_names_equal(name.substr(0, comp.size()), comp);
 }
 
-int index_find(const dir_index *idx, std::string_view name, bool want_dir, size_t *pos_out)
-{
+int index_find(const dir_index *idx, std::string_view name, bool want_dir, size_t *pos_out) {
     std::string key(name);
     if (want_dir)
         key += '/';
@@ -447,8 +432,7 @@ int index_find(const dir_index *idx, std::string_view name, bool want_dir, size_
 }
 
 int lookup_path(dir_index *idx, std::string_view path, uint8_t id_out[id_size],
-                uint64_t *size_out)
-{
+                uint64_t *size_out) {
     if (index_load_root(idx) < 0)
         return -1;
     int result = 0;

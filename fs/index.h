@@ -27,10 +27,10 @@
 struct index_entry {
     uint64_t size;
     int64_t time;
-    uint32_t mode;  // flags bits 12-15
+    uint32_t mode; // flags bits 12-15
     uint32_t name_len;
     uint8_t id[id_size];
-    char name[1];   // name_len bytes and a NUL
+    char name[1]; // name_len bytes and a NUL
     std::string_view name_view() const { return {name, name_len}; }
     bool is_dir() const { return name_len && name[name_len - 1] == '/'; }
 };
@@ -41,7 +41,10 @@ struct entry_arena {
     std::vector<std::unique_ptr<char[]>> blocks;
     size_t used = block_size;
     void *alloc(size_t n);
-    void clear() { blocks.clear(); used = block_size; }
+    void clear() {
+        blocks.clear();
+        used = block_size;
+    }
 };
 
 enum : unsigned { INDEX_REPLACED = 1, INDEX_REMOVED = 2, INDEX_ADDED = 4 };
@@ -69,11 +72,11 @@ struct dir_index {
     entry_arena arena;
 
     // Cache bookkeeping.
-    bool known = false;        // read from the drive or the cache: may be kept
-    bool in_use_noted = false; // registered as the copy in use for its path
-    bool dirty = false;        // holds changes not yet written (batched writing)
-    file_identity identity;    // of the file it was read from or written to
-    uint8_t key[32] = {};      // the key it was read or written with
+    bool known = false;                     // read from the drive or the cache: may be kept
+    bool in_use_noted = false;              // registered as the copy in use for its path
+    bool dirty = false;                     // holds changes not yet written (batched writing)
+    file_identity identity;                 // of the file it was read from or written to
+    uint8_t key[32] = {};                   // the key it was read or written with
     std::vector<object_id> pending_deletes; // objects to delete once written
 
     dir_index() = default;
@@ -148,8 +151,7 @@ int index_find(const dir_index *idx, std::string_view name, bool want_dir, size_
 // Walks path from the record's folder (the root when not loaded).
 // 0 empty path, 1 a file, 2 a folder, -1 with errno. The record then holds
 // the folder that contains the last component.
-int lookup_path(dir_index *idx, std::string_view path, uint8_t id_out[id_size],
-                uint64_t *size_out);
+int lookup_path(dir_index *idx, std::string_view path, uint8_t id_out[id_size], uint64_t *size_out);
 
 // Suffix of the temporary file an index is written to before it replaces
 // the old one.

@@ -43,8 +43,7 @@ size_t clean_records = 0; // records of cache that are not dirty
 
 using cache_iter = std::map<std::string, std::unique_ptr<cache_record>>::iterator;
 
-void erase_record(cache_iter it)
-{
+void erase_record(cache_iter it) {
     clean_records -= !it->second->dirty;
     cache.erase(it);
 }
@@ -52,8 +51,7 @@ void erase_record(cache_iter it)
 // Drops the least recently used clean records down to three quarters of the
 // limit in one pass, so that a walk over many folders costs one sort per
 // quarter of the limit rather than a scan of the cache per operation.
-void evict_if_full()
-{
+void evict_if_full() {
     if (clean_records <= max_clean_records)
         return;
     std::vector<std::pair<uint64_t, cache_iter>> clean;
@@ -68,8 +66,7 @@ void evict_if_full()
 }
 
 // Moves an index's contents into the cache.
-void put(dir_index *idx)
-{
+void put(dir_index *idx) {
     auto old = cache.find(idx->file_path);
     if (old != cache.end() && old->second->dirty && !idx->dirty)
         return; // an unchanged copy never replaces changes not yet written
@@ -94,8 +91,7 @@ void put(dir_index *idx)
 }
 
 // Moves a cached record's contents into an index.
-void take(cache_iter it, dir_index *idx)
-{
+void take(cache_iter it, dir_index *idx) {
     cache_record &rec = *it->second;
     idx->entries.swap(rec.entries);
     std::swap(idx->arena.blocks, rec.arena.blocks);
@@ -110,16 +106,14 @@ void take(cache_iter it, dir_index *idx)
     erase_record(it);
 }
 
-void delete_all(std::vector<object_id> *ids)
-{
+void delete_all(std::vector<object_id> *ids) {
     delete_objects(*ids);
     ids->clear();
 }
 
 } // namespace
 
-int identity_of(const std::string &path, file_identity *out)
-{
+int identity_of(const std::string &path, file_identity *out) {
     struct stat st;
     if (host.stat(path.c_str(), &st) < 0)
         return -1;
@@ -131,13 +125,11 @@ int identity_of(const std::string &path, file_identity *out)
     return 0;
 }
 
-void index_cache_note_in_use(dir_index *idx)
-{
+void index_cache_note_in_use(dir_index *idx) {
     idx->in_use_noted = in_use.emplace(idx->file_path, idx).second;
 }
 
-void index_cache_note_reset(dir_index *idx)
-{
+void index_cache_note_reset(dir_index *idx) {
     if (!idx->in_use_noted)
         return;
     idx->in_use_noted = false;
@@ -146,8 +138,7 @@ void index_cache_note_reset(dir_index *idx)
         in_use.erase(it);
 }
 
-bool index_cache_copy_in_use(dir_index *idx)
-{
+bool index_cache_copy_in_use(dir_index *idx) {
     auto it = in_use.find(idx->file_path);
     if (it == in_use.end() || it->second == idx)
         return false;
@@ -163,8 +154,7 @@ bool index_cache_copy_in_use(dir_index *idx)
     return true;
 }
 
-bool index_cache_take(dir_index *idx)
-{
+bool index_cache_take(dir_index *idx) {
     auto it = cache.find(idx->file_path);
     if (it == cache.end())
         return false;
@@ -182,8 +172,7 @@ bool index_cache_take(dir_index *idx)
     return true;
 }
 
-void index_cache_give_back(dir_index *idx, bool written)
-{
+void index_cache_give_back(dir_index *idx, bool written) {
     if (!idx->loaded || idx->file_path.empty())
         return;
     uint8_t iv[16];
@@ -201,25 +190,24 @@ void index_cache_give_back(dir_index *idx, bool written)
     put(idx);
 }
 
-void index_cache_after_write(dir_index *idx)
-{
+void index_cache_after_write(dir_index *idx) {
     idx->dirty = false;
     idx->changed = 0;
     idx->known = identity_of(idx->file_path, &idx->identity) == 0;
     delete_all(&idx->pending_deletes);
 }
 
-bool index_batching() { return batching; }
+bool index_batching() {
+    return batching;
+}
 
-void index_set_batching(bool on)
-{
+void index_set_batching(bool on) {
     if (on && !batching)
         batch_number++;
     batching = on;
 }
 
-int index_sync()
-{
+int index_sync() {
     std::vector<std::string> dirty;
     for (auto &[path, rec] : cache)
         if (rec->dirty)
@@ -287,8 +275,7 @@ int index_sync()
     return 0;
 }
 
-void index_cache_clear()
-{
+void index_cache_clear() {
     cache.clear();
     clean_records = 0;
     in_use.clear();

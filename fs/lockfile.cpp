@@ -6,10 +6,11 @@
 
 #include "host.h"
 
-lock_file::~lock_file() { lock_rollback(this); }
+lock_file::~lock_file() {
+    lock_rollback(this);
+}
 
-int lock_create(lock_file *lk, const std::string &path)
-{
+int lock_create(lock_file *lk, const std::string &path) {
     std::string lock_path = path + lock_suffix;
     int fd = host.open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     // Hosts that reject the not-inherited flag get a second try without it.
@@ -23,8 +24,7 @@ int lock_create(lock_file *lk, const std::string &path)
     return 0;
 }
 
-int lock_commit(lock_file *lk)
-{
+int lock_commit(lock_file *lk) {
     if (lk->lock_path.empty()) {
         errno = EBADF;
         return -1;
@@ -54,8 +54,7 @@ int lock_commit(lock_file *lk)
     return 0;
 }
 
-void lock_rollback(lock_file *lk)
-{
+void lock_rollback(lock_file *lk) {
     int saved = errno;
     if (lk->fd >= 0)
         host.close(lk->fd);

@@ -14,8 +14,7 @@
 
 #include "vault.h"
 
-static const char *type_name(int type)
-{
+static const char *type_name(int type) {
     switch (type) {
     case OBJ_BLOB:
         return "blob";
@@ -26,8 +25,7 @@ static const char *type_name(int type)
     }
 }
 
-void compute_id(std::string_view path, int type, uint64_t size, uint8_t id[id_size])
-{
+void compute_id(std::string_view path, int type, uint64_t size, uint8_t id[id_size]) {
     char header[64];
     int n = snprintf(header, sizeof header, "%s %" PRIu64, type_name(type), size);
     std::string lower(path);
@@ -40,8 +38,7 @@ void compute_id(std::string_view path, int type, uint64_t size, uint8_t id[id_si
     h.final(id);
 }
 
-std::string id_hex(const uint8_t id[id_size])
-{
+std::string id_hex(const uint8_t id[id_size]) {
     static const char digits[] = "0123456789abcdef";
     std::string s;
     s.reserve(2 * id_size);
@@ -52,8 +49,7 @@ std::string id_hex(const uint8_t id[id_size])
     return s;
 }
 
-std::string object_path(const uint8_t id[id_size])
-{
+std::string object_path(const uint8_t id[id_size]) {
     std::string hex = id_hex(id);
     std::string p = vault.dir;
     p += '/';
@@ -64,16 +60,14 @@ std::string object_path(const uint8_t id[id_size])
 }
 
 // Counts the id's last four bytes up by one.
-static void next_candidate(uint8_t id[id_size])
-{
+static void next_candidate(uint8_t id[id_size]) {
     uint32_t counter;
     memcpy(&counter, id + 16, 4);
     counter = htole32(le32toh(counter) + 1);
     memcpy(id + 16, &counter, 4);
 }
 
-std::string make_unique(uint8_t id[id_size])
-{
+std::string make_unique(uint8_t id[id_size]) {
     for (;;) {
         std::string path = object_path(id);
         struct stat st;
@@ -83,8 +77,7 @@ std::string make_unique(uint8_t id[id_size])
     }
 }
 
-int delete_object(const uint8_t id[id_size])
-{
+int delete_object(const uint8_t id[id_size]) {
     std::string path = object_path(id);
     if (host.unlink(path.c_str()) < 0)
         return -1;
@@ -107,8 +100,7 @@ int delete_object(const uint8_t id[id_size])
 // drives (about 3 ms here, while creating one costs microseconds): deleting
 // the objects of 2,000 replaced files one after another took 6 s, on eight
 // threads under 1 s. A few are deleted on this thread.
-void delete_objects(const std::vector<object_id> &ids)
-{
+void delete_objects(const std::vector<object_id> &ids) {
     constexpr size_t per_thread = 32, max_threads = 8;
     std::atomic<size_t> next = 0;
     auto work = [&] {
@@ -129,8 +121,7 @@ void delete_objects(const std::vector<object_id> &ids)
         h.join();
 }
 
-int create_object_file(const std::string &path, bool *made_dir)
-{
+int create_object_file(const std::string &path, bool *made_dir) {
     if (made_dir)
         *made_dir = false;
     int fd = host.open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -146,8 +137,7 @@ int create_object_file(const std::string &path, bool *made_dir)
     return host.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-int create_unique_object(uint8_t id[id_size], std::string *path, bool *made_dir)
-{
+int create_unique_object(uint8_t id[id_size], std::string *path, bool *made_dir) {
     *made_dir = false;
     // The fan-out folder may vanish between making it and creating the file
     // in it, when another thread deletes the last object there: try again.
@@ -173,8 +163,7 @@ int create_unique_object(uint8_t id[id_size], std::string *path, bool *made_dir)
     }
 }
 
-int sync_new_file_names(const std::string &path, bool made_dir)
-{
+int sync_new_file_names(const std::string &path, bool made_dir) {
     std::string dir = path.substr(0, path.rfind('/'));
     if (host_sync_dir(dir.c_str()) < 0)
         return -1;
@@ -183,8 +172,7 @@ int sync_new_file_names(const std::string &path, bool made_dir)
 
 // ---- writer ----
 
-int object_writer::start(uint8_t id[id_size], uint64_t header_size)
-{
+int object_writer::start(uint8_t id[id_size], uint64_t header_size) {
     abort();
     if (!out) {
         out.reset(new uint8_t[buffer_size]);
@@ -214,8 +202,7 @@ int object_writer::start(uint8_t id[id_size], uint64_t header_size)
 
 // Hands the whole blocks collected so far to the second thread, which
 // encrypts and writes them while compression goes on in the other buffer.
-int object_writer::hand_off()
-{
+int object_writer::hand_off() {
     if (!worker) {
         worker = std::make_unique<stage_worker>();
         spare.reset(new uint8_t[buffer_size]);
@@ -236,8 +223,7 @@ int object_writer::hand_off()
 
 // Encrypts and writes every whole 16-byte block of the buffer here; with
 // pad, zero-fills the last partial block first.
-int object_writer::flush_blocks(bool pad)
-{
+int object_writer::flush_blocks(bool pad) {
     if (worker && worker->wait() < 0)
         return -1;
     if (pad && out_len % 16) {
@@ -256,13 +242,11 @@ int object_writer::flush_blocks(bool pad)
     return 0;
 }
 
-int object_writer::pump(const uint8_t *data, size_t n, bool end)
-{
+int object_writer::pump(const uint8_t *data, size_t n, bool end) {
     for (;;) {
         size_t used = 0, made = 0;
         // Leave 16 bytes of room so that padding always fits.
-        int r = z->run(data, n, out.get() + out_len, buffer_size - 16 - out_len, end, &used,
-                       &made);
+        int r = z->run(data, n, out.get() + out_len, buffer_size - 16 - out_len, end, &used, &made);
         if (r < 0) {
             errno = EIO;
             return -1;
@@ -275,8 +259,7 @@ int object_writer::pump(const uint8_t *data, size_t n, bool end)
     }
 }
 
-int object_writer::write(const void *data, size_t n)
-{
+int object_writer::write(const void *data, size_t n) {
     if (fd < 0) {
         errno = EBADF;
         return -1;
@@ -304,8 +287,7 @@ int object_writer::write(const void *data, size_t n)
     return 0;
 }
 
-int object_writer::finish(bool durable)
-{
+int object_writer::finish(bool durable) {
     if (fd < 0) {
         errno = EBADF;
         return -1;
@@ -336,8 +318,7 @@ int object_writer::finish(bool durable)
     return r;
 }
 
-void object_writer::abort()
-{
+void object_writer::abort() {
     worker.reset(); // waits for a write in flight
     if (fd >= 0) {
         int saved = errno;
@@ -350,12 +331,13 @@ void object_writer::abort()
 
 // ---- reader ----
 
-int object_reader::open(const uint8_t id[id_size]) { return open_path(object_path(id)); }
+int object_reader::open(const uint8_t id[id_size]) {
+    return open_path(object_path(id));
+}
 
 // Gives back the start of the mapping once it has been decrypted, so that
 // memory stays bounded for any object size.
-void object_reader::give_back()
-{
+void object_reader::give_back() {
     constexpr size_t step = size_t(8) << 20;
     size_t safe = decrypted - ahead_len; // the second thread may still read beyond
     if (map.is_mapped() && safe >= released + 2 * step) {
@@ -364,8 +346,7 @@ void object_reader::give_back()
     }
 }
 
-void object_reader::decrypt_ahead()
-{
+void object_reader::decrypt_ahead() {
     size_t n = std::min((map.len - decrypted) & ~size_t(15), big_slice_size);
     ahead_len = n;
     if (!n)
@@ -379,8 +360,7 @@ void object_reader::decrypt_ahead()
     });
 }
 
-int object_reader::next_slice()
-{
+int object_reader::next_slice() {
     if (worker) {
         worker->wait();
         std::swap(slice, ahead);
@@ -398,14 +378,12 @@ int object_reader::next_slice()
     return static_cast<int>(slice_len);
 }
 
-int object_reader::open_path(const std::string &path)
-{
+int object_reader::open_path(const std::string &path) {
     int fd = host_open_read(path.c_str());
     return fd < 0 ? -1 : open_fd(fd, path);
 }
 
-int object_reader::open_fd(int descriptor, const std::string &path)
-{
+int object_reader::open_fd(int descriptor, const std::string &path) {
     fd_holder fd(descriptor);
     if (map.map(fd.fd) < 0)
         return -1;
@@ -477,8 +455,7 @@ int object_reader::open_fd(int descriptor, const std::string &path)
     return 0;
 }
 
-long long object_reader::read(void *buf, size_t n)
-{
+long long object_reader::read(void *buf, size_t n) {
     if (state == FAILED) {
         errno = EACCES;
         return -1;

@@ -124,8 +124,7 @@ struct object_reader {
     object_reader() = default;
     object_reader(const object_reader &) = delete;
     object_reader &operator=(const object_reader &) = delete;
-    ~object_reader()
-    {
+    ~object_reader() {
         worker.reset();
         ::give_back(std::move(z));
         if (map.is_mapped()) { // the start of the mapping was given back while reading

@@ -6,12 +6,13 @@
 
 #include "host.h"
 
-static bool is_sep(char c) { return c == '/' || c == '\\'; }
+static bool is_sep(char c) {
+    return c == '/' || c == '\\';
+}
 
 // Length of the root part: "X:" with an optional separator, "//server/share/",
 // or a single leading separator.
-static size_t root_length(const char *p)
-{
+static size_t root_length(const char *p) {
     if (((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':')
         return is_sep(p[2]) ? 3 : 2;
     if (is_sep(p[0]) && is_sep(p[1]) && p[2] && !is_sep(p[2])) {
@@ -27,8 +28,7 @@ static size_t root_length(const char *p)
     return is_sep(p[0]) ? 1 : 0;
 }
 
-int normalize_path(strbuf *sb)
-{
+int normalize_path(strbuf *sb) {
     strbuf_holder out;
     const char *src = sb->buf;
     size_t root = root_length(src);
@@ -74,8 +74,7 @@ int normalize_path(strbuf *sb)
 }
 
 // Removes the last component of an absolute path, never the leading '/'.
-static void drop_last_component(strbuf *sb)
-{
+static void drop_last_component(strbuf *sb) {
     size_t len = sb->len;
     while (len > 1 && sb->buf[len - 1] != '/')
         len--;
@@ -86,8 +85,7 @@ static void drop_last_component(strbuf *sb)
 
 static constexpr int max_link_steps = 33;
 
-int resolve_real_path(strbuf *resolved, const char *path)
-{
+int resolve_real_path(strbuf *resolved, const char *path) {
     strbuf_holder remaining, link;
     int links = 0;
     strbuf_setlen(resolved, 0);

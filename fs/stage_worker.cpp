@@ -4,8 +4,7 @@
 
 stage_worker::stage_worker() : thread_([this] { run(); }) {}
 
-stage_worker::~stage_worker()
-{
+stage_worker::~stage_worker() {
     {
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [this] { return !busy_; });
@@ -15,8 +14,7 @@ stage_worker::~stage_worker()
     thread_.join();
 }
 
-void stage_worker::submit(std::function<int()> task)
-{
+void stage_worker::submit(std::function<int()> task) {
     {
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [this] { return !busy_; });
@@ -26,8 +24,7 @@ void stage_worker::submit(std::function<int()> task)
     cv_.notify_all();
 }
 
-int stage_worker::wait()
-{
+int stage_worker::wait() {
     std::unique_lock<std::mutex> lock(m_);
     cv_.wait(lock, [this] { return !busy_; });
     if (error_) {
@@ -37,8 +34,7 @@ int stage_worker::wait()
     return 0;
 }
 
-void stage_worker::run()
-{
+void stage_worker::run() {
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
         cv_.wait(lock, [this] { return busy_ || stop_; });

@@ -23,7 +23,9 @@ struct strbuf {
     char *buf = strbuf_slopbuf;
 };
 
-inline size_t alloc_nr(size_t x) { return (x + 16) * 3 / 2; }
+inline size_t alloc_nr(size_t x) {
+    return (x + 16) * 3 / 2;
+}
 
 void strbuf_init(strbuf *sb, size_t hint);
 void strbuf_reserve(strbuf *sb, size_t extra);

@@ -12,24 +12,21 @@
 
 vault_state vault;
 
-std::string vault_file(std::string_view name)
-{
+std::string vault_file(std::string_view name) {
     std::string p = vault.dir;
     p += '/';
     p += name;
     return p;
 }
 
-int require_mounted()
-{
+int require_mounted() {
     if (vault.mounted)
         return 0;
     errno = EBADF;
     return -1;
 }
 
-static int hex_value(char c)
-{
+static int hex_value(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -39,13 +36,11 @@ static int hex_value(char c)
     return -1;
 }
 
-static bool ends_with(std::string_view s, std::string_view suffix)
-{
+static bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-void derive_key(std::string_view path, uint8_t key[32], uint8_t iv[16])
-{
+void derive_key(std::string_view path, uint8_t key[32], uint8_t iv[16]) {
     std::string_view rel = path;
     if (rel.size() > vault.dir.size() && rel.substr(0, vault.dir.size()) == vault.dir &&
         rel[vault.dir.size()] == '/')
@@ -83,8 +78,7 @@ void derive_key(std::string_view path, uint8_t key[32], uint8_t iv[16])
     memcpy(iv + 8, id + 12, 8);
 }
 
-int cipher_for(aes_cbc *c, std::string_view path, bool encrypt)
-{
+int cipher_for(aes_cbc *c, std::string_view path, bool encrypt) {
     uint8_t key[32], iv[16];
     derive_key(path, key, iv);
     int r = c->init(key, iv, encrypt);
@@ -92,8 +86,7 @@ int cipher_for(aes_cbc *c, std::string_view path, bool encrypt)
     return r;
 }
 
-extern "C" int fs_mount(const char *drive_root)
-{
+extern "C" int fs_mount(const char *drive_root) {
     if (vault.mounted) {
         errno = EEXIST;
         return -1;
@@ -124,8 +117,7 @@ extern "C" int fs_mount(const char *drive_root)
     }
 }
 
-extern "C" int fs_umount(void)
-{
+extern "C" int fs_umount(void) {
     if (require_mounted() < 0)
         return -1;
     // Batched changes reach the drive now; the vault is detached either way.

@@ -21,7 +21,7 @@ constexpr const char *vault_dir_name = FS_VAULT_DIR_NAME;
 
 struct vault_state {
     bool mounted = false;
-    std::string dir;                     // absolute path of the vault directory
+    std::string dir;                    // absolute path of the vault directory
     std::string index_name = "index";   // the vault root index
     std::string config_name = "config"; // the configuration file
     uint8_t login_digest[sha1_size] = {};
@@ -34,7 +34,9 @@ extern vault_state vault;
 
 // "<vault dir>/<name>".
 std::string vault_file(std::string_view name);
-inline std::string vault_root_index_path() { return vault_file(vault.index_name); }
+inline std::string vault_root_index_path() {
+    return vault_file(vault.index_name);
+}
 
 // Key and IV for the encrypted file at host path `path` inside the vault.
 void derive_key(std::string_view path, uint8_t key[32], uint8_t iv[16]);

@@ -23,8 +23,7 @@ constexpr int all_flags = FS_LOCK_SHARED | FS_LOCK_EXCLUSIVE | FS_LOCK_WAIT | FS
 // none) while a waiting program holds the old one.
 constexpr int max_replaced = 100;
 
-int create_vault_dir()
-{
+int create_vault_dir() {
     if (host.mkdir(vault.dir.c_str(), 0777) < 0)
         return errno == EEXIST ? 0 : -1;
     // The vault directory's name must reach the drive before anything in it.
@@ -34,8 +33,7 @@ int create_vault_dir()
 
 // 1 when fd is still the directory at the vault's path, 0 when another one
 // (or nothing) is there now.
-int still_in_place(int fd)
-{
+int still_in_place(int fd) {
     struct stat held, now;
     if (host.fstat(fd, &held) < 0)
         return -1;
@@ -44,8 +42,7 @@ int still_in_place(int fd)
     return held.st_dev == now.st_dev && held.st_ino == now.st_ino;
 }
 
-void drop_lock()
-{
+void drop_lock() {
     if (vault.lock_fd >= 0)
         host.close(vault.lock_fd); // closing the last descriptor releases the lock
     vault.lock_fd = -1;
@@ -53,8 +50,7 @@ void drop_lock()
 
 } // namespace
 
-extern "C" int fs_lock(int flags)
-{
+extern "C" int fs_lock(int flags) {
     return api_call([&] {
         int kind = flags & (FS_LOCK_SHARED | FS_LOCK_EXCLUSIVE);
         if ((flags & ~all_flags) || (kind != FS_LOCK_SHARED && kind != FS_LOCK_EXCLUSIVE)) {
@@ -63,7 +59,8 @@ extern "C" int fs_lock(int flags)
         }
         if ((flags & FS_LOCK_CREATE) && create_vault_dir() < 0)
             return -1;
-        int op = (kind == FS_LOCK_EXCLUSIVE ? LOCK_EX : LOCK_SH) | (flags & FS_LOCK_WAIT ? 0 : LOCK_NB);
+        int op =
+            (kind == FS_LOCK_EXCLUSIVE ? LOCK_EX : LOCK_SH) | (flags & FS_LOCK_WAIT ? 0 : LOCK_NB);
         if (vault.lock_fd >= 0) {
             // A conversion first gives up the lock held: when it fails, none is held.
             if (host.flock(vault.lock_fd, op) < 0) {
@@ -91,8 +88,7 @@ extern "C" int fs_lock(int flags)
     });
 }
 
-extern "C" int fs_unlock(void)
-{
+extern "C" int fs_unlock(void) {
     return api_call([&] {
         drop_lock();
         return 0;

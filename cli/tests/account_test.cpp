@@ -9,8 +9,7 @@ namespace {
 
 class account_test : public cli_test {};
 
-TEST_F(account_test, init_creates_a_vault_once)
-{
+TEST_F(account_test, init_creates_a_vault_once) {
     run_result r = vl({"init", drive, "--hint", "the usual"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
@@ -22,8 +21,7 @@ TEST_F(account_test, init_creates_a_vault_once)
     EXPECT_NE(r.err.find("a vault already exists"), std::string::npos) << r.err;
 }
 
-TEST_F(account_test, init_refuses_bad_passwords_and_revealing_hints)
-{
+TEST_F(account_test, init_refuses_bad_passwords_and_revealing_hints) {
     struct {
         std::string password;
         std::vector<std::string> extra;
@@ -45,8 +43,7 @@ TEST_F(account_test, init_refuses_bad_passwords_and_revealing_hints)
 }
 
 // Every source of a password unlocks the vault; the first one given wins.
-TEST_F(account_test, password_sources)
-{
+TEST_F(account_test, password_sources) {
     init_vault();
     write_file(at("pw.txt"), std::string(password) + "\r\n");
     write_file(at("wrong.txt"), "not the password\n");
@@ -78,8 +75,7 @@ TEST_F(account_test, password_sources)
     }
 }
 
-TEST_F(account_test, no_vault_and_wrong_password_exit_3)
-{
+TEST_F(account_test, no_vault_and_wrong_password_exit_3) {
     struct {
         const char *name;
         std::string drive;
@@ -92,14 +88,14 @@ TEST_F(account_test, no_vault_and_wrong_password_exit_3)
     };
     init_vault();
     for (const auto &c : cases) {
-        run_result r = run_vaultline({"ls", c.drive}, with_env({{"VAULTLINE_PASSWORD", c.password}}));
+        run_result r =
+            run_vaultline({"ls", c.drive}, with_env({{"VAULTLINE_PASSWORD", c.password}}));
         EXPECT_EQ(r.exit_code, 3) << c.name;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
     }
 }
 
-TEST_F(account_test, passwd_changes_the_password_and_keeps_the_files)
-{
+TEST_F(account_test, passwd_changes_the_password_and_keeps_the_files) {
     init_vault();
     write_file(at("keep.txt"), "kept across the change");
     ASSERT_EQ(vl({"add", drive, at("keep.txt")}).exit_code, 0);
@@ -115,8 +111,7 @@ TEST_F(account_test, passwd_changes_the_password_and_keeps_the_files)
     EXPECT_EQ(vl({"hint", drive}).out, "new hint\n");
 }
 
-TEST_F(account_test, passwd_refusals_change_nothing)
-{
+TEST_F(account_test, passwd_refusals_change_nothing) {
     init_vault();
     write_file(at("new.txt"), "brand new pw\n");
     struct {
@@ -126,7 +121,9 @@ TEST_F(account_test, passwd_refusals_change_nothing)
         int exit_code;
     } cases[] = {
         {"wrong old password",
-         {{{"VAULTLINE_PASSWORD", "not-it-at-all"}, {"VAULTLINE_NEW_PASSWORD", "brand new pw"}}, "", ""},
+         {{{"VAULTLINE_PASSWORD", "not-it-at-all"}, {"VAULTLINE_NEW_PASSWORD", "brand new pw"}},
+          "",
+          ""},
          {},
          3},
         {"new too short",
@@ -134,8 +131,10 @@ TEST_F(account_test, passwd_refusals_change_nothing)
          {},
          1},
         {"no new password", {{{"VAULTLINE_PASSWORD", password}}, "", ""}, {}, 2},
-        {"no second line on standard input", {{}, std::string(password) + "\n", ""},
-         {"--password-stdin"}, 1},
+        {"no second line on standard input",
+         {{}, std::string(password) + "\n", ""},
+         {"--password-stdin"},
+         1},
         {"hint too long",
          {{{"VAULTLINE_PASSWORD", password}, {"VAULTLINE_NEW_PASSWORD", "brand new pw"}}, "", ""},
          {"--hint", "ünïcödé counts characters, not 33"},
@@ -165,8 +164,7 @@ TEST_F(account_test, passwd_refusals_change_nothing)
 
 // A leftover lock file of the configuration would let the password change
 // and keep the old hint: passwd checks first and changes nothing.
-TEST_F(account_test, passwd_with_a_leftover_config_lock_changes_nothing)
-{
+TEST_F(account_test, passwd_with_a_leftover_config_lock_changes_nothing) {
     ASSERT_EQ(vl({"init", drive, "--hint", "old hint"}).exit_code, 0);
     std::string lock = vault_dir() + "/config.lock";
     write_file(lock, "");
@@ -182,8 +180,7 @@ TEST_F(account_test, passwd_with_a_leftover_config_lock_changes_nothing)
 
 // Damage to the root index is not a wrong password: where the bytes show it,
 // the tool says the root index is damaged (exit 1).
-TEST_F(account_test, damaged_root_index_is_not_a_wrong_password)
-{
+TEST_F(account_test, damaged_root_index_is_not_a_wrong_password) {
     init_vault();
     write_file(at("doc.txt"), "x");
     ASSERT_EQ(vl({"add", drive, at("doc.txt")}).exit_code, 0);
@@ -213,8 +210,7 @@ TEST_F(account_test, damaged_root_index_is_not_a_wrong_password)
     EXPECT_NE(r.err.find("wrong password"), std::string::npos) << r.err;
 }
 
-TEST_F(account_test, hint_and_config)
-{
+TEST_F(account_test, hint_and_config) {
     init_vault();
     run_result r = vl({"hint", drive});
     EXPECT_EQ(r.exit_code, 1);

@@ -19,16 +19,14 @@ namespace {
 
 class add_plan_test : public cli_test {
   protected:
-    std::string ls_tree()
-    {
+    std::string ls_tree() {
         run_result r = vl({"ls", drive, "-R"});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         return r.out;
     }
 };
 
-TEST_F(add_plan_test, names_equal_apart_from_case_are_each_reported_and_the_rest_stored)
-{
+TEST_F(add_plan_test, names_equal_apart_from_case_are_each_reported_and_the_rest_stored) {
     init_vault();
     write_file(at("src/CASE.txt"), "1");
     write_file(at("src/Case.txt"), "2");
@@ -56,8 +54,7 @@ TEST_F(add_plan_test, names_equal_apart_from_case_are_each_reported_and_the_rest
     EXPECT_EQ(vl({"cat", drive, "src/case.txt"}).out, "1") << "the first name kept its content";
 }
 
-TEST_F(add_plan_test, links_named_on_the_command_line_are_followed_and_links_inside_are_not)
-{
+TEST_F(add_plan_test, links_named_on_the_command_line_are_followed_and_links_inside_are_not) {
     init_vault();
     write_file(at("real/file.txt"), "file");
     write_file(at("real/dir/inner.txt"), "inner");
@@ -74,14 +71,14 @@ TEST_F(add_plan_test, links_named_on_the_command_line_are_followed_and_links_ins
     EXPECT_EQ(vl({"cat", drive, "file-link"}).out, "file");
 }
 
-TEST_F(add_plan_test, source_dot_adds_the_contents_and_a_missing_target_is_made)
-{
+TEST_F(add_plan_test, source_dot_adds_the_contents_and_a_missing_target_is_made) {
     init_vault();
     write_file(at("src/a.txt"), "a");
     write_file(at("src/sub/b.txt"), "b");
     run_result r = vl({"add", drive, at("src") + "/.", "--to", "new/deeper"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(ls_tree(), "new/\nnew/deeper/\nnew/deeper/a.txt\nnew/deeper/sub/\nnew/deeper/sub/b.txt\n");
+    EXPECT_EQ(ls_tree(),
+              "new/\nnew/deeper/\nnew/deeper/a.txt\nnew/deeper/sub/\nnew/deeper/sub/b.txt\n");
 
     r = vl({"add", drive, at("src/a.txt"), "--to", "new/deeper/a.txt"});
     EXPECT_EQ(r.exit_code, 1);
@@ -92,8 +89,7 @@ TEST_F(add_plan_test, source_dot_adds_the_contents_and_a_missing_target_is_made)
 
 // A tree one level deeper than the tool goes: add stores what ls and get
 // read back, reports the rest, and the three agree.
-TEST_F(add_plan_test, add_ls_and_get_agree_on_the_deepest_level)
-{
+TEST_F(add_plan_test, add_ls_and_get_agree_on_the_deepest_level) {
     init_vault();
     std::string deep = "src";
     for (int i = 1; i < 256; i++)
@@ -103,7 +99,8 @@ TEST_F(add_plan_test, add_ls_and_get_agree_on_the_deepest_level)
 
     run_result add = vl({"add", drive, at("src")});
     EXPECT_EQ(add.exit_code, 1);
-    EXPECT_NE(add.err.find("/d: what it holds lies deeper than 256 folder levels"), std::string::npos)
+    EXPECT_NE(add.err.find("/d: what it holds lies deeper than 256 folder levels"),
+              std::string::npos)
         << add.err;
     run_result ls = vl({"ls", drive, "-R"});
     EXPECT_EQ(ls.exit_code, 0) << ls.err;
@@ -116,8 +113,7 @@ TEST_F(add_plan_test, add_ls_and_get_agree_on_the_deepest_level)
     EXPECT_FALSE(exists(at("out/" + deep + "/last.txt")));
 }
 
-TEST_F(add_plan_test, a_file_that_reports_size_zero_is_stored_with_what_it_holds)
-{
+TEST_F(add_plan_test, a_file_that_reports_size_zero_is_stored_with_what_it_holds) {
     const char *unsized = "/proc/version"; // size 0, content that does not change
     if (!exists(unsized))
         GTEST_SKIP() << unsized << " is not there";
@@ -131,8 +127,7 @@ TEST_F(add_plan_test, a_file_that_reports_size_zero_is_stored_with_what_it_holds
 
 // The files of an add are recorded in the vault at the end: when that
 // fails, the add fails too, though every file was written.
-TEST_F(add_plan_test, a_failed_final_recording_fails_the_add)
-{
+TEST_F(add_plan_test, a_failed_final_recording_fails_the_add) {
     init_vault();
     write_file(at("f.txt"), "f");
     fsys::create_directories(vault_dir() + "/index.tmp/in-the-way"); // the root index's next copy
@@ -147,8 +142,7 @@ TEST_F(add_plan_test, a_failed_final_recording_fails_the_add)
 // A file that changes between being measured and being read, in process:
 // it grew (the size it had is stored, with a warning) or shrank (nothing is
 // stored: the entry would claim bytes it lacks).
-TEST_F(add_plan_test, a_file_that_changes_while_read_is_warned_about_and_never_stored_wrong)
-{
+TEST_F(add_plan_test, a_file_that_changes_while_read_is_warned_about_and_never_stored_wrong) {
     init_vault();
     ASSERT_EQ(fs_mount(drive.c_str()), 0);
     ASSERT_GE(fs_login(password), 0);

@@ -37,8 +37,7 @@ const parse_case cases[] = {
     {{"--to", "a", "--to", "b"}, false, {}, {}, {}, "--to is given twice"},
 };
 
-TEST(args, parses_the_table)
-{
+TEST(args, parses_the_table) {
     for (const parse_case &c : cases) {
         parsed_args out;
         std::string error;

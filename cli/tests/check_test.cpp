@@ -13,8 +13,7 @@ class check_test : public cli_test {
   protected:
     // A vault that holds either one file or one empty folder, so that its
     // single object is that file's data or that folder's index.
-    std::string only_object(bool folder)
-    {
+    std::string only_object(bool folder) {
         init_vault();
         if (folder) {
             EXPECT_EQ(vl({"mkdir", drive, "folder"}).exit_code, 0);
@@ -28,8 +27,7 @@ class check_test : public cli_test {
     }
 };
 
-void flip_byte(const std::string &path, std::streamoff offset)
-{
+void flip_byte(const std::string &path, std::streamoff offset) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekg(offset);
     char c;
@@ -38,8 +36,7 @@ void flip_byte(const std::string &path, std::streamoff offset)
     f.put(static_cast<char>(c ^ 0x40));
 }
 
-TEST_F(check_test, a_sound_vault_passes_quietly)
-{
+TEST_F(check_test, a_sound_vault_passes_quietly) {
     init_vault();
     write_file(at("src/a.txt"), "a");
     write_file(at("src/sub/b.txt"), std::string(3 << 20, 'b'));
@@ -69,17 +66,19 @@ const damage_case damage_cases[] = {
      [](check_test &, const std::string &obj) { fsys::resize_file(obj, fsys::file_size(obj) / 2); },
      "folder/: the folder's index does not decrypt or fails its checksum"},
     {"flipped byte in a folder index", true,
-     [](check_test &, const std::string &obj) { flip_byte(obj, 3); }, "folder/: the folder's index"},
+     [](check_test &, const std::string &obj) { flip_byte(obj, 3); },
+     "folder/: the folder's index"},
     {"missing folder index", true, [](check_test &, const std::string &obj) { fsys::remove(obj); },
      "folder/: the folder's index is missing"},
 };
 
-void PrintTo(const damage_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const damage_case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class damage_test : public check_test, public ::testing::WithParamInterface<damage_case> {};
 
-TEST_P(damage_test, is_found_and_named)
-{
+TEST_P(damage_test, is_found_and_named) {
     const damage_case &c = GetParam();
     std::string object = only_object(c.folder);
     ASSERT_FALSE(object.empty());
@@ -88,7 +87,8 @@ TEST_P(damage_test, is_found_and_named)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the vault has problems"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("--clean"), std::string::npos) << "no clean-up advice on damage: " << r.err;
+    EXPECT_EQ(r.err.find("--clean"), std::string::npos)
+        << "no clean-up advice on damage: " << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(kinds, damage_test, ::testing::ValuesIn(damage_cases),
@@ -100,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(kinds, damage_test, ::testing::ValuesIn(damage_cases),
                              return n;
                          });
 
-TEST_F(check_test, damaged_file_is_refused_by_cat_and_get)
-{
+TEST_F(check_test, damaged_file_is_refused_by_cat_and_get) {
     std::string object = only_object(false);
     flip_byte(object, fsys::file_size(object) / 2);
     run_result r = vl({"cat", drive, "doc.txt"});
@@ -113,16 +112,17 @@ TEST_F(check_test, damaged_file_is_refused_by_cat_and_get)
     EXPECT_TRUE(fsys::is_empty(at("out"))) << "no partial file is left";
 }
 
-TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned)
-{
+TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned) {
     std::string object = only_object(false);
     write_file(vault_dir() + "/config.lock", "");
-    std::string stray = object.substr(0, object.size() - 4) + (object.back() == '0' ? "1111" : "0000");
+    std::string stray =
+        object.substr(0, object.size() - 4) + (object.back() == '0' ? "1111" : "0000");
     fsys::copy_file(object, stray);
 
     run_result r = vl({"check", drive});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("config.lock: left over by an interrupted write"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("config.lock: left over by an interrupted write"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("1 unused object"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("no entry names this object"), std::string::npos)
         << "unused objects are counted, not listed: " << r.err;
@@ -142,13 +142,13 @@ TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned)
 // An add cut off by a kill leaves its mark in the configuration: the next
 // command that changes the vault mentions the leftovers once per command,
 // until check --clean has removed them. A finished add leaves no mark.
-TEST_F(check_test, an_interrupted_add_is_mentioned_by_the_next_writer)
-{
+TEST_F(check_test, an_interrupted_add_is_mentioned_by_the_next_writer) {
     only_object(false);
     EXPECT_EQ(vl({"config", drive, "get", "vaultline.unfinished"}).exit_code, 1) << "add finished";
     ASSERT_EQ(vl({"config", drive, "set", "vaultline.unfinished", "add"}).exit_code, 0);
     const std::string mention = "an earlier 'vaultline add' was cut off and may have left unused "
-                                "data: 'vaultline check " + drive + " --clean' removes it";
+                                "data: 'vaultline check " +
+                                drive + " --clean' removes it";
     run_result r = vl({"mkdir", drive, "made"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find(mention), std::string::npos) << r.err;
@@ -163,8 +163,7 @@ TEST_F(check_test, an_interrupted_add_is_mentioned_by_the_next_writer)
 
 // A folder whose index is lost is damage: ls says so instead of showing it
 // empty, check names it, and --clean keeps its files' data.
-TEST_F(check_test, lost_folder_index_is_named_and_nothing_is_cleaned)
-{
+TEST_F(check_test, lost_folder_index_is_named_and_nothing_is_cleaned) {
     std::string index = only_object(true);
     write_file(at("inside.txt"), "in the folder");
     ASSERT_EQ(vl({"add", drive, at("inside.txt"), "--to", "folder"}).exit_code, 0);

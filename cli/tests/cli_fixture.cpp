@@ -7,8 +7,7 @@
 
 namespace fsys = std::filesystem;
 
-void cli_test::SetUp()
-{
+void cli_test::SetUp() {
     std::string tmpl = (fsys::temp_directory_path() / "vaultline-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root = tmpl;
@@ -16,48 +15,41 @@ void cli_test::SetUp()
     fsys::create_directory(drive);
 }
 
-void cli_test::TearDown()
-{
+void cli_test::TearDown() {
     std::error_code ec;
     fsys::permissions(root, fsys::perms::owner_all, fsys::perm_options::add, ec);
     fsys::remove_all(root, ec);
 }
 
-run_result cli_test::vl(const std::vector<std::string> &args, run_options opt)
-{
+run_result cli_test::vl(const std::vector<std::string> &args, run_options opt) {
     opt.env.emplace("VAULTLINE_PASSWORD", password);
     return run_vaultline(args, opt);
 }
 
-void cli_test::init_vault()
-{
+void cli_test::init_vault() {
     run_result r = vl({"init", drive});
     ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 
-void cli_test::write_file(const std::string &path, const std::string &content)
-{
+void cli_test::write_file(const std::string &path, const std::string &content) {
     fsys::create_directories(fsys::path(path).parent_path());
     std::ofstream f(path, std::ios::binary);
     f << content;
 }
 
-std::string cli_test::read_file(const std::string &path)
-{
+std::string cli_test::read_file(const std::string &path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
 }
 
-bool cli_test::exists(const std::string &path)
-{
+bool cli_test::exists(const std::string &path) {
     std::error_code ec;
     return fsys::exists(fsys::symlink_status(path, ec));
 }
 
-std::vector<std::string> cli_test::object_files() const
-{
+std::vector<std::string> cli_test::object_files() const {
     std::vector<std::string> out;
     for (const auto &fan : fsys::directory_iterator(vault_dir()))
         if (fan.is_directory() && fan.path().filename().string().size() == 2)
@@ -66,8 +58,7 @@ std::vector<std::string> cli_test::object_files() const
     return out;
 }
 
-std::map<std::string, std::string> tree_of(const std::string &folder)
-{
+std::map<std::string, std::string> tree_of(const std::string &folder) {
     std::map<std::string, std::string> out;
     for (const auto &e : fsys::recursive_directory_iterator(folder)) {
         std::string rel = fsys::relative(e.path(), folder).string();

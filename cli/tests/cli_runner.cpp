@@ -12,16 +12,14 @@
 
 namespace {
 
-std::vector<std::string> child_environment(const run_options &opt)
-{
+std::vector<std::string> child_environment(const run_options &opt) {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "TZ=UTC"};
     for (const auto &[k, v] : opt.env)
         env.push_back(k + "=" + v);
     return env;
 }
 
-[[noreturn]] void exec_vaultline(const std::vector<std::string> &args, const run_options &opt)
-{
+[[noreturn]] void exec_vaultline(const std::vector<std::string> &args, const run_options &opt) {
     if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) < 0)
         _exit(127);
     std::vector<std::string> env = child_environment(opt);
@@ -37,8 +35,7 @@ std::vector<std::string> child_environment(const run_options &opt)
     _exit(127);
 }
 
-int wait_exit(pid_t pid)
-{
+int wait_exit(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -46,8 +43,7 @@ int wait_exit(pid_t pid)
 }
 
 // Moves bytes between the parent's ends of the pipes until both outputs close.
-void pump(int in_fd, const std::string &input, int out_fd, int err_fd, run_result &r)
-{
+void pump(int in_fd, const std::string &input, int out_fd, int err_fd, run_result &r) {
     size_t written = 0;
     if (input.empty()) {
         close(in_fd);
@@ -86,8 +82,7 @@ void pump(int in_fd, const std::string &input, int out_fd, int err_fd, run_resul
 
 } // namespace
 
-run_result run_vaultline(const std::vector<std::string> &args, const run_options &opt)
-{
+run_result run_vaultline(const std::vector<std::string> &args, const run_options &opt) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) < 0 || pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
         abort();
@@ -110,8 +105,7 @@ run_result run_vaultline(const std::vector<std::string> &args, const run_options
 
 run_result run_on_terminal(const std::vector<std::string> &args,
                            const std::vector<std::pair<std::string, std::string>> &answers,
-                           const run_options &opt)
-{
+                           const run_options &opt) {
     int master;
     struct winsize ws = {};
     ws.ws_col = 100;
@@ -131,7 +125,8 @@ run_result run_on_terminal(const std::vector<std::string> &args,
         if (n <= 0) // EIO once the child has closed the terminal
             break;
         r.out.append(buf, static_cast<size_t>(n));
-        if (next < answers.size() && r.out.find(answers[next].first, searched) != std::string::npos) {
+        if (next < answers.size() &&
+            r.out.find(answers[next].first, searched) != std::string::npos) {
             searched = r.out.size();
             std::string line = answers[next++].second + "\n";
             if (write(master, line.data(), line.size()) < 0)

@@ -15,12 +15,11 @@ struct run_result {
 
 struct run_options {
     std::map<std::string, std::string> env; // added to a clean environment
-    std::string input;                       // standard input (closed after it)
-    std::string cwd;                         // empty: the test's own
+    std::string input;                      // standard input (closed after it)
+    std::string cwd;                        // empty: the test's own
 };
 
-inline run_options with_env(std::map<std::string, std::string> env, std::string input = "")
-{
+inline run_options with_env(std::map<std::string, std::string> env, std::string input = "") {
     run_options o;
     o.env = std::move(env);
     o.input = std::move(input);

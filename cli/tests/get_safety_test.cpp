@@ -19,23 +19,20 @@ namespace {
 class get_safety_test : public cli_test {
   protected:
     // src/{a.txt, sub/b.txt} in the vault.
-    void make_vault()
-    {
+    void make_vault() {
         init_vault();
         write_file(at("src/a.txt"), "a");
         write_file(at("src/sub/b.txt"), "b");
         run_result r = vl({"add", drive, at("src")});
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
-    static unsigned mode_of(const std::string &path)
-    {
+    static unsigned mode_of(const std::string &path) {
         struct stat st;
         return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
 };
 
-TEST_F(get_safety_test, saved_files_are_for_the_owner_only_unless_asked)
-{
+TEST_F(get_safety_test, saved_files_are_for_the_owner_only_unless_asked) {
     make_vault();
     mode_t old = umask(022);
     struct {
@@ -56,8 +53,7 @@ TEST_F(get_safety_test, saved_files_are_for_the_owner_only_unless_asked)
     umask(old);
 }
 
-TEST_F(get_safety_test, leftovers_of_a_killed_get_go_when_their_process_is_gone)
-{
+TEST_F(get_safety_test, leftovers_of_a_killed_get_go_when_their_process_is_gone) {
     make_vault();
     pid_t gone = fork();
     if (gone == 0)
@@ -77,8 +73,7 @@ TEST_F(get_safety_test, leftovers_of_a_killed_get_go_when_their_process_is_gone)
     }
 }
 
-TEST_F(get_safety_test, each_hostile_entry_is_skipped_with_its_own_message)
-{
+TEST_F(get_safety_test, each_hostile_entry_is_skipped_with_its_own_message) {
     make_vault();
     add_raw_entries(drive, password,
                     {
@@ -107,13 +102,12 @@ TEST_F(get_safety_test, each_hostile_entry_is_skipped_with_its_own_message)
     EXPECT_EQ(cat.out, "");
     EXPECT_NE(cat.err.find("src/same.txt: another entry of its folder"), std::string::npos)
         << cat.err;
-    EXPECT_EQ(tree_of(at("out")), (std::map<std::string, std::string>{
-                                      {"src/", ""}, {"src/a.txt", "a"}, {"src/sub/", ""},
-                                      {"src/sub/b.txt", "b"}}));
+    EXPECT_EQ(tree_of(at("out")),
+              (std::map<std::string, std::string>{
+                  {"src/", ""}, {"src/a.txt", "a"}, {"src/sub/", ""}, {"src/sub/b.txt", "b"}}));
 }
 
-TEST_F(get_safety_test, a_folder_loop_is_found_before_anything_below_it_is_written)
-{
+TEST_F(get_safety_test, a_folder_loop_is_found_before_anything_below_it_is_written) {
     make_vault();
     add_raw_entries(drive, password,
                     {{"src/sub", "loop", true, "src"}, {"", "twin", true, "src/sub"}});
@@ -126,13 +120,12 @@ TEST_F(get_safety_test, a_folder_loop_is_found_before_anything_below_it_is_writt
         EXPECT_NE(r.err.find("src/sub/loop: " + std::string(loop)), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("twin: " + std::string(loop)), std::string::npos) << r.err;
     }
-    EXPECT_EQ(tree_of(at("out")), (std::map<std::string, std::string>{
-                                      {"src/", ""}, {"src/a.txt", "a"}, {"src/sub/", ""},
-                                      {"src/sub/b.txt", "b"}}));
+    EXPECT_EQ(tree_of(at("out")),
+              (std::map<std::string, std::string>{
+                  {"src/", ""}, {"src/a.txt", "a"}, {"src/sub/", ""}, {"src/sub/b.txt", "b"}}));
 }
 
-TEST_F(get_safety_test, get_and_check_agree_on_an_object_longer_than_its_entry)
-{
+TEST_F(get_safety_test, get_and_check_agree_on_an_object_longer_than_its_entry) {
     make_vault();
     set_entry_size(drive, password, "src/a.txt", 0);
     run_result check = vl({"check", drive});
@@ -145,8 +138,7 @@ TEST_F(get_safety_test, get_and_check_agree_on_an_object_longer_than_its_entry)
     EXPECT_TRUE(fsys::is_empty(at("out")));
 }
 
-TEST_F(get_safety_test, names_print_one_way_and_come_back_from_json)
-{
+TEST_F(get_safety_test, names_print_one_way_and_come_back_from_json) {
     init_vault();
     const std::string odd = "bad\xff name\x01.txt";
     write_file(at("src/" + odd), "odd");

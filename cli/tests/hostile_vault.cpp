@@ -13,8 +13,7 @@ namespace {
 
 // The core mounted and unlocked for the length of one edit.
 struct mounted {
-    mounted(const std::string &drive, const std::string &password)
-    {
+    mounted(const std::string &drive, const std::string &password) {
         EXPECT_EQ(fs_mount(drive.c_str()), 0);
         EXPECT_GE(fs_login(password.c_str()), 0);
     }
@@ -22,15 +21,13 @@ struct mounted {
 };
 
 // Loads the index of a vault folder into idx.
-void load(dir_index *idx, const std::string &folder)
-{
+void load(dir_index *idx, const std::string &folder) {
     ASSERT_GE(lookup_path(idx, folder.empty() ? "" : folder + "/", nullptr, nullptr), 0)
         << folder << ": " << strerror(errno);
 }
 
 // The entry of a vault path, found in its folder's index.
-const index_entry *find(dir_index *idx, const std::string &path)
-{
+const index_entry *find(dir_index *idx, const std::string &path) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -47,8 +44,7 @@ const index_entry *find(dir_index *idx, const std::string &path)
 } // namespace
 
 void add_raw_entries(const std::string &drive, const std::string &password,
-                     const std::vector<raw_entry> &entries)
-{
+                     const std::vector<raw_entry> &entries) {
     mounted m(drive, password);
     for (const raw_entry &r : entries) {
         uint64_t size;
@@ -75,9 +71,8 @@ void add_raw_entries(const std::string &drive, const std::string &password,
     }
 }
 
-void set_entry_size(const std::string &drive, const std::string &password,
-                    const std::string &path, uint64_t size)
-{
+void set_entry_size(const std::string &drive, const std::string &password, const std::string &path,
+                    uint64_t size) {
     mounted m(drive, password);
     dir_index idx;
     const index_entry *e = find(&idx, path);

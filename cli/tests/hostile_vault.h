@@ -23,7 +23,7 @@ void add_raw_entries(const std::string &drive, const std::string &password,
                      const std::vector<raw_entry> &entries);
 
 // Changes the size an entry claims for its file.
-void set_entry_size(const std::string &drive, const std::string &password,
-                    const std::string &path, uint64_t size);
+void set_entry_size(const std::string &drive, const std::string &password, const std::string &path,
+                    uint64_t size);
 
 #endif

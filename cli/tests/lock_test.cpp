@@ -21,8 +21,7 @@ namespace {
 // A child process that holds a lock on a folder until it is released.
 class other_program {
   public:
-    other_program(const std::string &folder, int op)
-    {
+    other_program(const std::string &folder, int op) {
         // Not inherited by the commands the test starts: they would keep
         // the release pipe open.
         int ready[2], release[2];
@@ -50,8 +49,7 @@ class other_program {
     }
     ~other_program() { release(); }
     bool locked() const { return locked_; }
-    void release()
-    {
+    void release() {
         if (release_ < 0)
             return;
         close(release_);
@@ -67,8 +65,7 @@ class other_program {
 };
 
 // Whether some process is blocked waiting for a lock on the folder.
-bool someone_waits_on(const std::string &folder)
-{
+bool someone_waits_on(const std::string &folder) {
     struct stat st;
     if (stat(folder.c_str(), &st) < 0)
         return false;
@@ -82,8 +79,7 @@ bool someone_waits_on(const std::string &folder)
 
 class lock_test : public cli_test {
   protected:
-    void make_vault()
-    {
+    void make_vault() {
         init_vault();
         write_file(at("doc.txt"), "kept as it is");
         ASSERT_EQ(vl({"add", drive, at("doc.txt")}).exit_code, 0);
@@ -99,8 +95,7 @@ class lock_test : public cli_test {
 
 const std::string in_use = "the vault is in use by another program";
 
-TEST_F(lock_test, writers_are_refused_while_another_program_reads)
-{
+TEST_F(lock_test, writers_are_refused_while_another_program_reads) {
     make_vault();
     write_file(at("new.txt"), "new");
     std::vector<std::vector<std::string>> writers = {
@@ -126,8 +121,7 @@ TEST_F(lock_test, writers_are_refused_while_another_program_reads)
     EXPECT_EQ(tree_of(drive).size(), tree_of(vault_dir()).size() + 1) << "nothing beside the vault";
 }
 
-TEST_F(lock_test, readers_share_the_vault)
-{
+TEST_F(lock_test, readers_share_the_vault) {
     make_vault();
     other_program reader(vault_dir(), LOCK_SH);
     ASSERT_TRUE(reader.locked());
@@ -156,8 +150,7 @@ TEST_F(lock_test, readers_share_the_vault)
     EXPECT_EQ(r.out, "");
 }
 
-TEST_F(lock_test, wait_waits_for_the_other_program)
-{
+TEST_F(lock_test, wait_waits_for_the_other_program) {
     make_vault();
     auto before = tree_of(vault_dir());
     other_program writer(vault_dir(), LOCK_EX);
@@ -178,8 +171,7 @@ TEST_F(lock_test, wait_waits_for_the_other_program)
 // A second init while the first is creating the vault (its folder made and
 // locked, no index yet) is refused and creates nothing; once the first is
 // done, init finds the vault and leaves it alone.
-TEST_F(lock_test, init_beside_an_init_in_progress)
-{
+TEST_F(lock_test, init_beside_an_init_in_progress) {
     fsys::create_directory(vault_dir());
     other_program first(vault_dir(), LOCK_EX);
     ASSERT_TRUE(first.locked());

@@ -7,38 +7,37 @@
 
 namespace {
 
-TEST(names, unsafe_names_from_a_vault)
-{
+TEST(names, unsafe_names_from_a_vault) {
     const std::pair<std::string, bool> cases[] = {
-        {"file.txt", true}, {"..hidden", true}, {"a b", true}, {"名前", true},
-        {"", false},        {".", false},       {"..", false}, {"a/b", false},
+        {"file.txt", true}, {"..hidden", true},
+        {"a b", true},      {"名前", true},
+        {"", false},        {".", false},
+        {"..", false},      {"a/b", false},
         {"a\\b", false},    {std::string("a\0b", 3), false},
     };
     for (const auto &[name, safe] : cases)
         EXPECT_EQ(unsafe_name_reason(name) == nullptr, safe) << testing::PrintToString(name);
 }
 
-TEST(names, names_the_vault_cannot_store)
-{
+TEST(names, names_the_vault_cannot_store) {
     EXPECT_EQ(unstorable_name_reason("plain.txt"), nullptr);
     EXPECT_NE(unstorable_name_reason("why?.txt"), nullptr);
     EXPECT_NE(unstorable_name_reason("a\\b"), nullptr);
 }
 
-TEST(names, printable_escapes_control_characters)
-{
+TEST(names, printable_escapes_control_characters) {
     EXPECT_EQ(printable("a\x1b[31mb\n\x7f"), "a\\x1b[31mb\\x0a\\x7f");
     EXPECT_EQ(printable("ü ok"), "ü ok");
 }
 
 // Every byte that is not printable text prints one way, and a vault path
 // typed back as printed names the same bytes.
-TEST(names, printed_names_come_back_as_vault_paths)
-{
+TEST(names, printed_names_come_back_as_vault_paths) {
     const std::pair<std::string, std::string> cases[] = {
         {"bad\xff.txt", "bad\\xff.txt"},
-        {"cut\xc3", "cut\\xc3"},                      // a sequence that ends too soon
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},        // a UTF-16 surrogate
+        {"cut\xc3", "cut\\xc3"},             // a sequence that ends too
+                                             // soon
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"}, // a UTF-16 surrogate
         {"back\\slash", "back\\x5cslash"},
         {"tab\there", "tab\\x09here"},
         {"名前 ü", "名前 ü"},
@@ -58,12 +57,10 @@ TEST(names, printed_names_come_back_as_vault_paths)
     EXPECT_EQ(out, "a/xZZ/b");
 }
 
-TEST(vault_paths, normalisation)
-{
+TEST(vault_paths, normalisation) {
     const std::pair<const char *, const char *> cases[] = {
-        {"", ""},           {"/", ""},         {"a", "a"},           {"/a/b/", "a/b"},
-        {"a//b", "a/b"},    {"a\\b", "a/b"},   {"./a/./b", "a/b"},   {"a/../b", "b"},
-        {"a/b/..", "a"},    {"a/..", ""},
+        {"", ""},        {"/", ""},          {"a", "a"},      {"/a/b/", "a/b"}, {"a//b", "a/b"},
+        {"a\\b", "a/b"}, {"./a/./b", "a/b"}, {"a/../b", "b"}, {"a/b/..", "a"},  {"a/..", ""},
     };
     for (const auto &[in, want] : cases) {
         std::string out;
@@ -75,8 +72,7 @@ TEST(vault_paths, normalisation)
     EXPECT_FALSE(normalize_vault_path("a/../../b", out));
 }
 
-TEST(vault_paths, folder_containment_ignores_case)
-{
+TEST(vault_paths, folder_containment_ignores_case) {
     EXPECT_TRUE(is_same_or_below("Docs", "docs"));
     EXPECT_TRUE(is_same_or_below("docs", "DOCS/sub/x"));
     EXPECT_TRUE(is_same_or_below("", "anything"));
@@ -84,15 +80,14 @@ TEST(vault_paths, folder_containment_ignores_case)
     EXPECT_FALSE(is_same_or_below("docs/sub", "docs"));
 }
 
-TEST(passwords, six_to_thirty_two_characters)
-{
+TEST(passwords, six_to_thirty_two_characters) {
     const std::pair<std::string, bool> cases[] = {
         {"12345", false},
         {"123456", true},
         {std::string(32, 'x'), true},
         {std::string(33, 'x'), false},
-        {"ééééé", false},           // 5 characters in 10 bytes
-        {"éééééé", true},           // 6 characters
+        {"ééééé", false},                                  // 5 characters in 10 bytes
+        {"éééééé", true},                                  // 6 characters
         {std::string(16, 'x') + "éééééééééééééééé", true}, // 32 characters, 48 bytes
     };
     for (const auto &[pw, ok] : cases)

@@ -1,7 +1,7 @@
 // add, get and cat end to end: a tree round trip, name conflicts, refused
 // names, a link planted in the target, and one file larger than a chunk.
-#include <fcntl.h>
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,8 +13,7 @@ namespace fsys = std::filesystem;
 
 namespace {
 
-std::string random_bytes(size_t n, unsigned seed)
-{
+std::string random_bytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     std::string s(n, '\0');
     for (char &c : s)
@@ -23,8 +22,7 @@ std::string random_bytes(size_t n, unsigned seed)
 }
 
 // Compares two files in pieces (they may be too large to hold at once).
-bool same_content(const std::string &a, const std::string &b)
-{
+bool same_content(const std::string &a, const std::string &b) {
     std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
     std::string x(1 << 20, '\0'), y(1 << 20, '\0');
     while (fa && fb) {
@@ -38,8 +36,7 @@ bool same_content(const std::string &a, const std::string &b)
 
 class transfer_test : public cli_test {
   protected:
-    void make_tree()
-    {
+    void make_tree() {
         write_file(at("src/empty.txt"), "");
         write_file(at("src/a.txt"), "hello\n");
         write_file(at("src/nested/deeper/deepest/z.bin"), random_bytes(5 << 20, 1));
@@ -48,8 +45,7 @@ class transfer_test : public cli_test {
     }
 };
 
-TEST_F(transfer_test, tree_round_trip_keeps_names_folders_and_bytes)
-{
+TEST_F(transfer_test, tree_round_trip_keeps_names_folders_and_bytes) {
     init_vault();
     make_tree();
     run_result add = vl({"add", drive, at("src")});
@@ -80,8 +76,7 @@ TEST_F(transfer_test, tree_round_trip_keeps_names_folders_and_bytes)
     }
 }
 
-TEST_F(transfer_test, get_of_the_root_saves_its_contents)
-{
+TEST_F(transfer_test, get_of_the_root_saves_its_contents) {
     init_vault();
     write_file(at("one.txt"), "1");
     write_file(at("two/three.txt"), "3");
@@ -89,16 +84,16 @@ TEST_F(transfer_test, get_of_the_root_saves_its_contents)
     fsys::create_directory(at("out"));
     run_result get = vl({"get", drive, "/", "--to", at("out")});
     ASSERT_EQ(get.exit_code, 0) << get.err;
-    EXPECT_EQ(tree_of(at("out")),
-              (std::map<std::string, std::string>{{"one.txt", "1"}, {"two/", ""}, {"two/three.txt", "3"}}));
+    EXPECT_EQ(tree_of(at("out")), (std::map<std::string, std::string>{
+                                      {"one.txt", "1"}, {"two/", ""}, {"two/three.txt", "3"}}));
 }
 
 struct conflict_case {
     const char *name;
     std::vector<std::string> flags;
     int exit_code;
-    const char *doc_after;   // content of doc.txt at the destination afterwards
-    bool other_written;      // whether the non-clashing file arrived
+    const char *doc_after; // content of doc.txt at the destination afterwards
+    bool other_written;    // whether the non-clashing file arrived
 };
 
 const conflict_case conflict_cases[] = {
@@ -108,13 +103,13 @@ const conflict_case conflict_cases[] = {
     {"both", {"--overwrite", "--skip-existing"}, 2, "old", false},
 };
 
-void PrintTo(const conflict_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const conflict_case &c, std::ostream *os) {
+    *os << c.name;
+}
 
-class conflict_test : public transfer_test, public ::testing::WithParamInterface<conflict_case> {
-};
+class conflict_test : public transfer_test, public ::testing::WithParamInterface<conflict_case> {};
 
-TEST_P(conflict_test, add_into_an_existing_name)
-{
+TEST_P(conflict_test, add_into_an_existing_name) {
     const conflict_case &c = GetParam();
     init_vault();
     write_file(at("old/doc.txt"), "old");
@@ -133,8 +128,7 @@ TEST_P(conflict_test, add_into_an_existing_name)
     }
 }
 
-TEST_P(conflict_test, get_onto_an_existing_file)
-{
+TEST_P(conflict_test, get_onto_an_existing_file) {
     const conflict_case &c = GetParam();
     init_vault();
     write_file(at("src/doc.txt"), "new");
@@ -156,8 +150,7 @@ TEST_P(conflict_test, get_onto_an_existing_file)
 INSTANTIATE_TEST_SUITE_P(policies, conflict_test, ::testing::ValuesIn(conflict_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(transfer_test, names_the_vault_cannot_hold_are_refused_and_the_rest_is_added)
-{
+TEST_F(transfer_test, names_the_vault_cannot_hold_are_refused_and_the_rest_is_added) {
     init_vault();
     write_file(at("src/what?.txt"), "q");
     write_file(at("src/back\\slash.txt"), "b");
@@ -170,8 +163,7 @@ TEST_F(transfer_test, names_the_vault_cannot_hold_are_refused_and_the_rest_is_ad
     EXPECT_EQ(vl({"ls", drive, "src"}).out, "fine.txt\n");
 }
 
-TEST_F(transfer_test, get_does_not_follow_a_link_planted_in_the_target)
-{
+TEST_F(transfer_test, get_does_not_follow_a_link_planted_in_the_target) {
     init_vault();
     write_file(at("src/secret.txt"), "data");
     ASSERT_EQ(vl({"add", drive, at("src")}).exit_code, 0);
@@ -185,8 +177,7 @@ TEST_F(transfer_test, get_does_not_follow_a_link_planted_in_the_target)
     EXPECT_TRUE(fsys::is_empty(at("elsewhere")));
 }
 
-TEST_F(transfer_test, missing_sources_and_targets_are_named)
-{
+TEST_F(transfer_test, missing_sources_and_targets_are_named) {
     init_vault();
     write_file(at("a-file"), "not a folder");
     struct {
@@ -195,8 +186,10 @@ TEST_F(transfer_test, missing_sources_and_targets_are_named)
     } cases[] = {
         {{"add", drive, at("nowhere.txt")}, "nowhere.txt: no such file or folder"},
         {{"add", drive, at("x"), "--to", "a/../.."}, "a/../..: not a valid vault path"},
-        {{"get", drive, "absent.txt", "--to", root}, "absent.txt: no such file or folder in the vault"},
-        {{"get", drive, "x", "--to", at("a-file/below")}, "a-file/below: the target must be a folder"},
+        {{"get", drive, "absent.txt", "--to", root},
+         "absent.txt: no such file or folder in the vault"},
+        {{"get", drive, "x", "--to", at("a-file/below")},
+         "a-file/below: the target must be a folder"},
         {{"cat", drive, "absent.txt"}, "absent.txt: no such file or folder in the vault"},
         {{"cat", drive, "/"}, "/: is a folder"},
     };
@@ -210,10 +203,10 @@ TEST_F(transfer_test, missing_sources_and_targets_are_named)
 
 // One file larger than a chunk (512 MiB), sparse on the computer, with
 // marks on both sides of the chunk boundary and at the end.
-TEST_F(transfer_test, file_larger_than_a_chunk_round_trips)
-{
+TEST_F(transfer_test, file_larger_than_a_chunk_round_trips) {
     constexpr off_t chunk = 536870912, size = chunk + (1 << 20);
-    const std::pair<off_t, char> marks[] = {{0, 'S'}, {chunk - 1, 'A'}, {chunk, 'B'}, {size - 1, 'E'}};
+    const std::pair<off_t, char> marks[] = {
+        {0, 'S'}, {chunk - 1, 'A'}, {chunk, 'B'}, {size - 1, 'E'}};
     init_vault();
     {
         int fd = open(at("big.bin").c_str(), O_WRONLY | O_CREAT, 0644);

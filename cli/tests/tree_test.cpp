@@ -6,8 +6,7 @@ namespace {
 class tree_test : public cli_test {
   protected:
     // docs/{a.txt, B.txt, sub/c.pdf}, top.pdf
-    void make_vault()
-    {
+    void make_vault() {
         init_vault();
         write_file(at("src/docs/a.txt"), "aaa");
         write_file(at("src/docs/B.txt"), "bb");
@@ -15,8 +14,7 @@ class tree_test : public cli_test {
         write_file(at("src/top.pdf"), "top");
         ASSERT_EQ(vl({"add", drive, at("src/docs"), at("src/top.pdf")}).exit_code, 0);
     }
-    std::string ls(const std::vector<std::string> &extra = {})
-    {
+    std::string ls(const std::vector<std::string> &extra = {}) {
         std::vector<std::string> args = {"ls", drive};
         args.insert(args.end(), extra.begin(), extra.end());
         run_result r = vl(args);
@@ -25,8 +23,7 @@ class tree_test : public cli_test {
     }
 };
 
-TEST_F(tree_test, listings)
-{
+TEST_F(tree_test, listings) {
     make_vault();
     EXPECT_EQ(ls(), "docs/\ntop.pdf\n");
     EXPECT_EQ(ls({"docs"}), "a.txt\nB.txt\nsub/\n"); // sorted without regard to case
@@ -48,8 +45,7 @@ TEST_F(tree_test, listings)
     EXPECT_EQ(ls({"docs/sub/c.pdf/..", "--json"}).substr(0, 3), "[\n ") << "a folder path";
 }
 
-TEST_F(tree_test, find_matches_names_without_regard_to_case)
-{
+TEST_F(tree_test, find_matches_names_without_regard_to_case) {
     make_vault();
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"*.PDF"}, "docs/sub/c.pdf\ntop.pdf\n"},
@@ -67,8 +63,7 @@ TEST_F(tree_test, find_matches_names_without_regard_to_case)
     }
 }
 
-TEST_F(tree_test, mkdir)
-{
+TEST_F(tree_test, mkdir) {
     init_vault();
     struct {
         std::vector<std::string> args;
@@ -94,8 +89,7 @@ TEST_F(tree_test, mkdir)
     EXPECT_EQ(ls({"-R"}), "a/\nx/\nx/y/\nx/y/z/\n");
 }
 
-TEST_F(tree_test, mv_renames_and_moves)
-{
+TEST_F(tree_test, mv_renames_and_moves) {
     make_vault();
     ASSERT_EQ(vl({"mkdir", drive, "archive"}).exit_code, 0);
     struct {
@@ -105,8 +99,8 @@ TEST_F(tree_test, mv_renames_and_moves)
         const char *message;
     } cases[] = {
         {"top.pdf", "renamed.pdf", {}, 0, ""},
-        {"renamed.pdf", "RENAMED.PDF", {}, 0, ""},       // only the case changes
-        {"RENAMED.PDF", "archive", {}, 0, ""},           // into an existing folder
+        {"renamed.pdf", "RENAMED.PDF", {}, 0, ""}, // only the case changes
+        {"RENAMED.PDF", "archive", {}, 0, ""},     // into an existing folder
         {"docs", "docs/sub/inner", {}, 1, "into itself or below itself"},
         {"docs", "DOCS/new", {}, 1, "into itself or below itself"},
         {"docs/a.txt", "docs/b.txt", {}, 1, "already exists"},
@@ -125,13 +119,13 @@ TEST_F(tree_test, mv_renames_and_moves)
         EXPECT_EQ(r.exit_code, c.exit_code) << c.from << " -> " << c.to << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
-    EXPECT_EQ(ls({"-R"}), "archive/\narchive/RENAMED.PDF\ndocs/\ndocs/b.txt\ndocs/sub/\ndocs/sub/c.pdf\n");
+    EXPECT_EQ(ls({"-R"}),
+              "archive/\narchive/RENAMED.PDF\ndocs/\ndocs/b.txt\ndocs/sub/\ndocs/sub/c.pdf\n");
     EXPECT_EQ(vl({"cat", drive, "docs/b.txt"}).out, "aaa") << "a.txt replaced b.txt";
     EXPECT_EQ(vl({"cat", drive, "archive/renamed.pdf"}).out, "top");
 }
 
-TEST_F(tree_test, rm)
-{
+TEST_F(tree_test, rm) {
     make_vault();
     struct {
         std::vector<std::string> args;

@@ -3,12 +3,11 @@
 
 namespace {
 
-const char *const commands[] = {"init", "ls",     "add",  "get",    "cat",    "mkdir",
-                                "mv",   "rm",     "find", "passwd", "hint",   "config",
+const char *const commands[] = {"init",   "ls",      "add",    "get",    "cat",  "mkdir",
+                                "mv",     "rm",      "find",   "passwd", "hint", "config",
                                 "backup", "restore", "format", "check"};
 
-TEST(usage, the_tool_help_lists_every_command_with_an_example)
-{
+TEST(usage, the_tool_help_lists_every_command_with_an_example) {
     run_result r = run_vaultline({"--help"});
     EXPECT_EQ(r.exit_code, 0);
     for (const char *c : commands)
@@ -17,8 +16,7 @@ TEST(usage, the_tool_help_lists_every_command_with_an_example)
     EXPECT_NE(r.out.find("Exit codes"), std::string::npos);
 }
 
-TEST(usage, every_command_has_help_with_an_example)
-{
+TEST(usage, every_command_has_help_with_an_example) {
     for (const char *c : commands) {
         for (const std::vector<std::string> &args :
              {std::vector<std::string>{c, "--help"}, std::vector<std::string>{"help", c}}) {
@@ -26,14 +24,14 @@ TEST(usage, every_command_has_help_with_an_example)
             EXPECT_EQ(r.exit_code, 0) << c;
             EXPECT_EQ(r.err, "") << c;
             EXPECT_EQ(r.out.rfind(std::string("Usage: vaultline ") + c + " ", 0), 0u) << r.out;
-            EXPECT_NE(r.out.find(std::string("Example:\n  vaultline ") + c + " "), std::string::npos)
+            EXPECT_NE(r.out.find(std::string("Example:\n  vaultline ") + c + " "),
+                      std::string::npos)
                 << r.out;
         }
     }
 }
 
-TEST(usage, mistakes_exit_2_with_one_line)
-{
+TEST(usage, mistakes_exit_2_with_one_line) {
     const std::vector<std::string> cases[] = {
         {},
         {"frobnicate"},

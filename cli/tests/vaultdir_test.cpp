@@ -10,15 +10,13 @@ namespace {
 
 class vaultdir_test : public cli_test {
   protected:
-    void make_vault_with(const std::string &content)
-    {
+    void make_vault_with(const std::string &content) {
         init_vault();
         write_file(at("doc.txt"), content);
         ASSERT_EQ(vl({"add", drive, at("doc.txt")}).exit_code, 0);
     }
     // Backs up into backups/ and returns the new folder's path.
-    std::string backup()
-    {
+    std::string backup() {
         fsys::create_directories(at("backups"));
         run_result r = vl({"backup", drive, at("backups")});
         EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -26,8 +24,7 @@ class vaultdir_test : public cli_test {
         return r.out.substr(0, r.out.size() - 1);
     }
     // The names next to the vault folder on the drive.
-    std::vector<std::string> drive_names()
-    {
+    std::vector<std::string> drive_names() {
         std::vector<std::string> names;
         for (const auto &e : fsys::directory_iterator(drive))
             names.push_back(e.path().filename().string());
@@ -36,8 +33,7 @@ class vaultdir_test : public cli_test {
     }
 };
 
-TEST_F(vaultdir_test, backup_then_restore_brings_the_old_state_back)
-{
+TEST_F(vaultdir_test, backup_then_restore_brings_the_old_state_back) {
     make_vault_with("first");
     std::string copy = backup();
     EXPECT_EQ(fsys::path(copy).parent_path(), fsys::path(at("backups")));
@@ -53,14 +49,12 @@ TEST_F(vaultdir_test, backup_then_restore_brings_the_old_state_back)
     EXPECT_EQ(drive_names(), std::vector<std::string>{".CorvaneVaultline"}) << "nothing left aside";
 }
 
-TEST_F(vaultdir_test, two_backups_get_two_folders)
-{
+TEST_F(vaultdir_test, two_backups_get_two_folders) {
     make_vault_with("x");
     EXPECT_NE(backup(), backup());
 }
 
-TEST_F(vaultdir_test, refused_restores_change_nothing)
-{
+TEST_F(vaultdir_test, refused_restores_change_nothing) {
     make_vault_with("current");
     std::string copy = backup();
     fsys::create_directories(at("not-a-backup"));
@@ -83,8 +77,7 @@ TEST_F(vaultdir_test, refused_restores_change_nothing)
     }
 }
 
-TEST_F(vaultdir_test, a_restore_that_fails_while_copying_keeps_the_vault)
-{
+TEST_F(vaultdir_test, a_restore_that_fails_while_copying_keeps_the_vault) {
     make_vault_with("current");
     std::string copy = backup();
     // A vault folder never holds links: the copy stops at this one.
@@ -92,14 +85,14 @@ TEST_F(vaultdir_test, a_restore_that_fails_while_copying_keeps_the_vault)
     auto before = tree_of(vault_dir());
     run_result r = vl({"restore", drive, copy, "--yes"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("zz-stray-link: is neither a file nor a folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zz-stray-link: is neither a file nor a folder"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("the vault was not changed"), std::string::npos) << r.err;
     EXPECT_EQ(tree_of(vault_dir()), before);
     EXPECT_EQ(drive_names(), std::vector<std::string>{".CorvaneVaultline"});
 }
 
-TEST_F(vaultdir_test, backup_refusals)
-{
+TEST_F(vaultdir_test, backup_refusals) {
     struct {
         const char *name;
         std::vector<std::string> args;
@@ -119,8 +112,7 @@ TEST_F(vaultdir_test, backup_refusals)
     }
 }
 
-TEST_F(vaultdir_test, format_erases_after_confirmation)
-{
+TEST_F(vaultdir_test, format_erases_after_confirmation) {
     make_vault_with("gone soon");
     run_result r = vl({"format", drive});
     EXPECT_EQ(r.exit_code, 2) << "no terminal to ask on";
@@ -136,8 +128,7 @@ TEST_F(vaultdir_test, format_erases_after_confirmation)
 
 // format proves with the password that this is the vault meant; a lost
 // password needs --forgot-password and a second answer on the terminal.
-TEST_F(vaultdir_test, format_needs_the_password_or_forgot_password)
-{
+TEST_F(vaultdir_test, format_needs_the_password_or_forgot_password) {
     make_vault_with("kept");
     auto before = tree_of(vault_dir());
     struct {
@@ -148,7 +139,10 @@ TEST_F(vaultdir_test, format_needs_the_password_or_forgot_password)
         const char *message;
     } cases[] = {
         {"wrong password", {"format", drive, "--yes"}, "not the password", 3, "wrong password"},
-        {"forgotten, no terminal", {"format", drive, "--yes", "--forgot-password"}, "", 2,
+        {"forgotten, no terminal",
+         {"format", drive, "--yes", "--forgot-password"},
+         "",
+         2,
          "second confirmation on a terminal"},
     };
     for (const auto &c : cases) {

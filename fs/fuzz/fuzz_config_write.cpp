@@ -19,8 +19,7 @@ struct request {
     std::string_view old_file;
 };
 
-request split_input(const uint8_t *data, size_t size)
-{
+request split_input(const uint8_t *data, size_t size) {
     request r;
     std::string_view in(reinterpret_cast<const char *>(data), size);
     if (!in.empty()) {
@@ -43,8 +42,7 @@ request split_input(const uint8_t *data, size_t size)
 
 // What fs_config_set must answer for a key before it looks at the file:
 // 2 no section or no name, 1 an invalid character, 0 a valid key.
-int key_verdict(const std::string &key)
-{
+int key_verdict(const std::string &key) {
     size_t first = key.find('.'), last = key.rfind('.');
     if (last == std::string::npos || key[0] == '.' || last + 1 == key.size())
         return 2;
@@ -59,8 +57,7 @@ int key_verdict(const std::string &key)
 
 // The key as fs_config_get wants it: section and name lower-cased, the
 // subsection between the first and the last dot as it is.
-std::string canonical(const std::string &key)
-{
+std::string canonical(const std::string &key) {
     std::string c = key;
     size_t first = c.find('.'), last = c.rfind('.');
     for (size_t i = 0; i < c.size(); i++)
@@ -72,8 +69,7 @@ std::string canonical(const std::string &key)
 // Whether the reader takes in the whole old file: a section appended after
 // it is read. Otherwise the writer, which keeps what it did not understand,
 // may put the new line where the reader never arrives.
-bool read_to_end(std::string_view old_file)
-{
+bool read_to_end(std::string_view old_file) {
     // The probe goes where the writer puts a new section: right after the
     // old text, on a line of its own (a line end is added only when the old
     // text lacks one, so a continued last line swallows it, as it would a
@@ -97,8 +93,7 @@ bool read_to_end(std::string_view old_file)
 // lone CR in a value (it reads as a blank), and a plain section header
 // matches a key's subsection without regard to case while the entries under
 // it read with a lower-cased subsection.
-bool round_trips(const request &r)
-{
+bool round_trips(const request &r) {
     if (r.value.find('\r') != std::string::npos || !read_to_end(r.old_file))
         return false;
     for (char c : r.key)
@@ -109,8 +104,7 @@ bool round_trips(const request &r)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string &dir = fuzz::scratch_vault();
     const std::string config = dir + "/config", lock = config + ".lock";
     request r = split_input(data, size);

@@ -17,16 +17,14 @@ enum : uint8_t { AS_ROOT = 1, FIX_TRAILER = 2, WALK = 4 };
 
 // Pads to whole AES blocks (at least the smallest index) and writes the
 // SHA-1 trailer, so that mutations reach the entry table.
-void fix_trailer(std::vector<uint8_t> *plain, bool root)
-{
+void fix_trailer(std::vector<uint8_t> *plain, bool root) {
     size_t min = root ? 64 : 32;
     size_t len = plain->size() < min ? min : (plain->size() + 15) & ~size_t(15);
     plain->resize(len, 0);
     sha1(plain->data(), len - sha1_size, plain->data() + len - sha1_size);
 }
 
-bool sorted_and_unique(const dir_index &idx)
-{
+bool sorted_and_unique(const dir_index &idx) {
     for (size_t i = 1; i < idx.entries.size(); i++)
         if (name_compare(idx.entries[i - 1]->name_view(), idx.entries[i]->name_view()) >= 0)
             return false;
@@ -35,8 +33,7 @@ bool sorted_and_unique(const dir_index &idx)
 
 // Lists every entry below folder, a few levels deep, and reads every file:
 // each call works or fails with an errno.
-void sweep(const std::string &folder, int depth)
-{
+void sweep(const std::string &folder, int depth) {
     errno = 0;
     fs_dir *dir = fs_opendir(folder.c_str());
     if (!dir) {
@@ -72,8 +69,7 @@ void sweep(const std::string &folder, int depth)
 
 // Installs plain as the scratch vault's root index, under a new file so
 // that no cached copy stands for it, then lists, reads and checks the vault.
-void walk_as_root(const std::vector<uint8_t> &plain, bool parsed)
-{
+void walk_as_root(const std::vector<uint8_t> &plain, bool parsed) {
     const std::string &dir = fuzz::scratch_vault();
     std::string root = dir + "/index", fresh = dir + "/index.fuzz";
     std::string sealed(plain.begin(), plain.end());
@@ -100,8 +96,7 @@ void walk_as_root(const std::vector<uint8_t> &plain, bool parsed)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
     uint8_t flags = data[0];

@@ -19,8 +19,7 @@ constexpr uint64_t file_size = fuzz::scratch_file_size;
 enum form : uint8_t { STORED = 0, ZLIB_STREAM = 1, CONTENT = 2 };
 
 // The host path of the scratch file's object.
-const std::string &object_file()
-{
+const std::string &object_file() {
     static std::string path;
     if (!path.empty())
         return path;
@@ -33,8 +32,7 @@ const std::string &object_file()
     return path;
 }
 
-std::string encrypt_padded(std::string plain, const std::string &path)
-{
+std::string encrypt_padded(std::string plain, const std::string &path) {
     plain.resize((plain.size() + 15) & ~size_t(15), '\0');
     aes_cbc cipher;
     if (cipher_for(&cipher, path, true) < 0)
@@ -44,12 +42,12 @@ std::string encrypt_padded(std::string plain, const std::string &path)
     return plain;
 }
 
-std::string compress(std::string_view content)
-{
+std::string compress(std::string_view content) {
     uLongf n = compressBound(static_cast<uLong>(content.size()));
     std::string out(n, '\0');
     compress2(reinterpret_cast<Bytef *>(out.data()), &n,
-              reinterpret_cast<const Bytef *>(content.data()), static_cast<uLong>(content.size()), 1);
+              reinterpret_cast<const Bytef *>(content.data()), static_cast<uLong>(content.size()),
+              1);
     out.resize(n);
     return out;
 }
@@ -60,8 +58,7 @@ struct check_outcome {
     int problems = 0;
 };
 
-check_outcome run_check()
-{
+check_outcome run_check() {
     check_outcome out;
     fs_check_callbacks cb{};
     cb.ctx = &out;
@@ -77,8 +74,7 @@ check_outcome run_check()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
     const std::string &path = object_file();

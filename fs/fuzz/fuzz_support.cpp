@@ -19,20 +19,22 @@ namespace {
 
 std::string drive_dir;
 
-void remove_drive()
-{
+void remove_drive() {
     fs_umount();
     std::error_code ec;
     std::filesystem::remove_all(drive_dir, ec);
 }
 
-int no_fsync(int) { return 0; }
-int no_sync_fs(const char *) { return 0; }
+int no_fsync(int) {
+    return 0;
+}
+int no_sync_fs(const char *) {
+    return 0;
+}
 
 } // namespace
 
-const std::string &scratch_vault()
-{
+const std::string &scratch_vault() {
     static std::string vault_dir;
     if (!vault_dir.empty())
         return vault_dir;
@@ -54,16 +56,14 @@ const std::string &scratch_vault()
     return vault_dir;
 }
 
-std::string scratch_file_content()
-{
+std::string scratch_file_content() {
     std::string content(scratch_file_size, '\0');
     for (size_t i = 0; i < content.size(); i++)
         content[i] = static_cast<char>('a' + i % 23);
     return content;
 }
 
-static void store(const char *path, const std::string &data)
-{
+static void store(const char *path, const std::string &data) {
     int fd = fs_open(path, FS_MODE_WRITE, data.size());
     if (fd < 0 || fs_write(fd, data.data(), static_cast<int>(data.size())) != int(data.size()) ||
         fs_close(fd) < 0) {
@@ -72,8 +72,7 @@ static void store(const char *path, const std::string &data)
     }
 }
 
-void populate_vault()
-{
+void populate_vault() {
     store(scratch_file, scratch_file_content());
     store("empty", "");
     if (fs_mkdir("Docs") < 0 || fs_mkdir("Docs/Sub") < 0) {
@@ -87,8 +86,7 @@ void populate_vault()
     fs_config_set("core.note", " spaced; value # here ");
 }
 
-void write_host_file(const std::string &path, std::string_view data)
-{
+void write_host_file(const std::string &path, std::string_view data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     if (!out.flush()) {
@@ -97,8 +95,7 @@ void write_host_file(const std::string &path, std::string_view data)
     }
 }
 
-bool read_host_file(const std::string &path, std::string *out)
-{
+bool read_host_file(const std::string &path, std::string *out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -106,10 +103,11 @@ bool read_host_file(const std::string &path, std::string *out)
     return true;
 }
 
-bool host_file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+bool host_file_exists(const std::string &path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
-void violated(const char *file, int line, const char *what)
-{
+void violated(const char *file, int line, const char *what) {
     fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, what);
     abort();
 }

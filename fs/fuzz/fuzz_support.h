@@ -54,10 +54,10 @@ bool host_file_exists(const std::string &path);
 
 } // namespace fuzz
 
-#define FUZZ_CHECK(cond)                                                                          \
-    do {                                                                                          \
-        if (!(cond))                                                                              \
-            ::fuzz::violated(__FILE__, __LINE__, #cond);                                          \
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            ::fuzz::violated(__FILE__, __LINE__, #cond);                                           \
     } while (0)
 
 #endif

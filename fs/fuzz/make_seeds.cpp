@@ -28,14 +28,12 @@ constexpr size_t max_seed = 8192;
 
 stdfs::path corpus;
 
-[[noreturn]] void die(const std::string &what)
-{
+[[noreturn]] void die(const std::string &what) {
     fprintf(stderr, "fuzz_make_seeds: %s: %s\n", what.c_str(), strerror(errno));
     exit(1);
 }
 
-std::string safe_name(std::string_view s)
-{
+std::string safe_name(std::string_view s) {
     std::string out;
     for (char c : s)
         out += (isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') ? c : '_';
@@ -43,8 +41,7 @@ std::string safe_name(std::string_view s)
 }
 
 void write_seed(const std::string &target, const std::string &name, char flags,
-                std::string_view body)
-{
+                std::string_view body) {
     stdfs::create_directories(corpus / target);
     std::string data;
     if (flags >= 0)
@@ -53,8 +50,7 @@ void write_seed(const std::string &target, const std::string &name, char flags,
     fuzz::write_host_file((corpus / target / name).string(), data);
 }
 
-std::string decrypt_file(const std::string &path)
-{
+std::string decrypt_file(const std::string &path) {
     std::string bytes;
     if (!fuzz::read_host_file(path, &bytes))
         die(path);
@@ -66,8 +62,7 @@ std::string decrypt_file(const std::string &path)
     return bytes;
 }
 
-std::string inflate_stream(const std::string &in)
-{
+std::string inflate_stream(const std::string &in) {
     z_stream z{};
     inflateInit(&z);
     std::string out;
@@ -85,9 +80,8 @@ std::string inflate_stream(const std::string &in)
     return out;
 }
 
-void dump_index(const std::string &vault_name, const std::string &folder,
-                const std::string &path, bool root)
-{
+void dump_index(const std::string &vault_name, const std::string &folder, const std::string &path,
+                bool root) {
     std::string plain = decrypt_file(path);
     std::string name = vault_name + "-" + (root ? "root" : safe_name(folder));
     // As stored (trailer checked), and with the trailer rewritten by the target.
@@ -98,8 +92,8 @@ void dump_index(const std::string &vault_name, const std::string &folder,
         write_seed("index", name + "-walk", 7, plain);
 }
 
-void dump_object(const std::string &vault_name, const std::string &file, const uint8_t id[id_size])
-{
+void dump_object(const std::string &vault_name, const std::string &file,
+                 const uint8_t id[id_size]) {
     std::string path = object_path(id);
     std::string stream = decrypt_file(path);
     std::string content = inflate_stream(stream);
@@ -111,8 +105,7 @@ void dump_object(const std::string &vault_name, const std::string &file, const u
 }
 
 // Every folder index and every file object under folder ("" the root).
-void walk(const std::string &vault_name, const std::string &folder)
-{
+void walk(const std::string &vault_name, const std::string &folder) {
     fs_dir *dir = fs_opendir(folder.c_str());
     if (!dir)
         die("list " + folder);
@@ -132,8 +125,7 @@ void walk(const std::string &vault_name, const std::string &folder)
     fs_closedir(dir);
 }
 
-void dump_vault(const std::string &vault_name, const std::string &drive, const char *password)
-{
+void dump_vault(const std::string &vault_name, const std::string &drive, const char *password) {
     if (fs_mount(drive.c_str()) != 0 || fs_login(password) < 0)
         die("open " + drive);
     dump_index(vault_name, "", vault_root_index_path(), true);
@@ -150,8 +142,7 @@ void dump_vault(const std::string &vault_name, const std::string &drive, const c
 
 // The scratch vault of the targets, so that stored objects and the ids in
 // its indexes are valid seeds as they are.
-void built_vault(const stdfs::path &drive)
-{
+void built_vault(const stdfs::path &drive) {
     if (fs_mount(drive.c_str()) != ENOENT || fs_mkfs(fuzz::scratch_password, "a hint") != 0)
         die("mkfs");
     fuzz::populate_vault();
@@ -169,20 +160,20 @@ void built_vault(const stdfs::path &drive)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: fuzz_make_seeds CORPUS_DIR FIXTURES_DIR\n");
         return 2;
     }
     corpus = argv[1];
     stdfs::path fixtures = argv[2];
-    stdfs::path tmp = stdfs::temp_directory_path() / ("vaultline-seeds-" + std::to_string(getpid()));
+    stdfs::path tmp =
+        stdfs::temp_directory_path() / ("vaultline-seeds-" + std::to_string(getpid()));
     stdfs::create_directories(tmp / "built");
     built_vault(tmp / "built");
     dump_vault("built", (tmp / "built").string(), fuzz::scratch_password);
-    for (auto [name, password] : {std::pair{"vault-basic", "correct horse"},
-                                  std::pair{"vault-quirks", "Another-Pass-2"}}) {
+    for (auto [name, password] :
+         {std::pair{"vault-basic", "correct horse"}, std::pair{"vault-quirks", "Another-Pass-2"}}) {
         stdfs::copy(fixtures / name, tmp / name, stdfs::copy_options::recursive);
         dump_vault(name, (tmp / name).string(), password);
     }

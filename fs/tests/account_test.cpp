@@ -13,16 +13,14 @@ namespace {
 using test::temp_dir;
 using test::VaultTest;
 
-std::string prompt()
-{
+std::string prompt() {
     char *p = fs_get_prompt();
     std::string s = p ? p : "(none)";
     free(p);
     return s;
 }
 
-TEST(Mount, Results)
-{
+TEST(Mount, Results) {
     temp_dir drive;
     EXPECT_EQ(fs_umount(), -1);
     EXPECT_EQ(errno, EBADF);
@@ -52,8 +50,7 @@ TEST(Mount, Results)
     EXPECT_EQ(fs_umount(), 0);
 }
 
-TEST(Account, CreateThenLogin)
-{
+TEST(Account, CreateThenLogin) {
     temp_dir drive;
     ASSERT_EQ(fs_mount(drive.str().c_str()), ENOENT);
     EXPECT_EQ(fs_mkfs(nullptr, "x"), -1);
@@ -82,8 +79,7 @@ TEST(Account, CreateThenLogin)
 
 class ChangePassword : public VaultTest {};
 
-TEST_F(ChangePassword, KeepsFilesAndRefusesTheOldPassword)
-{
+TEST_F(ChangePassword, KeepsFilesAndRefusesTheOldPassword) {
     test::write_vault_file("a.txt", "alpha");
     ASSERT_EQ(fs_mkdir("d"), 0);
     test::write_vault_file("d/b.txt", "beta");
@@ -110,8 +106,7 @@ TEST_F(ChangePassword, KeepsFilesAndRefusesTheOldPassword)
     EXPECT_EQ(prompt(), "(none)");
 }
 
-TEST_F(ChangePassword, FailedWriteIsReportedAndChangesNothing)
-{
+TEST_F(ChangePassword, FailedWriteIsReportedAndChangesNothing) {
     test::write_vault_file("a.txt", "alpha");
     {
         test::fault_injector fault(test::CALL_WRITE, 0, ENOSPC, true);
@@ -126,8 +121,7 @@ TEST_F(ChangePassword, FailedWriteIsReportedAndChangesNothing)
 
 // After a failed login, the bytes of the root index tell a damaged vault
 // from a wrong password where they can; fs_login's own result stays EACCES.
-TEST_F(ChangePassword, DiagnosisTellsDamageFromAWrongPassword)
-{
+TEST_F(ChangePassword, DiagnosisTellsDamageFromAWrongPassword) {
     for (const char *name : {"first-file-with-a-long-name", "second-file-with-a-long-name"})
         test::write_vault_file(name, "x"); // a root index of several blocks
     const auto sound = test::read_host_file(vault_dir() / "index");
@@ -140,14 +134,17 @@ TEST_F(ChangePassword, DiagnosisTellsDamageFromAWrongPassword)
     } cases[] = {
         {"sound", [](bytes &) {}, "secret-pass", FS_ROOT_SOUND},
         {"sound, wrong password", [](bytes &) {}, "not-the-pass", FS_ROOT_WRONG_PASSWORD},
-        {"flipped byte after the header", [](bytes &b) { b[40] ^= 1; }, "secret-pass", FS_ROOT_DAMAGED},
+        {"flipped byte after the header", [](bytes &b) { b[40] ^= 1; }, "secret-pass",
+         FS_ROOT_DAMAGED},
         {"flipped byte, wrong password", [](bytes &b) { b[40] ^= 1; }, "not-the-pass",
          FS_ROOT_WRONG_PASSWORD},
         {"first block zeroed", [](bytes &b) { std::fill(b.begin(), b.begin() + 16, 0); },
          "secret-pass", FS_ROOT_DAMAGED},
-        {"last block lost", [](bytes &b) { b.resize(b.size() - 16); }, "secret-pass", FS_ROOT_DAMAGED},
+        {"last block lost", [](bytes &b) { b.resize(b.size() - 16); }, "secret-pass",
+         FS_ROOT_DAMAGED},
         {"cut to 32 bytes", [](bytes &b) { b.resize(32); }, "not-the-pass", FS_ROOT_DAMAGED},
-        {"not whole blocks", [](bytes &b) { b.resize(b.size() - 3); }, "not-the-pass", FS_ROOT_DAMAGED},
+        {"not whole blocks", [](bytes &b) { b.resize(b.size() - 3); }, "not-the-pass",
+         FS_ROOT_DAMAGED},
     };
     for (const auto &c : cases) {
         bytes damaged = sound;
@@ -164,8 +161,7 @@ TEST_F(ChangePassword, DiagnosisTellsDamageFromAWrongPassword)
     test::write_host_file(vault_dir() / "index", sound);
 }
 
-TEST(Account, CreateReportsAFailedRootIndexWrite)
-{
+TEST(Account, CreateReportsAFailedRootIndexWrite) {
     temp_dir drive;
     ASSERT_EQ(fs_mount(drive.str().c_str()), ENOENT);
     {
@@ -179,8 +175,7 @@ TEST(Account, CreateReportsAFailedRootIndexWrite)
     ASSERT_EQ(fs_umount(), 0);
 }
 
-TEST(Account, EachMountLoadsItsOwnVaultsKeys)
-{
+TEST(Account, EachMountLoadsItsOwnVaultsKeys) {
     temp_dir a, b;
     for (auto *d : {&a, &b}) {
         ASSERT_EQ(fs_mount(d->str().c_str()), ENOENT);

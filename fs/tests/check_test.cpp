@@ -17,8 +17,7 @@ struct problem {
 struct check_result {
     int result;
     std::vector<problem> problems;
-    bool has(int kind, const std::string &item_part) const
-    {
+    bool has(int kind, const std::string &item_part) const {
         for (auto &p : problems)
             if (p.kind == kind && p.item.find(item_part) != std::string::npos)
                 return true;
@@ -26,8 +25,7 @@ struct check_result {
     }
 };
 
-check_result run_check(int flags = 0)
-{
+check_result run_check(int flags = 0) {
     check_result r;
     fs_check_callbacks cb{};
     cb.ctx = &r;
@@ -40,16 +38,14 @@ check_result run_check(int flags = 0)
 
 class Check : public test::VaultTest {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         VaultTest::SetUp();
         ASSERT_EQ(fs_mkdir("docs"), 0);
         test::write_vault_file("docs/a.txt", std::string(50000, 'a'));
         test::write_vault_file("b.txt", "bee");
     }
     // The host path of the first object of a vault file.
-    std::filesystem::path object_of(const std::string &vault_path)
-    {
+    std::filesystem::path object_of(const std::string &vault_path) {
         dir_index idx;
         uint8_t id[id_size];
         EXPECT_GT(lookup_path(&idx, vault_path, id, nullptr), 0);
@@ -57,15 +53,13 @@ class Check : public test::VaultTest {
     }
 };
 
-TEST_F(Check, SoundVaultHasNoProblem)
-{
+TEST_F(Check, SoundVaultHasNoProblem) {
     auto r = run_check();
     EXPECT_EQ(r.result, 0);
     EXPECT_TRUE(r.problems.empty());
 }
 
-TEST_F(Check, NamesDamagedItemsAndLeavesThemAlone)
-{
+TEST_F(Check, NamesDamagedItemsAndLeavesThemAlone) {
     auto object = object_of("b.txt");
     auto bytes = test::read_host_file(object);
     bytes[bytes.size() - 1] ^= 0x55;
@@ -87,8 +81,7 @@ TEST_F(Check, NamesDamagedItemsAndLeavesThemAlone)
     EXPECT_TRUE(std::filesystem::exists(vault_dir() / "11" / std::string(38, '1')));
 }
 
-TEST_F(Check, CleanRemovesOrphansAndLeftovers)
-{
+TEST_F(Check, CleanRemovesOrphansAndLeftovers) {
     std::filesystem::create_directories(vault_dir() / "11");
     test::write_host_file(vault_dir() / "11" / std::string(38, '1'), std::string("orphan"));
     test::write_host_file(vault_dir() / "index.tmp", std::string("partial"));
@@ -110,8 +103,7 @@ TEST_F(Check, CleanRemovesOrphansAndLeftovers)
     EXPECT_EQ(test::read_vault_file("b.txt"), "bee");
 }
 
-TEST_F(Check, MissingDataIsReported)
-{
+TEST_F(Check, MissingDataIsReported) {
     std::filesystem::remove(object_of("b.txt"));
     auto r = run_check();
     EXPECT_EQ(r.result, 1);
@@ -121,8 +113,7 @@ TEST_F(Check, MissingDataIsReported)
 // A folder whose index is gone lists as empty, but its files' data is still
 // there, unnamed: check calls it missing, and cleaning, which would delete
 // that data, is refused while anything is damaged or missing.
-TEST_F(Check, MissingFolderIndexIsDamageAndStopsCleaning)
-{
+TEST_F(Check, MissingFolderIndexIsDamageAndStopsCleaning) {
     auto data = object_of("docs/a.txt");
     std::filesystem::remove(object_of("docs"));
     EXPECT_EQ(fs_folder_index_present("docs"), 0);
@@ -138,8 +129,7 @@ TEST_F(Check, MissingFolderIndexIsDamageAndStopsCleaning)
     EXPECT_TRUE(std::filesystem::exists(data));
 }
 
-TEST_F(Check, MissingFileDataStopsCleaning)
-{
+TEST_F(Check, MissingFileDataStopsCleaning) {
     std::filesystem::create_directories(vault_dir() / "11");
     auto orphan = vault_dir() / "11" / std::string(38, '1');
     test::write_host_file(orphan, std::string("orphan"));

@@ -14,13 +14,11 @@ class Config : public test::VaultTest {
   protected:
     std::filesystem::path file() const { return vault_dir() / "config"; }
     void put(const std::string &text) { test::write_host_file(file(), text); }
-    std::string contents() const
-    {
+    std::string contents() const {
         auto b = test::read_host_file(file());
         return {b.begin(), b.end()};
     }
-    std::optional<std::string> get(const char *key)
-    {
+    std::optional<std::string> get(const char *key) {
         char *v = fs_config_get(key);
         if (!v)
             return std::nullopt;
@@ -30,8 +28,7 @@ class Config : public test::VaultTest {
     }
 };
 
-TEST_F(Config, Reading)
-{
+TEST_F(Config, Reading) {
     struct {
         const char *file;
         const char *key;
@@ -61,8 +58,7 @@ TEST_F(Config, Reading)
     EXPECT_EQ(get("core.prompt"), std::nullopt);
 }
 
-TEST_F(Config, SettingRewritesOnlyWhatItMust)
-{
+TEST_F(Config, SettingRewritesOnlyWhatItMust) {
     struct {
         const char *before; // nullptr: no file
         const char *key;
@@ -83,7 +79,8 @@ TEST_F(Config, SettingRewritesOnlyWhatItMust)
          "[core]\n\tprompt = t\\tq\\\"\\\\\\n\n"},
         {"[core]\n\tprompt = one\n\tprompt = two\n", "core.prompt", "x", 5,
          "[core]\n\tprompt = one\n\tprompt = two\n"},
-        {"[core]\n\tprompt = x\n[other]\n\tc = 3\n", "core.prompt", nullptr, 0, "[other]\n\tc = 3\n"},
+        {"[core]\n\tprompt = x\n[other]\n\tc = 3\n", "core.prompt", nullptr, 0,
+         "[other]\n\tc = 3\n"},
         {"[core]\n# why\n\tprompt = x\n", "core.prompt", nullptr, 0, "[core]\n# why\n"},
         {"[core]\n\ta = 1\n\tprompt = x\n", "core.prompt", nullptr, 0, "[core]\n\ta = 1\n"},
         {"[core]\n\ta = 1\n", "core.prompt", nullptr, 5, "[core]\n\ta = 1\n"},
@@ -105,7 +102,8 @@ TEST_F(Config, SettingRewritesOnlyWhatItMust)
         std::filesystem::remove(file());
         if (c.before)
             put(c.before);
-        EXPECT_EQ(fs_config_set(c.key, c.value), c.result) << c.key << " in " << (c.before ? c.before : "(none)");
+        EXPECT_EQ(fs_config_set(c.key, c.value), c.result)
+            << c.key << " in " << (c.before ? c.before : "(none)");
         if (c.after)
             EXPECT_EQ(contents(), c.after) << (c.before ? c.before : "(none)");
         else
@@ -114,8 +112,7 @@ TEST_F(Config, SettingRewritesOnlyWhatItMust)
     }
 }
 
-TEST_F(Config, ValuesRoundTrip)
-{
+TEST_F(Config, ValuesRoundTrip) {
     for (const char *v : {" lead", "trail ", "a # b", "semi;colon", "tab\tnew\nline", "q\"b\\s",
                           "\xE4\xB8\xAD\xE6\x96\x87"}) {
         ASSERT_EQ(fs_config_set("core.prompt", v), 0) << v;
@@ -123,8 +120,7 @@ TEST_F(Config, ValuesRoundTrip)
     }
 }
 
-TEST_F(Config, LockFileProtocol)
-{
+TEST_F(Config, LockFileProtocol) {
     put("[core]\n\tprompt = x\n");
     test::write_host_file(vault_dir() / "config.lock", std::string());
     EXPECT_EQ(fs_config_set("core.prompt", "y"), -1);

@@ -37,29 +37,25 @@ struct model {
     std::map<int, std::string> fd_dir;
     long mutations = 0, cut = -1;
     bool reached = false;
-} *m;
+} * m;
 
-bool under_root(const std::string &p)
-{
+bool under_root(const std::string &p) {
     return p.compare(0, m->root.size(), m->root) == 0;
 }
 
-long file_id(const std::string &path)
-{
+long file_id(const std::string &path) {
     auto it = m->file_at.find(path);
     if (it != m->file_at.end())
         return it->second;
     return m->file_at[path] = m->next_file++;
 }
 
-std::string read_all(const std::string &path)
-{
+std::string read_all(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void record_folder(const std::string &dir)
-{
+void record_folder(const std::string &dir) {
     auto &names = m->names[dir];
     names.clear();
     for (auto &e : stdfs::directory_iterator(dir)) {
@@ -69,8 +65,7 @@ void record_folder(const std::string &dir)
     }
 }
 
-void sync_everything()
-{
+void sync_everything() {
     record_folder(m->root);
     for (auto &e : stdfs::recursive_directory_iterator(m->root)) {
         std::string p = e.path().string();
@@ -82,8 +77,7 @@ void sync_everything()
 }
 
 // A mutating call: counted, and refused once the process is "gone".
-bool refuse()
-{
+bool refuse() {
     long n = m->mutations++;
     if (m->cut >= 0 && n >= m->cut) {
         m->reached = true;
@@ -93,8 +87,7 @@ bool refuse()
     return false;
 }
 
-int c_open(const char *p, int flags, mode_t mode)
-{
+int c_open(const char *p, int flags, mode_t mode) {
     bool writes = flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC);
     if (writes && refuse())
         return -1;
@@ -113,10 +106,11 @@ int c_open(const char *p, int flags, mode_t mode)
     return fd;
 }
 
-ssize_t c_write(int fd, const void *b, size_t n) { return refuse() ? -1 : m->real.write(fd, b, n); }
+ssize_t c_write(int fd, const void *b, size_t n) {
+    return refuse() ? -1 : m->real.write(fd, b, n);
+}
 
-int c_fsync(int fd)
-{
+int c_fsync(int fd) {
     if (refuse())
         return -1;
     int r = m->real.fsync(fd);
@@ -135,15 +129,13 @@ int c_fsync(int fd)
     return 0;
 }
 
-int c_close(int fd)
-{
+int c_close(int fd) {
     m->fd_dir.erase(fd);
     m->fd_file.erase(fd);
     return m->real.close(fd);
 }
 
-int c_rename(const char *a, const char *b)
-{
+int c_rename(const char *a, const char *b) {
     if (refuse())
         return -1;
     int r = m->real.rename(a, b);
@@ -155,8 +147,7 @@ int c_rename(const char *a, const char *b)
     return r;
 }
 
-int c_unlink(const char *p)
-{
+int c_unlink(const char *p) {
     if (refuse())
         return -1;
     int r = m->real.unlink(p);
@@ -165,13 +156,20 @@ int c_unlink(const char *p)
     return r;
 }
 
-int c_mkdir(const char *p, mode_t mode) { return refuse() ? -1 : m->real.mkdir(p, mode); }
-int c_rmdir(const char *p) { return refuse() ? -1 : m->real.rmdir(p); }
-int c_ftruncate(int fd, off_t n) { return refuse() ? -1 : m->real.ftruncate(fd, n); }
-int c_chmod(const char *p, mode_t mode) { return refuse() ? -1 : m->real.chmod(p, mode); }
+int c_mkdir(const char *p, mode_t mode) {
+    return refuse() ? -1 : m->real.mkdir(p, mode);
+}
+int c_rmdir(const char *p) {
+    return refuse() ? -1 : m->real.rmdir(p);
+}
+int c_ftruncate(int fd, off_t n) {
+    return refuse() ? -1 : m->real.ftruncate(fd, n);
+}
+int c_chmod(const char *p, mode_t mode) {
+    return refuse() ? -1 : m->real.chmod(p, mode);
+}
 
-int c_sync_fs(const char *p)
-{
+int c_sync_fs(const char *p) {
     if (refuse())
         return -1;
     int r = m->real.sync_fs(p);
@@ -186,15 +184,13 @@ std::mutex model_lock;
 
 template <auto fn> struct serialized;
 template <typename R, typename... A, R (*fn)(A...)> struct serialized<fn> {
-    static R call(A... a)
-    {
+    static R call(A... a) {
         std::lock_guard<std::mutex> lock(model_lock);
         return fn(a...);
     }
 };
 
-void rebuild(const std::string &dir)
-{
+void rebuild(const std::string &dir) {
     auto it = m->names.find(dir);
     if (it == m->names.end())
         return; // a folder whose names never reached the drive is empty
@@ -214,8 +210,7 @@ void rebuild(const std::string &dir)
 
 } // namespace
 
-crash_host::crash_host(const std::string &root)
-{
+crash_host::crash_host(const std::string &root) {
     m = new model;
     m->root = root;
     m->real = host;
@@ -228,19 +223,23 @@ crash_host::crash_host(const std::string &root)
     host.sync_fs = serialized<c_sync_fs>::call;
 }
 
-crash_host::~crash_host()
-{
+crash_host::~crash_host() {
     host = m->real;
     delete m;
     m = nullptr;
 }
 
-void crash_host::cut_at(long at) { m->cut = at; }
-long crash_host::mutations() const { return m->mutations; }
-bool crash_host::cut_reached() const { return m->reached; }
+void crash_host::cut_at(long at) {
+    m->cut = at;
+}
+long crash_host::mutations() const {
+    return m->mutations;
+}
+bool crash_host::cut_reached() const {
+    return m->reached;
+}
 
-void crash_host::power_cut()
-{
+void crash_host::power_cut() {
     for (auto &e : stdfs::directory_iterator(m->root))
         stdfs::remove_all(e.path());
     rebuild(m->root);

@@ -28,8 +28,7 @@ const char *const after_pass = "after-pass";
 constexpr uint64_t huge_size = chunk_size + 1;
 
 // Closes a file being written; the first failure's errno is the one kept.
-int finish_write(int fd, int result)
-{
+int finish_write(int fd, int result) {
     int saved = errno;
     int closed = fs_close(fd);
     if (result < 0) {
@@ -40,8 +39,7 @@ int finish_write(int fd, int result)
 }
 
 // Writes size zero bytes through a small buffer.
-int write_zeros(const char *path, uint64_t size)
-{
+int write_zeros(const char *path, uint64_t size) {
     int fd = fs_open(path, FS_MODE_WRITE, size);
     if (fd < 0)
         return -1;
@@ -56,8 +54,7 @@ int write_zeros(const char *path, uint64_t size)
 }
 
 // Absent, or exactly size zero bytes.
-bool absent_or_zeros(const char *path, uint64_t size)
-{
+bool absent_or_zeros(const char *path, uint64_t size) {
     int fd = fs_open(path, FS_MODE_READ, 0);
     if (fd < 0)
         return errno == ENOENT;
@@ -80,8 +77,7 @@ const std::pair<const char *, const char *> tree_files[] = {
 // The vault every crash starts from.
 struct base_vault {
     test::temp_dir drive;
-    base_vault()
-    {
+    base_vault() {
         EXPECT_EQ(fs_mount(drive.str().c_str()), ENOENT);
         EXPECT_EQ(fs_mkfs(before_pass, "old hint"), 0);
         EXPECT_EQ(fs_mkdir("docs"), 0);
@@ -97,8 +93,7 @@ struct base_vault {
     }
 };
 
-std::optional<std::string> try_read(const std::string &path)
-{
+std::optional<std::string> try_read(const std::string &path) {
     int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
     if (fd < 0)
         return std::nullopt;
@@ -113,8 +108,7 @@ std::optional<std::string> try_read(const std::string &path)
     return data;
 }
 
-int write_file(const char *path, const std::string &data)
-{
+int write_file(const char *path, const std::string &data) {
     int fd = fs_open(path, FS_MODE_WRITE, data.size());
     if (fd < 0)
         return -1;
@@ -136,8 +130,7 @@ struct operation {
     bool heavy = false;        // slow to repeat: fewer kinds of failure
 };
 
-bool is(const char *path, const std::optional<std::string> &want)
-{
+bool is(const char *path, const std::optional<std::string> &want) {
     return try_read(path) == want;
 }
 
@@ -145,8 +138,7 @@ const std::string old_content = "old content";
 
 // Several changes in one batch, flushed together when the batch ends; the
 // first failure's result and errno are kept.
-int batch_of_changes()
-{
+int batch_of_changes() {
     if (fs_set_batched(1) < 0)
         return -1;
     int r = write_file("docs/b.txt", "bee");
@@ -169,8 +161,7 @@ int batch_of_changes()
 
 // What `vaultline rm -r tree` and `add --overwrite` do: deletions and a
 // replacement in one batch.
-int batch_of_deletions()
-{
+int batch_of_deletions() {
     if (fs_set_batched(1) < 0)
         return -1;
     int r = 0;
@@ -192,8 +183,7 @@ int batch_of_deletions()
     return flushed;
 }
 
-std::vector<operation> operations()
-{
+std::vector<operation> operations() {
     return {
         {"store a small file", [] { return write_file("new.txt", "fresh"); },
          [] { return is("new.txt", std::nullopt) || is("new.txt", "fresh"); }},
@@ -228,7 +218,8 @@ std::vector<operation> operations()
              free(h);
              return ok;
          }},
-        {"password change", [] { return fs_chpwd(before_pass, after_pass, "new hint") < 0 ? -1 : 0; },
+        {"password change",
+         [] { return fs_chpwd(before_pass, after_pass, "new hint") < 0 ? -1 : 0; },
          [] { return true; }},
         {"mkfs", [] { return fs_mkfs(before_pass, "old hint"); }, [] { return true; }, true},
         // Each change of a batch is whole or absent; together they need not be.
@@ -254,8 +245,7 @@ std::vector<operation> operations()
 }
 
 // Problems of kinds worse than unreferenced objects or leftover files.
-int serious_problems()
-{
+int serious_problems() {
     fs_check_callbacks cb{};
     cb.problem = [](void *, int kind, const char *item, const char *detail) {
         if (kind == FS_CHECK_DAMAGED || kind == FS_CHECK_MISSING)
@@ -269,8 +259,7 @@ int serious_problems()
 // and unlocked.
 struct run_drive {
     test::temp_dir drive;
-    run_drive(const operation &op, const base_vault &base)
-    {
+    run_drive(const operation &op, const base_vault &base) {
         if (!op.from_scratch)
             stdfs::copy(base.drive.path, drive.path, stdfs::copy_options::recursive);
         EXPECT_EQ(fs_mount(drive.str().c_str()), op.from_scratch ? ENOENT : 0);
@@ -282,8 +271,7 @@ struct run_drive {
 
 // After the disturbance: the vault opens with one password, what was
 // complete before is intact, and it works again.
-void verify_after(const operation &op, const run_drive &run, const std::string &where)
-{
+void verify_after(const operation &op, const run_drive &run, const std::string &where) {
     int m = fs_mount(run.drive.str().c_str());
     if (op.from_scratch && m == ENOENT) { // no vault yet: it can still be made
         EXPECT_EQ(fs_mkfs(before_pass, nullptr), 0) << where;
@@ -315,8 +303,7 @@ struct figures {
 
 // Runs op with a crash at write point `cut`; false once the operation
 // finished before reaching it.
-bool crash_once(const operation &op, const base_vault &base, long cut, bool power, figures *fig)
-{
+bool crash_once(const operation &op, const base_vault &base, long cut, bool power, figures *fig) {
     run_drive run(op, base);
     bool reached;
     {
@@ -332,15 +319,15 @@ bool crash_once(const operation &op, const base_vault &base, long cut, bool powe
         return false;
     fig->runs++;
     fig->power_cuts += power;
-    verify_after(op, run, std::string(op.name) + (power ? ", power cut at " : ", crash at ") +
-                              std::to_string(cut));
+    verify_after(op, run,
+                 std::string(op.name) + (power ? ", power cut at " : ", crash at ") +
+                     std::to_string(cut));
     return true;
 }
 
 // Runs op with host call number n failing once with err; false once the
 // operation made fewer calls.
-bool fail_once(const operation &op, const base_vault &base, long n, int err, figures *fig)
-{
+bool fail_once(const operation &op, const base_vault &base, long n, int err, figures *fig) {
     run_drive run(op, base);
     int r;
     bool fired;
@@ -355,8 +342,8 @@ bool fail_once(const operation &op, const base_vault &base, long n, int err, fig
         return false;
     }
     fig->runs++;
-    std::string where = std::string(op.name) + ", call " + std::to_string(n) + " failing with " +
-                        strerror(err);
+    std::string where =
+        std::string(op.name) + ", call " + std::to_string(n) + " failing with " + strerror(err);
     // A failure is reported with its own errno; success only when the call
     // that failed did not matter (closing a file that was only read).
     if (r != 0) {
@@ -368,17 +355,16 @@ bool fail_once(const operation &op, const base_vault &base, long n, int err, fig
 }
 
 void print(const char *what, const operation &op, const figures &fig,
-           std::chrono::steady_clock::time_point t0)
-{
+           std::chrono::steady_clock::time_point t0) {
     std::cout << "[ figures  ] " << what << " " << op.name << ": " << fig.runs << " runs";
     if (fig.power_cuts)
         std::cout << " (" << fig.power_cuts << " with a power cut)";
-    std::cout << ", " << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
+    std::cout << ", "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
               << " s\n";
 }
 
-TEST(Crash, EveryWritePointOfEveryOperation)
-{
+TEST(Crash, EveryWritePointOfEveryOperation) {
     base_vault base;
     for (const operation &op : operations()) {
         figures fig;
@@ -395,8 +381,7 @@ TEST(Crash, EveryWritePointOfEveryOperation)
 // A crash interrupts a batch only while it is being recorded, and this one
 // changes only the root's index, which is replaced whole: afterwards the
 // drive shows all of the batch or none of it, never a folder half deleted.
-TEST(Crash, ABatchOfDeletionsIsRecordedWholeOrNotAtAll)
-{
+TEST(Crash, ABatchOfDeletionsIsRecordedWholeOrNotAtAll) {
     base_vault base;
     auto tree_whole = [] {
         for (const auto &[path, content] : tree_files)
@@ -423,8 +408,7 @@ TEST(Crash, ABatchOfDeletionsIsRecordedWholeOrNotAtAll)
     print("crashes:", op, fig, t0);
 }
 
-TEST(Crash, EveryHostCallFailingOnce)
-{
+TEST(Crash, EveryHostCallFailingOnce) {
     base_vault base;
     for (const operation &op : operations()) {
         figures fig;

@@ -40,8 +40,7 @@ struct damage_step {
 struct expected_problem {
     int kind;
     std::string item;
-    bool operator<(const expected_problem &o) const
-    {
+    bool operator<(const expected_problem &o) const {
         return std::tie(kind, item) < std::tie(o.kind, o.item);
     }
 };
@@ -50,18 +49,17 @@ struct damage_case {
     std::string name;
     std::string base;
     std::vector<damage_step> damage;
-    int login_errno = 0;                    // 0: the login succeeds
-    std::map<std::string, int> unreadable;  // vault path ("dir/" for a folder) -> errno
+    int login_errno = 0;                     // 0: the login succeeds
+    std::map<std::string, int> unreadable;   // vault path ("dir/" for a folder) -> errno
     std::map<std::string, std::string> same; // vault path -> base file of the same content
     std::set<expected_problem> problems;
     std::optional<std::optional<std::string>> prompt;
     std::optional<int> diagnosis; // fs_diagnose_root with the base's password
 };
 
-int errno_named(const std::string &name)
-{
+int errno_named(const std::string &name) {
     static const std::map<std::string, int> table = {
-        {"EACCES", EACCES}, {"EBADF", EBADF},   {"ENOENT", ENOENT}, {"EISDIR", EISDIR},
+        {"EACCES", EACCES}, {"EBADF", EBADF},     {"ENOENT", ENOENT}, {"EISDIR", EISDIR},
         {"EINVAL", EINVAL}, {"ENOTDIR", ENOTDIR}, {"ENOMEM", ENOMEM},
     };
     auto it = table.find(name);
@@ -70,11 +68,12 @@ int errno_named(const std::string &name)
     return it->second;
 }
 
-int check_kind_named(const std::string &name)
-{
+int check_kind_named(const std::string &name) {
     static const std::map<std::string, int> table = {
-        {"damaged", FS_CHECK_DAMAGED},         {"missing", FS_CHECK_MISSING},
-        {"unreferenced", FS_CHECK_UNREFERENCED}, {"leftover", FS_CHECK_LEFTOVER},
+        {"damaged", FS_CHECK_DAMAGED},
+        {"missing", FS_CHECK_MISSING},
+        {"unreferenced", FS_CHECK_UNREFERENCED},
+        {"leftover", FS_CHECK_LEFTOVER},
     };
     auto it = table.find(name);
     if (it == table.end())
@@ -84,8 +83,7 @@ int check_kind_named(const std::string &name)
 
 // Splits a value into words; a word in double quotes may hold blanks and
 // the escapes \\ \" \n \t \xNN, and "text"*N repeats the text N times.
-std::vector<std::string> words(const std::string &s)
-{
+std::vector<std::string> words(const std::string &s) {
     std::vector<std::string> out;
     size_t i = 0;
     while (true) {
@@ -131,8 +129,7 @@ std::vector<std::string> words(const std::string &s)
     }
 }
 
-damage_case parse_case(const stdfs::path &file)
-{
+damage_case parse_case(const stdfs::path &file) {
     damage_case c;
     c.name = file.stem().string();
     std::ifstream in(file);
@@ -212,23 +209,26 @@ struct raw_index {
     std::vector<uint8_t> master; // root index only
 };
 
-uint32_t get32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint64_t get64(const uint8_t *p) { return get32(p) | uint64_t(get32(p + 4)) << 32; }
-void put32(uint8_t *p, uint32_t v)
-{
+uint32_t get32(const uint8_t *p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint64_t get64(const uint8_t *p) {
+    return get32(p) | uint64_t(get32(p + 4)) << 32;
+}
+void put32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; i++)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-void put64(uint8_t *p, uint64_t v)
-{
+void put64(uint8_t *p, uint64_t v) {
     put32(p, static_cast<uint32_t>(v));
     put32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
-size_t entry_size(size_t name_len) { return (name_len + 46) & ~size_t(7); }
+size_t entry_size(size_t name_len) {
+    return (name_len + 46) & ~size_t(7);
+}
 
-raw_index decode_index(const std::vector<uint8_t> &p, bool root)
-{
+raw_index decode_index(const std::vector<uint8_t> &p, bool root) {
     if (p.size() < 32 || memcmp(p.data(), "DIRC", 4) != 0)
         throw std::runtime_error("not an index");
     raw_index idx;
@@ -251,8 +251,7 @@ raw_index decode_index(const std::vector<uint8_t> &p, bool root)
     return idx;
 }
 
-std::vector<uint8_t> encode_index(const raw_index &idx, bool root)
-{
+std::vector<uint8_t> encode_index(const raw_index &idx, bool root) {
     size_t size = 12;
     for (const raw_entry &e : idx.entries)
         size += entry_size(e.name.size());
@@ -280,8 +279,7 @@ std::vector<uint8_t> encode_index(const raw_index &idx, bool root)
     return p;
 }
 
-int compare_names(const std::string &a, const std::string &b)
-{
+int compare_names(const std::string &a, const std::string &b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; i++) {
         int x = tolower(static_cast<unsigned char>(a[i]));
@@ -292,7 +290,9 @@ int compare_names(const std::string &a, const std::string &b)
     return a.size() < b.size() ? -1 : a.size() > b.size();
 }
 
-std::string hex_id(const id_bytes &id) { return test::hex({id.begin(), id.end()}); }
+std::string hex_id(const id_bytes &id) {
+    return test::hex({id.begin(), id.end()});
+}
 
 // An encrypted file of the vault: where it is and its key.
 struct sealed_file {
@@ -300,12 +300,10 @@ struct sealed_file {
     bool root = false;
     uint8_t key[32], iv[16];
 
-    std::vector<uint8_t> open() const
-    {
+    std::vector<uint8_t> open() const {
         return test::aes_decrypt(test::read_host_file(path), key, iv);
     }
-    void seal(const std::vector<uint8_t> &plain) const
-    {
+    void seal(const std::vector<uint8_t> &plain) const {
         test::write_host_file(path, test::aes_encrypt(plain, key, iv));
     }
 };
@@ -316,16 +314,14 @@ struct vault_reader {
     sealed_file root_file;
     std::vector<uint8_t> master;
 
-    vault_reader(const stdfs::path &vault_dir, const std::string &password) : dir(vault_dir)
-    {
+    vault_reader(const stdfs::path &vault_dir, const std::string &password) : dir(vault_dir) {
         root_file.path = dir / "index";
         root_file.root = true;
         test::login_key(password, root_file.key, root_file.iv);
         master = decode_index(root_file.open(), true).master;
     }
 
-    sealed_file object(const id_bytes &id) const
-    {
+    sealed_file object(const id_bytes &id) const {
         sealed_file f;
         std::string h = hex_id(id);
         f.path = dir / h.substr(0, 2) / h.substr(2);
@@ -335,8 +331,7 @@ struct vault_reader {
 
     // The entry of a vault path ("docs/b.txt", "docs" for a folder) and the
     // index that holds it.
-    raw_entry find(const std::string &path, sealed_file *holder = nullptr) const
-    {
+    raw_entry find(const std::string &path, sealed_file *holder = nullptr) const {
         sealed_file at = root_file;
         size_t start = 0;
         while (true) {
@@ -373,8 +368,7 @@ struct base_vault {
     std::set<std::string> folders;            // "" for the root, "docs", "docs/deep"
 };
 
-std::string pattern(size_t n, char seed)
-{
+std::string pattern(size_t n, char seed) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; i++)
         s[i] = static_cast<char>(seed + (i * 7 + i / 251) % 61);
@@ -382,8 +376,7 @@ std::string pattern(size_t n, char seed)
 }
 
 // The vault the core writes: small and large files, nested folders, a hint.
-base_vault build_vault(const stdfs::path &drive)
-{
+base_vault build_vault(const stdfs::path &drive) {
     base_vault b;
     b.password = "secret-pass";
     b.folders = {"", "docs", "docs/deep", "other"};
@@ -408,8 +401,7 @@ base_vault build_vault(const stdfs::path &drive)
 }
 
 // A fixture written by another implementation, with its .expected listing.
-base_vault fixture_vault(const std::string &name, const stdfs::path &drive)
-{
+base_vault fixture_vault(const std::string &name, const stdfs::path &drive) {
     static const std::map<std::string, std::string> passwords = {
         {"vault-basic", "correct horse"}, {"vault-quirks", "Another-Pass-2"}};
     base_vault b;
@@ -434,26 +426,25 @@ base_vault fixture_vault(const std::string &name, const stdfs::path &drive)
 
 // ---- damage ----
 
-long offset_in(const std::string &arg, size_t size)
-{
+long offset_in(const std::string &arg, size_t size) {
     long v = std::stol(arg, nullptr, 0);
     return v < 0 ? static_cast<long>(size) + v : v;
 }
 
-void damage_bytes(const stdfs::path &file, const damage_step &d)
-{
+void damage_bytes(const stdfs::path &file, const damage_step &d) {
     std::vector<uint8_t> bytes = test::read_host_file(file);
     if (d.op == "flip") {
         size_t at = static_cast<size_t>(offset_in(d.args.at(0), bytes.size()));
-        uint8_t mask = d.args.size() > 1 ? static_cast<uint8_t>(std::stoul(d.args[1], nullptr, 0))
-                                         : 0xFF;
+        uint8_t mask =
+            d.args.size() > 1 ? static_cast<uint8_t>(std::stoul(d.args[1], nullptr, 0)) : 0xFF;
         bytes.at(at) ^= mask;
     } else if (d.op == "zero") {
         size_t at = static_cast<size_t>(offset_in(d.args.at(0), bytes.size()));
         size_t n = std::stoul(d.args.at(1), nullptr, 0);
         if (at + n > bytes.size())
             throw std::runtime_error("zero past the end");
-        std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n), 0);
+        std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n),
+                  0);
     } else if (d.op == "truncate") {
         bytes.resize(static_cast<size_t>(offset_in(d.args.at(0), bytes.size())));
     } else {
@@ -463,8 +454,7 @@ void damage_bytes(const stdfs::path &file, const damage_step &d)
 }
 
 // Edits a decrypted index and seals it again with a valid checksum.
-void edit_index(const vault_reader &v, const sealed_file &f, const damage_step &d)
-{
+void edit_index(const vault_reader &v, const sealed_file &f, const damage_step &d) {
     raw_index idx = decode_index(f.open(), f.root);
     if (d.op == "count") {
         idx.count = static_cast<uint32_t>(std::stoul(d.args.at(0), nullptr, 0));
@@ -495,8 +485,7 @@ void edit_index(const vault_reader &v, const sealed_file &f, const damage_step &
     f.seal(encode_index(idx, f.root));
 }
 
-void apply_damage(const stdfs::path &vault_dir, const base_vault &b, const damage_case &c)
-{
+void apply_damage(const stdfs::path &vault_dir, const base_vault &b, const damage_case &c) {
     vault_reader v(vault_dir, b.password);
     // Every target is found in the vault as it was before any damage.
     std::vector<std::pair<sealed_file, const damage_step *>> targets;
@@ -532,8 +521,7 @@ struct read_result {
     std::string data;
 };
 
-read_result read_all(const std::string &path)
-{
+read_result read_all(const std::string &path) {
     read_result r;
     errno = 0;
     int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
@@ -552,8 +540,7 @@ read_result read_all(const std::string &path)
 }
 
 // The errno a path is expected to fail with, or 0.
-int expected_failure(const damage_case &c, const std::string &path)
-{
+int expected_failure(const damage_case &c, const std::string &path) {
     if (c.login_errno)
         return c.login_errno;
     for (auto &[item, err] : c.unreadable) {
@@ -566,8 +553,7 @@ int expected_failure(const damage_case &c, const std::string &path)
 
 // Host files of the drive and their content, to see that a check changes
 // nothing.
-std::map<std::string, std::string> snapshot(const stdfs::path &dir)
-{
+std::map<std::string, std::string> snapshot(const stdfs::path &dir) {
     std::map<std::string, std::string> out;
     for (auto &e : stdfs::recursive_directory_iterator(dir))
         if (e.is_regular_file()) {
@@ -579,8 +565,7 @@ std::map<std::string, std::string> snapshot(const stdfs::path &dir)
 
 // Opens or lists every entry it can see below folder, a few levels deep (a
 // folder may name itself); each either works or fails with an errno.
-void sweep(const std::string &folder, int depth)
-{
+void sweep(const std::string &folder, int depth) {
     if (depth == 0)
         return;
     errno = 0;
@@ -611,8 +596,7 @@ struct check_report {
     std::set<expected_problem> problems;
 };
 
-check_report run_check()
-{
+check_report run_check() {
     check_report r;
     fs_check_callbacks cb{};
     cb.ctx = &r;
@@ -628,14 +612,12 @@ check_report run_check()
     return r;
 }
 
-std::string kind_name(int kind)
-{
+std::string kind_name(int kind) {
     const char *names[] = {"?", "damaged", "missing", "unreferenced", "leftover", "removed"};
     return kind >= 0 && kind <= 5 ? names[kind] : "?";
 }
 
-std::vector<stdfs::path> case_files()
-{
+std::vector<stdfs::path> case_files() {
     std::vector<stdfs::path> out;
     stdfs::path dir = stdfs::path(test::fixture_dir()).parent_path() / "damaged";
     for (auto &e : stdfs::directory_iterator(dir))
@@ -651,11 +633,10 @@ class Damaged : public ::testing::TestWithParam<stdfs::path> {
     void TearDown() override { fs_umount(); }
 };
 
-TEST_P(Damaged, FailsCleanlyAndKeepsTheRest)
-{
+TEST_P(Damaged, FailsCleanlyAndKeepsTheRest) {
     damage_case c = parse_case(GetParam());
-    base_vault b = c.base == "built" ? build_vault(drive.path)
-                                     : fixture_vault(c.base.substr(8), drive.path);
+    base_vault b =
+        c.base == "built" ? build_vault(drive.path) : fixture_vault(c.base.substr(8), drive.path);
     stdfs::path vault_dir = drive.path / ".CorvaneVaultline";
     apply_damage(vault_dir, b, c);
 
@@ -719,12 +700,12 @@ TEST_P(Damaged, FailsCleanlyAndKeepsTheRest)
     }
     EXPECT_EQ(r.result, r.serious);
     for (const expected_problem &p : c.problems)
-        EXPECT_TRUE(r.problems.count(p)) << "not reported: " << kind_name(p.kind) << " \""
-                                         << p.item << "\"";
+        EXPECT_TRUE(r.problems.count(p))
+            << "not reported: " << kind_name(p.kind) << " \"" << p.item << "\"";
     for (const expected_problem &p : r.problems) {
         if (p.kind == FS_CHECK_DAMAGED || p.kind == FS_CHECK_MISSING) {
-            EXPECT_TRUE(c.problems.count(p)) << "unexpected: " << kind_name(p.kind) << " \""
-                                             << p.item << "\"";
+            EXPECT_TRUE(c.problems.count(p))
+                << "unexpected: " << kind_name(p.kind) << " \"" << p.item << "\"";
         }
     }
 }

@@ -7,8 +7,16 @@
 namespace test {
 
 enum fault_call : unsigned {
-    CALL_OPEN = 1, CALL_READ = 2, CALL_WRITE = 4, CALL_FSYNC = 8, CALL_CLOSE = 16,
-    CALL_RENAME = 32, CALL_UNLINK = 64, CALL_MKDIR = 128, CALL_RMDIR = 256, CALL_MAP = 512,
+    CALL_OPEN = 1,
+    CALL_READ = 2,
+    CALL_WRITE = 4,
+    CALL_FSYNC = 8,
+    CALL_CLOSE = 16,
+    CALL_RENAME = 32,
+    CALL_UNLINK = 64,
+    CALL_MKDIR = 128,
+    CALL_RMDIR = 256,
+    CALL_MAP = 512,
     CALL_FTRUNCATE = 1024,
     CALL_ALL = 2047,
 };

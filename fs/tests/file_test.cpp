@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <climits>
 #include <chrono>
-#include <fcntl.h>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <thread>
 
@@ -20,8 +20,7 @@ using names = std::vector<std::string>;
 
 class Files : public VaultTest {};
 
-TEST_F(Files, SmallRoundTripsAndNames)
-{
+TEST_F(Files, SmallRoundTripsAndNames) {
     std::string big(3 * 1024 * 1024 + 17, '\0');
     for (size_t i = 0; i < big.size(); i++)
         big[i] = static_cast<char>((i * 131) ^ (i >> 9));
@@ -54,8 +53,7 @@ TEST_F(Files, SmallRoundTripsAndNames)
                      "\xE4\xB8\xAD\xE6\x96\x87/"}));
 }
 
-TEST_F(Files, ReadingStopsAtTheEnd)
-{
+TEST_F(Files, ReadingStopsAtTheEnd) {
     test::write_vault_file("f", "0123456789");
     int fd = fs_open("f", FS_MODE_READ, 0);
     ASSERT_GE(fd, 0);
@@ -76,8 +74,7 @@ TEST_F(Files, ReadingStopsAtTheEnd)
     EXPECT_EQ(errno, EBADF);
 }
 
-TEST_F(Files, Errors)
-{
+TEST_F(Files, Errors) {
     ASSERT_EQ(fs_mkdir("dir"), 0);
     test::write_vault_file("dir/inside", "x");
     test::write_vault_file("file", "x");
@@ -122,8 +119,7 @@ TEST_F(Files, Errors)
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST_F(Files, HandleLimit)
-{
+TEST_F(Files, HandleLimit) {
     test::write_vault_file("f", "x");
     std::vector<int> fds;
     for (int i = 0; i < 2048; i++) {
@@ -139,8 +135,7 @@ TEST_F(Files, HandleLimit)
         fs_close(fd);
 }
 
-TEST_F(Files, RenameAndMove)
-{
+TEST_F(Files, RenameAndMove) {
     ASSERT_EQ(fs_mkdir("x"), 0);
     ASSERT_EQ(fs_mkdir("x/sub"), 0);
     test::write_vault_file("x/sub/f.txt", "deep");
@@ -171,8 +166,7 @@ TEST_F(Files, RenameAndMove)
     EXPECT_EQ(test::read_vault_file("a.txt"), "new alpha");
 }
 
-TEST_F(Files, DeletingEverythingLeavesNoObject)
-{
+TEST_F(Files, DeletingEverythingLeavesNoObject) {
     ASSERT_EQ(fs_mkdir("d"), 0);
     ASSERT_EQ(fs_mkdir("d/e"), 0);
     test::write_vault_file("d/e/f", std::string(100000, 'f'));
@@ -190,8 +184,7 @@ TEST_F(Files, DeletingEverythingLeavesNoObject)
     EXPECT_EQ(left, (names{"config", "index"}));
 }
 
-TEST_F(Files, ListingHidesChunkNames)
-{
+TEST_F(Files, ListingHidesChunkNames) {
     test::write_vault_file("what?.txt", "hidden name");
     test::write_vault_file("shown", "s");
     EXPECT_EQ(test::list_names(""), (names{"shown"}));
@@ -209,8 +202,7 @@ TEST_F(Files, ListingHidesChunkNames)
     fs_closedir(d);
 }
 
-TEST_F(Files, AFileAppearsOnlyWhenComplete)
-{
+TEST_F(Files, AFileAppearsOnlyWhenComplete) {
     test::write_vault_file("f", "old content");
     int objects = count_objects();
     int fd = fs_open("f", FS_MODE_WRITE, 9);
@@ -249,8 +241,7 @@ TEST_F(Files, AFileAppearsOnlyWhenComplete)
     EXPECT_EQ(test::list_names(""), (names{"f", "new-file"}));
 }
 
-TEST_F(Files, BatchedChangesReachTheDriveAtSync)
-{
+TEST_F(Files, BatchedChangesReachTheDriveAtSync) {
     test::write_vault_file("kept", "k");
     test::write_vault_file("doomed", "d");
     auto index_before = test::read_host_file(vault_dir() / "index");
@@ -282,8 +273,7 @@ TEST_F(Files, BatchedChangesReachTheDriveAtSync)
 // Deleting a tree in a batch: nothing changes on the drive until the sync;
 // then only the indexes that remain are written (the deleted folders' own
 // indexes go with them), and every object of the tree is gone.
-TEST_F(Files, BatchedDeletesWriteOnlyTheIndexesThatRemain)
-{
+TEST_F(Files, BatchedDeletesWriteOnlyTheIndexesThatRemain) {
     test::write_vault_file("kept", "k");
     ASSERT_EQ(fs_mkdir("tree"), 0);
     ASSERT_EQ(fs_mkdir("tree/deeper"), 0);
@@ -317,8 +307,7 @@ TEST_F(Files, BatchedDeletesWriteOnlyTheIndexesThatRemain)
 }
 
 // Folders made in a batch are flushed with it, not one by one.
-TEST_F(Files, FoldersMadeInABatchAreFlushedWithIt)
-{
+TEST_F(Files, FoldersMadeInABatchAreFlushedWithIt) {
     ASSERT_EQ(fs_set_batched(1), 0);
     long flushes;
     {
@@ -343,8 +332,7 @@ TEST_F(Files, FoldersMadeInABatchAreFlushedWithIt)
     EXPECT_EQ(fs_check(FS_CHECK_CLEAN, &quiet), 0);
 }
 
-TEST_F(Files, CachedIndexesFollowTheDrive)
-{
+TEST_F(Files, CachedIndexesFollowTheDrive) {
     test::write_vault_file("a", "1");
     auto older = test::read_host_file(vault_dir() / "index");
     test::write_vault_file("b", "2");
@@ -360,8 +348,7 @@ TEST_F(Files, CachedIndexesFollowTheDrive)
     EXPECT_EQ(errno, EACCES);
 }
 
-TEST_F(Files, ThreadsOnDifferentHandles)
-{
+TEST_F(Files, ThreadsOnDifferentHandles) {
     constexpr int threads = 4;
     std::vector<std::string> data(threads);
     for (int t = 0; t < threads; t++) {
@@ -405,8 +392,7 @@ TEST_F(Files, ThreadsOnDifferentHandles)
 // Opening an object to read it takes a while: were the lookup and the
 // opening apart, a replacement of the file could delete the object, or a
 // new object take its name, in between.
-int slow_object_open(const char *path, int flags, mode_t mode)
-{
+int slow_object_open(const char *path, int flags, mode_t mode) {
     std::string_view p(path);
     if ((flags & O_ACCMODE) == O_RDONLY && !(flags & O_DIRECTORY) && !p.ends_with("/index"))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -415,8 +401,7 @@ int slow_object_open(const char *path, int flags, mode_t mode)
 
 // Readers read objects outside the core's tree lock; a file replaced while
 // one opens it must still open, with the old or the new content.
-TEST_F(Files, ReadersSeeAWholeFileWhileItIsReplaced)
-{
+TEST_F(Files, ReadersSeeAWholeFileWhileItIsReplaced) {
     const std::string a(5000, 'a'), b(7000, 'b');
     test::write_vault_file("f", a);
     host_ops saved_host = host;
@@ -442,8 +427,8 @@ TEST_F(Files, ReadersSeeAWholeFileWhileItIsReplaced)
     for (int i = 0; i < 200 || reads < 50; i++) {
         const std::string &next = i % 2 ? a : b;
         int fd = fs_open("f", FS_MODE_WRITE, next.size());
-        bool ok = fd >= 0 &&
-                  fs_write(fd, next.data(), static_cast<int>(next.size())) == int(next.size());
+        bool ok =
+            fd >= 0 && fs_write(fd, next.data(), static_cast<int>(next.size())) == int(next.size());
         ok = fd >= 0 && fs_close(fd) == 0 && ok;
         failed_writes += !ok;
     }

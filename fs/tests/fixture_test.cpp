@@ -18,8 +18,7 @@ struct expected_entry {
     std::string sha256;
 };
 
-std::map<std::string, expected_entry> read_expected(const std::string &name)
-{
+std::map<std::string, expected_entry> read_expected(const std::string &name) {
     std::map<std::string, expected_entry> out;
     std::ifstream in(test::fixture_dir() + "/" + name + ".expected");
     std::string line;
@@ -41,8 +40,7 @@ std::map<std::string, expected_entry> read_expected(const std::string &name)
 }
 
 // Every visible entry below folder, as "path" -> entry, read through the core.
-void collect(const std::string &folder, std::map<std::string, expected_entry> *out)
-{
+void collect(const std::string &folder, std::map<std::string, expected_entry> *out) {
     for (const std::string &name : test::list_names(folder)) {
         bool is_folder = name.back() == '/';
         std::string path = (folder.empty() ? "" : folder + "/") +
@@ -61,8 +59,7 @@ void collect(const std::string &folder, std::map<std::string, expected_entry> *o
 }
 
 void expect_same(const std::map<std::string, expected_entry> &want,
-                 const std::map<std::string, expected_entry> &got)
-{
+                 const std::map<std::string, expected_entry> &got) {
     for (auto &[path, e] : want) {
         auto it = got.find(path);
         ASSERT_NE(it, got.end()) << path;
@@ -76,8 +73,7 @@ void expect_same(const std::map<std::string, expected_entry> &want,
 class Fixture : public ::testing::Test {
   protected:
     test::temp_dir drive;
-    void open(const char *name, const char *password, int entries)
-    {
+    void open(const char *name, const char *password, int entries) {
         test::copy_fixture(name, drive.path);
         ASSERT_EQ(fs_mount(drive.str().c_str()), 0);
         ASSERT_EQ(fs_login(password), entries);
@@ -85,8 +81,7 @@ class Fixture : public ::testing::Test {
     void TearDown() override { fs_umount(); }
 };
 
-TEST_F(Fixture, BasicVaultReadsBackExactly)
-{
+TEST_F(Fixture, BasicVaultReadsBackExactly) {
     open("vault-basic", "correct horse", 5);
     std::map<std::string, expected_entry> got;
     collect("", &got);
@@ -99,8 +94,7 @@ TEST_F(Fixture, BasicVaultReadsBackExactly)
     EXPECT_EQ(errno, EACCES);
 }
 
-TEST_F(Fixture, ChangesKeepEverythingElse)
-{
+TEST_F(Fixture, ChangesKeepEverythingElse) {
     open("vault-quirks", "Another-Pass-2", 3);
     auto want = read_expected("vault-quirks");
     std::map<std::string, expected_entry> got;
@@ -141,8 +135,7 @@ TEST_F(Fixture, ChangesKeepEverythingElse)
     EXPECT_EQ(test::read_vault_file("Sub/what?.txt"), odd);
 }
 
-TEST_F(Fixture, OurVaultDecodesWithPlainLibraries)
-{
+TEST_F(Fixture, OurVaultDecodesWithPlainLibraries) {
     // The other direction: what we write follows the format, checked with
     // a decoder built in the test from OpenSSL and zlib alone.
     ASSERT_EQ(fs_mount(drive.str().c_str()), ENOENT);
@@ -150,8 +143,8 @@ TEST_F(Fixture, OurVaultDecodesWithPlainLibraries)
     test::write_vault_file("Doc.txt", "plain words");
     uint8_t key[32], iv[16];
     test::login_key("pass-phrase", key, iv);
-    auto root = test::aes_decrypt(test::read_host_file(drive.path / ".CorvaneVaultline/index"),
-                                  key, iv);
+    auto root =
+        test::aes_decrypt(test::read_host_file(drive.path / ".CorvaneVaultline/index"), key, iv);
     ASSERT_EQ(root.size(), 12u + 48 + 12 + 40);
     auto sum = test::sha1_of(root.data(), root.size() - 20);
     EXPECT_TRUE(std::equal(sum.begin(), sum.end(), root.end() - 20));
@@ -164,8 +157,8 @@ TEST_F(Fixture, OurVaultDecodesWithPlainLibraries)
     std::copy(entry + 16, entry + 36, id);
     test::object_key(master, id, key, iv);
     std::string hex = test::hex({id, id + 20});
-    auto object = test::read_host_file(drive.path / ".CorvaneVaultline" / hex.substr(0, 2) /
-                                       hex.substr(2));
+    auto object =
+        test::read_host_file(drive.path / ".CorvaneVaultline" / hex.substr(0, 2) / hex.substr(2));
     auto plain = test::inflate_all(test::aes_decrypt(object, key, iv));
     EXPECT_EQ(std::string(plain.begin(), plain.end()), std::string("blob 11\0plain words", 19));
 }

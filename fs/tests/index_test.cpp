@@ -21,16 +21,14 @@ struct plain_entry {
     uint16_t mode = 0;
 };
 
-void put(std::vector<uint8_t> &v, uint64_t x, int n)
-{
+void put(std::vector<uint8_t> &v, uint64_t x, int n) {
     for (int i = 0; i < n; i++)
         v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 
 // The plain index, byte by byte from the layout table.
 std::vector<uint8_t> encode(const std::vector<plain_entry> &entries, bool root, uint32_t version,
-                            const uint8_t master[20])
-{
+                            const uint8_t master[20]) {
     std::vector<uint8_t> v = {'D', 'I', 'R', 'C'};
     put(v, version, 4);
     put(v, entries.size(), 4);
@@ -55,22 +53,19 @@ std::vector<uint8_t> encode(const std::vector<plain_entry> &entries, bool root, 
 
 class IndexFormat : public VaultTest {
   protected:
-    std::vector<uint8_t> read_root_plain()
-    {
+    std::vector<uint8_t> read_root_plain() {
         uint8_t key[32], iv[16];
         test::login_key("secret-pass", key, iv);
         return test::aes_decrypt(test::read_host_file(vault_dir() / "index"), key, iv);
     }
-    void write_root_plain(const std::vector<uint8_t> &plain)
-    {
+    void write_root_plain(const std::vector<uint8_t> &plain) {
         uint8_t key[32], iv[16];
         test::login_key("secret-pass", key, iv);
         test::write_host_file(vault_dir() / "index", test::aes_encrypt(plain, key, iv));
     }
 };
 
-TEST_F(IndexFormat, EmptyIndexesHaveTheirMinimumSize)
-{
+TEST_F(IndexFormat, EmptyIndexesHaveTheirMinimumSize) {
     EXPECT_EQ(std::filesystem::file_size(vault_dir() / "index"), 64u);
     EXPECT_EQ(read_root_plain(), encode({}, true, 0, vault.master));
     ASSERT_EQ(fs_mkdir("empty"), 0);
@@ -82,8 +77,7 @@ TEST_F(IndexFormat, EmptyIndexesHaveTheirMinimumSize)
     }
 }
 
-TEST_F(IndexFormat, WrittenBytesFollowTheLayout)
-{
+TEST_F(IndexFormat, WrittenBytesFollowTheLayout) {
     // Names of 1, 2 and 10 bytes take 40, 48 and 56 bytes; a 4095-byte cap.
     std::vector<plain_entry> entries = {
         {"a", 7, 1700000000, 1, 0},
@@ -124,8 +118,7 @@ TEST_F(IndexFormat, WrittenBytesFollowTheLayout)
     EXPECT_TRUE(plain == encode(many, true, 0, vault.master));
 }
 
-TEST_F(IndexFormat, ForeignIndexLoadsAndKeepsVersionAndModeBits)
-{
+TEST_F(IndexFormat, ForeignIndexLoadsAndKeepsVersionAndModeBits) {
     std::vector<plain_entry> entries = {{"Zeta.txt", 3, 10, 9, 0x4000}, {"alpha/", 0, 11, 5, 0}};
     // Stored out of order by name case: sorted as "alpha/" < "Zeta.txt".
     std::swap(entries[0], entries[1]);
@@ -142,8 +135,7 @@ TEST_F(IndexFormat, ForeignIndexLoadsAndKeepsVersionAndModeBits)
     EXPECT_EQ(read_root_plain(), encode(entries, true, 1, vault.master));
 }
 
-TEST_F(IndexFormat, DamagedIndexesFailCleanly)
-{
+TEST_F(IndexFormat, DamagedIndexesFailCleanly) {
     auto good = read_root_plain();
     auto file = test::read_host_file(vault_dir() / "index");
     struct {
@@ -151,10 +143,22 @@ TEST_F(IndexFormat, DamagedIndexesFailCleanly)
         std::vector<uint8_t> bytes;
         int err;
     } cases[] = {
-        {"last byte flipped", [&] { auto f = file; f.back() ^= 1; return f; }(), EACCES},
+        {"last byte flipped",
+         [&] {
+             auto f = file;
+             f.back() ^= 1;
+             return f;
+         }(),
+         EACCES},
         {"truncated to 16", std::vector<uint8_t>(file.begin(), file.begin() + 16), EBADF},
         {"truncated to 48", std::vector<uint8_t>(file.begin(), file.begin() + 48), EACCES},
-        {"not a multiple of 16", [&] { auto f = file; f.push_back(0); return f; }(), EACCES},
+        {"not a multiple of 16",
+         [&] {
+             auto f = file;
+             f.push_back(0);
+             return f;
+         }(),
+         EACCES},
     };
     for (auto &c : cases) {
         test::write_host_file(vault_dir() / "index", c.bytes);
@@ -175,8 +179,7 @@ TEST_F(IndexFormat, DamagedIndexesFailCleanly)
     EXPECT_EQ(fs_login("secret-pass"), 0);
 }
 
-TEST(IndexOrder, CaseInsensitiveWithPrefixFirst)
-{
+TEST(IndexOrder, CaseInsensitiveWithPrefixFirst) {
     EXPECT_LT(name_compare("docs.txt", "docs/"), 0);
     EXPECT_LT(name_compare("docs/", "docs?1"), 0);
     EXPECT_EQ(name_compare("Docs.TXT", "docs.txt"), 0);
@@ -200,8 +203,7 @@ TEST(IndexOrder, CaseInsensitiveWithPrefixFirst)
 
 class Lookup : public VaultTest {};
 
-TEST_F(Lookup, Cases)
-{
+TEST_F(Lookup, Cases) {
     ASSERT_EQ(fs_mkdir("docs"), 0);
     ASSERT_EQ(fs_mkdir("docs/deep"), 0);
     test::write_vault_file("docs.txt", "x");
@@ -211,8 +213,8 @@ TEST_F(Lookup, Cases)
         const char *path;
         int result;
     } cases[] = {
-        {"", 0},          {"docs", 2},      {"DOCS/", 2},     {"docs.txt", 1},
-        {"a.txt", 1},     {"a.txt/", -1},   {"a.txt/x", -1},  {"only", -1},
+        {"", 0},          {"docs", 2},        {"DOCS/", 2},      {"docs.txt", 1},
+        {"a.txt", 1},     {"a.txt/", -1},     {"a.txt/x", -1},   {"only", -1},
         {"docs/deep", 2}, {"docs//deep/", 2}, {"docs/none", -1}, {"missing/x", -1},
     };
     for (auto &c : cases) {
@@ -234,8 +236,7 @@ TEST_F(Lookup, Cases)
 
 class InterruptedIndexWrite : public VaultTest {};
 
-TEST_F(InterruptedIndexWrite, EveryFailurePointKeepsOneCompleteIndex)
-{
+TEST_F(InterruptedIndexWrite, EveryFailurePointKeepsOneCompleteIndex) {
     test::write_vault_file("keep.txt", "kept");
     const std::vector<std::string> before = {"keep.txt"}, after = {"keep.txt", "newdir/"};
     long points = 0;
@@ -273,8 +274,7 @@ TEST_F(InterruptedIndexWrite, EveryFailurePointKeepsOneCompleteIndex)
     EXPECT_EQ(test::list_names(""), after);
 }
 
-TEST_F(InterruptedIndexWrite, TruncatedTemporaryFileIsIgnoredAndReplaced)
-{
+TEST_F(InterruptedIndexWrite, TruncatedTemporaryFileIsIgnoredAndReplaced) {
     test::write_vault_file("keep.txt", "kept");
     auto old_index = test::read_host_file(vault_dir() / "index");
     ASSERT_EQ(fs_mkdir("next"), 0);
@@ -294,15 +294,14 @@ TEST_F(InterruptedIndexWrite, TruncatedTemporaryFileIsIgnoredAndReplaced)
 } // namespace
 
 // The format's name rules, as every front end sees them (fs/fs_format.h).
-TEST(FormatNames, CompareFoldsOnlyAsciiLetters)
-{
+TEST(FormatNames, CompareFoldsOnlyAsciiLetters) {
     struct {
         const char *a, *b;
         int sign;
     } cases[] = {
-        {"abc", "ABC", 0},  {"a", "b", -1},        {"B", "a", 1},         {"ab", "abc", -1},
-        {"Ä", "ä", -1},     {"[", "a", -1}, // not folded: bytes; "[" sorts before the folded letters
-        {"Z", "_", 1},      {"", "", 0},          {"", "a", -1},
+        {"abc", "ABC", 0}, {"a", "b", -1}, {"B", "a", 1}, {"ab", "abc", -1},
+        {"Ä", "ä", -1},    {"[", "a", -1}, // not folded: bytes; "[" sorts before the folded letters
+        {"Z", "_", 1},     {"", "", 0},    {"", "a", -1},
     };
     for (const auto &c : cases) {
         int r = fs_name_compare(c.a, strlen(c.a), c.b, strlen(c.b));
@@ -312,8 +311,7 @@ TEST(FormatNames, CompareFoldsOnlyAsciiLetters)
     EXPECT_FALSE(fs_names_equal("case.txt", "case.txt "));
 }
 
-TEST(FormatNames, WhatAVaultFolderCannotHold)
-{
+TEST(FormatNames, WhatAVaultFolderCannotHold) {
     for (const char *bad : {"", ".", "..", "a/b", "a\\b", "what?", "chunk?1"})
         EXPECT_NE(fs_name_unstorable(std::string_view(bad)), nullptr) << bad;
     EXPECT_NE(fs_name_unstorable(std::string_view("a\0b", 3)), nullptr);

@@ -11,8 +11,7 @@ namespace {
 constexpr uint64_t chunk = 536870912;
 
 // Compressible data that differs in every 4 KiB block.
-void fill(std::vector<char> &v, uint64_t offset)
-{
+void fill(std::vector<char> &v, uint64_t offset) {
     for (size_t i = 0; i < v.size(); i++) {
         uint64_t p = offset + i;
         v[i] = static_cast<char>((p & 0xFFF) < 8 ? p >> (8 * (p & 7)) : (p % 251));
@@ -21,8 +20,7 @@ void fill(std::vector<char> &v, uint64_t offset)
 
 class LargeFiles : public test::VaultTest {
   protected:
-    void write(const char *name, uint64_t size, size_t piece)
-    {
+    void write(const char *name, uint64_t size, size_t piece) {
         int fd = fs_open(name, FS_MODE_WRITE, size);
         ASSERT_GE(fd, 0);
         std::vector<char> buf;
@@ -38,8 +36,7 @@ class LargeFiles : public test::VaultTest {
         }
         ASSERT_EQ(fs_close(fd), 0);
     }
-    void verify(const char *name, uint64_t size)
-    {
+    void verify(const char *name, uint64_t size) {
         int fd = fs_open(name, FS_MODE_READ, 0);
         ASSERT_GE(fd, 0);
         std::vector<char> got(24 << 20), want;
@@ -58,8 +55,7 @@ class LargeFiles : public test::VaultTest {
     }
 };
 
-TEST_F(LargeFiles, ExactlyOneChunkHasNoSecondEntry)
-{
+TEST_F(LargeFiles, ExactlyOneChunkHasNoSecondEntry) {
     write("exact", chunk, chunk); // one call
     verify("exact", chunk);
     fs_dir *d = fs_opendir("");
@@ -72,10 +68,9 @@ TEST_F(LargeFiles, ExactlyOneChunkHasNoSecondEntry)
     EXPECT_EQ(count_objects(), 0);
 }
 
-TEST_F(LargeFiles, OneByteMoreMakesAHiddenChunk)
-{
+TEST_F(LargeFiles, OneByteMoreMakesAHiddenChunk) {
     write("plus1", chunk + 1, chunk + 1); // one call crossing the boundary
-    write("pieces", chunk + 1, 3 << 20);   // uneven pieces
+    write("pieces", chunk + 1, 3 << 20);  // uneven pieces
     for (const char *name : {"plus1", "pieces"})
         verify(name, chunk + 1);
     fs_dir *d = fs_opendir("");

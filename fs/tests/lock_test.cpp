@@ -22,7 +22,8 @@ namespace stdfs = std::filesystem;
 // The vault directory, opened apart from the core.
 struct other_program {
     int fd;
-    explicit other_program(const stdfs::path &dir) : fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    explicit other_program(const stdfs::path &dir)
+        : fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
     ~other_program() { close(fd); }
     // 0, or the errno of a lock that is not free.
     int try_lock(int op) { return flock(fd, op | LOCK_NB) == 0 ? 0 : errno; }
@@ -30,8 +31,7 @@ struct other_program {
 
 class Lock : public test::VaultTest {};
 
-TEST_F(Lock, ExclusiveAndSharedAgainstAnotherProgram)
-{
+TEST_F(Lock, ExclusiveAndSharedAgainstAnotherProgram) {
     struct {
         int ours;   // FS_LOCK_*
         int theirs; // LOCK_SH or LOCK_EX, asked after ours
@@ -51,8 +51,7 @@ TEST_F(Lock, ExclusiveAndSharedAgainstAnotherProgram)
     }
 }
 
-TEST_F(Lock, BusyFailsAtOnceAndUmountReleases)
-{
+TEST_F(Lock, BusyFailsAtOnceAndUmountReleases) {
     other_program other(vault_dir());
     ASSERT_EQ(other.try_lock(LOCK_SH), 0);
     EXPECT_EQ(fs_lock(FS_LOCK_EXCLUSIVE), -1);
@@ -67,8 +66,7 @@ TEST_F(Lock, BusyFailsAtOnceAndUmountReleases)
     ASSERT_EQ(fs_mount(drive.str().c_str()), 0);
 }
 
-TEST_F(Lock, RefusesBadFlagsAndAMissingVault)
-{
+TEST_F(Lock, RefusesBadFlagsAndAMissingVault) {
     for (int flags : {0, FS_LOCK_WAIT, FS_LOCK_SHARED | FS_LOCK_EXCLUSIVE, 64}) {
         EXPECT_EQ(fs_lock(flags), -1) << flags;
         EXPECT_EQ(errno, EINVAL) << flags;
@@ -91,8 +89,7 @@ TEST_F(Lock, RefusesBadFlagsAndAMissingVault)
 }
 
 // The descriptor holding the lock is not inherited by programs the caller starts.
-TEST_F(Lock, DescriptorIsCloseOnExec)
-{
+TEST_F(Lock, DescriptorIsCloseOnExec) {
     ASSERT_EQ(fs_lock(FS_LOCK_SHARED), 0);
     std::string dir = stdfs::canonical(vault_dir()).string();
     int found = 0;
@@ -109,8 +106,7 @@ TEST_F(Lock, DescriptorIsCloseOnExec)
 }
 
 // Every host call goes through the replaceable table, this one too.
-TEST_F(Lock, GoesThroughTheHostTable)
-{
+TEST_F(Lock, GoesThroughTheHostTable) {
     host_ops saved = host;
     host.flock = [](int, int) -> int {
         errno = ENOLCK;
@@ -123,8 +119,7 @@ TEST_F(Lock, GoesThroughTheHostTable)
 
 // A waiting program whose vault directory is replaced meanwhile (a restore)
 // locks the directory now in its place, not the old one.
-TEST_F(Lock, WaiterLocksTheDirectoryNowInPlace)
-{
+TEST_F(Lock, WaiterLocksTheDirectoryNowInPlace) {
     auto *other = new other_program(vault_dir());
     ASSERT_EQ(other->try_lock(LOCK_EX), 0);
     int result = -2;

@@ -14,10 +14,11 @@ namespace {
 
 using test::VaultTest;
 
-std::vector<uint8_t> bytes(const std::string &s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytes(const std::string &s) {
+    return {s.begin(), s.end()};
+}
 
-TEST(ObjectId, IsSha1OfHeaderAndLowerCasedPath)
-{
+TEST(ObjectId, IsSha1OfHeaderAndLowerCasedPath) {
     uint8_t id[20];
     compute_id("Docs/Report.PDF", OBJ_BLOB, 1024, id);
     std::string input("blob 1024\0docs/report.pdf", 25);
@@ -34,8 +35,7 @@ TEST(ObjectId, IsSha1OfHeaderAndLowerCasedPath)
 
 class KeyDerivation : public VaultTest {};
 
-TEST_F(KeyDerivation, RootIndexUsesLoginKeyObjectsTheirId)
-{
+TEST_F(KeyDerivation, RootIndexUsesLoginKeyObjectsTheirId) {
     uint8_t key[32], iv[16], want_key[32], want_iv[16];
     test::login_key("secret-pass", want_key, want_iv);
     for (const char *name : {"index", "index.lock"}) {
@@ -63,15 +63,13 @@ TEST_F(KeyDerivation, RootIndexUsesLoginKeyObjectsTheirId)
 class ObjectFormat : public VaultTest {
   protected:
     uint8_t id[20];
-    void SetUp() override
-    {
+    void SetUp() override {
         VaultTest::SetUp();
         compute_id("some/file", OBJ_BLOB, 5, id);
     }
     // The object file as written by another implementation: zlib at the
     // given level, zero padding, encryption.
-    void write_foreign_object(const std::vector<uint8_t> &plain, int level = 6)
-    {
+    void write_foreign_object(const std::vector<uint8_t> &plain, int level = 6) {
         auto z = test::deflate_all(plain, level);
         z.resize((z.size() + 15) / 16 * 16, 0);
         uint8_t key[32], iv[16];
@@ -80,8 +78,7 @@ class ObjectFormat : public VaultTest {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         test::write_host_file(path, test::aes_encrypt(z, key, iv));
     }
-    std::vector<uint8_t> decode_object()
-    {
+    std::vector<uint8_t> decode_object() {
         auto file = test::read_host_file(object_path(id));
         EXPECT_EQ(file.size() % 16, 0u);
         uint8_t key[32], iv[16];
@@ -90,8 +87,7 @@ class ObjectFormat : public VaultTest {
     }
 };
 
-TEST_F(ObjectFormat, WriterOutputDecodesWithPlainLibraries)
-{
+TEST_F(ObjectFormat, WriterOutputDecodesWithPlainLibraries) {
     std::string data(100000, 'a');
     for (size_t i = 0; i < data.size(); i += 7)
         data[i] = static_cast<char>(i);
@@ -109,8 +105,7 @@ TEST_F(ObjectFormat, WriterOutputDecodesWithPlainLibraries)
 }
 
 // Word-like text in which a few words are common, as in real documents.
-std::string sample_text(size_t n)
-{
+std::string sample_text(size_t n) {
     uint64_t state = 12345;
     auto next = [&] {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -131,8 +126,7 @@ std::string sample_text(size_t n)
 }
 
 // What one deflate call over the whole stream makes of it, padded as an object.
-size_t one_shot_size(const std::vector<uint8_t> &plain)
-{
+size_t one_shot_size(const std::vector<uint8_t> &plain) {
     auto z = make_deflater();
     std::vector<uint8_t> out(plain.size() + 1024);
     size_t used = 0, made = 0;
@@ -142,14 +136,14 @@ size_t one_shot_size(const std::vector<uint8_t> &plain)
 
 // Small files are most of what a vault holds: however the data arrives, a
 // small object is compressed as one stream, as tightly as zlib level 1 does.
-TEST_F(ObjectFormat, SmallObjectsAreCompressedAsOneStream)
-{
+TEST_F(ObjectFormat, SmallObjectsAreCompressedAsOneStream) {
     for (size_t size : {4096, 8192, 16384}) {
         std::string data = sample_text(size);
         auto plain = bytes("blob " + std::to_string(size) + std::string(1, '\0') + data);
         size_t zlib_size = (test::deflate_all(plain, 1).size() + 15) / 16 * 16;
         for (size_t piece : {size, size_t(1000)}) {
-            std::string where = std::to_string(size) + " bytes in pieces of " + std::to_string(piece);
+            std::string where =
+                std::to_string(size) + " bytes in pieces of " + std::to_string(piece);
             uint8_t at[20];
             compute_id("small/" + where, OBJ_BLOB, size, at);
             memcpy(id, at, 20);
@@ -166,8 +160,7 @@ TEST_F(ObjectFormat, SmallObjectsAreCompressedAsOneStream)
     }
 }
 
-TEST_F(ObjectFormat, ReaderReadsForeignObjects)
-{
+TEST_F(ObjectFormat, ReaderReadsForeignObjects) {
     std::string data(70000, 'q');
     for (size_t i = 0; i < data.size(); i++)
         data[i] = static_cast<char>((i * 31) >> 3);
@@ -188,8 +181,7 @@ TEST_F(ObjectFormat, ReaderReadsForeignObjects)
     }
 }
 
-TEST_F(ObjectFormat, BadObjectsFailCleanly)
-{
+TEST_F(ObjectFormat, BadObjectsFailCleanly) {
     std::string good = std::string("blob 5\0hello", 12);
     struct {
         const char *what;
@@ -211,7 +203,8 @@ TEST_F(ObjectFormat, BadObjectsFailCleanly)
             auto file = c.file;
             if (file.size() == 1)
                 file.clear();
-            std::filesystem::create_directories(std::filesystem::path(object_path(id)).parent_path());
+            std::filesystem::create_directories(
+                std::filesystem::path(object_path(id)).parent_path());
             test::write_host_file(object_path(id), file);
         } else {
             write_foreign_object(bytes(c.plain));
@@ -264,16 +257,14 @@ TEST_F(ObjectFormat, BadObjectsFailCleanly)
     }
 }
 
-TEST_F(ObjectFormat, MakeUniqueCountsUpAndDeleteRemovesEmptyFanout)
-{
+TEST_F(ObjectFormat, MakeUniqueCountsUpAndDeleteRemovesEmptyFanout) {
     uint8_t a[20], b[20];
     memcpy(a, id, 20);
     std::string first = make_unique(a);
     EXPECT_EQ(0, memcmp(a, id, 20)) << "a free path keeps the id";
-    test::write_host_file((std::filesystem::create_directories(
-                               std::filesystem::path(first).parent_path()),
-                           first),
-                          std::string("x"));
+    test::write_host_file(
+        (std::filesystem::create_directories(std::filesystem::path(first).parent_path()), first),
+        std::string("x"));
     memcpy(b, id, 20);
     std::string second = make_unique(b);
     EXPECT_NE(first, second);

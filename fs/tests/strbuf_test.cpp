@@ -14,8 +14,7 @@
 
 namespace {
 
-TEST(Strbuf, GrowthRule)
-{
+TEST(Strbuf, GrowthRule) {
     strbuf_holder sb;
     EXPECT_EQ(sb->buf, strbuf_slopbuf);
     strbuf_append_char(sb.get(), 'x');
@@ -29,8 +28,7 @@ TEST(Strbuf, GrowthRule)
     EXPECT_EQ(big->buf[big->len], '\0');
 }
 
-TEST(Strbuf, EmptySharesOneByteAndTakeAllocates)
-{
+TEST(Strbuf, EmptySharesOneByteAndTakeAllocates) {
     strbuf sb;
     strbuf_init(&sb, 0);
     EXPECT_EQ(sb.buf, strbuf_slopbuf);
@@ -43,8 +41,7 @@ TEST(Strbuf, EmptySharesOneByteAndTakeAllocates)
     EXPECT_EQ(strbuf_slopbuf[0], '\0');
 }
 
-TEST(Strbuf, EditingKeepsTerminator)
-{
+TEST(Strbuf, EditingKeepsTerminator) {
     strbuf_holder sb;
     strbuf_append_format(sb.get(), "%s %d", "blob", 1024);
     EXPECT_STREQ(sb->buf, "blob 1024");
@@ -60,8 +57,7 @@ TEST(Strbuf, EditingKeepsTerminator)
     EXPECT_EQ(sb->buf[6], '\0');
 }
 
-TEST(NormalizePath, Cases)
-{
+TEST(NormalizePath, Cases) {
     struct {
         const char *in;
         const char *out; // nullptr: fails and leaves the path unchanged
@@ -91,8 +87,7 @@ TEST(NormalizePath, Cases)
     }
 }
 
-TEST(ResolveRealPath, LinksAndMissingLastComponent)
-{
+TEST(ResolveRealPath, LinksAndMissingLastComponent) {
     test::temp_dir d;
     auto base = std::filesystem::canonical(d.path);
     std::filesystem::create_directory(base / "real");
@@ -119,8 +114,7 @@ TEST(ResolveRealPath, LinksAndMissingLastComponent)
     EXPECT_EQ(out->len, 0u);
 }
 
-TEST(ResolveRealPath, RelativeStartsAtCurrentDirectory)
-{
+TEST(ResolveRealPath, RelativeStartsAtCurrentDirectory) {
     test::temp_dir d;
     auto base = std::filesystem::canonical(d.path);
     auto old = std::filesystem::current_path();
@@ -132,8 +126,7 @@ TEST(ResolveRealPath, RelativeStartsAtCurrentDirectory)
     EXPECT_EQ(std::string(out->buf), (base / ".CorvaneVaultline").string());
 }
 
-TEST(WriteAll, ZeroByteWriteIsNoSpace)
-{
+TEST(WriteAll, ZeroByteWriteIsNoSpace) {
     host_ops saved = host;
     host.write = [](int, const void *, size_t) -> ssize_t { return 0; };
     EXPECT_EQ(write_all(1, "x", 1), -1);
@@ -146,8 +139,7 @@ TEST(WriteAll, ZeroByteWriteIsNoSpace)
     host = saved;
 }
 
-TEST(WindowsHostRules, PathConversion)
-{
+TEST(WindowsHostRules, PathConversion) {
     std::u16string out;
     int err = 0;
     ASSERT_EQ(win_utf8_to_utf16("a\x85z", &out, &err), 0);
@@ -159,8 +151,7 @@ TEST(WindowsHostRules, PathConversion)
     EXPECT_EQ(err, win_errno::ENAMETOOLONG_);
 }
 
-TEST(WindowsHostRules, HiddenNamesTimesAndErrors)
-{
+TEST(WindowsHostRules, HiddenNamesTimesAndErrors) {
     EXPECT_TRUE(win_is_hidden_name("E:/.CorvaneVaultline"));
     EXPECT_FALSE(win_is_hidden_name("E:/.CorvaneVaultline/index"));
     int64_t sec;
@@ -171,8 +162,8 @@ TEST(WindowsHostRules, HiddenNamesTimesAndErrors)
     struct {
         unsigned long code;
         int err;
-    } table[] = {{2, 2}, {5, 13}, {32, 13}, {1328, 13}, {145, 41}, {112, 28}, {183, 17},
-                 {206, 38}, {19, 30}, {86, 1}, {12345, 40}, {0, 40}};
+    } table[] = {{2, 2},    {5, 13},   {32, 13}, {1328, 13}, {145, 41},   {112, 28},
+                 {183, 17}, {206, 38}, {19, 30}, {86, 1},    {12345, 40}, {0, 40}};
     for (auto &t : table)
         EXPECT_EQ(win_errno_from_win32(t.code), t.err) << t.code;
 }

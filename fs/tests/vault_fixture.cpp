@@ -11,8 +11,7 @@
 
 namespace test {
 
-temp_dir::temp_dir()
-{
+temp_dir::temp_dir() {
     std::string tmpl = (stdfs::temp_directory_path() / "vaultline-test-XXXXXX").string();
     char *p = mkdtemp(tmpl.data());
     if (!p)
@@ -20,49 +19,45 @@ temp_dir::temp_dir()
     path = p;
 }
 
-temp_dir::~temp_dir()
-{
+temp_dir::~temp_dir() {
     std::error_code ec;
     stdfs::permissions(path, stdfs::perms::owner_all, stdfs::perm_options::add, ec);
     stdfs::remove_all(path, ec);
 }
 
-std::string fixture_dir() { return VAULT_FIXTURE_DIR; }
+std::string fixture_dir() {
+    return VAULT_FIXTURE_DIR;
+}
 
-void copy_fixture(const std::string &name, const stdfs::path &dest)
-{
+void copy_fixture(const std::string &name, const stdfs::path &dest) {
     stdfs::copy(stdfs::path(fixture_dir()) / name, dest,
                 stdfs::copy_options::recursive | stdfs::copy_options::overwrite_existing);
     for (auto &e : stdfs::recursive_directory_iterator(dest))
         stdfs::permissions(e.path(), stdfs::perms::owner_write, stdfs::perm_options::add);
 }
 
-std::vector<uint8_t> read_host_file(const stdfs::path &p)
-{
+std::vector<uint8_t> read_host_file(const stdfs::path &p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_host_file(const stdfs::path &p, const std::vector<uint8_t> &data)
-{
+void write_host_file(const stdfs::path &p, const std::vector<uint8_t> &data) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char *>(data.data()),
+              static_cast<std::streamsize>(data.size()));
 }
 
-void write_host_file(const stdfs::path &p, const std::string &data)
-{
+void write_host_file(const stdfs::path &p, const std::string &data) {
     write_host_file(p, std::vector<uint8_t>(data.begin(), data.end()));
 }
 
-std::vector<uint8_t> sha1_of(const void *data, size_t n)
-{
+std::vector<uint8_t> sha1_of(const void *data, size_t n) {
     std::vector<uint8_t> out(20);
     SHA1(static_cast<const unsigned char *>(data), n, out.data());
     return out;
 }
 
-std::string hex(const std::vector<uint8_t> &bytes)
-{
+std::string hex(const std::vector<uint8_t> &bytes) {
     static const char d[] = "0123456789abcdef";
     std::string s;
     for (uint8_t b : bytes) {
@@ -72,16 +67,14 @@ std::string hex(const std::vector<uint8_t> &bytes)
     return s;
 }
 
-std::string sha256_hex(const void *data, size_t n)
-{
+std::string sha256_hex(const void *data, size_t n) {
     std::vector<uint8_t> out(32);
     SHA256(static_cast<const unsigned char *>(data), n, out.data());
     return hex(out);
 }
 
 static std::vector<uint8_t> aes(const std::vector<uint8_t> &in, const uint8_t key[32],
-                                const uint8_t iv[16], int enc)
-{
+                                const uint8_t iv[16], int enc) {
     std::vector<uint8_t> out(in.size() + 16);
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv, enc);
@@ -95,35 +88,30 @@ static std::vector<uint8_t> aes(const std::vector<uint8_t> &in, const uint8_t ke
 }
 
 std::vector<uint8_t> aes_decrypt(const std::vector<uint8_t> &in, const uint8_t key[32],
-                                 const uint8_t iv[16])
-{
+                                 const uint8_t iv[16]) {
     return aes(in, key, iv, 0);
 }
 
 std::vector<uint8_t> aes_encrypt(const std::vector<uint8_t> &in, const uint8_t key[32],
-                                 const uint8_t iv[16])
-{
+                                 const uint8_t iv[16]) {
     return aes(in, key, iv, 1);
 }
 
-void object_key(const uint8_t master[20], const uint8_t id[20], uint8_t key[32], uint8_t iv[16])
-{
+void object_key(const uint8_t master[20], const uint8_t id[20], uint8_t key[32], uint8_t iv[16]) {
     memcpy(key, master, 20);
     memcpy(key + 20, id, 12);
     memcpy(iv, id + 12, 8);
     memcpy(iv + 8, id + 12, 8);
 }
 
-void login_key(const std::string &password, uint8_t key[32], uint8_t iv[16])
-{
+void login_key(const std::string &password, uint8_t key[32], uint8_t iv[16]) {
     auto digest = sha1_of(password.data(), password.size());
     memset(key, 0, 32);
     memcpy(key, digest.data(), 20);
     memset(iv, 0, 16);
 }
 
-std::vector<uint8_t> inflate_all(const std::vector<uint8_t> &in)
-{
+std::vector<uint8_t> inflate_all(const std::vector<uint8_t> &in) {
     z_stream z{};
     inflateInit(&z);
     std::vector<uint8_t> out;
@@ -143,8 +131,7 @@ std::vector<uint8_t> inflate_all(const std::vector<uint8_t> &in)
     return out;
 }
 
-std::vector<uint8_t> deflate_all(const std::vector<uint8_t> &in, int level)
-{
+std::vector<uint8_t> deflate_all(const std::vector<uint8_t> &in, int level) {
     uLongf n = compressBound(static_cast<uLong>(in.size()));
     std::vector<uint8_t> out(n);
     compress2(out.data(), &n, in.data(), static_cast<uLong>(in.size()), level);
@@ -152,8 +139,7 @@ std::vector<uint8_t> deflate_all(const std::vector<uint8_t> &in, int level)
     return out;
 }
 
-std::string read_vault_file(const std::string &path)
-{
+std::string read_vault_file(const std::string &path) {
     int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
     EXPECT_GE(fd, 0) << path << ": " << strerror(errno);
     if (fd < 0)
@@ -168,8 +154,7 @@ std::string read_vault_file(const std::string &path)
     return data;
 }
 
-void write_vault_file(const std::string &path, const std::string &data)
-{
+void write_vault_file(const std::string &path, const std::string &data) {
     int fd = fs_open(path.c_str(), FS_MODE_WRITE, data.size());
     ASSERT_GE(fd, 0) << path << ": " << strerror(errno);
     ASSERT_EQ(fs_write(fd, data.data(), static_cast<int>(data.size())),
@@ -177,8 +162,7 @@ void write_vault_file(const std::string &path, const std::string &data)
     ASSERT_EQ(fs_close(fd), 0);
 }
 
-std::vector<std::string> list_names(const std::string &path)
-{
+std::vector<std::string> list_names(const std::string &path) {
     std::vector<std::string> names;
     fs_dir *dir = fs_opendir(path.c_str());
     EXPECT_NE(dir, nullptr) << path << ": " << strerror(errno);
@@ -190,23 +174,22 @@ std::vector<std::string> list_names(const std::string &path)
     return names;
 }
 
-void VaultTest::SetUp()
-{
+void VaultTest::SetUp() {
     ASSERT_EQ(fs_mount(drive.str().c_str()), ENOENT);
     ASSERT_EQ(fs_mkfs("secret-pass", "my hint"), 0);
 }
 
-void VaultTest::TearDown() { fs_umount(); }
+void VaultTest::TearDown() {
+    fs_umount();
+}
 
-void VaultTest::remount(const char *password)
-{
+void VaultTest::remount(const char *password) {
     ASSERT_EQ(fs_umount(), 0);
     ASSERT_EQ(fs_mount(drive.str().c_str()), 0);
     ASSERT_GE(fs_login(password), 0);
 }
 
-int VaultTest::count_objects() const
-{
+int VaultTest::count_objects() const {
     int n = 0;
     for (auto &e : stdfs::recursive_directory_iterator(vault_dir()))
         if (e.is_regular_file() && e.path().parent_path() != vault_dir())

@@ -47,9 +47,8 @@ TEST_F(UiRequire, AMissingOrWronglyTypedControlNamesTheSkinFileAndTheControl) {
          "no control named 'btnOk'"},
         {"an empty name", [](CPaintManager &m) { m.Require<CControlUI>(""); }, "",
          "no control named ''"},
-        {"another kind of control",
-         [](CPaintManager &m) { m.Require<CButtonUI>("txtTitle"); }, "txtTitle",
-         "control 'txtTitle' is a LabelUI, the window needs a ui::CButtonUI"},
+        {"another kind of control", [](CPaintManager &m) { m.Require<CButtonUI>("txtTitle"); },
+         "txtTitle", "control 'txtTitle' is a LabelUI, the window needs a ui::CButtonUI"},
         {"a sibling class", [](CPaintManager &m) { m.Require<CEditUI>("cbLanguage"); },
          "cbLanguage", "control 'cbLanguage' is a ComboUI, the window needs a ui::CEditUI"},
     };

@@ -74,8 +74,8 @@ int CLabelUI::CurrentFont() const {
     return font_;
 }
 
-void ShownText(std::string_view source, bool markup, std::string &plain,
-               std::vector<TextRun> &runs, std::vector<std::string> *targets) {
+void ShownText(std::string_view source, bool markup, std::string &plain, std::vector<TextRun> &runs,
+               std::vector<std::string> *targets) {
     std::vector<std::string> ignored;
     if (markup)
         ParseTextMarkup(source, plain, runs, targets ? *targets : ignored);

@@ -20,8 +20,8 @@ void ParseTextMarkup(std::string_view source, std::string &plain, std::vector<Te
 
 // The text a control shows: parsed as above when markup is on (link targets
 // into *targets when given), else as it stands with no runs.
-void ShownText(std::string_view source, bool markup, std::string &plain,
-               std::vector<TextRun> &runs, std::vector<std::string> *targets = nullptr);
+void ShownText(std::string_view source, bool markup, std::string &plain, std::vector<TextRun> &runs,
+               std::vector<std::string> *targets = nullptr);
 
 class CLabelUI : public CControlUI {
   public:

@@ -79,8 +79,8 @@ std::vector<std::string> Conversions(std::string_view text) {
         if (end < text.size() && text[end] == '.')
             end = text.find_first_not_of("0123456789*", end + 1);
         end = text.find_first_not_of("hlLqjzt", end);
-        if (end >= text.size() || std::string_view("diouxXeEfFgGaAcsp").find(text[end]) ==
-                                      std::string_view::npos) {
+        if (end >= text.size() ||
+            std::string_view("diouxXeEfFgGaAcsp").find(text[end]) == std::string_view::npos) {
             out.push_back("%?");
             continue;
         }
@@ -182,8 +182,8 @@ CheckedTable CheckTable(std::string_view content) {
         if (!CountUtf16Units(shown, units))
             problem(lineNo, "id " + idText + " is not valid UTF-8");
         else if (units > kMaxUtf16Units)
-            problem(lineNo, "id " + idText + " is longer than " +
-                                std::to_string(kMaxUtf16Units) + " UTF-16 units");
+            problem(lineNo, "id " + idText + " is longer than " + std::to_string(kMaxUtf16Units) +
+                                " UTF-16 units");
     }
     if (markedId != -1)
         problem(lineNo, "the marker at the end names no entry");
