@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build ccache g++ clang clang-format libclang-rt-14-dev pkg-config
   zlib1g-dev libssl-dev libisal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libpugixml-dev libzip-dev librsvg2-bin fonts-wqy-microhei xvfb xdotool xauth

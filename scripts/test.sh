@@ -5,11 +5,13 @@
 #   2. the storage core's fuzz targets, a bounded time each (scripts/fuzz.sh);
 #   3. the normal build (build/) and its whole suite, including the core's
 #      tests under the thread sanitizer; its CTest summary ends the output.
+# Before them, every source is checked against .clang-format.
 # VAULTLINE_QUICK=1 runs only step 3.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/setup.sh"
+"$top/scripts/format.sh" --check
 
 if [ "${VAULTLINE_QUICK:-0}" != 1 ]; then
   echo "== sanitizer build (address, undefined behaviour)"
