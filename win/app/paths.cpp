@@ -7,8 +7,7 @@ static bool IsSeparator(char c) {
 }
 
 static size_t LastSeparator(std::string_view path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash;
+    return path.find_last_of("/\\");
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {

@@ -90,10 +90,17 @@ std::string ConfigGet(const std::string &key) {
     return TakeCoreString(fs_config_get(key.c_str()));
 }
 
-bool ConfigHas(const std::string &key) {
+bool ConfigLookup(const std::string &key, std::string *value) {
     char *v = fs_config_get(key.c_str());
-    free(v);
-    return v != nullptr;
+    if (!v)
+        return false;
+    *value = TakeCoreString(v);
+    return true;
+}
+
+bool ConfigHas(const std::string &key) {
+    std::string ignored;
+    return ConfigLookup(key, &ignored);
 }
 
 int ConfigSet(const std::string &key, const std::string &value) {

@@ -41,5 +41,7 @@ std::string ConfigGet(const std::string &key);
 // fs_config_set's result (0 done).
 int ConfigSet(const std::string &key, const std::string &value);
 bool ConfigHas(const std::string &key);
+// The value, and whether the key is there at all (an empty value is).
+bool ConfigLookup(const std::string &key, std::string *value);
 
 #endif

@@ -2,23 +2,18 @@
 
 #include <cstdlib>
 
-#include "fs/fs.h"
 #include "paths.h"
+#include "session.h"
 
 namespace {
 
 class VaultConfigStore : public SettingsStore {
   public:
     bool Get(const std::string &key, std::string *value) override {
-        char *v = fs_config_get(key.c_str());
-        if (!v)
-            return false;
-        *value = v;
-        free(v);
-        return true;
+        return ConfigLookup(key, value);
     }
     int Set(const std::string &key, const std::string &value) override {
-        return fs_config_set(key.c_str(), value.c_str());
+        return ConfigSet(key, value);
     }
 };
 
