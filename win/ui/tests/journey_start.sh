@@ -20,6 +20,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/journey-start-XXXXXX")
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    mountpoint -q "$work/drive" 2>/dev/null && umount "$work/drive"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -106,8 +107,9 @@ xdotool type --delay 20 "$password"
 xdotool key Return
 wait_for btnLock "Lock"
 snap 06-operate
-echo "== change the password from the Tools menu"
-new_password='Another One 8'
+echo "== change the password from the Tools menu (40 characters typed: the fields keep 32)"
+new_password='Another One 8, and then some more words!'
+[ ${#new_password} = 40 ] || fail "the test's long password is not 40 characters"
 click btnTool
 click_row_text listMenu "Change Password"
 wait_for edtOldPwd
@@ -162,7 +164,7 @@ expect_text edtPwdHint "请输入密码"
 snap 08-restart-chinese
 
 echo "== the program holds the vault: the tool may not change it meanwhile"
-printf '%s\n' "$password" >"$work/password"
+printf '%s\n' "${password:0:32}" >"$work/password"
 if "$tool" mkdir "$drive" intruder --password-file "$work/password" 2>"$work/refused"; then
     fail "the tool changed the vault while the program ran"
 fi
@@ -224,4 +226,31 @@ printf '%s\n' 'Another-Pass-2' >"$work/quirks-password"
     fail "back.number was not written"
 [ "$("$tool" config "$drive" get language.type --password-file "$work/quirks-password")" = english ] ||
     fail "language.type was not written"
+
+echo "== a read-only drive: creating the vault fails with a message"
+rm -rf "$drive"
+mkdir -p "$drive"
+if [ "$(id -u)" = 0 ]; then # root writes through permission bits: mount the drive read-only
+    mount -t tmpfs -o ro,size=1m vaultline-ro "$drive" || fail "cannot mount a read-only drive"
+else
+    chmod 555 "$drive"
+fi
+start
+wait_for opnAccept
+click opnAccept
+for _ in $(seq 100); do is_enabled btnAgreementNext && break; sleep 0.05; done
+click btnAgreementNext
+wait_for edtConfirmPwd
+type_into edtPwd "$password"
+type_into edtConfirmPwd "$password"
+for _ in $(seq 100); do is_enabled btnOK && break; sleep 0.05; done
+click btnOK
+expect_text txtMsg "Operation Failed"
+snap 12-read-only-drive
+click btnOK
+wait_gone txtMsg
+click btnClose
+ended "$pid"
+if [ "$(id -u)" = 0 ]; then umount "$drive"; else chmod 755 "$drive"; fi
+[ -e "$drive/.CorvaneVaultline" ] && fail "a vault folder appeared on the read-only drive"
 echo "journey passed; screenshots in $out"
