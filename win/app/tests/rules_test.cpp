@@ -1,8 +1,7 @@
 // Password rules and settings decisions, as tables.
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "map_store.h"
 #include "win/app/account_rules.h"
 #include "win/app/settings.h"
 
@@ -60,25 +59,6 @@ TEST(AccountRules, FieldsCutAtThirtyTwoCharacters) {
     EXPECT_EQ(CutToChars(chinese, 32).size(), 32u * 3) << "never cut inside a character";
     EXPECT_EQ(CutToChars("short", 32), "short");
 }
-
-namespace {
-struct MapStore : SettingsStore {
-    std::map<std::string, std::string> values;
-    int writes = 0;
-    bool Get(const std::string &k, std::string *v) override {
-        auto it = values.find(k);
-        if (it == values.end())
-            return false;
-        *v = it->second;
-        return true;
-    }
-    int Set(const std::string &k, const std::string &v) override {
-        ++writes;
-        values[k] = v;
-        return 0;
-    }
-};
-} // namespace
 
 TEST(Settings, LanguageAtStartAndOnChoice) {
     EXPECT_EQ(FirstRunLanguage(kLanguageChinese), kLanguageChinese);

@@ -1,0 +1,74 @@
+#include "backup.h"
+
+#include <cerrno>
+
+#include "fs/fs_format.h"
+#include "paths.h"
+#include "platform/os/host.h"
+#include "platform/os/safe_write.h"
+
+namespace {
+
+FolderOutcome Failure() {
+    FolderOutcome out;
+    out.kind = FolderOutcome::Failed;
+    out.error = errno;
+    return out;
+}
+
+// Removes the unfinished copy, keeping the reason of the failure.
+FolderOutcome Abandon(const std::string &partial, FolderOutcome out) {
+    RemoveLeftover(partial);
+    return out;
+}
+
+} // namespace
+
+FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
+                        const BackupRetention &retention, CopyProgress &progress,
+                        const std::atomic<bool> *cancel) {
+    // 1. The base folder and the slot.
+    if (os::make_host_folders(base, 0700) < 0)
+        return Failure();
+    SlotChoice choice = ChooseBackupSlot(ListBackupSlots(base), retention);
+    if (choice.number < 0) {
+        FolderOutcome out;
+        out.kind = FolderOutcome::Nothing;
+        return out;
+    }
+    std::string slot = JoinPath(base, SlotName(choice.number));
+
+    // 2. The copy, beside the slots. One a cut-off backup left is ours.
+    std::string partial = slot + ".incomplete";
+    if (RemoveLeftover(partial) < 0 || os_host.mkdir(partial.c_str(), 0700) < 0)
+        return Failure();
+    CopyResult copied =
+        CopyVaultFolder(vaultFolder, JoinPath(partial, FS_VAULT_DIR_NAME), progress, cancel);
+    if (copied != CopyResult::Done) {
+        FolderOutcome out = Failure();
+        if (copied == CopyResult::Cancelled)
+            out.kind = FolderOutcome::Cancelled;
+        return Abandon(partial, out);
+    }
+
+    // 3. Into place; the replaced slot goes only after the new one is there.
+    std::string aside;
+    if (choice.replaces) {
+        aside = UnusedPathBeside(slot, ".replaced");
+        if (os_host.rename_noreplace(slot.c_str(), aside.c_str()) < 0)
+            return Abandon(partial, Failure());
+    }
+    if (os_host.rename_noreplace(partial.c_str(), slot.c_str()) < 0) {
+        FolderOutcome out = Failure();
+        if (!aside.empty())
+            os_host.rename_noreplace(aside.c_str(), slot.c_str());
+        return Abandon(partial, out);
+    }
+    FlushFolder(base);
+    FolderOutcome out;
+    out.kind = FolderOutcome::Done;
+    out.result = slot;
+    if (!aside.empty() && RemoveLeftover(aside) < 0)
+        out.leftover = aside;
+    return out;
+}

@@ -1,0 +1,50 @@
+#include "format_vault.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/os/host.h"
+#include "session.h"
+
+FolderOutcome FormatVault(const std::string &drive) {
+    const std::string vault = VaultFolderOf(drive);
+    FolderOutcome out;
+
+    // 1. The lock passes from the core to us. Whatever sits at the vault's
+    //    name (a link put there included) is what is removed.
+    struct stat st;
+    if (os_host.lstat(vault.c_str(), &st) < 0) {
+        out.error = errno;
+        out.kind = errno == ENOENT ? FolderOutcome::Nothing : FolderOutcome::Failed;
+        SessionUnmount();
+        return out;
+    }
+    FolderLock lock;
+    bool isFolder = S_ISDIR(st.st_mode);
+    if (isFolder && lock.Open(vault) < 0) {
+        out.error = errno;
+        SessionUnmount();
+        return out;
+    }
+    SessionUnmount();
+    if (isFolder && lock.Take() < 0) {
+        out.error = errno;
+        return out;
+    }
+
+    // 2. Out of its place, in one step.
+    std::string doomed = UnusedPathBeside(vault, ".erasing");
+    if (os_host.rename_noreplace(vault.c_str(), doomed.c_str()) < 0) {
+        out.error = errno;
+        return out;
+    }
+    FlushFolder(drive);
+    lock.Release();
+
+    // 3. The contents.
+    out.kind = FolderOutcome::Done;
+    if (RemoveLeftover(doomed) < 0)
+        out.leftover = doomed;
+    return out;
+}

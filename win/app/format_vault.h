@@ -1,0 +1,21 @@
+// Formatting: the drive's vault folder removed with everything in it.
+//
+// Steps:
+// 1. Unmount the storage core and hold the vault's writer lock ourselves.
+// 2. Rename the vault folder aside in one step and flush the drive's
+//    folder: from here on the vault is gone; before, nothing has changed.
+// 3. Delete the renamed folder; links in it are removed as links, never
+//    followed.
+#ifndef WIN_APP_FORMAT_VAULT_H
+#define WIN_APP_FORMAT_VAULT_H
+
+#include <string>
+
+#include "vault_folder.h"
+
+// Done once the vault folder is gone (leftover names what step 3 could not
+// delete); Nothing when the drive had no vault folder; Failed with nothing
+// changed. The storage core is unmounted whatever the outcome.
+FolderOutcome FormatVault(const std::string &drive);
+
+#endif

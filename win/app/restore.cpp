@@ -1,0 +1,75 @@
+#include "restore.h"
+
+#include <cerrno>
+
+#include "platform/os/host.h"
+#include "session.h"
+
+namespace {
+
+FolderOutcome Failure(int error) {
+    FolderOutcome out;
+    out.kind = FolderOutcome::Failed;
+    out.error = error;
+    return out;
+}
+
+FolderOutcome Abandon(const std::string &staging, int error) {
+    RemoveLeftover(staging);
+    return Failure(error);
+}
+
+} // namespace
+
+FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &drive,
+                           CopyProgress &progress, const std::atomic<bool> *cancel) {
+    const std::string vault = VaultFolderOf(drive);
+
+    // 1. The copy, on the drive.
+    const std::string staging = vault + ".restoring";
+    if (RemoveLeftover(staging) < 0)
+        return Failure(errno);
+    CopyResult copied = CopyVaultFolder(backupCopy, staging, progress, cancel);
+    if (copied == CopyResult::Failed)
+        return Failure(errno);
+    if (copied == CopyResult::Cancelled || (cancel && cancel->load())) {
+        RemoveLeftover(staging);
+        FolderOutcome out;
+        out.kind = FolderOutcome::Cancelled;
+        return out;
+    }
+
+    // 2. The core lets go; the lock passes to us. A drive without a vault
+    //    (formatted meanwhile) has nothing to lock.
+    FolderLock lock;
+    bool hadVault = lock.Open(vault) == 0;
+    if (!hadVault && errno != ENOENT)
+        return Abandon(staging, errno);
+    SessionUnmount();
+    if (hadVault && lock.Take() < 0)
+        return Abandon(staging, errno);
+
+    // 3. The swap.
+    std::string aside;
+    if (hadVault) {
+        aside = UnusedPathBeside(vault, ".previous");
+        if (os_host.rename_noreplace(vault.c_str(), aside.c_str()) < 0)
+            return Abandon(staging, errno);
+    }
+    if (os_host.rename_noreplace(staging.c_str(), vault.c_str()) < 0) {
+        int err = errno;
+        if (hadVault)
+            os_host.rename_noreplace(aside.c_str(), vault.c_str());
+        return Abandon(staging, err);
+    }
+    FlushFolder(drive);
+    lock.Release();
+
+    // 4. The old vault.
+    FolderOutcome out;
+    out.kind = FolderOutcome::Done;
+    out.result = vault;
+    if (hadVault && RemoveLeftover(aside) < 0)
+        out.leftover = aside;
+    return out;
+}

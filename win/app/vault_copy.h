@@ -1,0 +1,32 @@
+// The copy of a whole vault folder (or of a backup of one) to a new folder
+// on the computer: the one place where backup and restore move data.
+//
+// Only folders and regular files are copied. A vault holds nothing else, so
+// anything else found in it was put there from outside and is left out: a
+// link is never followed, at the top or below it. The copy's files are
+// flushed before the copy counts as done, because a completed copy then
+// replaces a backup slot or the vault itself. A copy that fails or is
+// cancelled removes what it made: `to` is either complete or absent.
+#ifndef WIN_APP_VAULT_COPY_H
+#define WIN_APP_VAULT_COPY_H
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// Where a copy reports its bytes; the default reports nothing.
+class CopyProgress {
+  public:
+    virtual ~CopyProgress() = default;
+    // Called on the copying thread after each piece; done <= total.
+    virtual void Bytes(uint64_t /*done*/, uint64_t /*total*/) {}
+};
+
+enum class CopyResult { Done, Failed, Cancelled };
+
+// Copies the folder from to to, which must not exist yet. Failed leaves
+// the reason in errno (ENOSPC for a full drive).
+CopyResult CopyVaultFolder(const std::string &from, const std::string &to, CopyProgress &progress,
+                           const std::atomic<bool> *cancel = nullptr);
+
+#endif

@@ -1,0 +1,71 @@
+#include "vault_folder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fs/fs_format.h"
+#include "paths.h"
+#include "platform/os/host.h"
+#include "side_tree.h"
+
+std::string VaultFolderOf(const std::string &drive) {
+    return JoinPath(drive, FS_VAULT_DIR_NAME);
+}
+
+std::string UnusedPathBeside(const std::string &path, const std::string &suffix) {
+    std::string candidate = path + suffix;
+    struct stat st;
+    for (int n = 2; os_host.lstat(candidate.c_str(), &st) == 0; ++n)
+        candidate = path + suffix + "-" + std::to_string(n);
+    return candidate;
+}
+
+int RemoveLeftover(const std::string &path) {
+    struct stat st;
+    if (os_host.lstat(path.c_str(), &st) < 0)
+        return errno == ENOENT ? 0 : -1;
+    // SideDeleteTree lists the folder it is given, following a link there:
+    // a link is removed here, as itself.
+    if (!S_ISDIR(st.st_mode))
+        return os_host.unlink(path.c_str());
+    return SideDeleteTree(path, true);
+}
+
+int FlushFolder(const std::string &path) {
+    int fd = os_host.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int r = fsync(fd);
+    int err = errno;
+    os_host.close(fd);
+    errno = err;
+    return r;
+}
+
+FolderLock::~FolderLock() {
+    Release();
+}
+
+int FolderLock::Open(const std::string &folder) {
+    Release();
+    fd_ = os_host.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    return fd_ < 0 ? -1 : 0;
+}
+
+int FolderLock::Take() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return os_host.flock(fd_, LOCK_EX | LOCK_NB);
+}
+
+void FolderLock::Release() {
+    if (fd_ >= 0)
+        os_host.close(fd_); // closing the descriptor releases the lock
+    fd_ = -1;
+}
