@@ -128,6 +128,10 @@ void CMainWnd::OnFirstShow() {
     if ((outcome == MountOutcome::VaultPresent || outcome == MountOutcome::NoVaultYet) &&
         drive_.watch(SessionDrive()))
         SetTimer(GetHWND(), kTimerDrive, 1000);
+    ApplyMountOutcome(outcome);
+}
+
+void CMainWnd::ApplyMountOutcome(MountOutcome outcome) {
     switch (outcome) {
     case MountOutcome::NoVaultYet:
         SetThreadUILanguage(static_cast<LANGID>(FirstRunLanguage(GetThreadUILanguage())));
@@ -413,6 +417,9 @@ void CMainWnd::RunCommand(int type) {
     case DirectAction::ViewIcons:
         viewMode_ = 2;
         return;
+    case DirectAction::Backup:
+        BackupCommand();
+        return;
     default:
         break;
     }
@@ -432,8 +439,20 @@ void CMainWnd::OnCommandMessage(UINT msg) {
         wnd.Show(this);
         break;
     }
+    case MsgCmdBackup:
+        StartBackup();
+        break;
+    case MsgCmdRestore:
+        ShowRestoreWizard();
+        break;
+    case MsgCmdBackupLocations:
+        ShowBackupLocations();
+        break;
+    case MsgCmdFormat:
+        FormatDrive();
+        break;
     default:
-        break; // the commands of the panes, jobs, backup and format come with their windows
+        break; // the commands of the panes and jobs come with their windows
     }
 }
 

@@ -4,7 +4,8 @@
 //
 // Sections of main_wnd.cpp: set-up and pages; first show and start-up
 // decision; notifications; login page; keyboard; menus; commands; lock;
-// texts; status line; drive watch and shutdown.
+// texts; status line; drive watch and shutdown. The Tools menu's backup,
+// restore, backup-location and format commands are in main_tools.cpp.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
 #include "win/app/commands.h"
+#include "win/app/session.h"
 #include "win/ui/lookup.h"
 
 namespace vui {
@@ -57,6 +59,9 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     void LoginPageInit();
     void OnFirstShow();
     void EnterLoginPage();
+    // The page a mount result leads to (login, agreement, or a message and
+    // the end of the program).
+    void ApplyMountOutcome(MountOutcome outcome);
     void ShowFailureAndClose(int messageId);
 
     void LoginPageLogin();
@@ -79,6 +84,15 @@ class CMainWnd : public ui::CBaseDuilibWnd {
 
     void RefreshStatus();
     void CheckDrive();
+
+    // Tools menu (main_tools.cpp).
+    void BackupCommand();
+    void StartBackup();
+    void ShowRestoreWizard();
+    void ShowBackupLocations();
+    void FormatDrive();
+    // Mounts the drive afresh after its vault folder was replaced.
+    void RenewSession();
 
     MainOptions options_;
     bool shownOnce_ = false;

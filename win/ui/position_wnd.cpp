@@ -1,0 +1,92 @@
+#include "win/ui/position_wnd.h"
+
+#include "platform/ui/list.h"
+#include "platform/ui/strings.h"
+#include "win/app/paths.h"
+
+namespace vui {
+
+using namespace ui;
+
+UINT CPositionWnd::Show(CWindowWnd *owner) {
+    return RunModal(owner, [this] { SetUp(); });
+}
+
+void CPositionWnd::SetUp() {
+    paintManager.AttachDialog(BuildSkin("positionSkin.xml"));
+    paintManager.AddNotifier(this);
+    btnClose = Need<CButtonUI>(paintManager, "btnClose");
+    cbRecoverPos_ = Need<CComboUI>(paintManager, "cbRecoverPos");
+    optAutoRecover_ = Need<COptionUI>(paintManager, "optAutoRecover");
+    txtCount_ = Need<CLabelUI>(paintManager, "txtCount");
+    auto *cbInstallPos = Need<CComboUI>(paintManager, "cbInstallPos");
+    for (const char *name : {"btnUp", "btnDown", "btnOK", "btnCancel"})
+        Need<CButtonUI>(paintManager, name);
+    SetTexts(paintManager, {{"txtTitle", 3701},
+                            {"txtRecoverPos", 3702},
+                            {"optAutoRecover", 3703},
+                            {"txtInstallPos", 3704},
+                            {"btnOK", 3705},
+                            {"btnCancel", 3706},
+                            {"txtCountUnit", 3710}});
+    SetWindowTitle(GetHWND(), LoadUiString(3701));
+    for (int id : {3707, 3708}) {
+        auto *item = new CListLabelElementUI;
+        item->ApplyAttributeList("align=\"right\" ");
+        item->SetText(LoadUiString(static_cast<UINT>(id)));
+        cbRecoverPos_->Add(item);
+    }
+    auto *none = new CListLabelElementUI;
+    none->SetText(LoadUiString(3709));
+    cbInstallPos->Add(none);
+    cbInstallPos->SelectItem(0, false);
+    cbInstallPos->SetEnabled(false); // there is nothing to install
+
+    model_.Load(store_);
+    cbRecoverPos_->SelectItem(model_.location, false);
+    optAutoRecover_->Selected(model_.retention, false);
+    ShowCount();
+    ShowLocationTip();
+}
+
+void CPositionWnd::ShowCount() {
+    txtCount_->SetText(std::to_string(model_.count));
+}
+
+void CPositionWnd::ShowLocationTip() {
+    const std::string &folder = model_.location == 1 ? folders_.appData : folders_.documents;
+    cbRecoverPos_->SetToolTip(JoinPath(folder, kBackupBaseName));
+}
+
+void CPositionWnd::Notify(TNotify &msg) {
+    const NotifyRoute routes[] = {
+        {notify::kItemSelect, "cbRecoverPos",
+         [this](TNotify &) {
+             model_.location = cbRecoverPos_->GetCurSel() == 1 ? 1 : 0;
+             ShowLocationTip();
+         }},
+        {notify::kSelectChanged, "optAutoRecover",
+         [this](TNotify &) { model_.SetRetention(store_, optAutoRecover_->IsSelected()); }},
+        {notify::kClick, "btnUp",
+         [this](TNotify &) {
+             model_.Up();
+             ShowCount();
+         }},
+        {notify::kClick, "btnDown",
+         [this](TNotify &) {
+             model_.Down();
+             ShowCount();
+         }},
+        {notify::kClick, "btnOK",
+         [this](TNotify &) {
+             model_.Save(store_);
+             Close(IDOK);
+         }},
+        {notify::kClick, "btnCancel", [this](TNotify &) { Close(IDCANCEL); }},
+    };
+    if (RouteNotify(routes, msg))
+        return;
+    CBaseDuilibWnd::Notify(msg);
+}
+
+} // namespace vui

@@ -1,0 +1,230 @@
+#include "win/ui/recover_wnd.h"
+
+#include <ctime>
+
+#include "fs/fs_format.h"
+#include "platform/ui/combo.h"
+#include "platform/ui/strings.h"
+#include "win/app/backup_rows.h"
+#include "win/app/backup_slots.h"
+#include "win/app/paths.h"
+#include "win/app/restore.h"
+#include "win/app/side_tree.h"
+
+namespace vui {
+
+using namespace ui;
+
+namespace {
+
+// Sends the percentage to the wizard only when it changes.
+class WizardProgress : public CopyProgress {
+  public:
+    WizardProgress(HWND wizard, UINT message) : wizard_(wizard), message_(message) {}
+    void Bytes(uint64_t done, uint64_t total) override {
+        int percent = total ? static_cast<int>(done * 100 / total) : 0;
+        if (percent == last_)
+            return;
+        last_ = percent;
+        ui::PostMessage(wizard_, message_, static_cast<WPARAM>(percent));
+    }
+
+  private:
+    HWND wizard_;
+    UINT message_;
+    int last_ = -1;
+};
+
+} // namespace
+
+CRecoverWnd::CRecoverWnd(std::string base, std::string drive)
+    : base_(std::move(base)), drive_(std::move(drive)) {}
+
+CRecoverWnd::~CRecoverWnd() {
+    cancel_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+UINT CRecoverWnd::Show(CWindowWnd *owner) {
+    return RunModal(owner, [this] { SetUp(); });
+}
+
+void CRecoverWnd::SetUp() {
+    paintManager.AttachDialog(BuildSkin("recoverSkin.xml"));
+    paintManager.AddNotifier(this);
+    btnClose = Need<CButtonUI>(paintManager, "btnClose");
+    tab_ = Need<CTabLayoutUI>(paintManager, "tabRecover");
+    for (const char *page : {"recoverPage1.xml", "recoverPage2.xml", "recoverPage3.xml",
+                             "recoverPage4.xml", "recoverPage5.xml"}) {
+        CControlUI *root = BuildSkin(page);
+        if (!root)
+            throw SkinLookupError(page, "the page", "it could not be built");
+        tab_->Add(root);
+    }
+    auto *vaults = Need<CComboUI>(paintManager, "cbPage1Vaults");
+    cbVaults_ = vaults;
+    btnPage1Next_ = Need<CButtonUI>(paintManager, "btnPage1Next");
+    listFile_ = Need<CListUI>(paintManager, "listFile");
+    btnPage2Next_ = Need<CButtonUI>(paintManager, "btnPage2Next");
+    pgsPage4_ = Need<CProgressUI>(paintManager, "pgsPage4");
+    txtPage4Value_ = Need<CLabelUI>(paintManager, "txtPage4Value");
+    txtPage5Title_ = Need<CLabelUI>(paintManager, "txtPage5Title");
+    txtPage5Describe_ = Need<CLabelUI>(paintManager, "txtPage5Describe");
+    for (const char *name : {"btnPage1Cancel", "btnPage2Back", "btnPage2Cancel", "btnPage3Back",
+                             "btnPage3Recover", "btnPage3Cancel", "btnPage5OK"})
+        Need<CButtonUI>(paintManager, name);
+
+    SetTexts(paintManager, {{"txtTitle", 3100},
+                            {"txtPage1Title", 3101},
+                            {"txtPage1Describe", 3102},
+                            {"btnPage1Next", 3103},
+                            {"btnPage1Cancel", 3104},
+                            {"txtPage2Describe", 3201},
+                            {"btnPage2Back", 3202},
+                            {"btnPage2Next", 3203},
+                            {"btnPage2Cancel", 3204},
+                            {"hdrName", 3205},
+                            {"hdrAge", 3206},
+                            {"hdrSize", 3207},
+                            {"hdrDate", 3208},
+                            {"txtPage3Describe", 3301},
+                            {"btnPage3Back", 3302},
+                            {"btnPage3Recover", 3303},
+                            {"btnPage3Cancel", 3304},
+                            {"txtPage4Title", 3401},
+                            {"btnPage5OK", 3504}});
+    SetWindowTitle(GetHWND(), LoadUiString(3100));
+    for (int id : {3105, 3106}) {
+        auto *item = new CListLabelElementUI;
+        item->SetText(LoadUiString(static_cast<UINT>(id)));
+        vaults->Add(item);
+    }
+    vaults->SelectItem(0, false);
+    SetPrimaryEnabled(btnPage1Next_, false);
+    SetPrimaryEnabled(btnPage2Next_, false);
+    GoTo(kPageDrive);
+}
+
+void CRecoverWnd::GoTo(int page) {
+    tab_->SelectItem(page);
+}
+
+// Every slot of the base folder, by number: a backup is never hidden because
+// the kept count was lowered or a lower slot was deleted by hand.
+void CRecoverWnd::FillBackupList() {
+    listFile_->RemoveAll();
+    slotPaths_.clear();
+    SetPrimaryEnabled(btnPage2Next_, false);
+    BackupRowTexts texts{LoadUiString(3211), LoadUiString(3209), LoadUiString(3210)};
+    int64_t now = static_cast<int64_t>(time(nullptr));
+    for (const BackupSlot &slot : ListBackupSlots(base_)) {
+        uint64_t size = SideTreeSize({slot.path, true, true});
+        BackupRow row = MakeBackupRow(slot.created, size, now, texts);
+        auto *item = new CListTextElementUI;
+        item->SetText(0, row.name);
+        item->SetText(1, row.age);
+        item->SetText(2, row.size);
+        item->SetText(3, row.date);
+        item->SetText(row.date); // the row's own text names it for the automation probe
+        listFile_->Add(item);
+        slotPaths_.push_back(slot.path);
+    }
+}
+
+void CRecoverWnd::StartRestore() {
+    int row = listFile_->GetCurSel();
+    if (row < 0 || row >= static_cast<int>(slotPaths_.size()))
+        return;
+    std::string source = JoinPath(slotPaths_[row], FS_VAULT_DIR_NAME);
+    btnClose->SetEnabled(false);
+    ShowProgress(0);
+    GoTo(kPageProgress);
+    ran_ = true;
+    running_ = true;
+    HWND self = GetHWND();
+    worker_ = std::thread([this, self, source] {
+        WizardProgress progress(self, kMsgProgress);
+        FolderOutcome out = RestoreVault(source, drive_, progress, &cancel_);
+        ui::PostMessage(self, out.kind == FolderOutcome::Done ? kMsgFinished : kMsgFailed,
+                        static_cast<WPARAM>(out.error));
+    });
+}
+
+void CRecoverWnd::ShowProgress(int percent) {
+    percent = percent > 99 ? 100 : percent;
+    txtPage4Value_->SetText(std::to_string(percent) + "%");
+    pgsPage4_->SetValue(percent);
+}
+
+// A cancelled restore changed nothing, so it reports as a failure: the
+// vault was not recovered.
+void CRecoverWnd::ShowResult(bool succeeded) {
+    if (worker_.joinable())
+        worker_.join();
+    running_ = false;
+    succeeded_ = succeeded;
+    txtPage5Title_->SetText(LoadUiString(succeeded ? 3501 : 3502));
+    txtPage5Describe_->SetText(LoadUiString(3503));
+    txtPage5Describe_->SetVisible(succeeded);
+    btnClose->SetEnabled(true);
+    GoTo(kPageResult);
+}
+
+void CRecoverWnd::Notify(TNotify &msg) {
+    const NotifyRoute routes[] = {
+        {notify::kItemSelect, "cbPage1Vaults",
+         [this](TNotify &) {
+             SetPrimaryEnabled(btnPage1Next_, static_cast<CComboUI *>(cbVaults_)->GetCurSel() == 1);
+         }},
+        {notify::kClick, "btnPage1Next",
+         [this](TNotify &) {
+             FillBackupList();
+             GoTo(kPageBackups);
+         }},
+        {notify::kItemSelect, "listFile",
+         [this](TNotify &) { SetPrimaryEnabled(btnPage2Next_, listFile_->GetCurSel() >= 0); }},
+        {notify::kClick, "btnPage2Back",
+         [this](TNotify &) {
+             SetPrimaryEnabled(btnPage2Next_, false);
+             GoTo(kPageDrive);
+         }},
+        {notify::kClick, "btnPage2Next", [this](TNotify &) { GoTo(kPageWarning); }},
+        {notify::kClick, "btnPage3Back", [this](TNotify &) { GoTo(kPageBackups); }},
+        {notify::kClick, "btnPage3Recover", [this](TNotify &) { StartRestore(); }},
+        {notify::kClick, "btnPage5OK", [this](TNotify &) { Close(IDOK); }},
+        {notify::kClick, "btnPage1Cancel", [this](TNotify &) { Close(IDCANCEL); }},
+        {notify::kClick, "btnPage2Cancel", [this](TNotify &) { Close(IDCANCEL); }},
+        {notify::kClick, "btnPage3Cancel", [this](TNotify &) { Close(IDCANCEL); }},
+    };
+    if (RouteNotify(routes, msg))
+        return;
+    CBaseDuilibWnd::Notify(msg);
+}
+
+LRESULT CRecoverWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case kMsgProgress:
+        ShowProgress(static_cast<int>(wParam));
+        return 0;
+    case kMsgFinished:
+        ShowResult(true);
+        return 0;
+    case kMsgFailed:
+        ShowResult(false);
+        return 0;
+    case WM_CLOSE:
+        // While the restore runs the window stays: closing it asks the
+        // worker to stop, and the result page follows.
+        if (running_) {
+            cancel_ = true;
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return CBaseDuilibWnd::HandleMessage(msg, wParam, lParam);
+}
+
+} // namespace vui
