@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Backup, restore and format, under X (xvfb-run), driven through the
-# automation probe: set the backup location and count -> back up -> quit ->
+# automation probe: no backups yet (an empty list) -> set the backup location and count -> back up -> quit ->
 # change a file with the tool -> restore the backup (five pages) -> login
 # page -> quit: the tool reads the old file and the settings the window
 # wrote -> format -> the program closes -> the next start shows the
@@ -65,9 +65,28 @@ tools() { # ITEM
 vault_cat() { "$tool" cat "$drive" "$1" --password-file "$work/password"; }
 config_get() { "$tool" config "$drive" get "$1" --password-file "$work/password"; }
 
-echo "== the backup location: 7 copies kept, retention on"
+restore_to_list() { # opens the wizard and goes to the list of backups
+    tools "Restore Data"
+    wait_for cbPage1Vaults
+    is_enabled btnPage1Next && fail "Next is enabled before the drive is chosen"
+    click cbPage1Vaults
+    click_row cbPage1Vaults 1
+    for _ in $(seq 100); do is_enabled btnPage1Next && break; sleep 0.05; done
+    click btnPage1Next
+    wait_for listFile
+    is_enabled btnPage2Next && fail "Next is enabled before a backup is chosen"
+    return 0
+}
+
+echo "== no backups yet: the list is empty and Next stays disabled"
 start
 login
+restore_to_list
+[ -z "$(awk -F'\t' '$1 == "R" && $3 == "listFile"' "$PROBE")" ] || fail "the list shows rows"
+click btnPage2Cancel
+wait_gone listFile
+
+echo "== the backup location: 7 copies kept, retention on"
 tools "Back up locations"
 wait_for txtCount "5"
 snap 01-position
@@ -98,15 +117,7 @@ printf 'changed after the backup\n' >"$work/hello.txt"
 echo "== restore the backup"
 start
 login
-tools "Restore Data"
-wait_for cbPage1Vaults
-is_enabled btnPage1Next && fail "Next is enabled before the drive is chosen"
-click cbPage1Vaults
-click_row cbPage1Vaults 1
-for _ in $(seq 100); do is_enabled btnPage1Next && break; sleep 0.05; done
-click btnPage1Next
-wait_for listFile
-is_enabled btnPage2Next && fail "Next is enabled before a backup is chosen"
+restore_to_list
 click_row listFile 0
 for _ in $(seq 100); do is_enabled btnPage2Next && break; sleep 0.05; done
 snap 02-backups
