@@ -147,6 +147,24 @@ std::vector<command> build_table() {
               {"verbose", 'v', nullptr, "list every unused object, not only their number"},
               quiet_opt}),
          1, 1, run_check, vault_access::read},
+        {"mount", "DRIVE MOUNTPOINT [-f] [-o ro] [--idle MINUTES]",
+         "show the vault as a folder until it is unmounted",
+         "MOUNTPOINT must be an empty folder. Once the vault is open the command returns\n"
+         "and the mount stays in the background; -f keeps it in the foreground, where\n"
+         "Ctrl-C unmounts it. 'fusermount3 -u MOUNTPOINT' unmounts it too; every change\n"
+         "is on the drive when the mount is gone. Files being written are kept in a\n"
+         "private folder of the computer (below $TMPDIR, else /var/tmp) and stored when\n"
+         "they are closed. Names with ? or \\ cannot be created (invalid argument);\n"
+         "names that differ only in letter case are the same file. While mounted, other\n"
+         "commands find the vault in use (except on a read-only mount, which lets other\n"
+         "readers in).",
+         "vaultline mount /media/usb ~/vault && fusermount3 -u ~/vault",
+         with_password({{"foreground", 'f', nullptr, "stay in the foreground until unmounted"},
+                        {"options", 'o', "OPTIONS",
+                         "comma-separated mount options: ro (read only), allow_other "
+                         "(other users may enter; needs user_allow_other in /etc/fuse.conf)"},
+                        {"idle", 0, "MINUTES", "unmount after this many minutes unused"}}),
+         2, 2, run_mount, vault_access::write},
     };
 }
 

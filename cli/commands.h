@@ -62,5 +62,6 @@ int run_backup(const invocation &);
 int run_restore(const invocation &);
 int run_format(const invocation &);
 int run_check(const invocation &);
+int run_mount(const invocation &);
 
 #endif

@@ -1,0 +1,37 @@
+// The vault as a folder of the computer (libfuse 3): what the tool's
+// `mount` command hands over once it has opened the vault.
+#ifndef FUSE_VAULT_MOUNT_H
+#define FUSE_VAULT_MOUNT_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vault_fs {
+
+struct mount_settings {
+    std::string drive;       // absolute path of the drive folder
+    std::string mount_point; // absolute path of an empty folder
+    bool foreground = false; // stay attached to the terminal
+    bool read_only = false;
+    bool allow_other = false; // other users may enter the mount
+    int idle_minutes = 0;     // unmount after this long unused; 0 never
+    // Where failures are told: one line, the path and the reason.
+    std::function<void(std::string_view what, std::string_view reason)> report;
+};
+
+// Serves the vault at settings.mount_point until it is unmounted
+// (fusermount3 -u, Ctrl-C, SIGTERM, the idle time). The caller has mounted
+// the vault, taken its lock and logged in, and unmounts it afterwards.
+//
+// Without foreground the calling process ends with exit status 0 as soon
+// as the mount is ready, and a child process serves it (with the vault's
+// lock, which it inherits) and returns here in the end.
+//
+// Returns 0 once unmounted with every change stored, 1 when the mount
+// could not be made or a change could not be stored (reported).
+int serve_vault(const mount_settings &settings);
+
+} // namespace vault_fs
+
+#endif

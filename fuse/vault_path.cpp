@@ -1,0 +1,104 @@
+#include "vault_path.h"
+
+#include <cerrno>
+
+#include "fs/fs_format.h"
+
+namespace vault_fs {
+
+std::string vault_path_of(std::string_view mount_path) {
+    while (!mount_path.empty() && mount_path.front() == '/')
+        mount_path.remove_prefix(1);
+    while (!mount_path.empty() && mount_path.back() == '/')
+        mount_path.remove_suffix(1);
+    return std::string(mount_path);
+}
+
+std::string parent_of(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+std::string_view base_of(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool valid_utf8(std::string_view text) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < text.size();) {
+        unsigned c = byte(i);
+        size_t extra;
+        uint32_t cp, min;
+        if (c < 0x80) {
+            i++;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size())
+            return false;
+        for (size_t k = 1; k <= extra; k++) {
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        // Overlong forms, UTF-16 surrogates and values past Unicode's end
+        // are not UTF-8 text.
+        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+int storable_name_error(std::string_view name) {
+    if (fs_name_unstorable(name) || !valid_utf8(name))
+        return EINVAL;
+    return 0;
+}
+
+std::string entry_key(std::string_view path) {
+    std::string key(path);
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+bool same_entry(std::string_view a, std::string_view b) {
+    return fs_names_equal(a, b);
+}
+
+bool is_same_or_below(std::string_view folder, std::string_view path) {
+    if (folder.empty())
+        return true;
+    if (path.size() < folder.size() || !fs_names_equal(path.substr(0, folder.size()), folder))
+        return false;
+    return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+std::string rebase(std::string_view path, std::string_view from, std::string_view to) {
+    return std::string(to) + std::string(path.substr(from.size()));
+}
+
+uint64_t inode_of(std::string_view path) {
+    if (path.empty())
+        return 1;
+    // FNV-1a over the folded spelling: a rename gives a new number, which
+    // the kernel learns with the rename itself.
+    uint64_t h = 14695981039346656037ull;
+    for (char c : entry_key(path)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h < 2 ? h + 2 : h;
+}
+
+} // namespace vault_fs
