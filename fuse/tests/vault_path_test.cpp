@@ -1,0 +1,80 @@
+// Path mapping and the vault's name rules as the mount applies them.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "vault_path.h"
+
+using namespace vault_fs;
+
+TEST(VaultPath, KernelPathsBecomeVaultPaths) {
+    struct {
+        const char *given, *vault, *parent, *base;
+    } cases[] = {
+        {"/", "", "", ""},
+        {"/hello.txt", "hello.txt", "", "hello.txt"},
+        {"/Docs/notes.md", "Docs/notes.md", "Docs", "notes.md"},
+        {"/a/b/c/", "a/b/c", "a/b", "c"},
+    };
+    for (const auto &c : cases) {
+        std::string v = vault_path_of(c.given);
+        EXPECT_EQ(v, c.vault) << c.given;
+        EXPECT_EQ(parent_of(v), c.parent) << c.given;
+        EXPECT_EQ(base_of(v), c.base) << c.given;
+    }
+}
+
+TEST(VaultPath, NamesTheVaultCannotHoldAreInvalid) {
+    struct {
+        std::string name;
+        int error;
+    } cases[] = {
+        {"notes.md", 0},
+        {"Ärger ü.txt", 0},
+        {"中文名.txt", 0},
+        {"emoji \xF0\x9F\x98\x80", 0},
+        {"", EINVAL},
+        {".", EINVAL},
+        {"..", EINVAL},
+        {"what?", EINVAL},
+        {"big?1", EINVAL},
+        {"back\\slash", EINVAL},
+        {std::string("nul\0byte", 8), EINVAL},
+        {"latin1 \xE4", EINVAL},            // not UTF-8
+        {"cut \xE4\xB8", EINVAL},           // a sequence cut short at the end
+        {"overlong \xC0\xAF", EINVAL},      // '/' in two bytes
+        {"surrogate \xED\xA0\x80", EINVAL}, // UTF-16 half
+        {"past end \xF4\x90\x80\x80", EINVAL},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(storable_name_error(c.name), c.error) << c.name;
+}
+
+TEST(VaultPath, LetterCaseMakesOneEntry) {
+    EXPECT_TRUE(same_entry("Docs/Notes.MD", "docs/notes.md"));
+    EXPECT_FALSE(same_entry("Docs/notes.md", "Docs/notes.mdx"));
+    // Only ASCII letters fold, as in the vault's own comparison.
+    EXPECT_FALSE(same_entry("Ärger", "ärger"));
+    EXPECT_EQ(inode_of("Docs/Notes.MD"), inode_of("docs/notes.md"));
+    EXPECT_NE(inode_of("Docs/notes.md"), inode_of("Docs/report.pdf"));
+    EXPECT_EQ(inode_of(""), 1u);
+    EXPECT_GT(inode_of("a"), 1u);
+}
+
+TEST(VaultPath, BelowAFolderComparesWholeComponents) {
+    struct {
+        const char *folder, *path;
+        bool below;
+    } cases[] = {
+        {"a", "a", true},    {"a", "a/b", true},       {"A", "a/b/c", true},   {"a", "ab", false},
+        {"a/b", "a", false}, {"a/b", "a/bc/d", false}, {"", "anything", true}, {"x", "y/x", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(is_same_or_below(c.folder, c.path), c.below) << c.folder << " " << c.path;
+}
+
+TEST(VaultPath, RebaseReplacesTheLeadingFolder) {
+    EXPECT_EQ(rebase("a/b/c.txt", "a/b", "x"), "x/c.txt");
+    EXPECT_EQ(rebase("a/b", "a/b", "x/y"), "x/y");
+    EXPECT_EQ(rebase("A/b", "a", "z"), "z/b");
+}
