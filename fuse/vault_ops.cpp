@@ -203,7 +203,6 @@ int make_pending(mount_state &st, const std::string &path, uint64_t fill_length,
 void *op_init(fuse_conn_info *conn, fuse_config *cfg) {
     cfg->use_ino = 1;     // one number for every spelling of an entry
     cfg->hard_remove = 1; // unlink deletes; open handles keep their spill file
-    cfg->nullpath_ok = 1;
     cfg->entry_timeout = cfg->attr_timeout = 1.0;
     cfg->negative_timeout = 0;
     // Reads in order, one at a time per file: the core reads only forward.
@@ -230,8 +229,7 @@ int op_getattr(const char *p, struct stat *out, fuse_file_info *fi) {
     return 0;
 }
 
-// An open folder remembers its path: libfuse hands readdir none when
-// nullpath_ok is set.
+// An open folder remembers its path, which readdir then uses.
 int op_opendir(const char *p, fuse_file_info *fi) {
     mount_state &st = state();
     std::string path = vault_path_of(p);

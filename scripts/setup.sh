@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libssl-dev libisal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libpugixml-dev libzip-dev librsvg2-bin fonts-wqy-microhei xvfb xdotool xauth
-  libfuse3-dev fuse3 rsync git
+  libfuse3-dev fuse3 rsync git dosfstools
 )
 
 missing=()

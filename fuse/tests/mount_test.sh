@@ -1,0 +1,319 @@
+#!/usr/bin/env bash
+# The vault mounted as a folder, used with ordinary tools, then checked
+# with the tool itself.
+#   mount_test.sh VAULTLINE FIXTURES CASE
+# CASE: journey, bad_input, git, large, killed, fat_limit. Exit 77: the
+# case cannot run here (no /dev/fuse; fat_limit: no loop-mounted FAT drive).
+set -euo pipefail
+
+vaultline=$1
+fixtures=$2
+case_name=$3
+export VAULTLINE_PASSWORD="correct horse"
+
+if [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
+  echo "SKIP: /dev/fuse or fusermount3 is missing, the vault cannot be mounted here"
+  exit 77
+fi
+
+tmp=$(mktemp -d /tmp/vaultline-mount-test.XXXXXX)
+drive=$tmp/drive
+mnt=$tmp/mnt
+server_pid=
+extra_mounts=()
+
+cleanup() {
+  set +e
+  if mountpoint -q "$mnt"; then fusermount3 -u -z "$mnt"; fi
+  [ -n "$server_pid" ] && kill -9 "$server_pid" 2>/dev/null
+  for m in "${extra_mounts[@]}"; do umount -l "$m" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs a command that must fail; its error message must contain $1.
+must_fail() {
+  local expected=$1
+  shift
+  local out
+  if out=$("$@" 2>&1); then fail "succeeded: $*"; fi
+  [[ $out == *"$expected"* ]] || fail "'$*' said '$out', not '$expected'"
+}
+
+same_bytes() { cmp -s "$1" "$2" || fail "$1 and $2 differ"; }
+
+fresh_drive() {
+  rm -rf "$drive"
+  cp -a "$fixtures/vault-basic" "$drive"
+  mkdir -p "$mnt"
+}
+
+mount_vault() {
+  "$vaultline" mount "$drive" "$mnt" "$@" || fail "mount exited $?"
+  mountpoint -q "$mnt" || fail "mount returned before the vault was mounted"
+}
+
+# The mount process ends once it has stored everything and given the
+# vault's lock back: until then the tool finds the vault in use.
+wait_until_released() {
+  for _ in $(seq 300); do
+    if "$vaultline" ls "$drive" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  fail "the mount process still holds the vault 30 s after the unmount"
+}
+
+unmount_vault() {
+  fusermount3 -u "$mnt" || fail "fusermount3 -u failed"
+  wait_until_released
+}
+
+# A foreground mount in the background of this script, for signals.
+mount_foreground() {
+  "$vaultline" mount "$drive" "$mnt" -f &
+  server_pid=$!
+  for _ in $(seq 100); do
+    mountpoint -q "$mnt" && return 0
+    sleep 0.1
+  done
+  fail "the foreground mount did not come up"
+}
+
+check_sound() {
+  "$vaultline" check "$drive" --quiet || fail "vaultline check found problems"
+}
+
+# Every fixture file through plain cat and sha256sum.
+compare_with_expected() {
+  while IFS=$'\t' read -r path size sum; do
+    if [ "$size" = folder ]; then
+      [ -d "$mnt/$path" ] || fail "$path is not a folder in the mount"
+    else
+      [ "$(stat -c %s "$mnt/$path")" = "$size" ] || fail "$path: wrong size"
+      [ "$(cat "$mnt/$path" | sha256sum | cut -d' ' -f1)" = "$sum" ] || fail "$path: wrong content"
+    fi
+  done <"$fixtures/vault-basic.expected"
+}
+
+make_tree() {
+  local t=$1
+  mkdir -p "$t/sub/deeper" "$t/empty folder" "$t/日本"
+  head -c 3145728 /dev/urandom >"$t/sub/random.bin"
+  printf 'line %s\n' $(seq 2000) >"$t/sub/deeper/lines.txt"
+  : >"$t/empty.txt"
+  echo "ünïcödé" >"$t/日本/名前.txt"
+}
+
+case_journey() {
+  fresh_drive
+  mount_vault
+  compare_with_expected
+  must_fail "in use by another program" "$vaultline" add "$drive" /etc/hostname
+  mkdir "$tmp/second"
+  must_fail "in use by another program" "$vaultline" mount "$drive" "$tmp/second"
+
+  # cp -r and rsync -a in and out
+  make_tree "$tmp/src"
+  cp -r "$tmp/src" "$mnt/copied"
+  diff -r "$tmp/src" "$mnt/copied" || fail "cp -r: the tree differs"
+  rsync -a "$tmp/src/" "$mnt/synced/"
+  rsync -a "$mnt/synced/" "$tmp/synced-out/"
+  diff -r "$tmp/src" "$tmp/synced-out" || fail "rsync -a: the tree differs"
+
+  # mv, rm -r, mkdir -p, rmdir, truncate, appending
+  mkdir -p "$mnt/a/b/c"
+  mv "$mnt/copied/sub/random.bin" "$mnt/a/b/c/"
+  mv "$mnt/a/b" "$mnt/moved"
+  same_bytes "$tmp/src/sub/random.bin" "$mnt/moved/c/random.bin"
+  must_fail "subdirectory of itself" mv "$mnt/moved" "$mnt/moved/c/inside"
+  rm -r "$mnt/synced"
+  [ ! -e "$mnt/synced" ] || fail "rm -r left the folder"
+  rmdir "$mnt/a"
+  must_fail "Directory not empty" rmdir "$mnt/moved"
+  truncate -s 5 "$mnt/Docs/notes.md"
+  [ "$(stat -c %s "$mnt/Docs/notes.md")" = 5 ] || fail "truncate -s 5"
+  truncate -s 4096 "$mnt/hello.txt"
+  [ "$(stat -c %s "$mnt/hello.txt")" = 4096 ] || fail "truncate -s 4096"
+  [ "$(head -c 14 "$mnt/hello.txt" | sha256sum | cut -d' ' -f1)" = \
+    8ef88dcca8f5c0c71308ca781f447cfa61c4a58add47cc949e58d4274dc94739 ] || fail "truncate lost the start"
+  echo "more" >>"$mnt/copied/empty.txt"
+  [ "$(cat "$mnt/copied/empty.txt")" = more ] || fail "appending"
+
+  # a rename that replaces a file, and letter case
+  echo new >"$mnt/replacing"
+  echo old >"$mnt/replaced"
+  mv "$mnt/replacing" "$mnt/replaced"
+  [ "$(cat "$mnt/replaced")" = new ] || fail "rename over a file"
+  echo first >"$mnt/twin"
+  echo second >"$mnt/TWIN"
+  [ "$(ls "$mnt" | grep -ci '^twin$')" = 1 ] || fail "case twins made two entries"
+  [ "$(cat "$mnt/twin")" = second ] || fail "case twins are not one file"
+  python3 -c 'import os, sys; os.rename(sys.argv[1] + "/twin", sys.argv[1] + "/Twin")' "$mnt"
+  [ "$(ls "$mnt" | grep -i '^twin$')" = Twin ] || fail "a case-only rename"
+
+  # statfs: the drive's space
+  local mine drives
+  mine=$(stat -f -c '%a*%S' "$mnt")
+  drives=$(stat -f -c '%a*%S' "$drive")
+  (($(($mine)) / 1048576 - $(($drives)) / 1048576 < 64 && $(($drives)) / 1048576 - $(($mine)) / 1048576 < 64)) ||
+    fail "free space $(($mine)) is not the drive's $(($drives))"
+
+  unmount_vault
+  check_sound
+  "$vaultline" ls "$drive" --json -R >"$tmp/listing.json"
+  for p in copied/sub/deeper/lines.txt 'copied/日本/名前.txt' moved/c/random.bin replaced Twin hello.txt; do
+    grep -qF "\"path\": \"$p\"" "$tmp/listing.json" || grep -qF "\"path\":\"$p\"" "$tmp/listing.json" ||
+      fail "ls --json does not show $p"
+  done
+  "$vaultline" get "$drive" copied moved Twin --to "$tmp/out" --quiet
+  echo more >"$tmp/src/empty.txt"
+  mv "$tmp/src/sub/random.bin" "$tmp/random.bin"
+  diff -r "$tmp/src" "$tmp/out/copied" || fail "vaultline get: the copied tree differs"
+  same_bytes "$tmp/random.bin" "$tmp/out/moved/c/random.bin"
+  [ "$(cat "$tmp/out/Twin")" = second ] || fail "vaultline get: the case twin"
+}
+
+case_bad_input() {
+  fresh_drive
+  must_fail "wrong password" env VAULTLINE_PASSWORD=wrong-one "$vaultline" mount "$drive" "$mnt"
+  local code=0
+  VAULTLINE_PASSWORD=wrong-one "$vaultline" mount "$drive" "$mnt" 2>/dev/null || code=$?
+  [ "$code" = 3 ] || fail "a wrong password exited $code, not 3"
+  ! mountpoint -q "$mnt" || fail "mounted with a wrong password"
+
+  touch "$mnt/occupied"
+  must_fail "must be an empty folder" "$vaultline" mount "$drive" "$mnt"
+  rm "$mnt/occupied"
+  touch "$tmp/a-file"
+  must_fail "must be an empty folder, not a file" "$vaultline" mount "$drive" "$tmp/a-file"
+  must_fail "cannot use the mount point" "$vaultline" mount "$drive" "$tmp/none"
+
+  mount_vault
+  must_fail "Invalid argument" touch "$mnt/what?"
+  must_fail "Invalid argument" mkdir "$mnt/why?"
+  must_fail "Invalid argument" touch "$mnt/back\\slash"
+  must_fail "Invalid argument" touch "$mnt/$(printf 'latin1 \xe4')"
+  # (mv words EINVAL from rename as "a subdirectory of itself")
+  must_fail "Invalid argument" python3 -c 'import os, sys; os.rename(sys.argv[1], sys.argv[2])' \
+    "$mnt/hello.txt" "$mnt/hello?.txt"
+  [ -f "$mnt/hello.txt" ] || fail "a refused rename lost the file"
+  unmount_vault
+  check_sound
+  "$vaultline" cat "$drive" hello.txt | cmp -s - <(printf 'Hello, vault!\n') || fail "hello.txt changed"
+
+  # The drive goes away while mounted: operations fail with EIO, and the
+  # unmount ends the process.
+  mount_foreground
+  ls "$mnt" >/dev/null
+  mv "$drive" "$tmp/drive-gone"
+  must_fail "Input/output error" cat "$mnt/Docs/report.pdf"
+  must_fail "Input/output error" mkdir "$mnt/new-folder"
+  fusermount3 -u "$mnt"
+  wait "$server_pid" || true
+  server_pid=
+  mv "$tmp/drive-gone" "$drive"
+  check_sound
+}
+
+case_git() {
+  fresh_drive
+  mount_vault
+  mkdir "$mnt/repo"
+  (
+    cd "$mnt/repo"
+    git init -q
+    git config user.email test@example.org
+    git config user.name Tester
+    for i in 1 2 3; do
+      echo "version $i" >file.txt
+      seq "$i" 500 >"numbers-$i.txt"
+      git add -A
+      git commit -q -m "commit $i"
+    done
+    [ "$(git rev-list --count HEAD)" = 3 ] || fail "git log does not show three commits"
+    [ -z "$(git status --porcelain)" ] || fail "git status is not clean"
+    git fsck --no-progress 2>&1 | grep -v '^dangling' && true
+    git fsck --no-progress >/dev/null 2>&1 || fail "git fsck failed"
+  )
+  unmount_vault
+  check_sound
+  mount_vault
+  [ "$(git -C "$mnt/repo" log --format=%s | head -1)" = "commit 3" ] || fail "the repository after a new mount"
+  unmount_vault
+}
+
+case_large() {
+  fresh_drive
+  mount_vault
+  # Over one 512 MiB chunk, sparse on both sides.
+  dd if=/dev/urandom of="$tmp/head.bin" bs=1M count=1 status=none
+  truncate -s 600M "$tmp/big.ref"
+  dd if="$tmp/head.bin" of="$tmp/big.ref" bs=1M seek=599 conv=notrunc status=none
+  dd if="$tmp/head.bin" of="$mnt/big.bin" bs=1M seek=599 status=none
+  [ "$(stat -c %s "$mnt/big.bin")" = $((600 << 20)) ] || fail "size of the large file"
+  same_bytes "$tmp/big.ref" "$mnt/big.bin"
+  unmount_vault
+  check_sound
+  "$vaultline" get "$drive" big.bin --to "$tmp/out" --quiet
+  same_bytes "$tmp/big.ref" "$tmp/out/big.bin"
+}
+
+case_killed() {
+  fresh_drive
+  head -c $((300 << 20)) /dev/urandom >"$tmp/large.bin"
+  mount_foreground
+  cp "$tmp/large.bin" "$mnt/large.bin" &
+  local copier=$!
+  sleep 2
+  kill -9 "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=
+  wait "$copier" 2>/dev/null || true
+  fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -u -z "$mnt"
+  # Leftovers of the cut-off write may be reported; damage may not.
+  local out
+  out=$("$vaultline" check "$drive" --quiet 2>&1) || true
+  [[ -z $out || $out == *"0 damaged items, 0 missing items"* ]] || fail "after kill -9: $out"
+  "$vaultline" check "$drive" --clean --quiet >/dev/null 2>&1 || true
+  check_sound
+  mount_vault
+  compare_with_expected
+  unmount_vault
+}
+
+case_fat_limit() {
+  [ "$(id -u)" = 0 ] && command -v mkfs.vfat >/dev/null || {
+    echo "SKIP: needs root and mkfs.vfat to loop-mount a FAT drive"
+    exit 77
+  }
+  truncate -s 64M "$tmp/fat.img"
+  mkfs.vfat -q "$tmp/fat.img"
+  mkdir "$tmp/fat"
+  mount -o loop "$tmp/fat.img" "$tmp/fat" 2>/dev/null || {
+    echo "SKIP: a loop device cannot be mounted here"
+    exit 77
+  }
+  extra_mounts+=("$tmp/fat")
+  drive=$tmp/fat
+  "$vaultline" init "$drive"
+  mkdir -p "$mnt"
+  mount_vault
+  echo small >"$mnt/small.txt"
+  must_fail "File too large" truncate -s 5G "$mnt/small.txt"
+  must_fail "File too large" dd if=/dev/zero of="$mnt/huge.bin" bs=1M count=1 seek=4096 status=none
+  [ "$(cat "$mnt/small.txt")" = small ] || fail "the refused truncation changed the file"
+  unmount_vault
+  check_sound
+  if "$vaultline" ls "$drive" huge.bin >/dev/null 2>&1; then
+    [ "$("$vaultline" ls "$drive" -l huge.bin | awk '{print $2}')" -le $((4 << 30)) ] ||
+      fail "a file over 4 GiB was stored"
+  fi
+}
+
+"case_$case_name"
+echo "PASS: $case_name"
