@@ -292,7 +292,7 @@ case_fat_limit() {
     exit 77
   }
   truncate -s 64M "$tmp/fat.img"
-  mkfs.vfat -q "$tmp/fat.img"
+  mkfs.vfat "$tmp/fat.img" >/dev/null
   mkdir "$tmp/fat"
   mount -o loop "$tmp/fat.img" "$tmp/fat" 2>/dev/null || {
     echo "SKIP: a loop device cannot be mounted here"
@@ -309,10 +309,8 @@ case_fat_limit() {
   [ "$(cat "$mnt/small.txt")" = small ] || fail "the refused truncation changed the file"
   unmount_vault
   check_sound
-  if "$vaultline" ls "$drive" huge.bin >/dev/null 2>&1; then
-    [ "$("$vaultline" ls "$drive" -l huge.bin | awk '{print $2}')" -le $((4 << 30)) ] ||
-      fail "a file over 4 GiB was stored"
-  fi
+  # dd created the file; its refused write stored nothing in it.
+  [ "$("$vaultline" cat "$drive" huge.bin | wc -c)" = 0 ] || fail "a refused write was stored"
 }
 
 "case_$case_name"
