@@ -24,6 +24,10 @@ set(VL_BOUNDARY_CASES
   # the benchmark's use of the tool's threads
   "vaultline_parallel|cli/parallel.h|found"
   "vaultline_parallel|cli/args.h|missing"
+  # the mount's file system: one public header; the tool's stay private
+  "vaultline_fuse|fuse/vault_mount.h|found"
+  "vaultline_fuse|fuse/vault_ops.h|missing"
+  "vaultline_fuse|cli/session.h|missing"
   # the platform stand-ins know nothing of vaults
   "platform_ui|platform/ui/host.h|found"
   "platform_ui|fs/fs.h|missing"
