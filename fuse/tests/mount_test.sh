@@ -2,7 +2,7 @@
 # The vault mounted as a folder, used with ordinary tools, then checked
 # with the tool itself.
 #   mount_test.sh VAULTLINE FIXTURES CASE
-# CASE: journey, bad_input, git, large, killed, fat_limit. Exit 77: the
+# CASE: journey, bad_input, git, interrupted, large, killed, fat_limit. Exit 77: the
 # case cannot run here (no /dev/fuse; fat_limit: no loop-mounted FAT drive).
 set -euo pipefail
 
@@ -245,6 +245,24 @@ case_git() {
   mount_vault
   [ "$(git -C "$mnt/repo" log --format=%s | head -1)" = "commit 3" ] || fail "the repository after a new mount"
   unmount_vault
+}
+
+# Ctrl-C (SIGINT) of a foreground mount unmounts it and stores the file
+# still open for writing.
+case_interrupted() {
+  fresh_drive
+  mount_foreground
+  exec 3>"$mnt/open-while-stopped.txt"
+  echo "kept" >&3
+  kill -INT "$server_pid"
+  local code=0
+  wait "$server_pid" || code=$?
+  server_pid=
+  exec 3>&-
+  [ "$code" = 0 ] || fail "the interrupted mount exited $code"
+  ! mountpoint -q "$mnt" || fail "still mounted after Ctrl-C"
+  check_sound
+  [ "$("$vaultline" cat "$drive" open-while-stopped.txt)" = kept ] || fail "the open file was not stored"
 }
 
 case_large() {
