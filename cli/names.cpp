@@ -4,19 +4,10 @@
 #include <cstdio>
 
 #include "fs/fs_format.h"
+#include "platform/os/safe_write.h"
 
 const char *unsafe_name_reason(std::string_view name) {
-    if (name.empty())
-        return "the name is empty";
-    if (name == "." || name == "..")
-        return "the name is '.' or '..'";
-    if (name.find('/') != std::string_view::npos)
-        return "the name contains '/'";
-    if (name.find('\\') != std::string_view::npos)
-        return "the name contains '\\'";
-    if (name.find('\0') != std::string_view::npos)
-        return "the name contains a NUL character";
-    return nullptr;
+    return os::unsafe_step_name(name);
 }
 
 const char *unstorable_name_reason(std::string_view name) {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "cli_fixture.h"
-#include "hostile_vault.h"
+#include "fs/tests/hostile_vault.h"
 
 namespace fsys = std::filesystem;
 

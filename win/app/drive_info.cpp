@@ -35,6 +35,22 @@ VolumeKind GetVaultVolumeKind() {
     return GetVolumeKind(SessionDrive());
 }
 
+namespace {
+class SystemDrives : public DriveInfoSource {
+  public:
+    bool FreeSpace(const std::string &path, uint64_t *free) override {
+        uint64_t total;
+        return GetDriveSpace(path, free, &total);
+    }
+    VolumeKind Kind(const std::string &path) override { return GetVolumeKind(path); }
+};
+} // namespace
+
+DriveInfoSource &SystemDriveInfo() {
+    static SystemDrives drives;
+    return drives;
+}
+
 std::string FormatByteSize(uint64_t bytes) {
     static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     if (bytes < 1024)

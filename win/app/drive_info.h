@@ -21,6 +21,23 @@ VolumeKind VolumeKindOfType(std::string_view file_system_type);
 VolumeKind GetVolumeKind(const std::string &path);
 VolumeKind GetVaultVolumeKind();
 
+// Where a transfer job learns about drives: the system by default, a fake
+// in tests (a full or FAT drive without making one).
+class DriveInfoSource {
+  public:
+    virtual ~DriveInfoSource() = default;
+    // Free bytes of the drive that holds path; false with errno when the
+    // drive cannot be asked.
+    virtual bool FreeSpace(const std::string &path, uint64_t *free) = 0;
+    // The file system that holds path.
+    virtual VolumeKind Kind(const std::string &path) = 0;
+};
+DriveInfoSource &SystemDriveInfo();
+
+// The largest file the FAT family holds: exactly 4 GiB passes, one byte
+// more is refused.
+constexpr uint64_t kFatLargestFile = uint64_t{1} << 32;
+
 // A byte count as people read it: "532 bytes", "1.30 KB", "2.24 MB",
 // "1.85 GB", three significant digits, cut rather than rounded up (so a
 // drive never looks fuller or emptier than it is).

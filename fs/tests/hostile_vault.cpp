@@ -1,5 +1,5 @@
 // Editing folder indexes with the core's own functions (linked in tests).
-#include "hostile_vault.h"
+#include "fs/tests/hostile_vault.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-// Vaults that no writer makes, for the tests of what the tool does with
+// Vaults that no writer makes, for the tests of what the programs do with
 // hostile or damaged ones: folder indexes are edited through the core's own
 // index functions, so that an entry may carry any name, duplicate another
 // name, name any folder's index or claim any size.
-#ifndef CLI_TESTS_HOSTILE_VAULT_H
-#define CLI_TESTS_HOSTILE_VAULT_H
+#ifndef FS_TESTS_HOSTILE_VAULT_H
+#define FS_TESTS_HOSTILE_VAULT_H
 
 #include <cstdint>
 #include <optional>

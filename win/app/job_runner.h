@@ -1,0 +1,53 @@
+// The one runner of transfer jobs. Every job is started by it, on the
+// user-interface thread, and runs on a worker thread of its own; while one
+// runs, a second is refused (the storage core needs its path operations
+// serialised, and two jobs would ask the user at once). The write-back of
+// an edited file asks Busy() before it begins.
+//
+// Calling sequence (user-interface thread): Start -> (the progress window's
+// modal loop, which the report's Finished or Failed closes) -> Wait.
+#ifndef WIN_APP_JOB_RUNNER_H
+#define WIN_APP_JOB_RUNNER_H
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "drive_info.h"
+#include "transfer_report.h"
+
+class JobRunner {
+  public:
+    enum class Start { Started, Busy, Refused };
+
+    JobRunner() = default;
+    // Cancels a running job and waits for it.
+    ~JobRunner();
+    JobRunner(const JobRunner &) = delete;
+    JobRunner &operator=(const JobRunner &) = delete;
+
+    // Refused: the job copies an item onto itself or a folder into itself;
+    // the report has been told (Refused) and nothing started. Busy: another
+    // job runs; nothing was told. Started: the report hears the rest from
+    // the worker. report and drives must outlive the job.
+    Start StartJob(TransferJobPtr job, TransferReport &report,
+                   DriveInfoSource &drives = SystemDriveInfo());
+    // Any thread.
+    bool Busy() const { return busy_.load(); }
+    // Sets the running job's cancel (drive removal, shutdown). Any thread.
+    void CancelRunning();
+    // Waits for the worker; the outcome of the last job.
+    JobOutcome Wait();
+
+  private:
+    std::atomic<bool> busy_{false};
+    std::thread worker_;
+    std::mutex mutex_; // guards job_ and outcome_
+    TransferJobPtr job_;
+    JobOutcome outcome_;
+};
+
+// The program's runner.
+JobRunner &ProgramJobRunner();
+
+#endif
