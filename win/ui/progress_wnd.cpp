@@ -1,0 +1,173 @@
+#include "win/ui/progress_wnd.h"
+
+#include <cstring>
+
+#include "platform/ui/strings.h"
+#include "win/ui/message_wnd.h"
+
+namespace vui {
+
+using namespace ui;
+
+void CProcessWnd::SetUp() {
+    paintManager.AttachDialog(BuildSkin("processSkin.xml"));
+    paintManager.AddNotifier(this);
+    pgs_ = Need<CProgressUI>(paintManager, "pgs");
+    txtValue_ = Need<CLabelUI>(paintManager, "txtValue");
+    btnCancel_ = Need<CButtonUI>(paintManager, "btnCancel");
+    Need<CLabelUI>(paintManager, "txtTime")->SetVisible(false); // no time estimate
+    std::string title = LoadUiString(static_cast<UINT>(job_->titleId));
+    Need<CLabelUI>(paintManager, "txtTitle")->SetText(title);
+    SetWindowTitle(GetHWND(), title);
+    btnCancel_->SetText(LoadUiString(903));
+    pgs_->SetMinValue(0);
+    pgs_->SetMaxValue(100);
+    shown_ = -1;
+    ShowPercent(0);
+}
+
+UINT CProcessWnd::Run(CWindowWnd *owner, const std::function<JobRunner::Start()> &start) {
+    return RunModal(owner, [&] {
+        SetUp();
+        if (start() != JobRunner::Start::Started) {
+            ended_ = true;
+            ShowMessageWarningId(this, 807);
+            Close(IDCANCEL);
+        }
+    });
+}
+
+void CProcessWnd::ShowPercent(int percent) {
+    percent = std::min(percent, 100);
+    if (percent == shown_)
+        return;
+    shown_ = percent;
+    txtValue_->SetText(std::to_string(percent) + "%");
+    pgs_->SetValue(percent);
+}
+
+void CProcessWnd::Cancel() {
+    btnCancel_->SetEnabled(false);
+    job_->state.cancel = true;
+}
+
+LRESULT CProcessWnd::AskConflict(ConflictQuestion &q) {
+    CExistPromptWnd prompt;
+    prompt_ = &prompt;
+    UINT answer = prompt.Show(this, q.destination);
+    prompt_ = nullptr;
+    q.applyToAll = prompt.applyToAll;
+    return answer == kNoResult ? LRESULT{kResultCancelled} : static_cast<LRESULT>(answer);
+}
+
+void CProcessWnd::EndJob(const JobOutcome *outcome, bool failed) {
+    ended_ = true;
+    if (failed)
+        ShowMessageError(this, LoadUiString(901), FailureText(*outcome), LoadUiString(902));
+    else if (std::string left = LeftOutText(*outcome); !left.empty())
+        ShowMessageWarning(this, LoadUiString(901), left, LoadUiString(902));
+    Close(IDOK);
+}
+
+LRESULT CProcessWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case MsgProgress:
+        ShowPercent(static_cast<int>(wParam));
+        return 0;
+    case MsgConflict:
+        return AskConflict(*reinterpret_cast<ConflictQuestion *>(lParam));
+    case MsgDiskFull:
+        ShowMessageWarningId(this, 804);
+        return 0;
+    case MsgFileTooLarge:
+        ShowMessageWarningId(this, 805);
+        return 0;
+    case MsgSameCutPath:
+        ShowMessageWarningId(this, wParam ? static_cast<int>(wParam)
+                                          : static_cast<int>(kRefuseSameCutPath));
+        return 0;
+    case MsgJobFinished:
+    case MsgJobFailed:
+        EndJob(reinterpret_cast<const JobOutcome *>(lParam), msg == MsgJobFailed);
+        return 0;
+    case WM_CLOSE:
+        if (!ended_) { // closed by the system while the worker runs
+            Cancel();
+            return 0;
+        }
+        break;
+    }
+    return CBaseDuilibWnd::HandleMessage(msg, wParam, lParam);
+}
+
+void CProcessWnd::Notify(TNotify &msg) {
+    if (msg.type == notify::kClick && msg.sender == btnCancel_)
+        Cancel();
+    CBaseDuilibWnd::Notify(msg);
+}
+
+// ---- the report -------------------------------------------------------
+
+LRESULT ProgressWindowReport::Send(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ui::SendMessage(window_.GetHWND(), msg, wParam, lParam);
+}
+
+void ProgressWindowReport::Progress(int percent) {
+    Send(MsgProgress, static_cast<WPARAM>(percent));
+}
+
+ConflictAnswer ProgressWindowReport::Conflict(const std::string &destination, bool isDirectory) {
+    ConflictQuestion q{destination, isDirectory, false};
+    LRESULT r = Send(MsgConflict, 0, reinterpret_cast<LPARAM>(&q));
+    // 0: the window is gone; nobody can answer, so the job stops.
+    if (r == 0)
+        return {kResultCancelled, false};
+    return {static_cast<int>(r), q.applyToAll};
+}
+
+void ProgressWindowReport::DiskFull(const std::string &) {
+    Send(MsgDiskFull);
+}
+
+void ProgressWindowReport::FileTooLarge(const std::string &) {
+    Send(MsgFileTooLarge);
+}
+
+void ProgressWindowReport::Refused(Refusal why) {
+    Send(MsgSameCutPath, static_cast<WPARAM>(why));
+}
+
+void ProgressWindowReport::Finished(const JobOutcome &outcome) {
+    Send(MsgJobFinished, 0, reinterpret_cast<LPARAM>(&outcome));
+}
+
+void ProgressWindowReport::Failed(const JobOutcome &outcome) {
+    Send(MsgJobFailed, static_cast<WPARAM>(-outcome.result), reinterpret_cast<LPARAM>(&outcome));
+}
+
+// ---- texts --------------------------------------------------------------
+
+std::string LeftOutText(const JobOutcome &outcome) {
+    if (outcome.leftOut.empty())
+        return {};
+    constexpr size_t kShown = 5; // the message window stays a message
+    std::string list;
+    for (size_t i = 0; i < outcome.leftOut.size() && i < kShown; ++i)
+        list += (i ? "\n" : "") + PromptName(outcome.leftOut[i].path);
+    if (outcome.leftOut.size() > kShown)
+        list += "\n...";
+    return FormatUiString(4204, list);
+}
+
+std::string FailureText(const JobOutcome &outcome) {
+    std::string text = LoadUiString(819);
+    const TransferFailure &f = outcome.failure;
+    if (f.path.empty())
+        return text;
+    text += "\n" + PromptName(f.path) + ": " + f.why;
+    if (f.error)
+        text += std::string(" (") + std::strerror(f.error) + ")";
+    return text;
+}
+
+} // namespace vui

@@ -1,0 +1,85 @@
+// The progress window of a transfer job, and the report that carries the
+// job's worker messages to it.
+//
+// The worker sends each message and waits (SendMessage): the window shows
+// the percentage, asks the exist prompt when a destination exists, shows
+// messages 804, 805, 5302 and, at the end, what was left out or 819, then
+// closes. Its Cancel button disables itself and sets the job's cancel; a
+// close of the window while the job runs counts as Cancel, so the window
+// never goes away under a running worker.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/base_wnd.h"
+#include "platform/ui/label.h"
+#include "platform/ui/progress.h"
+#include "win/app/job_runner.h"
+#include "win/app/transfer_report.h"
+#include "win/ui/exist_prompt.h"
+#include "win/ui/lookup.h"
+
+namespace vui {
+
+// What MsgConflict carries (lParam): the worker waits, so it may point into
+// the worker's stack.
+struct ConflictQuestion {
+    std::string destination;
+    bool isDirectory = false;
+    bool applyToAll = false; // the answer's check box
+};
+
+class CProcessWnd : public ui::CBaseDuilibWnd {
+  public:
+    explicit CProcessWnd(TransferJobPtr job) : job_(std::move(job)) {}
+    // Opens the window over owner, starts the job with start once the
+    // window exists, and runs until the job's end closes it. A runner that
+    // is busy with another job: message 807, nothing runs.
+    UINT Run(ui::CWindowWnd *owner, const std::function<JobRunner::Start()> &start);
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Notify(ui::TNotify &msg) override;
+
+    // The percentage shown.
+    int ShownPercent() const { return shown_; }
+    // The exist prompt while it is open (for tests and the automation probe).
+    CExistPromptWnd *OpenPrompt() const { return prompt_; }
+
+  private:
+    void SetUp();
+    void ShowPercent(int percent);
+    LRESULT AskConflict(ConflictQuestion &q);
+    void EndJob(const JobOutcome *outcome, bool failed);
+    void Cancel();
+
+    TransferJobPtr job_;
+    ui::CProgressUI *pgs_ = nullptr;
+    ui::CLabelUI *txtValue_ = nullptr;
+    ui::CButtonUI *btnCancel_ = nullptr;
+    CExistPromptWnd *prompt_ = nullptr;
+    int shown_ = 0;
+    bool ended_ = false;
+};
+
+// Sends the worker messages to a progress window (a report for the engine).
+class ProgressWindowReport : public TransferReport {
+  public:
+    explicit ProgressWindowReport(CProcessWnd &window) : window_(window) {}
+    void Progress(int percent) override;
+    ConflictAnswer Conflict(const std::string &destination, bool isDirectory) override;
+    void DiskFull(const std::string &destination) override;
+    void FileTooLarge(const std::string &source) override;
+    void Refused(Refusal why) override;
+    void Finished(const JobOutcome &outcome) override;
+    void Failed(const JobOutcome &outcome) override;
+
+  private:
+    LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    CProcessWnd &window_;
+};
+
+// The text that tells what a job left out ("" when nothing).
+std::string LeftOutText(const JobOutcome &outcome);
+// Message 819 with the item at fault and why.
+std::string FailureText(const JobOutcome &outcome);
+
+} // namespace vui
