@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "fs/fs.h"
 #include "paths.h"
 #include "platform/os/safe_write.h"
 #include "session.h"
@@ -30,7 +31,19 @@ JobOutcome TransferEngine::Run() {
         report_.Finished(outcome_);
         return outcome_;
     }
+    // The vault's changes land together at the end, with the core's
+    // batched writing (a pulled drive cuts the vault back to the state
+    // before the job), and its folder indexes are read once. Not while
+    // moving from the computer: a source is deleted as soon as its copy
+    // closed, so that copy must be on the drive.
+    const bool vaultSide = !job_.sourceOnComputer || (!Deleting() && !job_.destinationOnComputer);
+    const bool batched = vaultSide && !(Moving() && job_.sourceOnComputer);
+    if (batched)
+        fs_set_batched(1);
     outcome_.result = SourcePass();
+    if (batched && fs_set_batched(0) < 0 && GoesOn(outcome_.result))
+        outcome_.result =
+            Fail(job_.destinationFolder, "the vault's folders could not be written", errno);
     outcome_.cancelled = Cancelled();
     // A cancelled job never reports a failure.
     outcome_.failed =
@@ -213,7 +226,11 @@ int TransferEngine::RoomForFile(const SourceItem &source, const Place &destinati
         job_.state.cancel = true;
         return kResultDone;
     }
-    if (drives_.Kind(drive) == kVolumeFat && source.size > kFatLargestFile) {
+    // A file system does not change kind during a job: asked once per folder.
+    auto known = kinds_.find(drive);
+    if (known == kinds_.end())
+        known = kinds_.emplace(drive, drives_.Kind(drive)).first;
+    if (known->second == kVolumeFat && source.size > kFatLargestFile) {
         report_.FileTooLarge(source.path);
         outcome_.tooLarge.push_back(source.path);
         ++kept_;

@@ -16,6 +16,9 @@
 // - a move deletes a source only after its copy closed successfully, and
 //   keeps a folder that still holds something (a child skipped, too large
 //   or left out) without calling that a failure;
+// - a job on the vault writes its folders together at its end (the
+//   core's batched writing), except a move from the computer, whose
+//   sources go as soon as their copies are on the drive;
 // - a source that changes size while it is read fails its step (819) and
 //   is kept;
 // - free space below a file's size stops the job as cancelled (804); a
@@ -25,6 +28,7 @@
 #define WIN_APP_TRANSFER_ENGINE_H
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +92,7 @@ class TransferEngine {
     ComputerTarget computer_;
     VaultLoopGuard loops_;
     std::unique_ptr<char[]> buffer_;
+    std::map<std::string, VolumeKind> kinds_; // destination folder -> its file system
     // Sources that stay where they were (skipped, too large, left out): a
     // move keeps the folders that hold them.
     int kept_ = 0;
