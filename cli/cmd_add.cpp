@@ -20,6 +20,7 @@
 #include "commands.h"
 #include "conflicts.h"
 #include "fs/fs.h"
+#include "fs/fs_format.h"
 #include "host_tree.h"
 #include "interrupt.h"
 #include "names.h"
@@ -132,7 +133,7 @@ bool planner::settle_conflict(add_item &item) {
 
 void planner::add_path(add_item item, const struct stat &st, bool target_may_exist,
                        names_taken &taken) {
-    if (const char *why = unstorable_name_reason(base_of(item.target))) {
+    if (const char *why = fs_name_unstorable(base_of(item.target))) {
         failures_.fail(item.source, why);
         return;
     }

@@ -5,8 +5,10 @@
 #include "commands.h"
 #include "conflicts.h"
 #include "fs/fs.h"
+#include "fs/fs_format.h"
 #include "interrupt.h"
 #include "names.h"
+#include "platform/os/file_names.h"
 #include "report.h"
 #include "session.h"
 #include "vault_tree.h"
@@ -23,7 +25,7 @@ bool vault_path_arg(const std::string &arg, std::string &path) {
 }
 
 bool storable(const std::string &path) {
-    if (const char *why = unstorable_name_reason(base_of(path))) {
+    if (const char *why = fs_name_unstorable(base_of(path))) {
         report(shown(path), why);
         return false;
     }
@@ -157,7 +159,7 @@ void remove_tree(const std::string &path, int depth, write_batch &batch, failure
             return;
         std::string child = join_vault_path(path, e.name);
         // A name like ".." would point the deletion somewhere else.
-        if (const char *why = unsafe_name_reason(e.name))
+        if (const char *why = os::unsafe_name_reason(e.name))
             failures.fail(shown(child), std::string("refused: ") + why);
         else if (e.folder)
             remove_tree(child, depth + 1, batch, failures);

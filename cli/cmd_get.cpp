@@ -22,6 +22,7 @@
 #include "interrupt.h"
 #include "names.h"
 #include "parallel.h"
+#include "platform/os/file_names.h"
 #include "platform/os/safe_write.h"
 #include "progress.h"
 #include "report.h"
@@ -105,7 +106,7 @@ bool get_planner::settle_conflict(get_item &item) {
 
 // Plans one entry; false when it is left out, with everything below it.
 bool get_planner::add_item(get_item item) {
-    if (const char *why = unsafe_name_reason(item.entry.name)) {
+    if (const char *why = os::unsafe_name_reason(item.entry.name)) {
         failures_.fail(shown(item.source), std::string("refused: ") + why + "; skipped");
         return false;
     }

@@ -1,18 +1,7 @@
-// Name checks and escaping.
+// Printing names.
 #include "names.h"
 
 #include <cstdio>
-
-#include "fs/fs_format.h"
-#include "platform/os/safe_write.h"
-
-const char *unsafe_name_reason(std::string_view name) {
-    return os::unsafe_step_name(name);
-}
-
-const char *unstorable_name_reason(std::string_view name) {
-    return fs_name_unstorable(name);
-}
 
 size_t utf8_length(std::string_view s, size_t i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };

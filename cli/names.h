@@ -1,19 +1,11 @@
-// Rules for names crossing between the vault and the computer.
+// How the tool prints names. Which names are safe on the computer is
+// os::unsafe_name_reason (platform/os/file_names.h), which the vault can
+// hold is fs_name_unstorable (fs/fs_format.h).
 #ifndef CLI_NAMES_H
 #define CLI_NAMES_H
 
 #include <string>
 #include <string_view>
-
-// Why a name read from a vault must not be used as a file name on the
-// computer (or as one step of a walk), or nullptr when it is safe. Names
-// from a vault are outside input: one of these could write outside the
-// target folder.
-const char *unsafe_name_reason(std::string_view name);
-
-// Why a name cannot be stored visibly in the vault, or nullptr. '?' marks
-// the hidden chunk entries of large files, and '\' separates folders there.
-const char *unstorable_name_reason(std::string_view name);
 
 // The name as the tool prints it everywhere (listings, JSON, messages):
 // control characters, bytes that are not valid UTF-8 and the backslash

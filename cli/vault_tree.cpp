@@ -10,6 +10,7 @@
 #include "fs/fs.h"
 #include "fs/fs_format.h"
 #include "names.h"
+#include "platform/os/file_names.h"
 #include "report.h"
 
 namespace {
@@ -203,7 +204,7 @@ struct walker {
             std::string path = join_vault_path(folder, e.name);
             // A name like ".." or "a/b" would lead the walk somewhere else:
             // the visitor sees it (and refuses it) but the walk stays out.
-            bool enterable = e.folder && !unsafe_name_reason(e.name);
+            bool enterable = e.folder && !os::unsafe_name_reason(e.name);
             if (enterable && !first_visit(path))
                 continue;
             if (visit(path, e) && enterable)

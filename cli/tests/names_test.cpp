@@ -1,28 +1,17 @@
 // Name rules, vault path normalisation and the password length rule.
 #include <gtest/gtest.h>
 
+#include "fs/fs_format.h"
 #include "names.h"
 #include "password.h"
 #include "vault_tree.h"
 
 namespace {
 
-TEST(names, unsafe_names_from_a_vault) {
-    const std::pair<std::string, bool> cases[] = {
-        {"file.txt", true}, {"..hidden", true},
-        {"a b", true},      {"名前", true},
-        {"", false},        {".", false},
-        {"..", false},      {"a/b", false},
-        {"a\\b", false},    {std::string("a\0b", 3), false},
-    };
-    for (const auto &[name, safe] : cases)
-        EXPECT_EQ(unsafe_name_reason(name) == nullptr, safe) << testing::PrintToString(name);
-}
-
 TEST(names, names_the_vault_cannot_store) {
-    EXPECT_EQ(unstorable_name_reason("plain.txt"), nullptr);
-    EXPECT_NE(unstorable_name_reason("why?.txt"), nullptr);
-    EXPECT_NE(unstorable_name_reason("a\\b"), nullptr);
+    EXPECT_EQ(fs_name_unstorable("plain.txt"), nullptr);
+    EXPECT_NE(fs_name_unstorable("why?.txt"), nullptr);
+    EXPECT_NE(fs_name_unstorable("a\\b"), nullptr);
 }
 
 TEST(names, printable_escapes_control_characters) {

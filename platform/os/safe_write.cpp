@@ -80,20 +80,6 @@ bool running(pid_t pid) {
 
 } // namespace
 
-const char *unsafe_step_name(std::string_view name) {
-    if (name.empty())
-        return "the name is empty";
-    if (name == "." || name == "..")
-        return "the name is '.' or '..'";
-    if (name.find('/') != std::string_view::npos)
-        return "the name contains '/'";
-    if (name.find('\\') != std::string_view::npos)
-        return "the name contains '\\'";
-    if (name.find('\0') != std::string_view::npos)
-        return "the name contains a NUL character";
-    return nullptr;
-}
-
 int remove_stale_temporaries(int folder_fd) {
     int fd = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;

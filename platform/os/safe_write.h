@@ -25,12 +25,6 @@ struct host_modes {
 constexpr host_modes owner_only_modes{0600, 0700};
 constexpr host_modes usual_modes{0666, 0777}; // less the umask, as cp makes them
 
-// Why name must not be one step below a folder on the computer, or nullptr
-// when it is safe: empty, "." or "..", or holding '/', '\' or NUL. Names
-// read from a vault are outside input: one of these could lead a write
-// outside the target folder.
-const char *unsafe_step_name(std::string_view name);
-
 // Opens the folder reached from root_fd through steps (no links followed).
 // With create, missing folders are made with folder_mode. -1 with errno.
 int open_folder_steps(int root_fd, const std::vector<std::string> &steps, bool create,

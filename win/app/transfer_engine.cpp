@@ -4,6 +4,7 @@
 
 #include "fs/fs.h"
 #include "paths.h"
+#include "platform/os/file_names.h"
 #include "platform/os/safe_write.h"
 #include "session.h"
 
@@ -67,7 +68,7 @@ int TransferEngine::SourcePass() {
             break;
         SourceItem item;
         std::string why;
-        if (const char *unsafe = os::unsafe_step_name(LastPathName(source))) {
+        if (const char *unsafe = os::unsafe_name_reason(LastPathName(source))) {
             outcome_.leftOut.push_back({source, std::string("refused name (") + unsafe + ")"});
             continue;
         }

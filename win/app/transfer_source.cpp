@@ -8,6 +8,7 @@
 #include "fs/fs.h"
 #include "fs/fs_format.h"
 #include "platform/os/host.h"
+#include "platform/os/file_names.h"
 #include "platform/os/safe_write.h"
 #include "side.h"
 
@@ -111,7 +112,7 @@ static bool ListVaultFolder(const std::string &path, SourceListing *out) {
         std::string full = JoinOnSide(path, e->name, false);
         bool twin = (i > 0 && fs_names_equal(e->name, entries[i - 1]->name)) ||
                     (i + 1 < entries.size() && fs_names_equal(e->name, entries[i + 1]->name));
-        if (const char *why = os::unsafe_step_name(e->name))
+        if (const char *why = os::unsafe_name_reason(e->name))
             out->leftOut.push_back({full, std::string("refused name (") + why + "): left out"});
         else if (twin)
             out->leftOut.push_back(

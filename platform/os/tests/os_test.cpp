@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/os/drive_presence.h"
+#include "platform/os/file_names.h"
 #include "platform/os/host.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/mounts.h"
@@ -270,4 +271,16 @@ TEST(UiLanguage, FromTheEnvironmentInTheLibraryOrder) {
             << (c.language ? c.language : "-") << " " << (c.lc_all ? c.lc_all : "-") << " "
             << (c.lc_messages ? c.lc_messages : "-") << " " << (c.lang ? c.lang : "-");
     }
+}
+
+// Names from outside (a vault, a user's typing) never leave the folder they
+// are joined to.
+TEST(FileNames, OnlyOneStepNamesAreSafe) {
+    const std::pair<std::string, bool> cases[] = {
+        {"file.txt", true}, {"..hidden", true}, {"a b", true},   {"名前", true},
+        {"why?.txt", true}, {"", false},        {".", false},    {"..", false},
+        {"a/b", false},     {"/", false},       {"a\\b", false}, {std::string("a\0b", 3), false},
+    };
+    for (const auto &[name, safe] : cases)
+        EXPECT_EQ(os::unsafe_name_reason(name) == nullptr, safe) << testing::PrintToString(name);
 }

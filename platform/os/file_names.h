@@ -1,0 +1,20 @@
+// Which names may stand for one file or folder inside a folder of the
+// computer. A name is one step of a path: it must not be empty, climb out
+// ("." and ".."), hold a separator of either system ('/' or '\') or hold a
+// NUL. Names that come from outside (read from a vault, typed by a user)
+// are checked with this before they are joined to a folder, so that they
+// can never reach outside it.
+#ifndef PLATFORM_OS_FILE_NAMES_H
+#define PLATFORM_OS_FILE_NAMES_H
+
+#include <string_view>
+
+namespace os {
+
+// Why name cannot be used as one file or folder name, or nullptr when it
+// can.
+const char *unsafe_name_reason(std::string_view name);
+
+} // namespace os
+
+#endif
