@@ -101,6 +101,11 @@ struct Writer {
                 if (r.bottom <= view.top || r.top >= view.bottom || r.Width() <= 0)
                     continue;
                 Row(c.GetName(), i, r, IsSelected(*row), RowText(*row));
+                // Named controls inside a row (the icons of an icon row)
+                // are controls of their own.
+                for (std::size_t k = 0; k < row->ChildCount(); ++k)
+                    if (const CControlUI *child = row->ChildAt(k))
+                        Control(*child);
             }
         } else if (auto *combo = dynamic_cast<const CComboUI *>(&c); combo && combo->IsDropped()) {
             const Rect &r = combo->GetPos();

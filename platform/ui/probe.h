@@ -6,7 +6,8 @@
 //   C <window id> <control name> <kind> <x> <y> <w> <h> <visible> <enabled> <selected> <text>
 //   R <window id> <list name> <row> <x> <y> <w> <h> <selected> <first column text>
 //
-// C lines describe named controls (kind: the control's class without "UI");
+// C lines describe named controls (kind: the control's class without "UI"),
+// those inside the rows in view of a list included;
 // R lines the rows in view of a list or tree, and the items of a dropped
 // combo box. The text of a password field is never written.
 // The file is rewritten (a temporary file, then a rename) only when the

@@ -92,8 +92,20 @@ void CMainWnd::SetUp() {
     for (const char *name : {"btnBack", "btnNext", "btnHome", "btnAddFile", "btnNewFolder",
                              "btnCopy", "btnCut", "btnPaste"})
         Need<CButtonUI>(paintManager, name)->SetEnabled(false);
+    CControlUI *paneSkin = BuildSkin("protectFileView.xml");
+    if (!paneSkin)
+        throw SkinLookupError("protectFileView.xml", "the vault pane", "it could not be built");
+    Need<CContainerUI>(paintManager, "vFile")->Add(paneSkin);
+    vaultList_ = Need<CVaultListUI>(paintManager, "vaultList");
+    vaultPane_ = std::make_unique<CVaultPane>(*this, paintManager, *vaultList_);
     tabMain_->SelectItem(kPageLogin);
     ApplyLanguageTexts(); // the skins' placeholders never show
+}
+
+CControlUI *CMainWnd::CreateControl(std::string_view typeName) {
+    if (typeName == "KVXProtectFileListView")
+        return new CVaultListUI(GetHWND());
+    return nullptr;
 }
 
 void CMainWnd::LoginPageInit() {
@@ -200,6 +212,8 @@ void CMainWnd::Notify(TNotify &msg) {
     };
     if (RouteNotify(routes, msg))
         return;
+    if (vaultPane_ && vaultPane_->Notify(msg, searchPlaceholder_))
+        return;
 
     if (msg.sender && (msg.type == notify::kClick || msg.type == notify::kMouseEnter ||
                        msg.type == notify::kMouseLeave)) {
@@ -247,6 +261,7 @@ void CMainWnd::LoginPageLogin() {
 void CMainWnd::OnLoggedIn() {
     tabMain_->SelectItem(kPageOperate);
     btnLock_->SetVisible(true);
+    vaultPane_->ShowHome();
     RefreshStatus();
     paintManager.SetFocus(edtSearch_);
 }
@@ -297,7 +312,9 @@ void CMainWnd::SearchPlaceholder(TNotify &msg) {
 
 bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers) {
     KeyInput in;
-    in.key = static_cast<unsigned>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+    // Letters come as their upper-case codes; 'a'..'z' are F1..F11 and the
+    // number pad, never letters.
+    in.key = static_cast<unsigned>(key);
     in.ctrl = modifiers & MK_CONTROL;
     in.shift = modifiers & MK_SHIFT;
     in.alt = modifiers & MK_ALT;
@@ -316,10 +333,14 @@ bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers) {
         PostMessage(MsgCmdPaste);
         break;
     case KeyAction::Rename:
-        PostMessage(MsgCmdRenameVault);
+        PostMessage(focusedPane_ == kPaneVault ? MsgCmdRenameVault : MsgCmdRenameComputer);
         break;
     case KeyAction::Delete:
-        PostMessage(MsgCmdDeleteVault);
+        PostMessage(focusedPane_ == kPaneVault ? MsgCmdDeleteVault : MsgCmdDeleteComputer);
+        break;
+    case KeyAction::SelectAll:
+        if (!vaultList_->InHome())
+            vaultList_->SelectAll();
         break;
     default:
         break; // the panes' own actions come with the panes
@@ -347,7 +368,8 @@ void CMainWnd::CloseMenu() {
 MenuState CMainWnd::CurrentMenuState() const {
     MenuState s;
     s.page = CurrentPage();
-    s.homeView = true; // the vault pane comes with its own issue; until then, its home view
+    s.homeView = vaultList_->InHome();
+    s.vaultSelection = vaultList_->CountSelected();
     return s;
 }
 
@@ -409,13 +431,13 @@ void CMainWnd::RunCommand(int type) {
         Close(IDCLOSE);
         return;
     case DirectAction::ViewDetails:
-        viewMode_ = 0;
-        return;
     case DirectAction::ViewList:
-        viewMode_ = 1;
-        return;
     case DirectAction::ViewIcons:
-        viewMode_ = 2;
+        viewMode_ = type - 22;
+        vaultList_->SetViewMode(viewMode_);
+        return;
+    case DirectAction::SelectAll:
+        vaultList_->SelectAll();
         return;
     case DirectAction::Backup:
         BackupCommand();
@@ -451,9 +473,35 @@ void CMainWnd::OnCommandMessage(UINT msg) {
     case MsgCmdFormat:
         FormatDrive();
         break;
-    default:
-        break; // the commands of the panes and jobs come with their windows
+    case MsgCmdNewFolder:
+        vaultPane_->NewFolder();
+        break;
+    case MsgCmdRenameVault:
+        vaultPane_->Rename();
+        break;
+    case MsgCmdDeleteVault:
+        vaultPane_->Delete();
+        break;
+    case MsgCmdAddFiles:
+    case MsgCmdSaveTo:
+    case MsgCmdMoveTo: {
+        PaneTransfer job;
+        bool chosen = msg == MsgCmdAddFiles ? vaultPane_->ChooseAdd(&job)
+                      : msg == MsgCmdSaveTo ? vaultPane_->ChooseSaveTo(&job)
+                                            : vaultPane_->ChooseMoveTo(&job);
+        if (chosen)
+            StartPaneTransfer(job);
+        break;
     }
+    default:
+        break; // the computer pane and the clipboard come with their windows
+    }
+}
+
+void CMainWnd::StartPaneTransfer(const PaneTransfer &job) {
+    std::fprintf(stderr, "corvane-vaultline: %zu item(s) to %s: transfers are not wired yet\n",
+                 job.sources.size(), job.destination.c_str());
+    ShowMessageWarningId(this, 4110);
 }
 
 // ===========================================================================
@@ -495,6 +543,7 @@ void CMainWnd::ApplyLanguageTexts() {
                             {"txtDisk", 3015}});
     if (searchPlaceholder_)
         edtSearch_->SetText(LoadUiString(3002));
+    vaultList_->ApplyTexts();
     txtProtectMode_->SetText(FormatUiString(3016, "AES256"));
     RefreshStatus();
     // Agreement page: fixed texts of the program.
@@ -517,6 +566,33 @@ void CMainWnd::RefreshStatus() {
              static_cast<double>(total - free) * 100.0 / static_cast<double>(total));
     txtUsed_->SetText(used);
     txtFree_->SetText(FormatUiString(3018, FormatByteSize(free)));
+}
+
+// ===========================================================================
+// The panes' messages
+// ===========================================================================
+
+void CMainWnd::OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case MsgSetFocusPane:
+        focusedPane_ = static_cast<int>(wParam);
+        break;
+    case MsgVaultListChanged:
+        vaultPane_->OnListChanged();
+        break;
+    case MsgVaultFolderChanged:
+        vaultPane_->OnFolderChanged();
+        break;
+    case MsgShowContextMenu: {
+        // The menu opens 20 pixels above the pointer.
+        Point at = *reinterpret_cast<const Point *>(lParam);
+        CloseMenu();
+        OpenMenu(static_cast<int>(wParam), {at.x, at.y - 20});
+        break;
+    }
+    default:
+        break; // opening a vault file in place comes with its own work
+    }
 }
 
 // ===========================================================================
@@ -551,6 +627,13 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case MsgCloseMenu:
         CloseMenu();
+        return 0;
+    case MsgSetFocusPane:
+    case MsgVaultListChanged:
+    case MsgVaultFolderChanged:
+    case MsgShowContextMenu:
+    case MsgOpenVaultFile:
+        OnPaneMessage(msg, wParam, lParam);
         return 0;
     case MsgRunMenuCommand:
         RunCommand(static_cast<int>(wParam));

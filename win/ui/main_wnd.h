@@ -4,8 +4,9 @@
 //
 // Sections of main_wnd.cpp: set-up and pages; first show and start-up
 // decision; notifications; login page; keyboard; menus; commands; lock;
-// texts; status line; drive watch and shutdown. The Tools menu's backup,
-// restore, backup-location and format commands are in main_tools.cpp.
+// texts; status line; the panes' messages; drive watch and shutdown. The
+// Tools menu's backup, restore, backup-location and format commands are in
+// main_tools.cpp.
 #pragma once
 
 #include <memory>
@@ -21,14 +22,14 @@
 #include "win/app/commands.h"
 #include "win/app/session.h"
 #include "win/ui/lookup.h"
+#include "win/ui/pane_messages.h"
+#include "win/ui/vault_pane.h"
 
 namespace vui {
 
 // Messages of the main window besides the command messages.
 enum MainMessage : UINT {
     MsgStatusRefresh = 1029,
-    MsgSetFocusPane = 1034,
-    MsgCloseMenu = 1144,
     MsgRunMenuCommand = 1160, // wParam: a command type chosen in a menu
     MsgStartUp = 1161,        // posted once the window is first shown
 };
@@ -53,6 +54,14 @@ class CMainWnd : public ui::CBaseDuilibWnd {
 
     void Notify(ui::TNotify &msg) override;
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    ui::CControlUI *CreateControl(std::string_view typeName) override;
+
+    // ---- for the transfer engine --------------------------------------------
+    // Add, save to and move to folder end here with their items and
+    // destination chosen. The transfer engine (jobs with a progress window
+    // and the exist prompt) is built on its own branch and is wired in here;
+    // until then the user is told the transfer is not available.
+    void StartPaneTransfer(const PaneTransfer &job);
 
   private:
     void SetUp();
@@ -82,6 +91,7 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     void RunCommand(int type);
     void OnCommandMessage(UINT msg);
 
+    void OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void RefreshStatus();
     void CheckDrive();
 
@@ -120,6 +130,10 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     ui::CLabelUI *txtUsed_ = nullptr;
     ui::CLabelUI *txtFree_ = nullptr;
     ui::CLabelUI *txtProtectMode_ = nullptr;
+
+    CVaultListUI *vaultList_ = nullptr;
+    std::unique_ptr<CVaultPane> vaultPane_;
+    int focusedPane_ = kPaneComputer;
 
     HWND openMenu_ = 0;
     int openMenuKey_ = 0;

@@ -89,3 +89,54 @@ type_into() { # NAME TEXT: clicks the field and types
 expect_text() { # NAME TEXT
     wait_for "$1" "$2" || { echo "FAIL: $1 shows '$(text_of "$1")', expected '$2'" >&2; return 1; }
 }
+
+double_click_line() { # LINE: double-clicks the middle of a C or R line's rectangle
+    local x y w h
+    read -r x y w h < <(echo "$1" | cut -f5-8 | tr '\t' ' ')
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 80 1
+}
+
+double_click() { # NAME
+    wait_for "$1" || return 1
+    sleep 0.15
+    double_click_line "$(probe_control "$1")"
+}
+
+# Waits for the row of LIST showing TEXT; prints its line.
+row_line() { # LIST TEXT
+    local i line
+    for i in $(seq 400); do
+        line=$(awk -F'\t' -v n="$1" -v v="$2" '$1 == "R" && $3 == n && $10 == v { l = $0 } END { print l }' "$PROBE")
+        [ -n "$line" ] && { echo "$line"; return 0; }
+        sleep 0.05
+    done
+    echo "no row with '$2' in $1" >&2
+    probe_dump
+    return 1
+}
+
+double_click_row_text() { # LIST TEXT
+    local line
+    line=$(row_line "$1" "$2") || return 1
+    sleep 0.15
+    double_click_line "$line"
+}
+
+row_texts() { # LIST: the texts of its rows in view, one a line
+    awk -F'\t' -v n="$1" '$1 == "R" && $3 == n { print $10 }' "$PROBE"
+}
+
+row_selected() { # LIST TEXT: true when that row is selected
+    [ "$(row_line "$1" "$2" | cut -f9)" = 1 ]
+}
+
+wait_row_gone() { # LIST TEXT
+    local i
+    for i in $(seq 400); do
+        row_texts "$1" | grep -qxF "$2" || return 0
+        sleep 0.05
+    done
+    echo "the row '$2' stays in $1" >&2
+    probe_dump
+    return 1
+}

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The vault pane, under X (xvfb-run), driven through the automation probe,
+# on a copy of the vault-basic fixture with a nested non-ASCII folder added
+# by the tool: log in -> the home view's one "Drive" icon -> into Docs and
+# the nested folder (Back and Next) -> new folder "a/b" is refused (5007) ->
+# a new folder -> rename report.pdf keeps ".pdf" -> delete notes.md after
+# the confirmation -> the three views -> search -> the select-file window
+# opens: Confirm only while something is selected; cancelled -> quit. Then the tool lists the vault as JSON and
+# finds it sound. Screenshots of each view stay in the output folder.
+#
+#   journey_pane.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
+set -euo pipefail
+app=$1 tool=$2 shot=$3 fixtures=$4 out=$5
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d "${TMPDIR:-/tmp}/journey-pane-XXXXXX")
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
+export PROBE=$work/probe.txt CORVANE_UI_PROBE=$work/probe.txt
+. "$here/probe_lib.sh"
+
+snap() { sleep 0.3; "$shot" "$out/$1.png"; }
+fail() { echo "FAIL: $*" >&2; probe_dump; exit 1; }
+ended() { # PID: waits up to 10 s for the process to end
+    local i
+    for i in $(seq 200); do
+        kill -0 "$1" 2>/dev/null || { wait "$1" || true; return 0; }
+        sleep 0.05
+    done
+    fail "the program did not end"
+}
+list_has() { row_texts vaultList | grep -qxF "$1"; }
+
+echo "== a copy of vault-basic with a nested non-ASCII folder"
+drive=$work/drive
+mkdir -p "$drive"
+cp -r "$fixtures/vault-basic/.CorvaneVaultline" "$drive/"
+printf '%s\n' 'correct horse' >"$work/password"
+nested='Übersicht 资料'
+mkdir -p "$work/src"
+printf 'plans\n' >"$work/src/plan.txt"
+"$tool" mkdir "$drive" "Docs/$nested" --password-file "$work/password"
+"$tool" add "$drive" "$work/src/plan.txt" --to "Docs/$nested" --password-file "$work/password" >/dev/null
+printf 'to add\n' >"$HOME/upload.txt"
+
+echo "== log in: the home view shows one Drive icon"
+"$app" --drive "$drive" &
+pid=$!
+pids+=("$pid")
+wait_for edtPwdHint
+click edtPwdHint
+xdotool type --delay 20 "correct horse"
+xdotool key Return
+wait_for btnLock "Lock"
+expect_text vaultDrive "Drive"
+[ "$(grep -c $'^C\t[0-9]*\tvaultIcon\t' "$PROBE")" = 0 ] || fail "the home view shows more than the Drive icon"
+is_enabled btnBack && fail "Back is enabled in the home view"
+is_enabled btnNewFolder && fail "New Folder is enabled in the home view"
+snap 01-home
+
+echo "== the root, Docs and the nested folder"
+double_click vaultDrive
+row_line vaultList "Docs" >/dev/null
+for name in hello.txt zero.bin 'Ärger ü.txt' '中文名.txt'; do
+    list_has "$name" || fail "the root lacks $name"
+done
+is_enabled btnBack || fail "Back stays disabled in a folder"
+snap 02-root
+double_click_row_text vaultList "Docs"
+row_line vaultList "report.pdf" >/dev/null
+snap 03-docs
+double_click_row_text vaultList "$nested"
+row_line vaultList "plan.txt" >/dev/null
+snap 04-nested
+click btnBack
+row_line vaultList "report.pdf" >/dev/null
+is_enabled btnNext || fail "Next is disabled after Back"
+click btnNext
+row_line vaultList "plan.txt" >/dev/null
+is_enabled btnNext && fail "Next stays enabled at the remembered folder"
+click btnBack
+row_line vaultList "report.pdf" >/dev/null
+
+echo "== new folder: a/b is refused, a plain name is made"
+click btnNewFolder
+wait_for edtName "Please enter a new folder name"
+snap 05-name-window
+type_into edtName "a/b"
+click btnOK
+expect_text txtMsg "File name invalid"
+snap 06-name-invalid
+click btnOK
+wait_gone txtMsg
+list_has "a" && fail "a folder 'a' was made"
+click btnNewFolder
+wait_for edtName
+type_into edtName "Plans 2025"
+click btnOK
+row_line vaultList "Plans 2025" >/dev/null
+row_selected vaultList "Plans 2025" || fail "the new folder is not selected"
+
+echo "== rename keeps the extension"
+click_row_text vaultList "report.pdf"
+for _ in $(seq 100); do row_selected vaultList "report.pdf" && break; sleep 0.05; done
+xdotool key F2
+wait_for edtName "Please enter a new name"
+type_into edtName "Summary"
+click btnOK
+row_line vaultList "Summary.pdf" >/dev/null
+wait_row_gone vaultList "report.pdf"
+
+echo "== delete asks first"
+click_row_text vaultList "notes.md"
+for _ in $(seq 100); do row_selected vaultList "notes.md" && break; sleep 0.05; done
+xdotool key Delete
+expect_text txtMsg "Are you sure really want to delete the selected file(s)?"
+snap 07-delete-confirm
+click btnOK
+wait_row_gone vaultList "notes.md"
+
+echo "== the three views"
+click btnLook
+click_row_text listMenu "Icons"
+wait_for vaultIcon
+snap 08-icons
+click btnLook
+click_row_text listMenu "List"
+row_line vaultList "Summary.pdf" >/dev/null
+snap 09-list
+click btnLook
+click_row_text listMenu "Details"
+row_line vaultList "Summary.pdf" >/dev/null
+
+echo "== search below the folder shown"
+click btnBack
+row_line vaultList "Docs" >/dev/null
+click edtSearch
+xdotool type --delay 40 "PLA"
+row_line vaultList "plan.txt" >/dev/null
+row_line vaultList "Plans 2025" >/dev/null
+list_has "hello.txt" && fail "the search shows names that do not begin with the text"
+snap 10-search
+xdotool key --repeat 3 --delay 20 BackSpace
+row_line vaultList "hello.txt" >/dev/null
+
+echo "== the select-file window opens from Add File"
+click_row_text vaultList "hello.txt"
+click btnAddFile
+wait_for fileList
+wait_for txtFileCount "Select File Count: 0"
+is_enabled btnOK && fail "Confirm is enabled with nothing selected"
+click_row_text fileList "upload.txt"
+expect_text txtFileCount "Select File Count: 1"
+is_enabled btnOK || fail "Confirm stays disabled with a file selected"
+snap 11-select-file
+xdotool keydown ctrl
+click_row_text fileList "upload.txt"
+xdotool keyup ctrl
+expect_text txtFileCount "Select File Count: 0"
+is_enabled btnOK && fail "Confirm stays enabled after the only file was unselected"
+click btnCancel
+wait_gone fileList
+
+echo "== quit; the vault, as the tool sees it"
+click btnClose
+ended "$pid"
+"$tool" ls "$drive" Docs --json --password-file "$work/password" >"$work/docs.json"
+for name in '"Summary.pdf"' '"Plans 2025"' "\"$nested\"" '"Empty"'; do
+    grep -qF "$name" "$work/docs.json" || fail "the vault's Docs lacks $name: $(cat "$work/docs.json")"
+done
+for name in '"report.pdf"' '"notes.md"' '"a"'; do
+    grep -qF "$name" "$work/docs.json" && fail "the vault's Docs still holds $name"
+done
+"$tool" check "$drive" --password-file "$work/password" || fail "the vault is not sound"
+echo "journey passed; screenshots in $out"

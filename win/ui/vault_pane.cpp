@@ -1,0 +1,218 @@
+#include "win/ui/vault_pane.h"
+
+#include "platform/ui/strings.h"
+#include "win/app/paths.h"
+#include "win/app/side.h"
+#include "win/app/side_tree.h"
+#include "win/app/typed_names.h"
+#include "win/ui/message_wnd.h"
+#include "win/ui/name_wnd.h"
+#include "win/ui/select_wnds.h"
+
+namespace vui {
+
+using namespace ui;
+
+CVaultPane::CVaultPane(CBaseDuilibWnd &window, CPaintManager &pm, CVaultListUI &list)
+    : window_(window), list_(list) {
+    btnBack_ = Need<CButtonUI>(pm, "btnBack");
+    btnNext_ = Need<CButtonUI>(pm, "btnNext");
+    btnHome_ = Need<CButtonUI>(pm, "btnHome");
+    btnAddFile_ = Need<CButtonUI>(pm, "btnAddFile");
+    btnNewFolder_ = Need<CButtonUI>(pm, "btnNewFolder");
+    btnCopy_ = Need<CButtonUI>(pm, "btnCopy");
+    btnCut_ = Need<CButtonUI>(pm, "btnCut");
+    edtSearch_ = Need<CEditUI>(pm, "edtSearch");
+}
+
+// ===========================================================================
+// Toolbar
+// ===========================================================================
+
+void CVaultPane::UpdateNavigation() {
+    VaultNavigation &nav = list_.Navigation();
+    btnBack_->SetEnabled(nav.BackEnabled());
+    btnHome_->SetEnabled(nav.HomeEnabled());
+    btnNext_->SetEnabled(nav.NextEnabled());
+}
+
+void CVaultPane::OnListChanged() {
+    bool inFolder = !list_.InHome();
+    btnAddFile_->SetEnabled(inFolder);
+    btnNewFolder_->SetEnabled(inFolder);
+    btnCopy_->SetEnabled(inFolder && list_.HasSelection());
+    btnCut_->SetEnabled(btnCopy_->IsEnabled());
+    UpdateNavigation();
+}
+
+void CVaultPane::OnFolderChanged() {
+    UpdateNavigation();
+}
+
+bool CVaultPane::Notify(TNotify &msg, bool searchPlaceholder) {
+    if (msg.type == notify::kTextChanged && msg.sender == edtSearch_) {
+        if (!searchPlaceholder && !list_.InHome())
+            list_.Search(edtSearch_->GetText());
+        return true;
+    }
+    if (msg.type != notify::kClick)
+        return false;
+    if (msg.sender == btnBack_)
+        list_.Back();
+    else if (msg.sender == btnNext_)
+        list_.Next();
+    else if (msg.sender == btnHome_)
+        list_.Home();
+    else
+        return false;
+    UpdateNavigation();
+    return true;
+}
+
+// ===========================================================================
+// New folder, rename, delete
+// ===========================================================================
+
+bool CVaultPane::CheckNewName(const std::string &typed, const std::string &final,
+                              const std::string &folder) {
+    // Checked before the storage core sees it: a name with a separator
+    // would land somewhere else, "?" marks the core's hidden entries.
+    if (!IsTypedNameValid(typed) || !IsTypedNameValid(final)) {
+        ShowMessageWarningId(&window_, kMsgNameInvalid);
+        return false;
+    }
+    if (SideExists({JoinPath(folder, final), false})) {
+        ShowMessageErrorId(&window_, kMsgNameExists);
+        return false;
+    }
+    return true;
+}
+
+void CVaultPane::NewFolder() {
+    if (list_.InHome())
+        return;
+    std::string name;
+    if (!AskForName(&window_, 4103, &name))
+        return;
+    const std::string folder = list_.CurrentFolder();
+    if (!CheckNewName(name, name, folder))
+        return;
+    // A refusal of the core shows in the refreshed pane.
+    SideMakeDir({JoinPath(folder, name), false});
+    list_.ShowFolder(true);
+    list_.SelectByName(name);
+    OnListChanged();
+}
+
+void CVaultPane::Rename() {
+    if (list_.InHome() || list_.CountSelected() != 1)
+        return;
+    FileEntry item = *list_.SelectedEntries().front();
+    std::string typed;
+    if (!AskForName(&window_, 4104, &typed))
+        return;
+    // The item's own folder: a search shows items from folders below.
+    const std::string folder = PathParent(item.fullPath).empty() ? "/" : PathParent(item.fullPath);
+    const std::string name = RenamedName(item.name, typed, item.isDirectory);
+    if (!CheckNewName(typed, name, folder))
+        return;
+    SideRename(item.fullPath, JoinPath(folder, name), false);
+    list_.ShowFolder(true);
+    list_.SelectByName(name);
+    OnListChanged();
+}
+
+void CVaultPane::Delete() {
+    if (list_.InHome())
+        return;
+    std::vector<FileEntry *> selected = list_.SelectedEntries();
+    if (selected.empty()) {
+        ShowMessageWarningId(&window_, 817);
+        return;
+    }
+    if (ShowMessageQuestion(&window_, LoadUiString(901), LoadUiString(814), LoadUiString(902),
+                            LoadUiString(903)) != IDOK)
+        return;
+    // The item before the first deleted one keeps the place in the list.
+    const auto &rows = list_.Rows();
+    std::string keep;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->selected) {
+            if (i >= 2)
+                keep = rows[i - 1]->name;
+            break;
+        }
+    bool failed = false;
+    for (FileEntry *e : selected) {
+        int r = e->isDirectory ? SideDeleteTree(e->fullPath, false)
+                               : SideDeleteFile({e->fullPath, false});
+        failed |= r != 0;
+        list_.Navigation().Forget(e->fullPath);
+    }
+    list_.ShowFolder(true);
+    if (!keep.empty())
+        list_.SelectByName(keep);
+    OnListChanged();
+    if (failed)
+        ShowMessageErrorId(&window_, 819);
+}
+
+// ===========================================================================
+// The transfers' choices
+// ===========================================================================
+
+bool CVaultPane::ChooseAdd(PaneTransfer *job) {
+    if (list_.InHome())
+        return false;
+    std::vector<std::string> chosen;
+    if (!ChooseComputerItems(&window_, kSelectForAdd, &chosen) || chosen.empty())
+        return false;
+    *job = {};
+    job->sources = std::move(chosen);
+    job->sourcesOnComputer = true;
+    job->destination = list_.CurrentFolder();
+    job->destinationOnComputer = false;
+    return true;
+}
+
+bool CVaultPane::ChooseSaveTo(PaneTransfer *job) {
+    std::vector<FileEntry *> selected = list_.SelectedEntries();
+    if (list_.InHome() || selected.empty())
+        return false;
+    std::vector<std::string> folder;
+    if (!ChooseComputerItems(&window_, kSelectForSave, &folder) || folder.size() != 1)
+        return false;
+    *job = {};
+    for (FileEntry *e : selected)
+        job->sources.push_back(e->fullPath);
+    job->sourcesOnComputer = false;
+    job->destination = folder.front();
+    job->destinationOnComputer = true;
+    return true;
+}
+
+bool CVaultPane::ChooseMoveTo(PaneTransfer *job) {
+    std::vector<FileEntry *> selected = list_.SelectedEntries();
+    if (list_.InHome() || selected.empty())
+        return false;
+    std::string dest;
+    if (!ChooseVaultFolder(&window_, &dest))
+        return false;
+    *job = {};
+    job->mode = PaneTransfer::Mode::Move;
+    job->sourcesOnComputer = job->destinationOnComputer = false;
+    job->destination = dest.empty() ? "/" : dest;
+    for (FileEntry *e : selected) {
+        // Into itself, below itself, or where it already is: left out.
+        if (IsPathAtOrBelow(job->destination, e->fullPath, true))
+            continue;
+        std::string parent = PathParent(e->fullPath);
+        if (IsPathAtOrBelow(parent.empty() ? "/" : parent, job->destination, true) &&
+            IsPathAtOrBelow(job->destination, parent.empty() ? "/" : parent, true))
+            continue;
+        job->sources.push_back(e->fullPath);
+    }
+    return !job->sources.empty();
+}
+
+} // namespace vui

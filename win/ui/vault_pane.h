@@ -1,0 +1,65 @@
+// The vault half of the operate page: its list, the toolbar above it
+// (Back, Next, Home, Add File, New Folder, Copy, Cut, Paste), the search
+// field, and the commands that act on the vault pane without a transfer:
+// new folder, rename, delete. Add, save to and move to folder choose their
+// items and destination here and hand them to the main window's transfer
+// entry point.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/base_wnd.h"
+#include "platform/ui/edit.h"
+#include "win/ui/file_list.h"
+#include "win/ui/lookup.h"
+
+namespace vui {
+
+// What a transfer command hands on: its items, where they go, and how.
+struct PaneTransfer {
+    enum class Mode { Copy, Move };
+    Mode mode = Mode::Copy;
+    std::vector<std::string> sources;
+    bool sourcesOnComputer = true;
+    std::string destination;
+    bool destinationOnComputer = false;
+    int titleId = 4106;
+};
+
+class CVaultPane {
+  public:
+    // Looks up the toolbar; `list` is the list the skin built.
+    CVaultPane(ui::CBaseDuilibWnd &window, ui::CPaintManager &pm, CVaultListUI &list);
+
+    CVaultListUI &List() { return list_; }
+    void ShowHome() { list_.ShowHome(); }
+    // The toolbar follows the list (MsgVaultListChanged, MsgVaultFolderChanged).
+    void OnListChanged();
+    void OnFolderChanged();
+    // Toolbar clicks and the search field; true when the notification was ours.
+    bool Notify(ui::TNotify &msg, bool searchPlaceholder);
+
+    void NewFolder();
+    void Rename();
+    void Delete();
+    // Choose the items and the destination; the transfer itself is the
+    // caller's (nothing is returned when the user cancelled).
+    bool ChooseAdd(PaneTransfer *job);
+    bool ChooseSaveTo(PaneTransfer *job);
+    bool ChooseMoveTo(PaneTransfer *job);
+
+  private:
+    void UpdateNavigation();
+    // A typed name that is no name shows 5007; one already taken 5101.
+    bool CheckNewName(const std::string &typed, const std::string &final,
+                      const std::string &folder);
+
+    ui::CBaseDuilibWnd &window_;
+    CVaultListUI &list_;
+    ui::CButtonUI *btnBack_, *btnNext_, *btnHome_, *btnAddFile_, *btnNewFolder_, *btnCopy_,
+        *btnCut_;
+    ui::CEditUI *edtSearch_;
+};
+
+} // namespace vui
