@@ -8,13 +8,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
+#include "idle_timer.h"
 #include "spill_file.h"
 #include "vault_ops.h"
 
@@ -58,42 +57,19 @@ bool unmount_with_fusermount(const std::string &mount_point) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Unmounts the vault once nothing has used it for the given minutes and no
-// file is open.
-class idle_timer {
-  public:
-    idle_timer(mount_state &st, int minutes) : st_(st), limit_(int64_t{minutes} * 60) {
-        if (minutes > 0)
-            thread_ = std::thread([this] { run(); });
-    }
-    ~idle_timer() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-    }
+// How often an idle mount is looked at: the unmount comes at most this
+// long after the idle time.
+constexpr std::chrono::seconds idle_check_every{15};
 
-  private:
-    void run() {
-        std::unique_lock<std::mutex> lock(m_);
-        while (!cv_.wait_for(lock, std::chrono::seconds(check_every), [this] { return stop_; })) {
-            bool idle = monotonic_seconds() - st_.last_activity >= limit_ && st_.open_handles == 0;
-            if (idle && unmount_with_fusermount(st_.settings.mount_point))
-                return;
-        }
-    }
-
-    static constexpr int check_every = 15;
-    mount_state &st_;
-    int64_t limit_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool stop_ = false;
-    std::thread thread_;
-};
+// The idle timer when the mount has an idle time.
+std::unique_ptr<idle_timer> start_idle_timer(mount_state &st) {
+    if (st.settings.idle_minutes <= 0)
+        return nullptr;
+    const std::string &mount_point = st.settings.mount_point;
+    idle_watch watch(st.activity, int64_t{st.settings.idle_minutes} * 60,
+                     [&mount_point] { return unmount_with_fusermount(mount_point); });
+    return std::make_unique<idle_timer>(std::move(watch), idle_check_every);
+}
 
 } // namespace
 
@@ -131,7 +107,7 @@ int serve_vault(const mount_settings &settings) {
 
     int loop_result;
     {
-        idle_timer idle(st, settings.idle_minutes);
+        std::unique_ptr<idle_timer> idle = start_idle_timer(st);
         loop_result = fuse_loop_mt(f, nullptr);
     }
     fuse_remove_signal_handlers(se);

@@ -38,7 +38,7 @@ struct open_handle {
 
 mount_state &state() {
     auto *st = static_cast<mount_state *>(fuse_get_context()->private_data);
-    st->last_activity = monotonic_seconds();
+    st->activity.last_used = monotonic_seconds();
     return *st;
 }
 
@@ -483,7 +483,7 @@ int open_handle_for(mount_state &st, const std::string &asked, fuse_file_info *f
         h->writable = true;
     }
     fi->fh = reinterpret_cast<uint64_t>(h.release());
-    st.open_handles++;
+    st.activity.open_handles++;
     return 0;
 }
 
@@ -569,7 +569,7 @@ int op_release(const char *, fuse_file_info *fi) {
     mount_state &st = state();
     std::unique_ptr<open_handle> h(handle_of(fi));
     exclusive gate(st.gate);
-    st.open_handles--;
+    st.activity.open_handles--;
     if (!h->writable)
         return 0;
     pending_file &f = *h->file;
@@ -678,16 +678,10 @@ fuse_operations make_operations() {
 
 } // namespace
 
-int64_t monotonic_seconds() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec;
-}
-
 mount_state::mount_state(const mount_settings &s) : settings(s), listings(read_folder) {
     largest_file = largest_file_for(os::file_system_type(s.drive));
     presence.watch(s.drive);
-    last_activity = monotonic_seconds();
+    activity.last_used = monotonic_seconds();
     started = time(nullptr);
 }
 

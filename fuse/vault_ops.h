@@ -17,6 +17,7 @@
 #include <string>
 
 #include "folder_listings.h"
+#include "idle_timer.h"
 #include "pending_files.h"
 #include "platform/os/drive_presence.h"
 #include "vault_mount.h"
@@ -35,8 +36,7 @@ struct mount_state {
     pending_files pending;
     folder_listings listings;
 
-    std::atomic<int> open_handles{0};
-    std::atomic<int64_t> last_activity{0}; // CLOCK_MONOTONIC seconds
+    mount_activity activity; // what the idle timer looks at
     std::atomic<int> failed_stores{0};
     int64_t started = 0; // the root folder's time: the vault keeps none for it
 };
@@ -47,8 +47,6 @@ const fuse_operations &vault_operations();
 // go of the mount, which sends no more releases). 0, or the number that
 // failed (each reported).
 int store_all_pending(mount_state &st);
-
-int64_t monotonic_seconds();
 
 } // namespace vault_fs
 

@@ -2,7 +2,7 @@
 # The vault mounted as a folder, used with ordinary tools, then checked
 # with the tool itself.
 #   mount_test.sh VAULTLINE FIXTURES CASE
-# CASE: journey, bad_input, git, interrupted, large, killed, fat_limit. Exit 77: the
+# CASE: journey, bad_input, git, interrupted, idle, large, killed, fat_limit. Exit 77: the
 # case cannot run here (no /dev/fuse; fat_limit: no loop-mounted FAT drive).
 set -euo pipefail
 
@@ -26,7 +26,7 @@ cleanup() {
   set +e
   if mountpoint -q "$mnt"; then fusermount3 -u -z "$mnt"; fi
   [ -n "$server_pid" ] && kill -9 "$server_pid" 2>/dev/null
-  for m in "${extra_mounts[@]}"; do umount -l "$m" 2>/dev/null; done
+  for m in "${extra_mounts[@]}"; do fusermount3 -u -z "$m" 2>/dev/null || umount -l "$m" 2>/dev/null; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -61,8 +61,9 @@ mount_vault() {
 # The mount process ends once it has stored everything and given the
 # vault's lock back: until then the tool finds the vault in use.
 wait_until_released() {
+  local of=${1:-$drive}
   for _ in $(seq 300); do
-    if "$vaultline" ls "$drive" >/dev/null 2>&1; then return 0; fi
+    if "$vaultline" ls "$of" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done
   fail "the mount process still holds the vault 30 s after the unmount"
@@ -263,6 +264,33 @@ case_interrupted() {
   ! mountpoint -q "$mnt" || fail "still mounted after Ctrl-C"
   check_sound
   [ "$("$vaultline" cat "$drive" open-while-stopped.txt)" = kept ] || fail "the open file was not stored"
+}
+
+# --idle: a mount nobody uses unmounts itself, one with a file open stays.
+# (The decision itself is unit-tested on a made-up clock; this is the whole
+# path on the real one: one minute of idle time, checked every 15 s.)
+case_idle() {
+  fresh_drive
+  local idle_drive=$tmp/idle-drive idle_mnt=$tmp/idle-mnt
+  cp -a "$fixtures/vault-basic" "$idle_drive"
+  mkdir -p "$idle_mnt"
+  "$vaultline" mount "$idle_drive" "$idle_mnt" --idle 1 || fail "the idle mount exited $?"
+  extra_mounts+=("$idle_mnt")
+  mount_vault --idle 1
+  exec 3<"$mnt/hello.txt"
+  local opened=$SECONDS
+  # Past the in-use mount's minute and the check after it, with a margin.
+  while ((SECONDS - opened < 85)); do
+    sleep 1
+  done
+  ! mountpoint -q "$idle_mnt" || fail "the unused mount is still mounted after its idle time"
+  wait_until_released "$idle_drive"
+  mountpoint -q "$mnt" || fail "the mount with an open file went away"
+  [ "$(cat <&3)" = "Hello, vault!" ] || fail "the open file cannot be read any more"
+  exec 3<&-
+  unmount_vault
+  check_sound
+  "$vaultline" check "$idle_drive" --quiet || fail "vaultline check found problems after the idle unmount"
 }
 
 case_large() {

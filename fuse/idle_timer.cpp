@@ -1,0 +1,45 @@
+#include "idle_timer.h"
+
+#include <ctime>
+
+namespace vault_fs {
+
+int64_t monotonic_seconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec;
+}
+
+idle_watch::idle_watch(const mount_activity &activity, int64_t limit_seconds,
+                       std::function<bool()> unmount)
+    : activity_(activity), limit_(limit_seconds), unmount_(std::move(unmount)) {}
+
+bool idle_watch::check(int64_t now) {
+    if (unmounted_)
+        return true;
+    bool idle = now - activity_.last_used >= limit_ && activity_.open_handles == 0;
+    if (idle)
+        unmounted_ = unmount_();
+    return unmounted_;
+}
+
+idle_timer::idle_timer(idle_watch watch, std::chrono::seconds check_every)
+    : watch_(std::move(watch)), every_(check_every), thread_([this] { run(); }) {}
+
+idle_timer::~idle_timer() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+}
+
+void idle_timer::run() {
+    std::unique_lock<std::mutex> lock(m_);
+    while (!cv_.wait_for(lock, every_, [this] { return stop_; }))
+        if (watch_.check(monotonic_seconds()))
+            return;
+}
+
+} // namespace vault_fs
