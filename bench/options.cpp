@@ -6,8 +6,8 @@
 #include <cstring>
 #include <sstream>
 
-const std::vector<std::string> bench_sections = {"disk",   "bound", "core",    "tool",
-                                                 "engine", "peers", "scaling", "memory"};
+const std::vector<std::string> bench_sections = {"disk",  "bound", "core",    "tool",  "engine",
+                                                 "peers", "mount", "scaling", "memory"};
 
 namespace {
 
@@ -31,6 +31,7 @@ void apply_self_test(bench_options &o) {
     o.scale_counts = {10, 20};
     o.depth = 8;
     o.skip.insert("peers");
+    o.skip.insert("mount");
     o.kinds = {"tree", "large"}; // one of each path: many files, one file
 }
 
@@ -120,25 +121,25 @@ bool takes_value(const std::string &name) {
 } // namespace
 
 void print_usage(const char *argv0) {
-    printf(
-        "usage: %s [--quick | --self-test] [options]\n"
-        "Measures the storage core and the vaultline tool against the bound (same\n"
-        "compressor and cipher in memory), the disk and the peers, in one run.\n\n"
-        "  --quick            small sizes: done in about a minute\n"
-        "  --self-test        tiny sizes, no peers; fails when a round trip fails\n"
-        "  --json FILE        also write the results as JSON\n"
-        "  --dir DIR          make the temporary folder in DIR (default $TMPDIR or /tmp)\n"
-        "  --keep             keep the temporary folder\n"
-        "  --vaultline PATH   the tool to run (default: the one built beside this)\n"
-        "  --skip SECTION     leave out disk, bound, core, tool, engine, peers, scaling or memory\n"
-        "  --kinds K,K,...    measure only these of compressible, incompressible, tree, large\n"
-        "  --size-mib N       size of the compressible and the incompressible file\n"
-        "  --files N          files in the tree of small files\n"
-        "  --large-mib N      size of the large file (also the memory test)\n"
-        "  --disk-mib N       size of the disk's write and read test\n"
-        "  --scale N,N,...    files added to one folder in the scaling test\n"
-        "  --depth N          folder depth of the lookup test\n",
-        argv0);
+    printf("usage: %s [--quick | --self-test] [options]\n"
+           "Measures the storage core and the vaultline tool against the bound (same\n"
+           "compressor and cipher in memory), the disk and the peers, in one run.\n\n"
+           "  --quick            small sizes: done in about a minute\n"
+           "  --self-test        tiny sizes, no peers or mount; fails when a round trip fails\n"
+           "  --json FILE        also write the results as JSON\n"
+           "  --dir DIR          make the temporary folder in DIR (default $TMPDIR or /tmp)\n"
+           "  --keep             keep the temporary folder\n"
+           "  --vaultline PATH   the tool to run (default: the one built beside this)\n"
+           "  --skip SECTION     leave out disk, bound, core, tool, engine, peers, mount,\n"
+           "                     scaling or memory\n"
+           "  --kinds K,K,...    measure only these of compressible, incompressible, tree, large\n"
+           "  --size-mib N       size of the compressible and the incompressible file\n"
+           "  --files N          files in the tree of small files\n"
+           "  --large-mib N      size of the large file (also the memory test)\n"
+           "  --disk-mib N       size of the disk's write and read test\n"
+           "  --scale N,N,...    files added to one folder in the scaling test\n"
+           "  --depth N          folder depth of the lookup test\n",
+           argv0);
 }
 
 int parse_options(int argc, char **argv, bench_options &opt, std::string &error) {

@@ -67,13 +67,17 @@ void timed_extract(bench_context &ctx, peer &p, const data_kind &k, const peer_j
     ctx.rep.rows.push_back(row);
 }
 
-void run_peer(bench_context &ctx, peer &p) {
+} // namespace
+
+void time_peer(bench_context &ctx, peer &p, const std::vector<data_kind> &kinds) {
+    make_dirs(ctx.work + "/logs");
+    write_file(ctx.work + "/peer-password", "bench-peer-password\n", 20);
     std::string why;
     if (!p.ready(why)) {
         ctx.rep.notes.push_back(std::string(p.method_name()) + " not run: " + why);
         return;
     }
-    for (const data_kind &k : data_kinds(ctx.data, ctx.opt)) {
+    for (const data_kind &k : kinds) {
         peer_job j = make_job(ctx, p, k);
         make_dirs(j.out);
         if (timed_add(ctx, p, k, j))
@@ -84,13 +88,9 @@ void run_peer(bench_context &ctx, peer &p) {
     }
 }
 
-} // namespace
-
 void run_peers_section(bench_context &ctx) {
-    make_dirs(ctx.work + "/logs");
-    write_file(ctx.work + "/peer-password", "bench-peer-password\n", 20);
     std::unique_ptr<peer> peers[] = {make_sevenzip_peer(), make_targz_peer(),
                                      make_gocryptfs_peer(ctx.work)};
     for (auto &p : peers)
-        run_peer(ctx, *p);
+        time_peer(ctx, *p, data_kinds(ctx.data, ctx.opt));
 }

@@ -1,6 +1,7 @@
 // The peers a user could pick instead, each driven as child processes: how
 // to get ready, add a source and extract it again. The driver in peers.cpp
-// times them all the same way (see there).
+// times them all the same way (see there); the tool's own mount is timed by
+// the same driver, like gocryptfs's folder.
 #ifndef BENCH_PEERS_H
 #define BENCH_PEERS_H
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "process.h"
+#include "sections.h"
 
 struct peer_job {
     std::string source; // the file or folder added
@@ -49,5 +51,9 @@ class peer {
 std::unique_ptr<peer> make_sevenzip_peer();
 std::unique_ptr<peer> make_targz_peer();
 std::unique_ptr<peer> make_gocryptfs_peer(const std::string &work);
+
+// Times p's add and extract of each of kinds; a peer that is not ready gets
+// a note that says why instead of rows.
+void time_peer(bench_context &ctx, peer &p, const std::vector<data_kind> &kinds);
 
 #endif

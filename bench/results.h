@@ -37,6 +37,7 @@ inline const char *const engine = "engine"; // the desktop program's transfer en
 inline const char *const sevenzip = "7z";
 inline const char *const targz = "tar-gzip-openssl";
 inline const char *const gocryptfs = "gocryptfs";
+inline const char *const mount = "vaultline-mount"; // the tool's mounted folder
 inline const char *const disk = "disk";
 } // namespace method
 

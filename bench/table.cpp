@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <string>
 
-const char *const row_methods[6] = {method::bound,    method::core,  method::tool,
-                                    method::sevenzip, method::targz, method::gocryptfs};
+const char *const row_methods[7] = {method::bound,    method::core,  method::tool,
+                                    method::sevenzip, method::targz, method::gocryptfs,
+                                    method::mount};
 const char *const ratio_methods[5] = {method::bound, method::disk, method::sevenzip, method::targz,
                                       method::gocryptfs};
 

@@ -7,7 +7,7 @@
 void print_report(const bench_report &rep);
 
 // The methods in the order rows and ratio columns show them.
-extern const char *const row_methods[6];
+extern const char *const row_methods[7];
 extern const char *const ratio_methods[5];
 
 #endif

@@ -1,0 +1,108 @@
+// The tool's own mount (vaultline mount), timed by the peers' driver exactly
+// like gocryptfs's folder, on the tree and the large file: mounting (the key
+// derivation) and unmounting are not timed; the timed add is a copy into the
+// mounted folder, which stores every file through the core as cp closes it,
+// the timed extract a copy out of a fresh mount. gocryptfs's rows of the
+// same run give the ratio.
+#include <unistd.h>
+
+#include "files.h"
+#include "peers.h"
+#include "sections.h"
+
+namespace {
+
+class vaultline_mount : public peer {
+  public:
+    vaultline_mount(std::string tool, std::string work)
+        : tool_(std::move(tool)), work_(std::move(work)) {}
+    const char *method_name() const override { return method::mount; }
+    const char *stored_name() const override { return "drive"; }
+    bool ready(std::string &why) override;
+    run_result before_add(const peer_job &j) override;
+    run_result after_add(const peer_job &j) override { return unmount(j); }
+    run_result before_extract(const peer_job &j) override { return mount(j); }
+    void tidy(const peer_job &j) override { unmount(j); }
+    run_result add(const peer_job &j) override {
+        return run_shell("cp -r \"$S\" \"$M\"/", env(j), j.log);
+    }
+    run_result extract(const peer_job &j) override {
+        return run_shell("cp -r \"$M/$N\" \"$O\"/", env(j), j.log);
+    }
+
+  private:
+    static std::string mount_point(const peer_job &j) { return j.dir + "/plain"; }
+    std::vector<std::string> env(const peer_job &j) const {
+        return {"S=" + j.source, "M=" + mount_point(j), "N=" + j.name, "O=" + j.out};
+    }
+    run_result mount(const peer_job &j) {
+        return run_process(
+            {tool_, "mount", j.stored, mount_point(j), "--password-file", j.password_file}, {},
+            j.log);
+    }
+    // The mount process stores what is left and gives the vault's lock back
+    // after the unmount; waiting for the lock keeps that out of the next
+    // timing (hint takes the lock shared and needs no password; the vault
+    // has one so that it answers 0).
+    run_result unmount(const peer_job &j) {
+        run_result r = run_process({fusermount_, "-u", mount_point(j)}, {}, j.log);
+        return r.ok() ? run_process({tool_, "hint", j.stored, "--wait"}, {}, j.log) : r;
+    }
+    bool probe(std::string &why);
+
+    std::string tool_, work_, fusermount_;
+};
+
+run_result vaultline_mount::before_add(const peer_job &j) {
+    make_dirs(j.stored);
+    make_dirs(mount_point(j));
+    run_result r = run_process(
+        {tool_, "init", j.stored, "--password-file", j.password_file, "--hint", "bench"}, {},
+        j.log);
+    return r.ok() ? mount(j) : r;
+}
+
+// Mounts a new vault, writes into it and unmounts.
+bool vaultline_mount::probe(std::string &why) {
+    peer_job j;
+    j.dir = work_ + "/vaultline-mount-probe";
+    j.stored = j.dir + "/drive";
+    j.log = j.dir + ".log";
+    j.password_file = work_ + "/peer-password";
+    run_result r = before_add(j);
+    bool wrote = r.ok() && write_file(mount_point(j) + "/probe", "x", 1);
+    if (r.ok())
+        unmount(j);
+    remove_tree(j.dir);
+    if (!wrote)
+        why = "the vault cannot be mounted here (" + (r.ok() ? "cannot write" : r.failure()) + ")";
+    return wrote;
+}
+
+bool vaultline_mount::ready(std::string &why) {
+    fusermount_ = find_program("fusermount3");
+    if (tool_.empty() || access(tool_.c_str(), X_OK) != 0) {
+        why = "no vaultline executable at '" + tool_ + "'";
+        return false;
+    }
+    if (fusermount_.empty()) {
+        why = "fusermount3 is not installed";
+        return false;
+    }
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {
+        why = "no usable /dev/fuse";
+        return false;
+    }
+    return probe(why);
+}
+
+} // namespace
+
+void run_mount_section(bench_context &ctx) {
+    std::vector<data_kind> kinds;
+    for (const data_kind &k : data_kinds(ctx.data, ctx.opt))
+        if (k.name == std::string(kind::tree) || k.name == std::string(kind::large))
+            kinds.push_back(k);
+    vaultline_mount p(ctx.opt.tool_path, ctx.work);
+    time_peer(ctx, p, kinds);
+}
