@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libpugixml-dev libzip-dev librsvg2-bin fonts-wqy-microhei xvfb xdotool xauth
   libfuse3-dev fuse3 rsync git dosfstools
+  gocryptfs # the benchmark's rows of the mount are compared with its folder
 )
 
 missing=()
