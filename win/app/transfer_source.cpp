@@ -7,8 +7,8 @@
 
 #include "fs/fs.h"
 #include "fs/fs_format.h"
-#include "platform/os/host.h"
 #include "platform/os/file_names.h"
+#include "platform/os/host.h"
 #include "platform/os/safe_write.h"
 #include "side.h"
 
