@@ -1,49 +1,123 @@
 // backup, restore and format: work on the vault folder as a whole, with
 // plain file copies. The storage core is involved only for the vault's lock
-// (and format's password), held from the start to the end: a backup is
-// never taken while another program changes the vault, and restore and
-// format replace the vault only while no other program has it open.
+// (and for the settings and format's password), held from the start to the
+// end: a backup is never taken while another program changes the vault, and
+// restore and format replace the vault only while no other program has it
+// open.
+//
+// Backups live where the desktop program keeps them, planned by the same
+// code (backup/): slots "Backup_<n>" in the folder "backup.location" names,
+// as many kept as "auto.backup" and "back.number" say. So a backup made by
+// either program is listed and restored by the other. Each copy is read
+// back and compared with the original before it replaces a slot or the
+// vault.
 //
 // Restore and format put a new folder (or none) in the vault's place while
 // they hold the lock on the old one. A program that waited for the lock then
 // finds that its folder was replaced, and the core locks the folder now in
 // place instead (fs_lock): it never works on a vault it has not locked.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backup/backup.h"
+#include "backup/backup_slots.h"
+#include "backup/restore.h"
+#include "backup/slot_age.h"
 #include "commands.h"
-#include "dir_copy.h"
+#include "dir_compare.h"
+#include "fs/fs.h"
 #include "host_tree.h"
+#include "interrupt.h"
 #include "password.h"
+#include "progress.h"
 #include "report.h"
 #include "session.h"
 
 namespace {
-
-std::string timestamp() {
-    time_t now = time(nullptr);
-    struct tm tm;
-    char buf[32];
-    localtime_r(&now, &tm);
-    strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
 
 bool is_folder(const std::string &path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A path next to base that does not exist yet: base, base-2, base-3, ...
-std::string fresh_path(const std::string &base) {
-    std::string p = base;
-    struct stat st;
-    for (int n = 2; lstat(p.c_str(), &st) == 0; n++)
-        p = base + "-" + std::to_string(n);
-    return p;
+// The backup settings from the mounted vault's configuration; no password
+// is needed to read them. A drive without a vault has none: the defaults.
+class vault_config_reader : public SettingsReader {
+  public:
+    bool Get(const std::string &key, std::string *value) override {
+        std::unique_ptr<char, decltype(&free)> v(fs_config_get(key.c_str()), free);
+        if (!v)
+            return false;
+        *value = v.get();
+        return true;
+    }
+};
+
+std::string backup_base(vault_config_reader &settings) {
+    return BackupBaseFolder(settings, UserSpecialFolders());
+}
+
+// A copy's bytes on the bar; Ctrl-C becomes the copy's cancel flag, seen
+// after the piece being copied.
+class bar_progress : public CopyProgress {
+  public:
+    explicit bar_progress(progress_bar &bar) : bar_(bar) {}
+    void Bytes(uint64_t done, uint64_t) override {
+        bar_.set(done);
+        if (interrupted())
+            stop = true;
+    }
+    std::atomic<bool> stop{false};
+
+  private:
+    progress_bar &bar_;
+};
+
+// What backup and restore share: the bar over the copy and its read-back,
+// and the read-back itself, which reports what differs.
+struct verified_copy {
+    verified_copy(uint64_t bytes, bool quiet)
+        : bar(progress_wanted(quiet), 2 * bytes), progress(bar) {}
+    CopyCheck check() {
+        return [this](const std::string &original, const std::string &copy) {
+            std::string what, why;
+            if (compare_trees(original, copy, bar, what, why) == 0)
+                return 0;
+            bar.clear();
+            report(what, why);
+            reported = true;
+            errno = EIO;
+            return -1;
+        };
+    }
+    // Reports a failed or cancelled copy (unless the check already did).
+    void report_failure(const FolderOutcome &out, const std::string &where) {
+        bar.clear();
+        if (out.kind == FolderOutcome::Cancelled)
+            report("", "interrupted");
+        else if (!reported)
+            report(where, host_reason(out.error));
+    }
+    progress_bar bar;
+    bar_progress progress;
+    bool reported = false;
+};
+
+// The total the bar counts for a copy of folder; reported when unreadable.
+int copy_size(const std::string &folder, uint64_t &bytes) {
+    int64_t n = tree_bytes(folder);
+    if (n < 0) {
+        report(folder, "cannot read: " + host_reason(errno));
+        return EXIT_FAILED;
+    }
+    bytes = static_cast<uint64_t>(n);
+    return EXIT_OK;
 }
 
 // Destructive commands ask first; scripts say --yes.
@@ -59,65 +133,52 @@ int confirm(const invocation &inv, const std::string &question) {
     return EXIT_FAILED;
 }
 
-// Copies src to a new folder dst and compares the copy; on failure the
-// copy is removed and the reason reported.
-int copy_and_verify(const std::string &src, const std::string &dst, bool quiet) {
-    int64_t bytes = tree_bytes(src);
-    if (bytes < 0) {
-        report(src, "cannot read: " + host_reason(errno));
-        return EXIT_FAILED;
-    }
-    progress_bar bar(progress_wanted(quiet), 2 * static_cast<uint64_t>(bytes));
-    std::string what, why, ignored;
-    int r = copy_tree(src, dst, bar, what, why);
-    if (r == 0 && compare_trees(src, dst, bar, what, why) < 0)
-        r = -1;
-    if (r == 0)
-        return EXIT_OK;
-    bar.clear();
-    report(what, why);
-    remove_tree(dst, ignored);
-    return EXIT_FAILED;
+// The slot a restore names: "3" or "Backup_3".
+int parse_slot_argument(const std::string &text) {
+    int n = ParseSlotName(text);
+    return n >= 0 ? n : ParseSlotName("Backup_" + text);
 }
 
-// Swaps the copy at staging in place of the vault folder; the old vault is
-// set aside first and put back if the swap fails.
-int swap_in(const std::string &drive, const std::string &staging) {
-    std::string vault = vault_dir_of(drive);
-    std::string aside = fresh_path(vault + ".previous-" + timestamp());
-    bool had_vault = is_folder(vault);
-    if (had_vault && rename(vault.c_str(), aside.c_str()) < 0) {
-        report(vault, "cannot set the current vault aside: " + host_reason(errno));
-        return EXIT_FAILED;
-    }
-    if (rename(staging.c_str(), vault.c_str()) < 0) {
-        int err = errno;
-        if (had_vault)
-            rename(aside.c_str(), vault.c_str());
-        report(vault, "cannot put the backup in place: " + host_reason(err));
-        return EXIT_FAILED;
-    }
-    sync_folder(drive);
-    std::string what;
-    if (had_vault && remove_tree(aside, what) < 0)
-        report(what,
-               "the restore worked, but the old vault could not be deleted: " + host_reason(errno));
-    return EXIT_OK;
+// The vault folder a --from folder holds: the folder itself when it is a
+// copy of a vault folder, or the copy inside it when it is a slot.
+std::string backup_copy_in(const std::string &folder) {
+    struct stat st;
+    for (const std::string &copy : {folder, BackupCopyIn(folder)})
+        if (stat(join_host_path(copy, "index").c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return copy;
+    return {};
 }
 
-int replace_with_backup(const std::string &drive, const std::string &backup, bool quiet) {
-    std::string staging = vault_dir_of(drive) + ".restoring";
-    std::string what;
-    if (remove_tree(staging, what) < 0) { // left by a restore that was cut off
-        report(what, "cannot clear an old restore attempt: " + host_reason(errno));
-        return EXIT_FAILED;
-    }
-    int r = copy_and_verify(backup, staging, quiet);
-    if (r != EXIT_OK) {
-        report("", "the vault was not changed");
+// "today", "1 day ago", "3 days ago".
+std::string age_text(int64_t created, int64_t now) {
+    int days = DaysBeforeToday(created, now);
+    if (days == 0)
+        return "today";
+    return std::to_string(days) + (days == 1 ? " day ago" : " days ago");
+}
+
+int list_backups(const invocation &inv) {
+    vault_session s(inv);
+    int r = s.mount_for_create(inv.drive());
+    if (r != EXIT_OK)
         return r;
+    vault_config_reader settings;
+    std::string base = backup_base(settings);
+    std::vector<BackupSlot> slots = ListBackupSlots(base);
+    if (slots.empty()) {
+        printf("No backups in %s\n", base.c_str());
+        return EXIT_OK;
     }
-    return swap_in(drive, staging);
+    printf("Backups in %s:\n", base.c_str());
+    int64_t now = static_cast<int64_t>(time(nullptr));
+    for (const BackupSlot &slot : slots) {
+        int64_t bytes = tree_bytes(slot.path);
+        std::string size = bytes < 0 ? "?" : format_bytes(static_cast<uint64_t>(bytes));
+        printf("%-10s  %-12s  %10s  %s\n", SlotName(slot.number).c_str(),
+               age_text(slot.created, now).c_str(), size.c_str(),
+               LocalDateText(slot.created).c_str());
+    }
+    return EXIT_OK;
 }
 
 // Without the password, a second question on the terminal: the vault's
@@ -137,59 +198,104 @@ int confirm_forgotten(const invocation &inv) {
 } // namespace
 
 int run_backup(const invocation &inv) {
-    const std::string &dest = inv.args.positional[1];
+    if (inv.flag("list"))
+        return list_backups(inv);
     vault_session s(inv); // held to the end: nothing changes the vault while it is copied
     int r = s.mount(inv.drive());
     if (r != EXIT_OK)
         return r;
-    std::string vault = vault_dir_of(inv.drive());
-    struct stat st;
-    if (stat(dest.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
-        report(dest, "the destination must be an existing folder");
+    vault_config_reader settings;
+    if (!ShouldBackUp(settings)) {
+        report(inv.drive(), "no backup made: auto.backup is \"yes\" and back.number is not a "
+                            "whole number of at least 1 (vaultline config DRIVE set back.number "
+                            "5)");
         return EXIT_FAILED;
     }
-    if (is_inside(dest, vault)) {
-        report(dest, "is inside the vault's own folder");
+    std::string vault = vault_dir_of(inv.drive()), base = backup_base(settings);
+    if (is_inside(base, vault)) {
+        report(base, "is inside the vault's own folder");
         return EXIT_FAILED;
     }
-    std::string copy = fresh_path(join_host_path(dest, "vaultline-backup-" + timestamp()));
-    r = copy_and_verify(vault, copy, inv.quiet());
-    if (r != EXIT_OK)
+    uint64_t bytes = 0;
+    if ((r = copy_size(vault, bytes)) != EXIT_OK)
         return r;
-    sync_folder(dest);
-    printf("%s\n", copy.c_str());
+    verified_copy copy(bytes, inv.quiet());
+    FolderOutcome out = RunBackup(vault, base, ReadRetention(settings), copy.progress,
+                                  &copy.progress.stop, copy.check());
+    copy.bar.clear();
+    if (out.kind != FolderOutcome::Done) {
+        copy.report_failure(out, base);
+        report("", "no backup was made; the backups already there are unchanged");
+        return EXIT_FAILED;
+    }
+    if (!out.leftover.empty())
+        report(out.leftover, "the backup worked, but the slot it replaced could not be deleted");
+    printf("%s\n", out.result.c_str());
     return EXIT_OK;
 }
 
 int run_restore(const invocation &inv) {
-    const std::string &drive = inv.drive(), &backup = inv.args.positional[1];
+    const std::string &drive = inv.drive();
+    const std::string *from = inv.value("from");
+    bool by_slot = inv.args.positional.size() > 1;
+    if (by_slot == (from != nullptr))
+        return usage_error(inv.cmd.name, "name one backup: a SLOT from 'vaultline backup DRIVE "
+                                         "--list', or --from FOLDER");
+    int slot = by_slot ? parse_slot_argument(inv.args.positional[1]) : -1;
+    if (by_slot && slot < 0)
+        return usage_error(inv.cmd.name, "'" + inv.args.positional[1] +
+                                             "' is not a slot: write its number or Backup_<n>");
     int r = check_drive_folder(drive);
     if (r != EXIT_OK)
         return r;
-    struct stat st;
-    if (stat(join_host_path(backup, "index").c_str(), &st) < 0 || !S_ISREG(st.st_mode)) {
-        report(backup, "not a vault backup: it has no index file");
+    // A damaged vault is replaced too: its folder is locked without a
+    // password, and a drive without one gets an empty folder to lock.
+    std::string vault = vault_dir_of(drive);
+    bool had_folder = is_folder(vault);
+    vault_session s(inv);
+    if ((r = s.mount_for_create(drive)) != EXIT_OK)
+        return r;
+    std::string backup;
+    if (by_slot) {
+        vault_config_reader settings;
+        std::string slot_path = join_host_path(backup_base(settings), SlotName(slot));
+        if (!is_folder(slot_path)) {
+            report(slot_path, "no such backup (vaultline backup DRIVE --list shows them)");
+            return EXIT_FAILED;
+        }
+        backup = BackupCopyIn(slot_path);
+    } else if ((backup = backup_copy_in(*from)).empty()) {
+        report(*from, "not a vault backup: it has no index file");
         return EXIT_FAILED;
     }
-    std::string vault = vault_dir_of(drive);
     if (is_inside(backup, vault)) {
         report(backup, "is inside the vault's own folder");
         return EXIT_FAILED;
     }
-    bool had_folder = is_folder(vault);
     if (had_folder && (r = confirm(inv, "Replace the vault on " + drive + " with the backup " +
                                             backup + "?")) != EXIT_OK)
         return r;
-    // A damaged vault is replaced too: its folder is locked without a
-    // password, and a drive without one gets an empty folder to lock.
-    vault_session s(inv);
-    if ((r = s.mount_for_create(drive)) != EXIT_OK ||
-        (!s.vault_exists() && (r = s.lock_for_create()) != EXIT_OK))
+    if (!s.vault_exists() && (r = s.lock_for_create()) != EXIT_OK)
         return r;
-    r = replace_with_backup(drive, backup, inv.quiet());
-    if (r != EXIT_OK && !had_folder)
-        rmdir(vault.c_str()); // the empty folder made for the lock
-    return r;
+    uint64_t bytes = 0;
+    if ((r = copy_size(backup, bytes)) != EXIT_OK)
+        return r;
+    // The core keeps the lock of the old folder through the swap and lets
+    // go of it when the session ends.
+    verified_copy copy(bytes, inv.quiet());
+    FolderOutcome out =
+        RestoreVault(backup, drive, nullptr, copy.progress, &copy.progress.stop, copy.check());
+    copy.bar.clear();
+    if (out.kind != FolderOutcome::Done) {
+        copy.report_failure(out, vault);
+        report("", "the vault was not changed");
+        if (!had_folder)
+            rmdir(vault.c_str()); // the empty folder made for the lock
+        return EXIT_FAILED;
+    }
+    if (!out.leftover.empty())
+        report(out.leftover, "the restore worked, but the old vault could not be deleted");
+    return EXIT_OK;
 }
 
 int run_format(const invocation &inv) {
@@ -223,15 +329,14 @@ int run_format(const invocation &inv) {
     if (r != EXIT_OK)
         return r;
     // Out of its place first, so that a cut-off erase never leaves half a vault.
-    std::string doomed = fresh_path(vault + ".erasing-" + timestamp());
+    std::string doomed = UnusedPathBeside(vault, ".erasing");
     if (rename(vault.c_str(), doomed.c_str()) < 0) {
         report(vault, "cannot erase: " + host_reason(errno));
         return EXIT_FAILED;
     }
-    sync_folder(drive);
-    std::string what;
-    if (remove_tree(doomed, what) < 0) {
-        report(what,
+    FlushFolder(drive);
+    if (RemoveLeftover(doomed) < 0) {
+        report(doomed,
                "the vault is gone, but this leftover could not be deleted: " + host_reason(errno));
         return EXIT_FAILED;
     }

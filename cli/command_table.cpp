@@ -111,20 +111,33 @@ std::vector<command> build_table() {
          1, 1, run_hint, vault_access::read},
         {"config", "DRIVE get KEY | set KEY VALUE | unset KEY", "read or change a vault setting",
          "Keys look like section.name (core.prompt is the password hint). Reading needs\n"
-         "no password; changing does.",
-         "vaultline config /media/usb set backup.location /home/me/backups", with_password({}), 3,
-         4, run_config, vault_access::write},
-        {"backup", "DRIVE DEST", "copy the whole vault into a new backup folder",
-         "Creates DEST/vaultline-backup-DATE-TIME, reads it back and compares it before\n"
-         "the command succeeds, and prints its path. No password is needed: the copy\n"
-         "stays encrypted.",
-         "vaultline backup /media/usb ~/vault-backups", plain({quiet_opt}), 2, 2, run_backup,
-         vault_access::read},
-        {"restore", "DRIVE BACKUP [--yes]", "put a backup in place of the drive's vault",
-         "The current vault is kept aside until the backup is copied and verified, so a\n"
-         "failed restore loses nothing. Asks for confirmation when a vault exists.",
-         "vaultline restore /media/usb ~/vault-backups/vaultline-backup-20240501-120000 --yes",
-         plain({yes_opt, quiet_opt}), 2, 2, run_restore, vault_access::write},
+         "no password; changing does. Backups read backup.location (appData: the\n"
+         "application-data folder; anything else: the documents folder), auto.backup\n"
+         "(yes: keep at most back.number backups, replacing the oldest) and back.number.",
+         "vaultline config /media/usb set back.number 3", with_password({}), 3, 4, run_config,
+         vault_access::write},
+        {"backup", "DRIVE [--list]", "copy the whole vault into a new backup slot",
+         "Backups go where the desktop program keeps them: CorvaneVaultline/Backup_<n>\n"
+         "in the documents folder, or in the application-data folder when the vault's\n"
+         "backup.location is appData. With auto.backup yes at most back.number are kept\n"
+         "and the oldest is replaced, once the new copy is complete. The copy is read\n"
+         "back and compared before it takes its slot; the slot's path is printed. No\n"
+         "password is needed: the copy stays encrypted.",
+         "vaultline backup /media/usb",
+         plain({{"list", 'l', nullptr, "show the backups with their age and size instead"},
+                quiet_opt}),
+         1, 1, run_backup, vault_access::read},
+        {"restore", "DRIVE SLOT | --from FOLDER [--yes]",
+         "put a backup in place of the drive's vault",
+         "SLOT is a backup's number or name from 'vaultline backup DRIVE --list'; --from\n"
+         "names a backup folder elsewhere (a slot, or a copy of a vault folder). The\n"
+         "backup is copied next to the vault and compared first, and the current vault\n"
+         "is kept aside until the copy is in its place, so a failed restore loses\n"
+         "nothing. Asks for confirmation when a vault exists.",
+         "vaultline restore /media/usb 0 --yes",
+         plain({{"from", 0, "FOLDER", "restore this backup folder instead of a slot"}, yes_opt,
+                quiet_opt}),
+         1, 2, run_restore, vault_access::write},
         {"format", "DRIVE [--yes] [--forgot-password]", "erase the vault and every file in it",
          "Asks for the vault's password, then for confirmation. When the password is\n"
          "lost, --forgot-password erases the vault without it after a second\n"

@@ -33,6 +33,13 @@ set(VL_BOUNDARY_CASES
   "platform_ui|fs/fs.h|missing"
   "platform_os|platform/os/host.h|found"
   "platform_os|fs/fs.h|missing"
+  # backup and restore, shared by the tool and the desktop program: below both
+  "vault_backup|backup/backup_slots.h|found"
+  "vault_backup|fs/vault.h|missing"
+  "vault_backup|win/app/session.h|missing"
+  "vault_backup|cli/session.h|missing"
+  "vaultline_cli|backup/restore.h|found"
+  "vaultline_cli|win/app/settings.h|missing"
   # the desktop program: the core through its public header only
   "win_app|win/app/session.h|found"
   "win_app|fs/vault.h|missing"

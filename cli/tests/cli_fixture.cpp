@@ -13,6 +13,8 @@ void cli_test::SetUp() {
     root = tmpl;
     drive = at("drive");
     fsys::create_directory(drive);
+    // The user's folders, where backups go: inside the test's own folder.
+    write_file(at("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"" + at("documents") + "\"\n");
 }
 
 void cli_test::TearDown() {
@@ -23,6 +25,8 @@ void cli_test::TearDown() {
 
 run_result cli_test::vl(const std::vector<std::string> &args, run_options opt) {
     opt.env.emplace("VAULTLINE_PASSWORD", password);
+    opt.env.emplace("XDG_CONFIG_HOME", at("config"));
+    opt.env.emplace("XDG_DATA_HOME", at("data"));
     return run_vaultline(args, opt);
 }
 

@@ -28,6 +28,10 @@ class cli_test : public ::testing::Test {
     // Paths inside the temporary folder.
     std::string at(const std::string &rel) const { return root + "/" + rel; }
     std::string vault_dir() const { return drive + "/.CorvaneVaultline"; }
+    // Where the tool keeps backups: the documents folder the test's
+    // environment names, and the application-data folder.
+    std::string backups_dir() const { return at("documents/CorvaneVaultline"); }
+    std::string app_data_backups_dir() const { return at("data/CorvaneVaultline"); }
 
     // Writes a computer file, making its folders.
     void write_file(const std::string &path, const std::string &content);

@@ -84,13 +84,10 @@ class lock_test : public cli_test {
         write_file(at("doc.txt"), "kept as it is");
         ASSERT_EQ(vl({"add", drive, at("doc.txt")}).exit_code, 0);
         ASSERT_EQ(vl({"config", drive, "set", "core.prompt", "a hint"}).exit_code, 0);
-        fsys::create_directories(at("backups"));
         fsys::create_directories(at("out"));
-        run_result b = vl({"backup", drive, at("backups")});
+        run_result b = vl({"backup", drive});
         ASSERT_EQ(b.exit_code, 0) << b.err;
-        backup = b.out.substr(0, b.out.size() - 1);
     }
-    std::string backup;
 };
 
 const std::string in_use = "the vault is in use by another program";
@@ -107,7 +104,7 @@ TEST_F(lock_test, writers_are_refused_while_another_program_reads) {
         {"config", drive, "set", "backup.location", root},
         {"check", drive, "--clean"},
         {"format", drive, "--yes"},
-        {"restore", drive, backup, "--yes"},
+        {"restore", drive, "0", "--yes"},
     };
     auto before = tree_of(vault_dir());
     other_program reader(vault_dir(), LOCK_SH);
@@ -133,7 +130,7 @@ TEST_F(lock_test, readers_share_the_vault) {
         {"hint", drive},
         {"config", drive, "get", "core.prompt"},
         {"check", drive},
-        {"backup", drive, at("backups")},
+        {"backup", drive},
     };
     for (const auto &args : readers) {
         run_result r = vl(args);

@@ -1,6 +1,9 @@
 // backup, restore and format end to end.
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
 
 #include "cli_fixture.h"
 
@@ -12,51 +15,158 @@ class vaultdir_test : public cli_test {
   protected:
     void make_vault_with(const std::string &content) {
         init_vault();
-        write_file(at("doc.txt"), content);
-        ASSERT_EQ(vl({"add", drive, at("doc.txt")}).exit_code, 0);
+        put_doc(content);
     }
-    // Backs up into backups/ and returns the new folder's path.
+    void put_doc(const std::string &content) {
+        write_file(at("doc.txt"), content);
+        ASSERT_EQ(vl({"add", drive, at("doc.txt"), "--overwrite"}).exit_code, 0);
+    }
+    void set(const std::string &key, const std::string &value) {
+        ASSERT_EQ(vl({"config", drive, "set", key, "--", value}).exit_code, 0) << key;
+    }
+    // Backs up and returns the new slot's path.
     std::string backup() {
-        fsys::create_directories(at("backups"));
-        run_result r = vl({"backup", drive, at("backups")});
+        run_result r = vl({"backup", drive});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_FALSE(r.out.empty());
-        return r.out.substr(0, r.out.size() - 1);
+        return r.out.empty() ? "" : r.out.substr(0, r.out.size() - 1);
     }
-    // The names next to the vault folder on the drive.
-    std::vector<std::string> drive_names() {
+    std::string slot(int n) const { return backups_dir() + "/Backup_" + std::to_string(n); }
+    // The names in a folder, sorted.
+    static std::vector<std::string> names_in(const std::string &folder) {
         std::vector<std::string> names;
-        for (const auto &e : fsys::directory_iterator(drive))
+        for (const auto &e : fsys::directory_iterator(folder))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    std::vector<std::string> drive_names() { return names_in(drive); }
+    static void set_age(const std::string &path, time_t when) {
+        struct timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
     }
 };
 
 TEST_F(vaultdir_test, backup_then_restore_brings_the_old_state_back) {
     make_vault_with("first");
     std::string copy = backup();
-    EXPECT_EQ(fsys::path(copy).parent_path(), fsys::path(at("backups")));
-    EXPECT_EQ(tree_of(copy), tree_of(vault_dir())) << "an exact copy";
+    EXPECT_EQ(copy, slot(0)) << "the desktop program's first slot";
+    EXPECT_EQ(tree_of(copy + "/.CorvaneVaultline"), tree_of(vault_dir())) << "an exact copy";
 
-    write_file(at("doc.txt"), "second");
-    ASSERT_EQ(vl({"add", drive, at("doc.txt"), "--overwrite"}).exit_code, 0);
+    put_doc("second");
     ASSERT_EQ(vl({"cat", drive, "doc.txt"}).out, "second");
 
-    run_result r = vl({"restore", drive, copy, "--yes"});
+    run_result r = vl({"restore", drive, "0", "--yes"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, "first");
     EXPECT_EQ(drive_names(), std::vector<std::string>{".CorvaneVaultline"}) << "nothing left aside";
 }
 
-TEST_F(vaultdir_test, two_backups_get_two_folders) {
+TEST_F(vaultdir_test, slots_follow_the_settings_of_the_desktop_program) {
     make_vault_with("x");
-    EXPECT_NE(backup(), backup());
+    EXPECT_EQ(backup(), slot(0));
+    EXPECT_EQ(backup(), slot(1)) << "without retention every backup takes a new slot";
+
+    // Two kept: the oldest is replaced, once the new copy is complete.
+    set("auto.backup", "yes");
+    set("back.number", "2");
+    set_age(slot(0), 2000);
+    set_age(slot(1), 1000);
+    put_doc("newest");
+    EXPECT_EQ(backup(), slot(1));
+    EXPECT_EQ(names_in(backups_dir()), (std::vector<std::string>{"Backup_0", "Backup_1"}));
+    ASSERT_EQ(vl({"restore", drive, "Backup_1", "--yes"}).exit_code, 0);
+    EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, "newest");
+
+    // Only "appData" moves them; a folder path is no location of theirs.
+    set("backup.location", "/somewhere/else");
+    EXPECT_EQ(fsys::path(backup()).parent_path(), fsys::path(backups_dir()));
+    set("backup.location", "appData");
+    EXPECT_EQ(backup(), app_data_backups_dir() + "/Backup_0");
+}
+
+TEST_F(vaultdir_test, an_unusable_back_number_with_retention_backs_up_nothing) {
+    make_vault_with("x");
+    set("auto.backup", "yes");
+    set("back.number", "1");
+    std::string kept = backup();
+    auto before = tree_of(backups_dir());
+    for (const char *count : {"0", "abc", "-3", " 5"}) {
+        set("back.number", count);
+        run_result r = vl({"backup", drive});
+        EXPECT_EQ(r.exit_code, 1) << count;
+        EXPECT_NE(r.err.find("no backup made"), std::string::npos) << count << ": " << r.err;
+        EXPECT_EQ(tree_of(backups_dir()), before) << count << ": the good backup is kept";
+    }
+    set("back.number", "100");
+    EXPECT_EQ(backup(), slot(1));
+}
+
+TEST_F(vaultdir_test, list_shows_each_slot_with_its_age_and_size) {
+    init_vault();
+    run_result r = vl({"backup", drive, "--list"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "No backups in " + backups_dir() + "\n");
+
+    backup();
+    backup();
+    fsys::create_directories(backups_dir() + "/Backup_x"); // not a slot
+    set_age(slot(0), time(nullptr) - 3 * 86400 - 60);
+    r = vl({"backup", drive, "--list"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> rows;
+    while (std::getline(lines, line))
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    EXPECT_EQ(rows[0], "Backups in " + backups_dir() + ":");
+    EXPECT_EQ(rows[1].rfind("Backup_0", 0), 0u) << rows[1];
+    EXPECT_NE(rows[1].find("3 days ago"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[2].rfind("Backup_1", 0), 0u) << rows[2];
+    EXPECT_NE(rows[2].find("today"), std::string::npos) << rows[2];
+    uint64_t bytes = 0;
+    for (const auto &e : fsys::recursive_directory_iterator(slot(0)))
+        if (e.is_regular_file())
+            bytes += e.file_size();
+    ASSERT_LT(bytes, 1024u) << "a size in bytes";
+    for (const std::string &row : {rows[1], rows[2]})
+        EXPECT_NE(row.find(" " + std::to_string(bytes) + " B "), std::string::npos) << row;
+}
+
+TEST_F(vaultdir_test, restore_from_a_folder_given_by_path) {
+    make_vault_with("backed up");
+    std::string copy = backup();
+    fsys::create_directories(at("elsewhere"));
+    fsys::copy(copy + "/.CorvaneVaultline", at("elsewhere/vault-copy"),
+               fsys::copy_options::recursive);
+    struct {
+        const char *name;
+        std::string folder;
+    } cases[] = {
+        {"a slot", copy},
+        {"a copy of a vault folder", at("elsewhere/vault-copy")},
+    };
+    for (const auto &c : cases) {
+        put_doc("changed");
+        run_result r = vl({"restore", drive, "--from", c.folder, "--yes"});
+        ASSERT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, "backed up") << c.name;
+    }
+}
+
+TEST_F(vaultdir_test, restore_onto_a_drive_whose_vault_was_erased) {
+    make_vault_with("from before");
+    backup();
+    ASSERT_EQ(vl({"format", drive, "--yes"}).exit_code, 0);
+    run_result r = vl({"restore", drive, "0"});
+    ASSERT_EQ(r.exit_code, 0) << "nothing to confirm: " << r.err;
+    EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, "from before");
 }
 
 TEST_F(vaultdir_test, refused_restores_change_nothing) {
     make_vault_with("current");
-    std::string copy = backup();
+    backup();
     fsys::create_directories(at("not-a-backup"));
     struct {
         const char *name;
@@ -64,9 +174,16 @@ TEST_F(vaultdir_test, refused_restores_change_nothing) {
         int exit_code;
         const char *message;
     } cases[] = {
-        {"not a backup", {"restore", drive, at("not-a-backup"), "--yes"}, 1, "no index file"},
-        {"no confirmation", {"restore", drive, copy}, 2, "add --yes"},
-        {"the vault itself", {"restore", drive, vault_dir(), "--yes"}, 1, "inside the vault"},
+        {"not a backup", {"restore", drive, "--from", at("not-a-backup"), "--yes"}, 1,
+         "no index file"},
+        {"no confirmation", {"restore", drive, "0"}, 2, "add --yes"},
+        {"the vault itself", {"restore", drive, "--from", vault_dir(), "--yes"}, 1,
+         "inside the vault"},
+        {"no such slot", {"restore", drive, "7", "--yes"}, 1, "no such backup"},
+        {"not a slot name", {"restore", drive, "Backup_01", "--yes"}, 2, "is not a slot"},
+        {"no backup named", {"restore", drive, "--yes"}, 2, "name one backup"},
+        {"two backups named", {"restore", drive, "0", "--from", slot(0), "--yes"}, 2,
+         "name one backup"},
     };
     auto before = tree_of(vault_dir());
     for (const auto &c : cases) {
@@ -74,22 +191,26 @@ TEST_F(vaultdir_test, refused_restores_change_nothing) {
         EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(tree_of(vault_dir()), before) << c.name;
+        EXPECT_EQ(drive_names(), std::vector<std::string>{".CorvaneVaultline"}) << c.name;
     }
 }
 
-TEST_F(vaultdir_test, a_restore_that_fails_while_copying_keeps_the_vault) {
-    make_vault_with("current");
-    std::string copy = backup();
-    // A vault folder never holds links: the copy stops at this one.
-    fsys::create_symlink("/etc/hostname", copy + "/zz-stray-link");
-    auto before = tree_of(vault_dir());
-    run_result r = vl({"restore", drive, copy, "--yes"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("zz-stray-link: is neither a file nor a folder"), std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("the vault was not changed"), std::string::npos) << r.err;
-    EXPECT_EQ(tree_of(vault_dir()), before);
-    EXPECT_EQ(drive_names(), std::vector<std::string>{".CorvaneVaultline"});
+// A vault folder never holds links: one planted in a backup is left out of
+// the copy, never followed, and the restore goes on.
+TEST_F(vaultdir_test, a_link_planted_in_a_backup_is_not_followed) {
+    make_vault_with("backed up");
+    std::string copy = backup() + "/.CorvaneVaultline";
+    write_file(at("outside/secret.txt"), "not the vault's");
+    fsys::create_symlink(at("outside/secret.txt"), copy + "/zz-file-link");
+    fsys::create_directory_symlink(at("outside"), copy + "/zz-dir-link");
+    auto outside = tree_of(at("outside"));
+    put_doc("changed");
+    run_result r = vl({"restore", drive, "0", "--yes"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists(vault_dir() + "/zz-file-link"));
+    EXPECT_FALSE(exists(vault_dir() + "/zz-dir-link"));
+    EXPECT_EQ(tree_of(at("outside")), outside);
+    EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, "backed up");
 }
 
 TEST_F(vaultdir_test, backup_refusals) {
@@ -99,17 +220,15 @@ TEST_F(vaultdir_test, backup_refusals) {
         int exit_code;
         const char *message;
     } cases[] = {
-        {"no vault", {"backup", drive, root}, 3, "no vault"},
-        {"no destination", {"backup", drive, at("missing")}, 1, "must be an existing folder"},
-        {"into the vault", {"backup", drive, vault_dir()}, 1, "inside the vault"},
+        {"no vault", {"backup", drive}, 3, "no vault"},
+        {"a destination is no longer given", {"backup", drive, at("backups")}, 2, ""},
     };
-    for (size_t i = 0; i < std::size(cases); i++) {
-        if (i == 1)
-            init_vault();
-        run_result r = vl(cases[i].args);
-        EXPECT_EQ(r.exit_code, cases[i].exit_code) << cases[i].name;
-        EXPECT_NE(r.err.find(cases[i].message), std::string::npos) << r.err;
+    for (const auto &c : cases) {
+        run_result r = vl(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+    EXPECT_FALSE(exists(backups_dir()));
 }
 
 TEST_F(vaultdir_test, format_erases_after_confirmation) {

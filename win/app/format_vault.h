@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "vault_folder.h"
+#include "backup/vault_folder.h"
 
 // Done once the vault folder is gone (leftover names what step 3 could not
 // delete); Nothing when the drive had no vault folder; Failed with nothing

@@ -58,7 +58,7 @@ int ChooseLanguage(SettingsStore &store, int entry, int current) {
 
 void BackupLocationModel::Load(SettingsStore &store) {
     std::string v;
-    location = store.Get(kKeyBackupLocation, &v) && EqualIgnoringAsciiCase(v, "appData") ? 1 : 0;
+    location = LocationIsAppData(store) ? 1 : 0;
     if (store.Get(kKeyBackNumber, &v)) {
         // The window shows 1..99; a stored value outside it (or no number)
         // is shown as the nearest bound rather than as garbage.

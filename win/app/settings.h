@@ -6,20 +6,17 @@
 
 #include <string>
 
-constexpr const char *kKeyBackNumber = "back.number";
+#include "backup/backup_slots.h"
+
 constexpr const char *kKeyLanguage = "language.type";
-constexpr const char *kKeyBackupLocation = "backup.location";
-constexpr const char *kKeyAutoBackup = "auto.backup";
 
 constexpr int kLanguageEnglish = 1033;
 constexpr int kLanguageChinese = 2052;
 
 // The storage of the settings: the vault's configuration through the
 // session, or a map in tests.
-class SettingsStore {
+class SettingsStore : public SettingsReader {
   public:
-    virtual ~SettingsStore() = default;
-    virtual bool Get(const std::string &key, std::string *value) = 0;
     virtual int Set(const std::string &key, const std::string &value) = 0;
 };
 SettingsStore &VaultSettings();

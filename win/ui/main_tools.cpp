@@ -3,9 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/os/special_folders.h"
 #include "platform/ui/strings.h"
-#include "win/app/backup.h"
+#include "backup/backup.h"
 #include "win/app/format_vault.h"
 #include "win/app/settings.h"
 #include "win/ui/main_wnd.h"
@@ -18,10 +17,6 @@ namespace vui {
 using namespace ui;
 
 namespace {
-
-SpecialFolders UserSpecialFolders() {
-    return {os::documents_folder(), os::app_data_folder()};
-}
 
 // What could not be deleted after the operation itself succeeded is no
 // failure of it; it is named for whoever reads the program's output.

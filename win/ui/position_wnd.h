@@ -5,7 +5,7 @@
 #include "platform/ui/base_wnd.h"
 #include "platform/ui/combo.h"
 #include "platform/ui/label.h"
-#include "win/app/backup_slots.h"
+#include "backup/backup_slots.h"
 #include "win/app/settings.h"
 #include "win/ui/lookup.h"
 

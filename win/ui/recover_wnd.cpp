@@ -2,13 +2,12 @@
 
 #include <ctime>
 
-#include "fs/fs_format.h"
 #include "platform/ui/combo.h"
 #include "platform/ui/strings.h"
+#include "backup/backup_slots.h"
+#include "backup/restore.h"
 #include "win/app/backup_rows.h"
-#include "win/app/backup_slots.h"
-#include "win/app/paths.h"
-#include "win/app/restore.h"
+#include "win/app/session.h"
 #include "win/app/side_tree.h"
 
 namespace vui {
@@ -136,7 +135,7 @@ void CRecoverWnd::StartRestore() {
     int row = listFile_->GetCurSel();
     if (row < 0 || row >= static_cast<int>(slotPaths_.size()))
         return;
-    std::string source = JoinPath(slotPaths_[row], FS_VAULT_DIR_NAME);
+    std::string source = BackupCopyIn(slotPaths_[row]);
     btnClose->SetEnabled(false);
     ShowProgress(0);
     GoTo(kPageProgress);
@@ -145,7 +144,7 @@ void CRecoverWnd::StartRestore() {
     HWND self = GetHWND();
     worker_ = std::thread([this, self, source] {
         WizardProgress progress(self, kMsgProgress);
-        FolderOutcome out = RestoreVault(source, drive_, progress, &cancel_);
+        FolderOutcome out = RestoreVault(source, drive_, SessionUnmount, progress, &cancel_);
         ui::PostMessage(self, out.kind == FolderOutcome::Done ? kMsgFinished : kMsgFailed,
                         static_cast<WPARAM>(out.error));
     });

@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "fs/fs_format.h"
-#include "paths.h"
 #include "platform/os/host.h"
 #include "platform/os/safe_write.h"
 
@@ -26,7 +25,7 @@ FolderOutcome Abandon(const std::string &partial, FolderOutcome out) {
 
 FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
                         const BackupRetention &retention, CopyProgress &progress,
-                        const std::atomic<bool> *cancel) {
+                        const std::atomic<bool> *cancel, const CopyCheck &check) {
     // 1. The base folder and the slot.
     if (os::make_host_folders(base, 0700) < 0)
         return Failure();
@@ -36,20 +35,22 @@ FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
         out.kind = FolderOutcome::Nothing;
         return out;
     }
-    std::string slot = JoinPath(base, SlotName(choice.number));
+    std::string slot = JoinFolder(base, SlotName(choice.number));
 
     // 2. The copy, beside the slots. One a cut-off backup left is ours.
     std::string partial = slot + ".incomplete";
     if (RemoveLeftover(partial) < 0 || os_host.mkdir(partial.c_str(), 0700) < 0)
         return Failure();
     CopyResult copied =
-        CopyVaultFolder(vaultFolder, JoinPath(partial, FS_VAULT_DIR_NAME), progress, cancel);
+        CopyVaultFolder(vaultFolder, BackupCopyIn(partial), progress, cancel);
     if (copied != CopyResult::Done) {
         FolderOutcome out = Failure();
         if (copied == CopyResult::Cancelled)
             out.kind = FolderOutcome::Cancelled;
         return Abandon(partial, out);
     }
+    if (check && check(vaultFolder, BackupCopyIn(partial)) < 0)
+        return Abandon(partial, Failure());
 
     // 3. Into place; the replaced slot goes only after the new one is there.
     std::string aside;

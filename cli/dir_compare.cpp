@@ -1,5 +1,5 @@
-// Copying, comparing and deleting folders on the computer.
-#include "dir_copy.h"
+// Reading copied folders back on the computer.
+#include "dir_compare.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,23 +10,11 @@
 
 #include "host_tree.h"
 #include "interrupt.h"
-#include "platform/os/safe_write.h"
 #include "report.h"
 
 namespace {
 
 constexpr size_t piece = 1u << 20;
-
-// Keeps errno of the first failure across clean-up.
-int fail_keep(int fd1, int fd2) {
-    int err = errno;
-    if (fd1 >= 0)
-        close(fd1);
-    if (fd2 >= 0)
-        close(fd2);
-    errno = err;
-    return -1;
-}
 
 ssize_t read_some(int fd, char *buf, size_t n) {
     for (;;) {
@@ -34,34 +22,6 @@ ssize_t read_some(int fd, char *buf, size_t n) {
         if (r >= 0 || errno != EINTR || interrupted())
             return r;
     }
-}
-
-int copy_file(const std::string &src, const std::string &dst, progress_bar &bar) {
-    int in = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
-        return -1;
-    int out = open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0)
-        return fail_keep(in, -1);
-    std::unique_ptr<char[]> buf(new char[piece]);
-    for (;;) {
-        if (interrupted()) {
-            errno = EINTR;
-            return fail_keep(in, out);
-        }
-        ssize_t n = read_some(in, buf.get(), piece);
-        if (n < 0)
-            return fail_keep(in, out);
-        if (n == 0)
-            break;
-        if (os::write_all(out, buf.get(), static_cast<size_t>(n), interrupted) < 0)
-            return fail_keep(in, out);
-        bar.add(static_cast<uint64_t>(n));
-    }
-    if (fsync(out) < 0)
-        return fail_keep(in, out);
-    close(in);
-    return close(out);
 }
 
 // Reads both files in step; false at the first difference.
@@ -126,38 +86,24 @@ int64_t tree_bytes(const std::string &path) {
     return total;
 }
 
-int copy_tree(const std::string &src, const std::string &dst, progress_bar &bar, std::string &what,
-              std::string &why) {
-    what = src;
-    struct stat st;
-    if (lstat(src.c_str(), &st) < 0) {
-        why = "cannot read: " + host_reason(errno);
+namespace {
+
+// The names in folder that a copy holds: folders and regular files.
+int copied_names(const std::string &folder, std::vector<std::string> &names) {
+    std::vector<std::string> all;
+    if (list_host_folder(folder, all) < 0)
         return -1;
-    }
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
-        why = "is neither a file nor a folder, which a vault never holds";
-        return -1;
-    }
-    std::vector<std::string> names;
-    if (S_ISDIR(st.st_mode) && list_host_folder(src, names) < 0) {
-        why = "cannot list: " + host_reason(errno);
-        return -1;
-    }
-    what = dst;
-    int r = S_ISREG(st.st_mode) ? copy_file(src, dst, bar) : mkdir(dst.c_str(), 0777);
-    if (r < 0) {
-        why = "cannot copy: " + host_reason(errno);
-        return -1;
-    }
-    for (const std::string &n : names)
-        if (copy_tree(join_host_path(src, n), join_host_path(dst, n), bar, what, why) < 0)
+    for (const std::string &n : all) {
+        struct stat st;
+        if (lstat(join_host_path(folder, n).c_str(), &st) < 0)
             return -1;
-    if (S_ISDIR(st.st_mode) && sync_folder(dst) < 0) {
-        why = "cannot flush to the disk: " + host_reason(errno);
-        return -1;
+        if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))
+            names.push_back(n);
     }
     return 0;
 }
+
+} // namespace
 
 int compare_trees(const std::string &a, const std::string &b, progress_bar &bar, std::string &what,
                   std::string &why) {
@@ -174,7 +120,7 @@ int compare_trees(const std::string &a, const std::string &b, progress_bar &bar,
     if (!S_ISDIR(sa.st_mode))
         return compare_files(a, b, bar, why);
     std::vector<std::string> na, nb;
-    if (list_host_folder(a, na) < 0 || list_host_folder(b, nb) < 0) {
+    if (copied_names(a, na) < 0 || list_host_folder(b, nb) < 0) {
         why = "cannot list: " + host_reason(errno);
         return -1;
     }
@@ -186,32 +132,4 @@ int compare_trees(const std::string &a, const std::string &b, progress_bar &bar,
         if (compare_trees(join_host_path(a, n), join_host_path(b, n), bar, what, why) < 0)
             return -1;
     return 0;
-}
-
-int remove_tree(const std::string &path, std::string &what) {
-    what = path;
-    struct stat st;
-    if (lstat(path.c_str(), &st) < 0)
-        return errno == ENOENT ? 0 : -1;
-    if (!S_ISDIR(st.st_mode))
-        return unlink(path.c_str());
-    std::vector<std::string> names;
-    if (list_host_folder(path, names) < 0)
-        return -1;
-    for (const std::string &n : names)
-        if (remove_tree(join_host_path(path, n), what) < 0)
-            return -1;
-    what = path;
-    return rmdir(path.c_str());
-}
-
-int sync_folder(const std::string &path) {
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    int r = fsync(fd);
-    int err = errno;
-    close(fd);
-    errno = err;
-    return r;
 }

@@ -6,14 +6,41 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "fs/fs_format.h"
-#include "paths.h"
 #include "platform/os/host.h"
-#include "side_tree.h"
+
+namespace {
+
+// Deletes the folder and what it holds; a link inside is removed as
+// itself, never followed. Stops at the first failure.
+int RemoveFolderTree(const std::string &folder) {
+    std::vector<std::string> names;
+    if (os_host.list_dir(folder.c_str(), &names) < 0)
+        return -1;
+    for (const std::string &name : names) {
+        std::string path = JoinFolder(folder, name);
+        struct stat st;
+        int r = os_host.lstat(path.c_str(), &st);
+        if (r == 0)
+            r = S_ISDIR(st.st_mode) ? RemoveFolderTree(path) : os_host.unlink(path.c_str());
+        if (r < 0 && errno != ENOENT)
+            return -1;
+    }
+    return os_host.rmdir(folder.c_str());
+}
+
+} // namespace
+
+std::string JoinFolder(const std::string &folder, const std::string &name) {
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
 
 std::string VaultFolderOf(const std::string &drive) {
-    return JoinPath(drive, FS_VAULT_DIR_NAME);
+    return JoinFolder(drive, FS_VAULT_DIR_NAME);
 }
 
 std::string UnusedPathBeside(const std::string &path, const std::string &suffix) {
@@ -28,11 +55,10 @@ int RemoveLeftover(const std::string &path) {
     struct stat st;
     if (os_host.lstat(path.c_str(), &st) < 0)
         return errno == ENOENT ? 0 : -1;
-    // SideDeleteTree lists the folder it is given, following a link there:
-    // a link is removed here, as itself.
+    // A link at path is removed as itself, whatever it points to.
     if (!S_ISDIR(st.st_mode))
         return os_host.unlink(path.c_str());
-    return SideDeleteTree(path, true);
+    return RemoveFolderTree(path);
 }
 
 int FlushFolder(const std::string &path) {

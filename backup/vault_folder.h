@@ -2,8 +2,8 @@
 // path, the names beside it that backup, restore and format use while they
 // run, and the steps they share. The storage core is not involved: these
 // operations never look inside the vault.
-#ifndef WIN_APP_VAULT_FOLDER_H
-#define WIN_APP_VAULT_FOLDER_H
+#ifndef BACKUP_VAULT_FOLDER_H
+#define BACKUP_VAULT_FOLDER_H
 
 #include <string>
 
@@ -15,6 +15,9 @@ struct FolderOutcome {
     std::string result;   // Done: the folder made (a backup's slot)
     std::string leftover; // Done: what could not be deleted afterwards
 };
+
+// folder + "/" + name, without doubling a "/" that folder ends in.
+std::string JoinFolder(const std::string &folder, const std::string &name);
 
 // drive + "/" + the vault folder's name.
 std::string VaultFolderOf(const std::string &drive);

@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "platform/os/host.h"
-#include "session.h"
 
 namespace {
 
@@ -22,7 +21,8 @@ FolderOutcome Abandon(const std::string &staging, int error) {
 } // namespace
 
 FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &drive,
-                           CopyProgress &progress, const std::atomic<bool> *cancel) {
+                           const std::function<void()> &releaseCore, CopyProgress &progress,
+                           const std::atomic<bool> *cancel, const CopyCheck &check) {
     const std::string vault = VaultFolderOf(drive);
 
     // 1. The copy, on the drive.
@@ -38,16 +38,22 @@ FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &dri
         out.kind = FolderOutcome::Cancelled;
         return out;
     }
+    if (check && check(backupCopy, staging) < 0)
+        return Abandon(staging, errno);
 
-    // 2. The core lets go; the lock passes to us. A drive without a vault
-    //    (formatted meanwhile) has nothing to lock.
+    // 2. The lock. A drive without a vault (formatted meanwhile) has
+    //    nothing to lock.
     FolderLock lock;
     bool hadVault = lock.Open(vault) == 0;
     if (!hadVault && errno != ENOENT)
         return Abandon(staging, errno);
-    SessionUnmount();
-    if (hadVault && lock.Take() < 0)
-        return Abandon(staging, errno);
+    if (releaseCore) {
+        releaseCore();
+        if (hadVault && lock.Take() < 0)
+            return Abandon(staging, errno);
+    } else {
+        lock.Release(); // the caller's core holds the lock
+    }
 
     // 3. The swap.
     std::string aside;

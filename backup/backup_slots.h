@@ -13,33 +13,54 @@
 // retention every backup takes the lowest free number. With retention on,
 // a "back.number" that is not a whole number of at least 1 means no backup
 // at all, rather than a guess that could replace a good one.
-#ifndef WIN_APP_BACKUP_SLOTS_H
-#define WIN_APP_BACKUP_SLOTS_H
+//
+// The desktop program and the vaultline tool both plan their backups here,
+// so a backup made by one is listed and restored by the other.
+#ifndef BACKUP_BACKUP_SLOTS_H
+#define BACKUP_BACKUP_SLOTS_H
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "settings.h"
+// The settings in the vault's configuration file that backups read.
+constexpr const char *kKeyBackupLocation = "backup.location"; // "appData", else documents
+constexpr const char *kKeyAutoBackup = "auto.backup";         // "yes": retention on
+constexpr const char *kKeyBackNumber = "back.number";         // slots kept with retention
 
 constexpr const char *kBackupBaseName = "CorvaneVaultline";
 
-// The user's folders a backup location names (resolved by the caller).
+// Where the settings are read from: the vault's configuration (through
+// whichever session the caller holds), or a map in tests.
+class SettingsReader {
+  public:
+    virtual ~SettingsReader() = default;
+    // false when the key is not set.
+    virtual bool Get(const std::string &key, std::string *value) = 0;
+};
+
+// The user's folders a backup location names.
 struct SpecialFolders {
     std::string documents;
     std::string appData;
 };
-std::string BackupBaseFolder(SettingsStore &store, const SpecialFolders &folders);
+// This user's folders, as the desktop names them.
+SpecialFolders UserSpecialFolders();
+// Only "appData" (in any letter case) picks the application-data folder;
+// any other value, a folder path written by hand included, means the
+// documents folder.
+bool LocationIsAppData(SettingsReader &store);
+std::string BackupBaseFolder(SettingsReader &store, const SpecialFolders &folders);
 
 struct BackupRetention {
     bool on = false;
     int limit = 0; // with on: the number of slots kept; 0 when the count is unusable
 };
-BackupRetention ReadRetention(SettingsStore &store);
+BackupRetention ReadRetention(SettingsReader &store);
 
 // The "Backup Data" decision: true when a backup is to be made.
-bool ShouldBackUp(SettingsStore &store);
+bool ShouldBackUp(SettingsReader &store);
 
 // "123" -> 123; -1 for anything but decimal digits (an empty text, a sign,
 // spaces, a value beyond int).
@@ -65,5 +86,8 @@ struct SlotChoice {
     bool replaces = false; // the slot exists and is replaced once the new copy is complete
 };
 SlotChoice ChooseBackupSlot(const std::vector<BackupSlot> &slots, const BackupRetention &retention);
+
+// The copy of the vault folder that a slot holds.
+std::string BackupCopyIn(const std::string &slot);
 
 #endif

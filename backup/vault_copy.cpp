@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "paths.h"
 #include "platform/os/host.h"
 #include "vault_folder.h"
 
@@ -31,12 +30,12 @@ bool Cancelled(const std::atomic<bool> *cancel) {
 int Collect(const std::string &from, const std::string &relative, std::vector<Item> &items,
             uint64_t &total) {
     std::vector<std::string> names;
-    if (os_host.list_dir(JoinPath(from, relative).c_str(), &names) < 0)
+    if (os_host.list_dir(JoinFolder(from, relative).c_str(), &names) < 0)
         return -1;
     for (const std::string &name : names) {
-        std::string child = relative.empty() ? name : JoinPath(relative, name);
+        std::string child = relative.empty() ? name : JoinFolder(relative, name);
         struct stat st;
-        if (os_host.lstat(JoinPath(from, child).c_str(), &st) < 0)
+        if (os_host.lstat(JoinFolder(from, child).c_str(), &st) < 0)
             return -1;
         if (S_ISDIR(st.st_mode)) {
             items.push_back({child, true});
@@ -145,15 +144,15 @@ int CopyTree(const std::string &from, const std::string &to, CopyProgress &progr
     for (const Item &item : items) {
         if (Cancelled(cancel))
             return 1;
-        std::string target = JoinPath(to, item.relative);
+        std::string target = JoinFolder(to, item.relative);
         int r = item.isDirectory ? os_host.mkdir(target.c_str(), 0700)
-                                 : copier.CopyFile(JoinPath(from, item.relative), target);
+                                 : copier.CopyFile(JoinFolder(from, item.relative), target);
         if (r != 0)
             return r;
     }
     // The new names must be on the drive before the copy replaces anything.
     for (const Item &item : items)
-        if (item.isDirectory && FlushFolder(JoinPath(to, item.relative)) < 0)
+        if (item.isDirectory && FlushFolder(JoinFolder(to, item.relative)) < 0)
             return -1;
     return FlushFolder(to);
 }

@@ -5,17 +5,40 @@
 #include <algorithm>
 #include <climits>
 
-#include "paths.h"
+#include "fs/fs_format.h"
 #include "platform/os/host.h"
+#include "platform/os/special_folders.h"
+#include "vault_folder.h"
 
 namespace {
+
 constexpr std::string_view kSlotPrefix = "Backup_";
+
+// The settings' values are compared without regard to ASCII letter case.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
 }
 
-std::string BackupBaseFolder(SettingsStore &store, const SpecialFolders &folders) {
+} // namespace
+
+SpecialFolders UserSpecialFolders() {
+    return {os::documents_folder(), os::app_data_folder()};
+}
+
+bool LocationIsAppData(SettingsReader &store) {
     std::string v;
-    bool appData = store.Get(kKeyBackupLocation, &v) && EqualIgnoringAsciiCase(v, "appData");
-    return JoinPath(appData ? folders.appData : folders.documents, kBackupBaseName);
+    return store.Get(kKeyBackupLocation, &v) && SameIgnoringAsciiCase(v, "appData");
+}
+
+std::string BackupBaseFolder(SettingsReader &store, const SpecialFolders &folders) {
+    return JoinFolder(LocationIsAppData(store) ? folders.appData : folders.documents,
+                      kBackupBaseName);
 }
 
 int ParseCount(std::string_view text) {
@@ -32,7 +55,7 @@ int ParseCount(std::string_view text) {
     return static_cast<int>(n);
 }
 
-BackupRetention ReadRetention(SettingsStore &store) {
+BackupRetention ReadRetention(SettingsReader &store) {
     BackupRetention r;
     std::string v;
     r.on = store.Get(kKeyAutoBackup, &v) && v == "yes";
@@ -41,7 +64,7 @@ BackupRetention ReadRetention(SettingsStore &store) {
     return r;
 }
 
-bool ShouldBackUp(SettingsStore &store) {
+bool ShouldBackUp(SettingsReader &store) {
     BackupRetention r = ReadRetention(store);
     return !r.on || r.limit >= 1;
 }
@@ -66,7 +89,7 @@ std::vector<BackupSlot> ListBackupSlots(const std::string &base) {
         return slots;
     for (const std::string &name : names) {
         int number = ParseSlotName(name);
-        std::string path = JoinPath(base, name);
+        std::string path = JoinFolder(base, name);
         struct stat st;
         if (number < 0 || os_host.lstat(path.c_str(), &st) < 0 || !S_ISDIR(st.st_mode))
             continue;
@@ -99,4 +122,8 @@ SlotChoice ChooseBackupSlot(const std::vector<BackupSlot> &slots,
     choice.number = oldest->number;
     choice.replaces = true;
     return choice;
+}
+
+std::string BackupCopyIn(const std::string &slot) {
+    return JoinFolder(slot, FS_VAULT_DIR_NAME);
 }

@@ -4,13 +4,14 @@
 // Steps:
 // 1. Make the base folder when it is missing; choose the slot.
 // 2. Copy the vault folder into "<slot>.incomplete" beside the slots (not a
-//    slot name, so an unfinished copy never counts as a backup).
+//    slot name, so an unfinished copy never counts as a backup), and let
+//    the caller's check look at the complete copy.
 // 3. A replaced slot is renamed aside only now that the new copy is
 //    complete, the copy renamed into the slot's name, and the old one
 //    deleted last. A failure or a cancel before that removes the unfinished
 //    copy and leaves every slot as it was.
-#ifndef WIN_APP_BACKUP_H
-#define WIN_APP_BACKUP_H
+#ifndef BACKUP_BACKUP_H
+#define BACKUP_BACKUP_H
 
 #include <atomic>
 #include <string>
@@ -22,6 +23,6 @@
 // Nothing when retention allows no slot; Done with the slot's path.
 FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
                         const BackupRetention &retention, CopyProgress &progress,
-                        const std::atomic<bool> *cancel = nullptr);
+                        const std::atomic<bool> *cancel = nullptr, const CopyCheck &check = {});
 
 #endif

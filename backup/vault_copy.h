@@ -7,11 +7,12 @@
 // flushed before the copy counts as done, because a completed copy then
 // replaces a backup slot or the vault itself. A copy that fails or is
 // cancelled removes what it made: `to` is either complete or absent.
-#ifndef WIN_APP_VAULT_COPY_H
-#define WIN_APP_VAULT_COPY_H
+#ifndef BACKUP_VAULT_COPY_H
+#define BACKUP_VAULT_COPY_H
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Where a copy reports its bytes; the default reports nothing.
@@ -23,6 +24,11 @@ class CopyProgress {
 };
 
 enum class CopyResult { Done, Failed, Cancelled };
+
+// A look at a complete copy before it replaces anything (the tool reads it
+// back and compares it with the original): 0 lets it go into place; -1
+// with errno abandons it. An empty check lets every copy through.
+using CopyCheck = std::function<int(const std::string &original, const std::string &copy)>;
 
 // Copies the folder from to to, which must not exist yet. Failed leaves
 // the reason in errno (ENOSPC for a full drive).

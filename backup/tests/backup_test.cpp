@@ -1,0 +1,408 @@
+// Backup and restore on temporary folders: the decisions and the slot
+// choice as tables, then the operations with failures injected into the
+// host calls. The storage core is used directly, as a front end would.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "backup/backup.h"
+#include "backup/backup_slots.h"
+#include "backup/restore.h"
+#include "fs/fs.h"
+#include "platform/os/host.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+// Settings kept in a map; it counts nothing written because it cannot write.
+struct MapStore : SettingsReader {
+    std::map<std::string, std::string> values;
+    bool Get(const std::string &k, std::string *v) override {
+        auto it = values.find(k);
+        if (it == values.end())
+            return false;
+        *v = it->second;
+        return true;
+    }
+};
+
+// The core mounted on drive with its writer lock, logged in: what a front
+// end holds while it restores.
+void MountAndLogIn(const std::string &drive, const char *password) {
+    ASSERT_EQ(fs_mount(drive.c_str()), 0);
+    ASSERT_EQ(fs_lock(FS_LOCK_EXCLUSIVE), 0);
+    ASSERT_GE(fs_login(password), 0);
+}
+
+std::string ConfigValue(const char *key) {
+    char *v = fs_config_get(key);
+    std::string out = v ? v : "(absent)";
+    free(v);
+    return out;
+}
+
+void ReleaseCore() {
+    fs_umount();
+}
+
+void WriteText(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Every entry below root by its relative path: "dir", "link -> target", or
+// a file's bytes. Links are described, never followed.
+std::map<std::string, std::string> Snapshot(const std::string &root) {
+    std::map<std::string, std::string> out;
+    if (!fsys::exists(fsys::symlink_status(root)))
+        return out;
+    for (auto it = fsys::recursive_directory_iterator(root); it != fsys::end(it); ++it) {
+        std::string rel = fsys::relative(it->path(), root).string();
+        fsys::file_status st = fsys::symlink_status(it->path());
+        if (fsys::is_symlink(st))
+            out[rel] = "link -> " + fsys::read_symlink(it->path()).string();
+        else if (fsys::is_directory(st))
+            out[rel] = "dir";
+        else
+            out[rel] = ReadText(it->path().string());
+    }
+    return out;
+}
+
+void SetAge(const std::string &path, time_t when) {
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Host writes fail with ENOSPC once this many bytes were written.
+long g_writeBudget = -1;
+ssize_t WriteUntilFull(int fd, const void *buf, size_t n) {
+    if (g_writeBudget >= 0 && static_cast<long>(n) > g_writeBudget) {
+        errno = ENOSPC;
+        return -1;
+    }
+    if (g_writeBudget >= 0)
+        g_writeBudget -= static_cast<long>(n);
+    return os_host_posix.write(fd, buf, n);
+}
+
+int RenameRefused(const char *, const char *) {
+    errno = EACCES;
+    return -1;
+}
+
+// Asks to cancel once the first piece went through.
+struct CancelAfterFirstPiece : CopyProgress {
+    std::atomic<bool> cancel{false};
+    void Bytes(uint64_t done, uint64_t) override {
+        if (done > 0)
+            cancel = true;
+    }
+};
+
+class Folders : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/backup-test-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        drive_ = root_ + "/drive";
+        base_ = root_ + "/Documents/CorvaneVaultline";
+        outside_ = root_ + "/outside";
+        fsys::create_directories(drive_);
+        fsys::create_directories(outside_);
+        WriteText(outside_ + "/secret.txt", "not the vault's");
+    }
+    void TearDown() override {
+        os_host = os_host_posix;
+        g_writeBudget = -1;
+        fs_umount();
+        fsys::remove_all(root_);
+    }
+    std::string Vault() const { return drive_ + "/.CorvaneVaultline"; }
+    // A vault folder of plain files, enough for the copies.
+    void MakePlainVault(const std::string &marker) {
+        fsys::create_directories(Vault() + "/ab");
+        WriteText(Vault() + "/index", marker);
+        WriteText(Vault() + "/ab/object", std::string(3 * 1024 * 1024, 'x'));
+    }
+    void CopyFixtureVault() {
+        fsys::copy(std::string(VAULT_FIXTURE_DIR) + "/vault-basic/.CorvaneVaultline", Vault(),
+                   fsys::copy_options::recursive);
+    }
+    std::string root_, drive_, base_, outside_;
+    CopyProgress quiet_;
+};
+
+} // namespace
+
+// ---- decisions and the slot choice ------------------------------------------
+
+TEST(BackupDecision, AutoBackupAndBackNumber) {
+    const char *kAbsent = nullptr;
+    struct {
+        const char *autoBackup, *backNumber;
+        bool backsUp;
+    } cases[] = {
+        {kAbsent, kAbsent, true}, {kAbsent, "0", true},   {kAbsent, "abc", true},
+        {kAbsent, "-3", true},    {kAbsent, "100", true}, {"yes", kAbsent, false},
+        {"yes", "0", false},      {"yes", "abc", false},  {"yes", "-3", false},
+        {"yes", "100", true},     {"yes", "1", true},     {"yes", " 5", false},
+        {"no", kAbsent, true},    {"no", "0", true},      {"no", "abc", true},
+        {"YES", "0", true}, // only "yes" turns retention on
+    };
+    for (const auto &c : cases) {
+        MapStore s;
+        if (c.autoBackup)
+            s.values["auto.backup"] = c.autoBackup;
+        if (c.backNumber)
+            s.values["back.number"] = c.backNumber;
+        EXPECT_EQ(ShouldBackUp(s), c.backsUp) << (c.autoBackup ? c.autoBackup : "(absent)") << " / "
+                                              << (c.backNumber ? c.backNumber : "(absent)");
+    }
+}
+
+TEST(BackupDecision, LocationPicksTheFolder) {
+    SpecialFolders folders{"/home/u/Documents", "/home/u/.local/share"};
+    struct {
+        const char *location;
+        const char *base;
+    } cases[] = {
+        {nullptr, "/home/u/Documents/CorvaneVaultline"},
+        {"document", "/home/u/Documents/CorvaneVaultline"},
+        {"appData", "/home/u/.local/share/CorvaneVaultline"},
+        {"APPDATA", "/home/u/.local/share/CorvaneVaultline"},
+        {"/tmp/elsewhere", "/home/u/Documents/CorvaneVaultline"},
+    };
+    for (const auto &c : cases) {
+        MapStore s;
+        if (c.location)
+            s.values["backup.location"] = c.location;
+        EXPECT_EQ(BackupBaseFolder(s, folders), c.base) << (c.location ? c.location : "absent");
+    }
+}
+
+TEST(BackupSlots, OnlyBackupAndANumberIsASlotName) {
+    struct {
+        const char *name;
+        int number;
+    } cases[] = {
+        {"Backup_0", 0},
+        {"Backup_7", 7},
+        {"Backup_42", 42},
+        {"Backup_", -1},
+        {"Backup_01", -1},
+        {"Backup_x", -1},
+        {"Backup_1a", -1},
+        {"backup_1", -1},
+        {"Backup_-1", -1},
+        {"Backup_1.incomplete", -1},
+        {"Backup_99999999999", -1},
+        {"Other", -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ParseSlotName(c.name), c.number) << c.name;
+}
+
+TEST(BackupSlots, ChoiceOfTheTargetSlot) {
+    // Slots as number:age pairs (older is smaller).
+    using Slots = std::vector<BackupSlot>;
+    auto slots = [](std::initializer_list<std::pair<int, int64_t>> list) {
+        Slots out;
+        for (auto [n, t] : list)
+            out.push_back({n, "Backup_" + std::to_string(n), t});
+        return out;
+    };
+    struct {
+        const char *what;
+        Slots present;
+        BackupRetention retention;
+        int number;
+        bool replaces;
+    } cases[] = {
+        {"off, none yet", slots({}), {false, 0}, 0, false},
+        {"off, the next number", slots({{0, 10}, {1, 20}, {2, 30}}), {false, 0}, 3, false},
+        {"off, a gap filled first", slots({{0, 10}, {2, 30}}), {false, 0}, 1, false},
+        {"off, the count does not matter", slots({{0, 10}}), {false, 1}, 1, false},
+        {"limit 3 full: the oldest", slots({{0, 20}, {1, 10}, {2, 30}}), {true, 3}, 1, true},
+        {"limit 3 full, oldest last", slots({{0, 20}, {1, 25}, {2, 5}}), {true, 3}, 2, true},
+        {"limit 3, a gap", slots({{0, 20}, {2, 30}}), {true, 3}, 1, false},
+        {"limit 3, slots above it kept",
+         slots({{0, 20}, {1, 30}, {2, 40}, {3, 1}}),
+         {true, 3},
+         0,
+         true},
+        {"limit 1", slots({{0, 50}}), {true, 1}, 0, true},
+        {"limit 0: nothing", slots({}), {true, 0}, -1, false},
+    };
+    for (const auto &c : cases) {
+        SlotChoice choice = ChooseBackupSlot(c.present, c.retention);
+        EXPECT_EQ(choice.number, c.number) << c.what;
+        EXPECT_EQ(choice.replaces, c.replaces) << c.what;
+    }
+}
+
+TEST_F(Folders, ListingKeepsOnlyRealSlotFolders) {
+    fsys::create_directories(base_);
+    for (const char *d : {"Backup_0", "Backup_2", "Backup_x", "Backup_01", "Backup_5.incomplete"})
+        fsys::create_directory(base_ + "/" + d);
+    WriteText(base_ + "/Backup_3", "a file");
+    fsys::create_directory_symlink(outside_, base_ + "/Backup_4");
+    SetAge(base_ + "/Backup_2", 1000);
+    std::vector<BackupSlot> slots = ListBackupSlots(base_);
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(slots[0].number, 0);
+    EXPECT_EQ(slots[1].number, 2);
+    EXPECT_EQ(slots[1].path, base_ + "/Backup_2");
+    EXPECT_EQ(slots[1].created, 1000);
+    EXPECT_TRUE(ListBackupSlots(root_ + "/none").empty());
+}
+
+// ---- backup ----------------------------------------------------------------
+
+TEST_F(Folders, BackupMakesSlotsAndRetentionReplacesTheOldest) {
+    MakePlainVault("first");
+    BackupRetention off{false, 0};
+    FolderOutcome a = RunBackup(Vault(), base_, off, quiet_);
+    ASSERT_EQ(a.kind, FolderOutcome::Done);
+    EXPECT_EQ(a.result, base_ + "/Backup_0");
+    EXPECT_EQ(Snapshot(base_ + "/Backup_0/.CorvaneVaultline"), Snapshot(Vault()));
+    ASSERT_EQ(RunBackup(Vault(), base_, off, quiet_).kind, FolderOutcome::Done);
+    ASSERT_EQ(RunBackup(Vault(), base_, off, quiet_).kind, FolderOutcome::Done);
+    SetAge(base_ + "/Backup_0", 3000);
+    SetAge(base_ + "/Backup_1", 1000); // the oldest
+    SetAge(base_ + "/Backup_2", 2000);
+
+    WriteText(Vault() + "/index", "second");
+    FolderOutcome d = RunBackup(Vault(), base_, {true, 3}, quiet_);
+    ASSERT_EQ(d.kind, FolderOutcome::Done);
+    EXPECT_EQ(d.result, base_ + "/Backup_1");
+    EXPECT_EQ(ReadText(base_ + "/Backup_1/.CorvaneVaultline/index"), "second");
+    EXPECT_EQ(ReadText(base_ + "/Backup_0/.CorvaneVaultline/index"), "first");
+    EXPECT_EQ(ReadText(base_ + "/Backup_2/.CorvaneVaultline/index"), "first");
+    std::vector<std::string> names;
+    for (const auto &e : fsys::directory_iterator(base_))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Backup_0", "Backup_1", "Backup_2"}))
+        << "nothing beside the slots";
+
+    FolderOutcome none = RunBackup(Vault(), base_, {true, 0}, quiet_);
+    EXPECT_EQ(none.kind, FolderOutcome::Nothing);
+    EXPECT_EQ(ListBackupSlots(base_).size(), 3u);
+}
+
+TEST_F(Folders, AFailedOrCancelledBackupLeavesNoSlotAndKeepsTheOldest) {
+    MakePlainVault("old");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(RunBackup(Vault(), base_, {true, 3}, quiet_).kind, FolderOutcome::Done);
+    SetAge(base_ + "/Backup_0", 1000); // the one a fourth backup replaces
+    auto before = Snapshot(base_);
+    WriteText(Vault() + "/index", "new");
+
+    g_writeBudget = 2 * 1024 * 1024; // the drive fills half-way through the object
+    os_host.write = WriteUntilFull;
+    FolderOutcome failed = RunBackup(Vault(), base_, {true, 3}, quiet_);
+    EXPECT_EQ(failed.kind, FolderOutcome::Failed);
+    EXPECT_EQ(failed.error, ENOSPC);
+    EXPECT_EQ(Snapshot(base_), before) << "no slot made, none replaced, nothing left beside";
+    os_host = os_host_posix;
+
+    CancelAfterFirstPiece cancelling;
+    FolderOutcome cancelled = RunBackup(Vault(), base_, {true, 3}, cancelling, &cancelling.cancel);
+    EXPECT_EQ(cancelled.kind, FolderOutcome::Cancelled);
+    EXPECT_EQ(Snapshot(base_), before);
+}
+
+TEST_F(Folders, LinksInTheVaultAreNotFollowedByBackup) {
+    MakePlainVault("linked");
+    fsys::create_symlink(outside_ + "/secret.txt", Vault() + "/ab/file-link");
+    fsys::create_directory_symlink(outside_, Vault() + "/dir-link");
+    FolderOutcome out = RunBackup(Vault(), base_, {false, 0}, quiet_);
+    ASSERT_EQ(out.kind, FolderOutcome::Done);
+    auto copy = Snapshot(out.result + "/.CorvaneVaultline");
+    EXPECT_EQ(copy.count("ab/file-link"), 0u);
+    EXPECT_EQ(copy.count("dir-link"), 0u);
+    EXPECT_EQ(copy.count("dir-link/secret.txt"), 0u);
+    EXPECT_EQ(copy.at("index"), "linked");
+}
+
+// ---- restore ---------------------------------------------------------------
+
+TEST_F(Folders, RestorePutsTheBackupInPlaceAndTheNextMountReadsIt) {
+    CopyFixtureVault();
+    MountAndLogIn(drive_, "correct horse");
+    ASSERT_EQ(fs_config_set("language.type", "english"), 0);
+    FolderOutcome backup = RunBackup(Vault(), base_, {false, 0}, quiet_);
+    ASSERT_EQ(backup.kind, FolderOutcome::Done);
+    auto backedUp = Snapshot(Vault());
+    ASSERT_EQ(fs_config_set("language.type", "chinese"), 0);
+    ASSERT_NE(Snapshot(Vault()), backedUp);
+
+    FolderOutcome out = RestoreVault(BackupCopyIn(backup.result), drive_, ReleaseCore, quiet_);
+    ASSERT_EQ(out.kind, FolderOutcome::Done);
+    EXPECT_TRUE(out.leftover.empty());
+    EXPECT_EQ(Snapshot(Vault()), backedUp);
+    EXPECT_EQ(Snapshot(drive_).size(), Snapshot(Vault()).size() + 1) << "only the vault folder";
+    EXPECT_LT(fs_config_set("language.type", "x"), 0) << "the core was unmounted";
+
+    MountAndLogIn(drive_, "correct horse");
+    EXPECT_EQ(ConfigValue("language.type"), "english");
+}
+
+TEST_F(Folders, AFailedOrCancelledRestoreLeavesTheVaultAsItWas) {
+    CopyFixtureVault();
+    FolderOutcome backup = RunBackup(Vault(), base_, {false, 0}, quiet_);
+    ASSERT_EQ(backup.kind, FolderOutcome::Done);
+    std::string copy = backup.result + "/.CorvaneVaultline";
+    WriteText(copy + "/padding", std::string(3 * 1024 * 1024, 'p')); // more than one piece
+    ASSERT_EQ(fs_mount(drive_.c_str()), 0);
+    ASSERT_EQ(fs_lock(FS_LOCK_EXCLUSIVE), 0);
+    auto before = Snapshot(drive_);
+
+    g_writeBudget = 1024 * 1024; // a full drive half-way
+    os_host.write = WriteUntilFull;
+    FolderOutcome full = RestoreVault(copy, drive_, ReleaseCore, quiet_);
+    EXPECT_EQ(full.kind, FolderOutcome::Failed);
+    EXPECT_EQ(full.error, ENOSPC);
+    EXPECT_EQ(Snapshot(drive_), before) << "byte for byte, no staging folder left";
+    os_host = os_host_posix;
+
+    CancelAfterFirstPiece cancelling;
+    FolderOutcome cancelled = RestoreVault(copy, drive_, ReleaseCore, cancelling, &cancelling.cancel);
+    EXPECT_EQ(cancelled.kind, FolderOutcome::Cancelled);
+    EXPECT_EQ(Snapshot(drive_), before);
+
+    os_host.rename_noreplace = RenameRefused;
+    FolderOutcome refused = RestoreVault(copy, drive_, ReleaseCore, quiet_);
+    EXPECT_EQ(refused.kind, FolderOutcome::Failed);
+    os_host = os_host_posix;
+    EXPECT_EQ(Snapshot(drive_), before) << "a swap refused changes nothing either";
+    MountAndLogIn(drive_, "correct horse");
+}
+
+TEST_F(Folders, RestoreDoesNotFollowLinksInTheBackup) {
+    MakePlainVault("current");
+    fsys::create_directories(base_ + "/Backup_0/.CorvaneVaultline");
+    WriteText(base_ + "/Backup_0/.CorvaneVaultline/index", "backed up");
+    fsys::create_directory_symlink(outside_, base_ + "/Backup_0/.CorvaneVaultline/planted");
+    FolderOutcome out = RestoreVault(base_ + "/Backup_0/.CorvaneVaultline", drive_, ReleaseCore, quiet_);
+    ASSERT_EQ(out.kind, FolderOutcome::Done);
+    EXPECT_EQ(Snapshot(Vault()), (std::map<std::string, std::string>{{"index", "backed up"}}));
+}
