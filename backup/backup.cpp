@@ -41,8 +41,7 @@ FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
     std::string partial = slot + ".incomplete";
     if (RemoveLeftover(partial) < 0 || os_host.mkdir(partial.c_str(), 0700) < 0)
         return Failure();
-    CopyResult copied =
-        CopyVaultFolder(vaultFolder, BackupCopyIn(partial), progress, cancel);
+    CopyResult copied = CopyVaultFolder(vaultFolder, BackupCopyIn(partial), progress, cancel);
     if (copied != CopyResult::Done) {
         FolderOutcome out = Failure();
         if (copied == CopyResult::Cancelled)

@@ -135,7 +135,8 @@ std::vector<command> build_table() {
          "is kept aside until the copy is in its place, so a failed restore loses\n"
          "nothing. Asks for confirmation when a vault exists.",
          "vaultline restore /media/usb 0 --yes",
-         plain({{"from", 0, "FOLDER", "restore this backup folder instead of a slot"}, yes_opt,
+         plain({{"from", 0, "FOLDER", "restore this backup folder instead of a slot"},
+                yes_opt,
                 quiet_opt}),
          1, 2, run_restore, vault_access::write},
         {"format", "DRIVE [--yes] [--forgot-password]", "erase the vault and every file in it",

@@ -385,7 +385,8 @@ TEST_F(Folders, AFailedOrCancelledRestoreLeavesTheVaultAsItWas) {
     os_host = os_host_posix;
 
     CancelAfterFirstPiece cancelling;
-    FolderOutcome cancelled = RestoreVault(copy, drive_, ReleaseCore, cancelling, &cancelling.cancel);
+    FolderOutcome cancelled =
+        RestoreVault(copy, drive_, ReleaseCore, cancelling, &cancelling.cancel);
     EXPECT_EQ(cancelled.kind, FolderOutcome::Cancelled);
     EXPECT_EQ(Snapshot(drive_), before);
 
@@ -402,7 +403,8 @@ TEST_F(Folders, RestoreDoesNotFollowLinksInTheBackup) {
     fsys::create_directories(base_ + "/Backup_0/.CorvaneVaultline");
     WriteText(base_ + "/Backup_0/.CorvaneVaultline/index", "backed up");
     fsys::create_directory_symlink(outside_, base_ + "/Backup_0/.CorvaneVaultline/planted");
-    FolderOutcome out = RestoreVault(base_ + "/Backup_0/.CorvaneVaultline", drive_, ReleaseCore, quiet_);
+    FolderOutcome out =
+        RestoreVault(base_ + "/Backup_0/.CorvaneVaultline", drive_, ReleaseCore, quiet_);
     ASSERT_EQ(out.kind, FolderOutcome::Done);
     EXPECT_EQ(Snapshot(Vault()), (std::map<std::string, std::string>{{"index", "backed up"}}));
 }

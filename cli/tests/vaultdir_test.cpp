@@ -174,15 +174,21 @@ TEST_F(vaultdir_test, refused_restores_change_nothing) {
         int exit_code;
         const char *message;
     } cases[] = {
-        {"not a backup", {"restore", drive, "--from", at("not-a-backup"), "--yes"}, 1,
+        {"not a backup",
+         {"restore", drive, "--from", at("not-a-backup"), "--yes"},
+         1,
          "no index file"},
         {"no confirmation", {"restore", drive, "0"}, 2, "add --yes"},
-        {"the vault itself", {"restore", drive, "--from", vault_dir(), "--yes"}, 1,
+        {"the vault itself",
+         {"restore", drive, "--from", vault_dir(), "--yes"},
+         1,
          "inside the vault"},
         {"no such slot", {"restore", drive, "7", "--yes"}, 1, "no such backup"},
         {"not a slot name", {"restore", drive, "Backup_01", "--yes"}, 2, "is not a slot"},
         {"no backup named", {"restore", drive, "--yes"}, 2, "name one backup"},
-        {"two backups named", {"restore", drive, "0", "--from", slot(0), "--yes"}, 2,
+        {"two backups named",
+         {"restore", drive, "0", "--from", slot(0), "--yes"},
+         2,
          "name one backup"},
     };
     auto before = tree_of(vault_dir());

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/ui/strings.h"
 #include "backup/backup.h"
+#include "platform/ui/strings.h"
 #include "win/app/format_vault.h"
 #include "win/app/settings.h"
 #include "win/ui/main_wnd.h"

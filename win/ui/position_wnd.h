@@ -2,10 +2,10 @@
 // replaced, and how many are kept. The rules are BackupLocationModel's.
 #pragma once
 
+#include "backup/backup_slots.h"
 #include "platform/ui/base_wnd.h"
 #include "platform/ui/combo.h"
 #include "platform/ui/label.h"
-#include "backup/backup_slots.h"
 #include "win/app/settings.h"
 #include "win/ui/lookup.h"
 

@@ -2,10 +2,10 @@
 
 #include <ctime>
 
-#include "platform/ui/combo.h"
-#include "platform/ui/strings.h"
 #include "backup/backup_slots.h"
 #include "backup/restore.h"
+#include "platform/ui/combo.h"
+#include "platform/ui/strings.h"
 #include "win/app/backup_rows.h"
 #include "win/app/session.h"
 #include "win/app/side_tree.h"

@@ -15,11 +15,14 @@
 #include <map>
 #include <sstream>
 
+#include "backup/backup.h"
+#include "backup/restore.h"
 #include "fs/fs.h"
 #include "platform/os/host.h"
 #include "win/app/backup_rows.h"
 #include "win/app/format_vault.h"
 #include "win/app/session.h"
+#include "win/app/settings.h"
 
 namespace fsys = std::filesystem;
 
@@ -90,7 +93,104 @@ class Folders : public ::testing::Test {
     std::string root_, drive_, outside_;
 };
 
+// The real vaultline tool beside the program's core, both with the same
+// user folders: documents in root/documents, application data in
+// root/data.
+class SharedBackups : public Folders {
+  protected:
+    void SetUp() override {
+        Folders::SetUp();
+        fsys::create_directories(root_ + "/config");
+        WriteText(root_ + "/config/user-dirs.dirs",
+                  "XDG_DOCUMENTS_DIR=\"" + root_ + "/documents\"\n");
+        WriteText(root_ + "/password", "correct horse\n");
+        fsys::create_directories(root_ + "/new");
+        WriteText(root_ + "/new/hello.txt", "changed after the backup\n");
+        CopyFixtureVault();
+    }
+    SpecialFolders UserFolders() const { return {root_ + "/documents", root_ + "/data"}; }
+    // Runs the tool; its output, and its exit status in status.
+    std::string Tool(const std::string &args, int *status = nullptr) {
+        std::string command = "XDG_CONFIG_HOME='" + root_ + "/config' XDG_DATA_HOME='" + root_ +
+                              "/data' " + VAULTLINE_TOOL + " " + args + " 2>&1";
+        FILE *pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+            out.append(buf, n);
+        int r = pipe ? pclose(pipe) : -1;
+        if (status)
+            *status = r;
+        return out;
+    }
+    std::string Drive() const { return "'" + drive_ + "'"; }
+    std::string Password() const { return " --password-file '" + root_ + "/password'"; }
+    std::string Hello() { return Tool("cat " + Drive() + " hello.txt" + Password()); }
+    void ChangeHelloWithTheTool() {
+        int status = 0;
+        std::string out = Tool("add " + Drive() + " '" + root_ +
+                                   "/new/hello.txt' --quiet --overwrite" + Password(),
+                               &status);
+        ASSERT_EQ(status, 0) << out;
+        ASSERT_EQ(Hello(), "changed after the backup\n");
+    }
+    void LogIn() {
+        SessionSetDrive(drive_);
+        ASSERT_EQ(SessionOpen(), MountOutcome::VaultPresent);
+        ASSERT_GE(SessionLogin("correct horse"), 0);
+    }
+    CopyProgress quiet_;
+};
+
 } // namespace
+
+// ---- the tool and the program share their backups ----------------------------
+
+TEST_F(SharedBackups, TheProgramListsAndRestoresABackupTheToolMade) {
+    LogIn();
+    ASSERT_EQ(ConfigSet(kKeyBackupLocation, "appData"), 0); // as the backup-location window writes
+    SessionUnmount();
+    std::string original = Hello();
+    ASSERT_EQ(original.size(), 14u) << "the fixture's hello.txt: " << original;
+    int status = 0;
+    std::string made = Tool("backup " + Drive() + " --quiet", &status);
+    ASSERT_EQ(status, 0) << made;
+    EXPECT_EQ(made, root_ + "/data/CorvaneVaultline/Backup_0\n");
+    ChangeHelloWithTheTool();
+
+    LogIn();
+    std::vector<BackupSlot> slots =
+        ListBackupSlots(BackupBaseFolder(VaultSettings(), UserFolders()));
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(slots[0].number, 0);
+    FolderOutcome out = RestoreVault(BackupCopyIn(slots[0].path), drive_, SessionUnmount, quiet_);
+    ASSERT_EQ(out.kind, FolderOutcome::Done);
+    LogIn();
+    SessionUnmount();
+    EXPECT_EQ(Hello(), original);
+}
+
+TEST_F(SharedBackups, TheToolRestoresABackupTheProgramMade) {
+    std::string original = Hello();
+    ASSERT_EQ(original.size(), 14u) << "the fixture's hello.txt: " << original;
+    LogIn();
+    SettingsStore &settings = VaultSettings();
+    FolderOutcome made = RunBackup(VaultFolderOf(drive_), BackupBaseFolder(settings, UserFolders()),
+                                   ReadRetention(settings), quiet_);
+    ASSERT_EQ(made.kind, FolderOutcome::Done);
+    EXPECT_EQ(made.result, root_ + "/documents/CorvaneVaultline/Backup_0");
+    SessionUnmount();
+    ChangeHelloWithTheTool();
+
+    int status = 0;
+    std::string listed = Tool("backup " + Drive() + " --list", &status);
+    ASSERT_EQ(status, 0) << listed;
+    EXPECT_NE(listed.find("\nBackup_0 "), std::string::npos) << listed;
+    std::string restored = Tool("restore " + Drive() + " 0 --yes --quiet", &status);
+    ASSERT_EQ(status, 0) << restored;
+    EXPECT_EQ(Hello(), original);
+    LogIn(); // the program opens what the tool put in place
+}
 
 // ---- the list rows ---------------------------------------------------------
 
