@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -407,4 +408,46 @@ TEST_F(Folders, RestoreDoesNotFollowLinksInTheBackup) {
         RestoreVault(base_ + "/Backup_0/.CorvaneVaultline", drive_, ReleaseCore, quiet_);
     ASSERT_EQ(out.kind, FolderOutcome::Done);
     EXPECT_EQ(Snapshot(Vault()), (std::map<std::string, std::string>{{"index", "backed up"}}));
+}
+
+// The tool's read-back: a copy the check refuses replaces nothing.
+TEST_F(Folders, ACopyTheCheckRefusesReplacesNothing) {
+    MakePlainVault("kept");
+    ASSERT_EQ(RunBackup(Vault(), base_, {true, 1}, quiet_).kind, FolderOutcome::Done);
+    WriteText(Vault() + "/index", "newer");
+    auto slotsBefore = Snapshot(base_);
+    auto driveBefore = Snapshot(drive_);
+    int looks = 0;
+    CopyCheck refuse = [&](const std::string &original, const std::string &copy) {
+        ++looks;
+        EXPECT_EQ(Snapshot(copy), Snapshot(original)) << "the check sees the complete copy";
+        errno = EIO;
+        return -1;
+    };
+    FolderOutcome backup = RunBackup(Vault(), base_, {true, 1}, quiet_, nullptr, refuse);
+    EXPECT_EQ(backup.kind, FolderOutcome::Failed);
+    EXPECT_EQ(backup.error, EIO);
+    EXPECT_EQ(Snapshot(base_), slotsBefore) << "the one slot kept is not replaced";
+
+    FolderOutcome restore =
+        RestoreVault(BackupCopyIn(base_ + "/Backup_0"), drive_, nullptr, quiet_, nullptr, refuse);
+    EXPECT_EQ(restore.kind, FolderOutcome::Failed);
+    EXPECT_EQ(Snapshot(drive_), driveBefore) << "no staging folder left, the vault as it was";
+    EXPECT_EQ(looks, 2);
+}
+
+// Without releaseCore the caller's core keeps the vault's writer lock through
+// the swap (the tool); the restore takes no lock of its own, which would be
+// refused while the core holds it.
+TEST_F(Folders, ACallerHoldingTheLockKeepsItThroughTheSwap) {
+    CopyFixtureVault();
+    FolderOutcome backup = RunBackup(Vault(), base_, {false, 0}, quiet_);
+    ASSERT_EQ(backup.kind, FolderOutcome::Done);
+    MountAndLogIn(drive_, "correct horse");
+    ASSERT_EQ(fs_config_set("language.type", "chinese"), 0);
+    FolderOutcome out = RestoreVault(BackupCopyIn(backup.result), drive_, nullptr, quiet_);
+    EXPECT_EQ(out.kind, FolderOutcome::Done) << strerror(out.error);
+    fs_umount();
+    MountAndLogIn(drive_, "correct horse");
+    EXPECT_EQ(ConfigValue("language.type"), "(absent)");
 }
