@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Backup, restore and format, under X (xvfb-run), driven through the
-# automation probe: no backups yet (an empty list) -> set the backup location and count -> back up -> quit ->
-# change a file with the tool -> restore the backup (five pages) -> login
-# page -> quit: the tool reads the old file and the settings the window
-# wrote -> format -> the program closes -> the next start shows the
-# agreement page. Screenshots stay in the output folder.
+# automation probe: no backups yet (an empty list) -> set the backup
+# location and count (the tool reads them) -> back up -> change a file with
+# the tool -> back up again -> change it again -> restore the FIRST backup
+# (five pages) -> login page -> log in: the tool reads the first content and
+# the settings the window wrote -> format -> the program closes -> the next
+# start shows the agreement page -> a new vault with another password ->
+# restore the old backup -> log in with the old password: every file of
+# vault-basic reads back. Screenshots stay in the output folder.
 #
 #   journey_backup.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
@@ -35,7 +38,8 @@ mkdir -p "$drive"
 cp -r "$fixtures/vault-basic/.CorvaneVaultline" "$drive/"
 password='correct horse'
 printf '%s\n' "$password" >"$work/password"
-backups=$HOME/Documents/CorvaneVaultline
+other_password='another password'
+backups=$XDG_DATA_HOME/CorvaneVaultline # the window sets the location to application data
 snap() { sleep 0.3; "$shot" "$out/$1.png"; }
 fail() { echo "FAIL: $*" >&2; probe_dump; exit 1; }
 start() {
@@ -52,18 +56,50 @@ ended() { # PID: waits up to 10 s for the process to end
     done
     fail "the program did not end"
 }
-login() {
+login_as() { # PASSWORD
     click edtPwdHint
-    xdotool type --delay 20 "$password"
+    xdotool type --delay 20 "$1"
     click btnLogin
     wait_for btnLock
 }
+login() { login_as "$password"; }
 tools() { # ITEM
     click btnTool
     click_row_text listMenu "$1"
 }
 vault_cat() { "$tool" cat "$drive" "$1" --password-file "$work/password"; }
 config_get() { "$tool" config "$drive" get "$1" --password-file "$work/password"; }
+change_hello() { # TEXT: the tool writes hello.txt anew
+    mkdir -p "$work/new"
+    printf '%s\n' "$1" >"$work/new/hello.txt"
+    "$tool" add "$drive" "$work/new/hello.txt" --overwrite --password-file "$work/password" >/dev/null
+    [ "$(vault_cat hello.txt)" = "$1" ] || fail "the tool did not change the file"
+}
+back_up() { # SLOT: Backup Data, then waits for that slot
+    tools "Backup Data"
+    for _ in $(seq 200); do [ -f "$backups/Backup_$1/.CorvaneVaultline/index" ] && break; sleep 0.05; done
+    [ -d "$backups/Backup_$1" ] || fail "no backup slot Backup_$1 was made"
+    ls "$backups" | grep -v '^Backup_[0-9]*$' && fail "something beside the slots was left"
+    return 0
+}
+set_location_app_data() { # in the backup-location window
+    tools "Back up locations"
+    wait_for cbRecoverPos
+    click cbRecoverPos
+    click_row cbRecoverPos 1
+}
+restore_row() { # ROW: restores that row of the list, ending at the login page
+    click_row listFile "$1"
+    for _ in $(seq 100); do is_enabled btnPage2Next && break; sleep 0.05; done
+    click btnPage2Next
+    click btnPage3Recover
+    expect_text txtPage5Title "Data Recovery Successful!"
+    [ -n "${2:-}" ] && snap "$2"
+    click btnPage5OK
+    wait_for edtPwdHint "Please Enter Password"
+    is_shown btnLock && fail "the lock button stays after the restore"
+    return 0
+}
 
 restore_to_list() { # opens the wizard and goes to the list of backups
     tools "Restore Data"
@@ -86,52 +122,47 @@ restore_to_list
 click btnPage2Cancel
 wait_gone listFile
 
-echo "== the backup location: 7 copies kept, retention on"
-tools "Back up locations"
+echo "== the backup location: application data, 7 copies kept, retention on"
+set_location_app_data
 wait_for txtCount "5"
-snap 01-position
 click btnUp
 click btnUp
 expect_text txtCount "7"
 click optAutoRecover
+snap 01-position
 click btnOK
 wait_gone txtCount
 
-echo "== back up"
-tools "Backup Data"
-for _ in $(seq 200); do [ -f "$backups/Backup_0/.CorvaneVaultline/index" ] && break; sleep 0.05; done
-[ -d "$backups/Backup_0" ] || fail "no backup slot was made"
-ls "$backups" | grep -v '^Backup_0$' && fail "something beside the slot was left"
+echo "== the first backup"
+back_up 0
 click btnClose
 ended "$pid"
+[ "$(config_get backup.location)" = appData ] || fail "backup.location: $(config_get backup.location)"
 [ "$(config_get back.number)" = 7 ] || fail "back.number: $(config_get back.number)"
 [ "$(config_get auto.backup)" = yes ] || fail "auto.backup: $(config_get auto.backup)"
 
-echo "== change a file with the tool"
-old=$(vault_cat hello.txt)
-printf 'changed after the backup\n' >"$work/hello.txt"
-"$tool" add "$drive" "$work/hello.txt" --overwrite --password-file "$work/password" >/dev/null
-[ "$(vault_cat hello.txt)" != "$old" ] || fail "the tool did not change the file"
+echo "== change a file with the tool, then the second backup"
+first=$(vault_cat hello.txt)
+change_hello "changed before the second backup"
+start
+login
+back_up 1
+click btnClose
+ended "$pid"
+change_hello "changed after both backups"
 "$tool" config "$drive" set back.number 3 --password-file "$work/password"
 
-echo "== restore the backup"
+echo "== restore the first backup"
 start
 login
 restore_to_list
-click_row listFile 0
-for _ in $(seq 100); do is_enabled btnPage2Next && break; sleep 0.05; done
+[ "$(awk -F'\t' '$1 == "R" && $3 == "listFile"' "$PROBE" | wc -l)" = 2 ] || fail "the list does not show the two backups"
 snap 02-backups
-click btnPage2Next
-click btnPage3Recover
-expect_text txtPage5Title "Data Recovery Successful!"
-snap 03-restored
-click btnPage5OK
-wait_for edtPwdHint "Please Enter Password"
-is_shown btnLock && fail "the lock button stays after the restore"
+restore_row 0 03-restored
 login
 click btnClose
 ended "$pid"
-[ "$(vault_cat hello.txt)" = "$old" ] || fail "hello.txt was not restored"
+[ "$(vault_cat hello.txt)" = "$first" ] || fail "hello.txt is not the first backup's: $(vault_cat hello.txt)"
 [ "$(config_get back.number)" = 7 ] || fail "the restored settings: back.number $(config_get back.number)"
 ls -a "$drive" | grep -q 'CorvaneVaultline\.' && fail "a staging or old vault folder was left: $(ls -a "$drive")"
 
@@ -150,6 +181,34 @@ ended "$pid"
 start
 wait_for opnAccept
 snap 05-after-format
+
+echo "== a new vault with another password, then the old backup"
+click opnAccept
+for _ in $(seq 100); do is_enabled btnAgreementNext && break; sleep 0.05; done
+click btnAgreementNext
+wait_for edtConfirmPwd
+type_into edtPwd "$other_password"
+type_into edtConfirmPwd "$other_password"
+for _ in $(seq 100); do is_enabled btnOK && break; sleep 0.05; done
+click btnOK
+wait_for edtPwdHint "Please Enter Password"
+login_as "$other_password"
+set_location_app_data # the new vault's settings start afresh
+click btnOK
+wait_gone txtCount
+restore_to_list
+restore_row 0 06-old-backup-restored
+login_as "$password"
+snap 07-old-vault
 click btnClose
 ended "$pid"
+while IFS=$'\t' read -r path size sum; do
+    if [ "$size" = folder ]; then
+        "$tool" ls "$drive" "$path" --password-file "$work/password" >/dev/null ||
+            fail "the folder $path is missing"
+    else
+        got=$("$tool" cat "$drive" "$path" --password-file "$work/password" | sha256sum | cut -d' ' -f1)
+        [ "$got" = "$sum" ] || fail "$path does not read back as it was"
+    fi
+done <"$fixtures/vault-basic.expected"
 echo "journey passed; screenshots in $out"
