@@ -21,6 +21,7 @@
 #include "backup/restore.h"
 #include "fs/fs.h"
 #include "platform/os/host.h"
+#include "platform/os/tests/file_snapshot.h"
 
 namespace fsys = std::filesystem;
 
@@ -55,36 +56,6 @@ std::string ConfigValue(const char *key) {
 
 void ReleaseCore() {
     fs_umount();
-}
-
-void WriteText(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Every entry below root by its relative path: "dir", "link -> target", or
-// a file's bytes. Links are described, never followed.
-std::map<std::string, std::string> Snapshot(const std::string &root) {
-    std::map<std::string, std::string> out;
-    if (!fsys::exists(fsys::symlink_status(root)))
-        return out;
-    for (auto it = fsys::recursive_directory_iterator(root); it != fsys::end(it); ++it) {
-        std::string rel = fsys::relative(it->path(), root).string();
-        fsys::file_status st = fsys::symlink_status(it->path());
-        if (fsys::is_symlink(st))
-            out[rel] = "link -> " + fsys::read_symlink(it->path()).string();
-        else if (fsys::is_directory(st))
-            out[rel] = "dir";
-        else
-            out[rel] = ReadText(it->path().string());
-    }
-    return out;
 }
 
 void SetAge(const std::string &path, time_t when) {

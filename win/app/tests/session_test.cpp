@@ -14,6 +14,7 @@
 
 #include "fs/fs.h"
 #include "platform/os/host.h"
+#include "platform/os/tests/file_snapshot.h"
 #include "win/app/drive_info.h"
 #include "win/app/session.h"
 #include "win/app/side.h"
@@ -26,17 +27,6 @@ namespace {
 std::string MakeTempFolder() {
     char tmpl[] = "/tmp/app-test-XXXXXX";
     return mkdtemp(tmpl);
-}
-
-void WriteText(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::vector<std::string> Names(const FileEntryList &list) {
