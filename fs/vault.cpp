@@ -1,14 +1,8 @@
-// Module state, fs_mount / fs_umount and key derivation.
+// Module state and key derivation.
 #include "vault.h"
 
 #include <cerrno>
 #include <cstring>
-#include <new>
-
-#include "fs.h"
-#include "handles.h"
-#include "host.h"
-#include "index.h"
 
 vault_state vault;
 
@@ -83,57 +77,5 @@ int cipher_for(aes_cbc *c, std::string_view path, bool encrypt) {
     derive_key(path, key, iv);
     int r = c->init(key, iv, encrypt);
     memset(key, 0, sizeof key);
-    return r;
-}
-
-extern "C" int fs_mount(const char *drive_root) {
-    if (vault.mounted) {
-        errno = EEXIST;
-        return -1;
-    }
-    try {
-        vault = vault_state{};
-        vault.mounted = true;
-
-        std::string path = drive_root ? drive_root : "";
-        if (!path.empty() && path.back() != '/')
-            path += '/';
-        path += vault_dir_name;
-
-        strbuf_holder resolved;
-        if (resolve_real_path(resolved.get(), path.c_str()) < 0) {
-            errno = EBADF;
-            return -1;
-        }
-        vault.dir.assign(resolved->buf, resolved->len);
-
-        struct stat st;
-        if (host.stat(vault_root_index_path().c_str(), &st) < 0)
-            return errno;
-        return 0;
-    } catch (const std::bad_alloc &) {
-        errno = ENOMEM;
-        return -1;
-    }
-}
-
-extern "C" int fs_umount(void) {
-    if (require_mounted() < 0)
-        return -1;
-    // Batched changes reach the drive now; the vault is detached either way.
-    int r = 0;
-    {
-        std::lock_guard<std::mutex> tree(tree_lock);
-        r = index_sync();
-    }
-    int saved = errno;
-    fs_unlock();
-    handles_reset();
-    index_cache_clear();
-    // Forget the keys so that a later mount of another vault loads its own.
-    memset(vault.login_digest, 0, sizeof vault.login_digest);
-    memset(vault.master, 0, sizeof vault.master);
-    vault = vault_state{};
-    errno = saved;
     return r;
 }
