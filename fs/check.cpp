@@ -1,7 +1,6 @@
 // fs_check: read-only verification of the whole vault, and the optional
 // clean-up of what interrupted writes leave behind.
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -75,8 +74,7 @@ struct checker {
         for (uint64_t k = 0; k <= last; k++) {
             const index_entry *c = e;
             if (k > 0) {
-                std::string name = std::string(e->name_view()) + "?" + std::to_string(k);
-                long pos = index_search(&idx, name);
+                long pos = index_search(&idx, chunk_entry_name(e->name_view(), k));
                 if (pos < 0) {
                     // Stop here: a damaged size may claim billions of parts.
                     report(FS_CHECK_MISSING, path, "part " + std::to_string(k) + " is missing");
@@ -89,23 +87,18 @@ struct checker {
         }
     }
 
-    // Whether a '?' name is a chunk entry "<file>?<k>" of a file in idx.
+    // Whether the name is the entry of chunk k >= 1 of a file in idx that
+    // is large enough to have it.
     static bool is_chunk_entry(const dir_index &idx, std::string_view name) {
-        size_t q = name.rfind('?');
-        if (q == std::string_view::npos || q + 1 == name.size())
+        std::string_view file;
+        uint64_t k;
+        if (!parse_chunk_entry_name(name, &file, &k))
             return false;
-        for (char c : name.substr(q + 1))
-            if (c < '0' || c > '9')
-                return false;
         size_t pos;
-        if (index_find(&idx, name.substr(0, q), false, &pos) != 1)
+        if (index_find(&idx, file, false, &pos) != 1)
             return false;
-        uint64_t k = 0;
-        std::string_view digits = name.substr(q + 1);
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), k).ec != std::errc())
-            return false; // too large to be a part number
         uint64_t size = idx.entries[pos]->size;
-        return k >= 1 && size && k <= (size - 1) / chunk_size;
+        return size && k <= (size - 1) / chunk_size;
     }
 
     // Names no writer makes: empty, "." or "..", or holding a separator or a
@@ -163,7 +156,7 @@ struct checker {
                     continue;
                 }
                 check_folder(sub, path);
-            } else if (name.find('?') != std::string_view::npos && is_chunk_entry(idx, name)) {
+            } else if (is_chunk_entry(idx, name)) {
                 continue; // verified with its file
             } else {
                 check_file(idx, e, join(folder, name));

@@ -58,16 +58,10 @@ int load_folder(dir_index *idx, const std::string &dir) {
     return 0;
 }
 
-std::string chunk_name(const std::string &base, uint64_t k) {
-    if (k == 0)
-        return base;
-    return base + "?" + std::to_string(k);
-}
-
 // Removes every chunk entry of a file of the given size, with its objects.
 void remove_file_chunks(dir_index *idx, const std::string &base, uint64_t size) {
     for (uint64_t k = size / chunk_size + 1; k-- > 0;)
-        index_remove_named(idx, chunk_name(base, k));
+        index_remove_named(idx, chunk_entry_name(base, k));
 }
 
 bool same_folder(const std::string &a, const std::string &b) {
@@ -167,10 +161,11 @@ int publish_written(handle_slot *s) {
     }
     // Chunk entries of an older, longer file of this name that its size did not cover.
     for (uint64_t k = 1; k < s->chunk_ids.size(); k++)
-        index_remove_named(&idx, chunk_name(s->base, k));
+        index_remove_named(&idx, chunk_entry_name(s->base, k));
     index_add(&idx, make_entry(&idx, s->base, s->size, s->time, s->chunk_ids[0].data()));
     for (uint64_t k = 1; k < s->chunk_ids.size(); k++)
-        index_add(&idx, make_entry(&idx, chunk_name(s->base, k), 0, 0, s->chunk_ids[k].data()));
+        index_add(&idx,
+                  make_entry(&idx, chunk_entry_name(s->base, k), 0, 0, s->chunk_ids[k].data()));
     return index_release(&idx);
 }
 
@@ -248,7 +243,7 @@ int next_write_chunk(handle_slot *s) {
     uint64_t k = s->position / chunk_size;
     std::string folder = s->dir_part.empty() ? "" : s->dir_part.substr(0, s->dir_part.size() - 1);
     uint8_t id[id_size];
-    compute_id(folder + "/" + chunk_name(s->base, k), OBJ_BLOB, 0, id);
+    compute_id(folder + "/" + chunk_entry_name(s->base, k), OBJ_BLOB, 0, id);
     if (s->writer->start(id, 0) < 0)
         return -1;
     s->chunk_ids.push_back({});
@@ -260,7 +255,7 @@ int next_read_chunk(handle_slot *s, call_folder *folder) {
     s->reader.reset();
     if (folder->load(s->path) < 0)
         return -1;
-    std::string name = chunk_name(folder->base, s->position / chunk_size);
+    std::string name = chunk_entry_name(folder->base, s->position / chunk_size);
     size_t pos;
     int found = index_find(&folder->idx, name, false, &pos);
     if (found != 1) {
@@ -500,11 +495,11 @@ extern "C" int fs_rename(const char *from, const char *to) {
         std::string suffix = is_dir ? "/" : "";
         uint64_t last = is_dir ? 0 : size / chunk_size;
         for (uint64_t k = last + 1; k-- > 0;) {
-            long at = index_search(&s_idx, chunk_name(src.base, k) + suffix);
+            long at = index_search(&s_idx, chunk_entry_name(src.base, k) + suffix);
             if (at < 0)
                 continue;
             const index_entry *e = s_idx.entries[at];
-            index_entry *moved = make_entry(d_idx, chunk_name(dst.base, k) + suffix, e->size,
+            index_entry *moved = make_entry(d_idx, chunk_entry_name(dst.base, k) + suffix, e->size,
                                             e->time, e->id, e->mode);
             index_remove_at(&s_idx, static_cast<size_t>(at));
             index_add(d_idx, moved);
@@ -683,7 +678,7 @@ extern "C" int fs_folder_index_present(const char *path) {
 extern "C" fs_dirent *fs_readdir(fs_dir *dir) {
     while (dir && dir->cursor < dir->count) {
         fs_dirent *d = &dir->entries[dir->cursor++];
-        if (!strchr(d->name, '?'))
+        if (!is_hidden_entry_name(d->name))
             return d;
     }
     errno = ENOENT;

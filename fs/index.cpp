@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -57,6 +58,36 @@ dir_index::~dir_index() {
 
 int name_compare(std::string_view a, std::string_view b) {
     return fs_name_compare(a, b);
+}
+
+std::string chunk_entry_name(std::string_view file, uint64_t k) {
+    std::string name(file);
+    if (k > 0) {
+        name += chunk_mark;
+        name += std::to_string(k);
+    }
+    return name;
+}
+
+bool is_hidden_entry_name(std::string_view name) {
+    return name.find(chunk_mark) != std::string_view::npos;
+}
+
+bool parse_chunk_entry_name(std::string_view name, std::string_view *file, uint64_t *k) {
+    size_t mark = name.rfind(chunk_mark);
+    if (mark == std::string_view::npos || mark + 1 == name.size())
+        return false;
+    std::string_view digits = name.substr(mark + 1);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    uint64_t n = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), n).ec != std::errc())
+        return false; // too large to be a chunk number
+    if (n == 0)
+        return false;
+    *file = name.substr(0, mark);
+    *k = n;
+    return true;
 }
 
 index_entry *make_entry(dir_index *idx, std::string_view name, uint64_t size, int64_t time,

@@ -91,6 +91,19 @@ struct dir_index {
 // Compares names by the index's sort order.
 int name_compare(std::string_view a, std::string_view b);
 
+// Chunk entries. Chunk 0 of a file is the file's own entry; chunk k >= 1 of
+// a file larger than chunk_size is the entry "<name>?<k>" (k in decimal)
+// beside it. No stored name holds the mark (fs_name_unstorable), so a
+// listing hides every name that does.
+constexpr char chunk_mark = '?';
+// The entry name of chunk k of the file `file`: `file` itself for k = 0.
+std::string chunk_entry_name(std::string_view file, uint64_t k);
+// Whether a listing hides the name: it holds the chunk mark.
+bool is_hidden_entry_name(std::string_view name);
+// Splits "<file>?<k>", k >= 1 given in decimal digits and fitting in 64
+// bits; false for every other name.
+bool parse_chunk_entry_name(std::string_view name, std::string_view *file, uint64_t *k);
+
 index_entry *make_entry(dir_index *idx, std::string_view name, uint64_t size, int64_t time,
                         const uint8_t id[id_size], uint32_t mode = 0);
 

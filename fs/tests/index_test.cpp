@@ -201,6 +201,40 @@ TEST(IndexOrder, CaseInsensitiveWithPrefixFirst) {
     EXPECT_EQ(index_search(&idx, "c"), -3); // absent, insert at 2
 }
 
+TEST(ChunkEntryNames, BuiltParsedAndHidden) {
+    EXPECT_EQ(chunk_entry_name("big.iso", 0), "big.iso");
+    EXPECT_EQ(chunk_entry_name("big.iso", 12), "big.iso?12");
+    struct {
+        const char *name;
+        bool is_chunk;
+        const char *file;
+        uint64_t k;
+    } cases[] = {
+        {"big.iso?1", true, "big.iso", 1},
+        {"a?b?18446744073709551615", true, "a?b", UINT64_MAX},
+        {"big.iso", false, "", 0},
+        {"big.iso?", false, "", 0},
+        {"big.iso?0", false, "", 0},
+        {"big.iso?1x", false, "", 0},
+        {"big.iso?-1", false, "", 0},
+        {"big.iso?18446744073709551616", false, "", 0}, // beyond 64 bits
+    };
+    for (auto &c : cases) {
+        std::string_view file = "unset";
+        uint64_t k = 77;
+        EXPECT_EQ(parse_chunk_entry_name(c.name, &file, &k), c.is_chunk) << c.name;
+        if (c.is_chunk) {
+            EXPECT_EQ(file, c.file) << c.name;
+            EXPECT_EQ(k, c.k) << c.name;
+            EXPECT_EQ(chunk_entry_name(file, k), c.name);
+        }
+    }
+    EXPECT_FALSE(is_hidden_entry_name("big.iso"));
+    EXPECT_FALSE(is_hidden_entry_name("docs/"));
+    EXPECT_TRUE(is_hidden_entry_name("big.iso?1"));
+    EXPECT_TRUE(is_hidden_entry_name("what?.txt")); // not a chunk entry, still never listed
+}
+
 class Lookup : public VaultTest {};
 
 TEST_F(Lookup, Cases) {
