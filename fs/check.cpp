@@ -9,7 +9,6 @@
 
 #include "api.h"
 #include "fs.h"
-#include "handles.h"
 #include "host.h"
 #include "index.h"
 #include "vault.h"

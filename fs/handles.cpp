@@ -12,8 +12,6 @@ std::atomic<int> usable{0};
 std::mutex registry_lock;
 } // namespace
 
-std::mutex tree_lock;
-
 void handle_slot::clear() {
     in_use = false;
     mode = 0;

@@ -45,8 +45,4 @@ handle_slot *handle_get(int fd, std::unique_lock<std::mutex> *lock);
 // Frees every block (fs_umount).
 void handles_reset();
 
-// Serialises the operations that read and rewrite folder indexes within
-// this process, so that two threads never lose each other's change.
-extern std::mutex tree_lock;
-
 #endif

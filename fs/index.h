@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,11 @@ struct dir_index {
     bool is_root() const { return dir_path.empty(); }
     void reset();
 };
+
+// Serialises the operations that read and rewrite folder indexes within
+// this process, so that two threads never lose each other's change; the
+// index cache and batched writing are used only under it.
+extern std::mutex tree_lock;
 
 // Compares names by the index's sort order.
 int name_compare(std::string_view a, std::string_view b);

@@ -11,6 +11,8 @@
 #include "index.h"
 #include "vault.h"
 
+std::mutex tree_lock;
+
 namespace {
 
 struct cache_record {
