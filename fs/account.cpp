@@ -24,8 +24,9 @@ int require_password(const char *password) {
     return -1;
 }
 
-// Reads the root index with the key of password into idx. On failure the
-// previous login digest is restored.
+// Reads the root index with the key of password into idx, and takes the
+// master key material from it on the first login of the mount. On failure
+// the previous login digest is restored.
 int check_password(const char *password, dir_index *idx) {
     uint8_t saved[sha1_size];
     memcpy(saved, vault.login_digest, sha1_size);
@@ -35,6 +36,11 @@ int check_password(const char *password, dir_index *idx) {
         int err = errno;
         memcpy(vault.login_digest, saved, sha1_size);
         errno = err;
+        return -1;
+    }
+    if (!vault.master_loaded) {
+        memcpy(vault.master, idx->master, sha1_size);
+        vault.master_loaded = true;
     }
     return count;
 }
@@ -123,21 +129,15 @@ extern "C" char *fs_get_prompt(void) {
 namespace {
 
 // Whether the decrypted root index is valid except for what a damaged byte
-// can break; the master key material of the module is left as it was.
+// can break.
 bool header_decrypts(const uint8_t *plain) {
     return memcmp(plain, "DIRC", 4) == 0 && plain[4] <= 1 && !plain[5] && !plain[6] && !plain[7];
 }
 
 bool parses(const uint8_t *plain, size_t len) {
-    uint8_t saved[sha1_size];
-    memcpy(saved, vault.master, sha1_size);
-    bool saved_loaded = vault.master_loaded;
     dir_index idx;
     idx.dir_path = "";
-    bool ok = index_parse_plain(&idx, plain, len) >= 0;
-    memcpy(vault.master, saved, sha1_size);
-    vault.master_loaded = saved_loaded;
-    return ok;
+    return index_parse_plain(&idx, plain, len) >= 0;
 }
 
 } // namespace

@@ -45,6 +45,7 @@ void dir_index::reset() {
     changed = 0;
     loaded = false;
     version = 0;
+    memset(master, 0, sizeof master);
     arena.clear();
     known = dirty = false;
     identity = {};
@@ -213,10 +214,8 @@ static int parse_index(dir_index *idx, const uint8_t *p, size_t len) {
                                           flags & mode_mask));
         off += step;
     }
-    if (idx->is_root() && !vault.master_loaded) {
-        memcpy(vault.master, p + len - 2 * sha1_size, sha1_size);
-        vault.master_loaded = true;
-    }
+    if (idx->is_root())
+        memcpy(idx->master, p + len - 2 * sha1_size, sha1_size);
     idx->version = version;
     memcpy(idx->checksum, p + len - sha1_size, sha1_size);
     return static_cast<int>(count);
@@ -380,6 +379,8 @@ int index_stage(dir_index *idx, bool durable, bool *made_dir) {
         return -1;
     seal_index(plain, cipher, sealed);
     memcpy(idx->checksum, plain.data() + plain.size() - sha1_size, sha1_size);
+    if (idx->is_root())
+        memcpy(idx->master, vault.master, sha1_size);
 
     std::string tmp = index_staged_path(idx);
     int fd = create_object_file(tmp, made_dir);

@@ -70,6 +70,10 @@ struct dir_index {
     bool loaded = false;
     uint32_t version = 0;
     uint8_t checksum[sha1_size] = {};
+    // Root index only: the master key material it holds (as read, or as
+    // last written). Parsing does not touch the module's keys; fs_login
+    // takes them from here.
+    uint8_t master[sha1_size] = {};
     entry_arena arena;
 
     // Cache bookkeeping.
@@ -141,7 +145,8 @@ std::string index_staged_path(const dir_index *idx);
 // Reads an index from the drive even when a verified copy is cached.
 int index_load_uncached(dir_index *idx, std::string_view dir_path, const std::string &file_path);
 // Parses an index already decrypted, as index_load does (for fuzzing and
-// tests); the record's dir_path tells whether it is the root index.
+// tests); the record's dir_path tells whether it is the root index. Pure:
+// a root index's master key material goes to the record's master only.
 int index_parse_plain(dir_index *idx, const uint8_t *plain, size_t len);
 
 // Batched writing: released indexes stay in memory until index_sync.

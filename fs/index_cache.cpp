@@ -21,6 +21,7 @@ struct cache_record {
     entry_arena arena;
     uint32_t version = 0;
     uint8_t checksum[sha1_size] = {};
+    uint8_t master[sha1_size] = {};
     file_identity identity;
     bool dirty = false;
     uint8_t key[32] = {};
@@ -79,6 +80,7 @@ void put(dir_index *idx) {
     std::swap(rec->arena.used, idx->arena.used);
     rec->version = idx->version;
     memcpy(rec->checksum, idx->checksum, sha1_size);
+    memcpy(rec->master, idx->master, sha1_size);
     rec->identity = idx->identity;
     rec->dirty = idx->dirty;
     memcpy(rec->key, idx->key, sizeof rec->key);
@@ -100,6 +102,7 @@ void take(cache_iter it, dir_index *idx) {
     std::swap(idx->arena.used, rec.arena.used);
     idx->version = rec.version;
     memcpy(idx->checksum, rec.checksum, sha1_size);
+    memcpy(idx->master, rec.master, sha1_size);
     idx->identity = rec.identity;
     idx->dirty = rec.dirty;
     idx->pending_deletes.swap(rec.pending_deletes);
@@ -149,6 +152,7 @@ bool index_cache_copy_in_use(dir_index *idx) {
         idx->entries.push_back(make_entry(idx, e->name_view(), e->size, e->time, e->id, e->mode));
     idx->version = from.version;
     memcpy(idx->checksum, from.checksum, sha1_size);
+    memcpy(idx->master, from.master, sha1_size);
     idx->identity = from.identity;
     idx->dirty = from.dirty || from.changed;
     idx->known = from.known;

@@ -105,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (flags & FIX_TRAILER)
         fix_trailer(&plain, root);
 
-    vault.master_loaded = true; // a parsed root index leaves the module's keys alone
     dir_index idx;
     idx.dir_path = root ? "" : "folder";
     errno = 0;

@@ -135,6 +135,27 @@ TEST_F(IndexFormat, ForeignIndexLoadsAndKeepsVersionAndModeBits) {
     EXPECT_EQ(read_root_plain(), encode(entries, true, 1, vault.master));
 }
 
+TEST_F(IndexFormat, RootMasterKeyIsTakenByLoginNotByParsing) {
+    // A vault whose password changed: the master key material in the root
+    // index is no longer the digest of the password.
+    uint8_t master[20];
+    for (int i = 0; i < 20; i++)
+        master[i] = static_cast<uint8_t>(0xA0 + i);
+    auto plain = encode({{"a.txt", 1, 2, 3, 0}}, true, 0, master);
+    write_root_plain(plain);
+    ASSERT_EQ(fs_umount(), 0);
+    ASSERT_EQ(fs_mount(drive.str().c_str()), 0);
+
+    dir_index parsed;
+    ASSERT_EQ(index_parse_plain(&parsed, plain.data(), plain.size()), 1);
+    EXPECT_EQ(0, memcmp(parsed.master, master, 20));
+    EXPECT_FALSE(vault.master_loaded) << "parsing took the module's keys";
+
+    ASSERT_EQ(fs_login("secret-pass"), 1);
+    EXPECT_TRUE(vault.master_loaded);
+    EXPECT_EQ(0, memcmp(vault.master, master, 20));
+}
+
 TEST_F(IndexFormat, DamagedIndexesFailCleanly) {
     auto good = read_root_plain();
     auto file = test::read_host_file(vault_dir() / "index");
