@@ -38,6 +38,29 @@ void compute_id(std::string_view path, int type, uint64_t size, uint8_t id[id_si
     h.final(id);
 }
 
+bool parse_object_header(const uint8_t *bytes, size_t len, object_header *out) {
+    const auto *nul = static_cast<const uint8_t *>(memchr(bytes, 0, len));
+    const auto *space = static_cast<const uint8_t *>(memchr(bytes, ' ', len));
+    if (!nul || !space || space > nul)
+        return false;
+    std::string_view name(reinterpret_cast<const char *>(bytes), space - bytes);
+    int type = name == "blob" ? OBJ_BLOB : name == "dirc" ? OBJ_DIRC : OBJ_NONE;
+    const uint8_t *digits = space + 1;
+    size_t ndigits = nul - digits;
+    if (type == OBJ_NONE || ndigits == 0 || ndigits > 20 || (digits[0] == '0' && ndigits > 1))
+        return false;
+    uint64_t size = 0;
+    for (size_t i = 0; i < ndigits; i++) {
+        if (digits[i] < '0' || digits[i] > '9')
+            return false;
+        size = size * 10 + (digits[i] - '0');
+    }
+    out->type = type;
+    out->size = size;
+    out->length = static_cast<size_t>(nul - bytes) + 1;
+    return true;
+}
+
 std::string id_hex(const uint8_t id[id_size]) {
     static const char digits[] = "0123456789abcdef";
     std::string s;
@@ -427,31 +450,14 @@ int object_reader::open_fd(int descriptor, const std::string &path) {
             break;
     }
 
-    // "<type> <size>\0": a known type, one space, a decimal size without
-    // leading zeros running exactly to the NUL.
-    const uint8_t *nul = static_cast<const uint8_t *>(memchr(header, 0, header_fill));
-    const uint8_t *space = static_cast<const uint8_t *>(memchr(header, ' ', header_fill));
-    if (!nul || !space || space > nul) {
+    object_header parsed;
+    if (!parse_object_header(header, header_fill, &parsed)) {
         errno = EACCES;
         return -1;
     }
-    std::string_view name(reinterpret_cast<const char *>(header), space - header);
-    type = name == "blob" ? OBJ_BLOB : name == "dirc" ? OBJ_DIRC : OBJ_NONE;
-    const uint8_t *digits = space + 1;
-    size_t ndigits = nul - digits;
-    if (type == OBJ_NONE || ndigits == 0 || ndigits > 20 || (digits[0] == '0' && ndigits > 1)) {
-        errno = EACCES;
-        return -1;
-    }
-    size = 0;
-    for (size_t i = 0; i < ndigits; i++) {
-        if (digits[i] < '0' || digits[i] > '9') {
-            errno = EACCES;
-            return -1;
-        }
-        size = size * 10 + (digits[i] - '0');
-    }
-    header_used = static_cast<size_t>(nul - header) + 1;
+    type = parsed.type;
+    size = parsed.size;
+    header_used = parsed.length;
     return 0;
 }
 

@@ -27,6 +27,18 @@ enum object_type { OBJ_NONE = 0, OBJ_BLOB = 1, OBJ_DIRC = 2 };
 
 using object_id = std::array<uint8_t, id_size>;
 
+// The start of an object's plain stream: "<type> <size>\0", a known type
+// name, one space, a decimal size without leading zeros running exactly to
+// the NUL.
+struct object_header {
+    int type = OBJ_NONE;
+    uint64_t size = 0;
+    size_t length = 0; // bytes of the header, its NUL included
+};
+// Parses the header at the start of the first len plain bytes; false when
+// they do not start with a valid one.
+bool parse_object_header(const uint8_t *bytes, size_t len, object_header *out);
+
 // SHA-1 of "<type name> <size>\0" followed by the lower-cased path.
 void compute_id(std::string_view path, int type, uint64_t size, uint8_t id[id_size]);
 std::string object_path(const uint8_t id[id_size]);

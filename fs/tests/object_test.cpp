@@ -33,6 +33,46 @@ TEST(ObjectId, IsSha1OfHeaderAndLowerCasedPath) {
     EXPECT_EQ(test::hex({id, id + 20}), test::hex(test::sha1_of(input.data(), input.size())));
 }
 
+TEST(ObjectHeader, ParsesOnlyWellFormedHeaders) {
+    struct {
+        std::string bytes;
+        bool valid;
+        int type = OBJ_NONE;
+        uint64_t size = 0;
+        size_t length = 0;
+    } cases[] = {
+        {std::string("blob 5\0hello", 12), true, OBJ_BLOB, 5, 7},
+        {std::string("dirc 0\0", 7), true, OBJ_DIRC, 0, 7},
+        {std::string("blob 18446744073709551615\0", 26), true, OBJ_BLOB, UINT64_MAX, 26},
+        {std::string("blob 536870912\0\0 1", 18), true, OBJ_BLOB, 536870912, 15},
+        {std::string("tree 5\0", 7), false},
+        {std::string("Blob 5\0", 7), false},
+        {std::string("blob5\0 ", 7), false},                      // the space after the NUL
+        {std::string("blob  5\0", 8), false},                     // two spaces
+        {std::string("blob 05\0", 8), false},                     // a leading zero
+        {std::string("blob \0", 6), false},                       // no digits
+        {std::string("blob 5x\0", 8), false},                     // not a digit
+        {std::string("blob -5\0", 8), false},                     // a sign
+        {std::string("blob 123456789012345678901\0", 27), false}, // 21 digits
+        {"blob 5", false},                                        // no NUL
+        {"", false},
+    };
+    for (auto &c : cases) {
+        object_header h;
+        const auto *p = reinterpret_cast<const uint8_t *>(c.bytes.data());
+        EXPECT_EQ(parse_object_header(p, c.bytes.size(), &h), c.valid) << test::hex(bytes(c.bytes));
+        if (c.valid) {
+            EXPECT_EQ(h.type, c.type) << c.bytes;
+            EXPECT_EQ(h.size, c.size) << c.bytes;
+            EXPECT_EQ(h.length, c.length) << c.bytes;
+        }
+    }
+    // Only the bytes given count: a NUL beyond them is not seen.
+    object_header h;
+    const char full[] = "blob 5\0";
+    EXPECT_FALSE(parse_object_header(reinterpret_cast<const uint8_t *>(full), 6, &h));
+}
+
 class KeyDerivation : public VaultTest {};
 
 TEST_F(KeyDerivation, RootIndexUsesLoginKeyObjectsTheirId) {
