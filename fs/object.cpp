@@ -53,7 +53,10 @@ bool parse_object_header(const uint8_t *bytes, size_t len, object_header *out) {
     for (size_t i = 0; i < ndigits; i++) {
         if (digits[i] < '0' || digits[i] > '9')
             return false;
-        size = size * 10 + (digits[i] - '0');
+        unsigned digit = digits[i] - '0';
+        if (size > (UINT64_MAX - digit) / 10)
+            return false; // twenty digits beyond 64 bits: damage, not a size
+        size = size * 10 + digit;
     }
     out->type = type;
     out->size = size;

@@ -47,12 +47,14 @@ TEST(ObjectHeader, ParsesOnlyWellFormedHeaders) {
         {std::string("blob 536870912\0\0 1", 18), true, OBJ_BLOB, 536870912, 15},
         {std::string("tree 5\0", 7), false},
         {std::string("Blob 5\0", 7), false},
-        {std::string("blob5\0 ", 7), false},                      // the space after the NUL
-        {std::string("blob  5\0", 8), false},                     // two spaces
-        {std::string("blob 05\0", 8), false},                     // a leading zero
-        {std::string("blob \0", 6), false},                       // no digits
-        {std::string("blob 5x\0", 8), false},                     // not a digit
-        {std::string("blob -5\0", 8), false},                     // a sign
+        {std::string("blob5\0 ", 7), false},                     // the space after the NUL
+        {std::string("blob  5\0", 8), false},                    // two spaces
+        {std::string("blob 05\0", 8), false},                    // a leading zero
+        {std::string("blob \0", 6), false},                      // no digits
+        {std::string("blob 5x\0", 8), false},                    // not a digit
+        {std::string("blob -5\0", 8), false},                    // a sign
+        {std::string("blob 18446744073709551616\0", 26), false}, // beyond 64 bits
+        {std::string("blob 99999999999999999999\0", 26), false},
         {std::string("blob 123456789012345678901\0", 27), false}, // 21 digits
         {"blob 5", false},                                        // no NUL
         {"", false},
