@@ -8,21 +8,11 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/os/safe_write.h"
+
 namespace fsys = std::filesystem;
 
 namespace {
-
-bool write_all(int fd, const uint8_t *p, size_t n) {
-    while (n) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w, n -= size_t(w);
-    }
-    return true;
-}
 
 // Fills buf completely unless the file ends; returns the bytes read or -1.
 ssize_t read_full(int fd, uint8_t *buf, size_t n) {
@@ -66,7 +56,7 @@ bool write_file(const std::string &path, const void *data, size_t n) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = write_all(fd, static_cast<const uint8_t *>(data), n);
+    bool ok = os::write_all(fd, static_cast<const char *>(data), n) == 0;
     return close(fd) == 0 && ok;
 }
 
@@ -159,7 +149,5 @@ void remove_tree(const std::string &root) {
 }
 
 bool make_dirs(const std::string &path) {
-    std::error_code ec;
-    fsys::create_directories(path, ec);
-    return !ec;
+    return os::make_host_folders(path, os::usual_modes.folder) == 0;
 }

@@ -30,6 +30,7 @@ void evict_tree(const std::string &root);
 // Compares two files or trees byte for byte; false with why on a difference.
 bool same_tree(const std::string &a, const std::string &b, std::string &why);
 void remove_tree(const std::string &root);
+// mkdir -p with the usual modes (os::make_host_folders).
 bool make_dirs(const std::string &path);
 
 #endif
