@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,6 +79,26 @@ static int posix_rename_noreplace(const char *from, const char *to) {
     return ::unlink(from);
 }
 
+// openat2 (Linux 5.6) resolves a whole path with no link followed and no
+// step above dir_fd, in one call. Older kernels answer ENOSYS, and some
+// sandboxes' filters EPERM: both mean "walk step by step" to the caller.
+static int posix_open_folder_beneath(int dir_fd, const char *path) {
+#ifdef SYS_openat2
+    struct open_how how = {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd = ::syscall(SYS_openat2, dir_fd, path, &how, sizeof how);
+    if (fd < 0 && errno == EPERM)
+        errno = ENOSYS;
+    return static_cast<int>(fd);
+#else
+    (void)dir_fd;
+    (void)path;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 const os_host_ops os_host_posix = {
     posix_open,
     ::close,
@@ -93,6 +115,7 @@ const os_host_ops os_host_posix = {
     ::write,
     posix_list_dir,
     posix_read_text,
+    posix_open_folder_beneath,
 };
 
 os_host_ops os_host = os_host_posix;

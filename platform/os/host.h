@@ -30,6 +30,10 @@ struct os_host_ops {
     int (*list_dir)(const char *path, std::vector<std::string> *names);
     // The whole text of a small file (the mount table); -1 with errno.
     int (*read_text)(const char *path, std::string *text);
+    // Opens the folder at the relative path below dir_fd in one call,
+    // refusing any symbolic link on the way and any step out of dir_fd;
+    // ENOSYS where the system cannot do that in one call.
+    int (*open_folder_beneath)(int dir_fd, const char *path);
 };
 
 extern os_host_ops os_host;             // the table in use

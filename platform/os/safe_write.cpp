@@ -10,12 +10,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host.h"
+
 namespace os {
 
 namespace {
 
 int open_step(int parent, const std::string &name) {
     return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The folder at steps opened in one host call when every step is there as
+// a real folder; -1 otherwise, whatever the reason (the walk then decides).
+int open_existing_folder(int root_fd, const std::vector<std::string> &steps) {
+    std::string path;
+    for (const std::string &step : steps) {
+        if (step.empty()) {
+            errno = ENOENT; // no folder has an empty name; joined, it would vanish
+            return -1;
+        }
+        if (!path.empty())
+            path += '/';
+        path += step;
+    }
+    return os_host.open_folder_beneath(root_fd, path.c_str());
 }
 
 constexpr std::string_view temporary_marker = ".vaultline-";
@@ -122,6 +140,13 @@ int make_host_folders(const std::string &path, mode_t folder_mode) {
 
 int open_folder_steps(int root_fd, const std::vector<std::string> &steps, bool create,
                       mode_t folder_mode) {
+    // Folders of a tree are usually there already (made just before, or
+    // merged into): one call instead of a make and an open for every step.
+    if (!steps.empty()) {
+        int fd = open_existing_folder(root_fd, steps);
+        if (fd >= 0)
+            return fd;
+    }
     int fd = dup(root_fd);
     for (const std::string &step : steps) {
         if (fd < 0)

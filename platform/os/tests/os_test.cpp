@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/os/drive_presence.h"
 #include "platform/os/file_names.h"
@@ -18,6 +21,7 @@
 #include "platform/os/instance_lock.h"
 #include "platform/os/mounts.h"
 #include "platform/os/private_folder.h"
+#include "platform/os/safe_write.h"
 #include "platform/os/space.h"
 #include "platform/os/ui_language.h"
 
@@ -283,4 +287,107 @@ TEST(FileNames, OnlyOneStepNamesAreSafe) {
     };
     for (const auto &[name, safe] : cases)
         EXPECT_EQ(os::unsafe_name_reason(name) == nullptr, safe) << testing::PrintToString(name);
+}
+
+namespace {
+
+// The folder open_folder_steps gives for steps, compared by identity with
+// the folder at `expected` (relative to root); "" when it must fail.
+struct folder_case {
+    std::vector<std::string> steps;
+    bool create;
+    const char *expected;
+};
+
+ino_t inode_of(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// Every case twice: with the one-call open the kernel offers, and with the
+// step-by-step walk it falls back to where that is missing.
+TEST(SafeWrite, FolderStepsNeverFollowALinkInEitherWay) {
+    host_restorer restore;
+    for (bool one_call : {true, false}) {
+        temp_folder t, outside;
+        fsys::create_directories(t.path + "/a/b/c");
+        fsys::create_directory_symlink(t.path + "/a", t.path + "/link");
+        fsys::create_directory_symlink("b", t.path + "/a/lb");
+        fsys::create_directory_symlink(outside.path, t.path + "/a/out");
+        std::FILE *f = std::fopen((t.path + "/file").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        int root = open(t.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(root, 0);
+        os_host = os_host_posix;
+        if (!one_call) {
+            os_host.open_folder_beneath = [](int, const char *) {
+                errno = ENOSYS;
+                return -1;
+            };
+        }
+        folder_case cases[] = {
+            {{}, false, ""},
+            {{"a"}, false, "a"},
+            {{"a", "b", "c"}, false, "a/b/c"},
+            {{"a", "b", "c"}, true, "a/b/c"},
+            {{"link"}, false, nullptr},
+            {{"link", "b"}, true, nullptr},
+            {{"a", "lb"}, false, nullptr},
+            {{"a", "lb", "c"}, false, nullptr},
+            {{"a", "out"}, true, nullptr},
+            {{"a", "out", "new"}, true, nullptr},
+            {{"file"}, false, nullptr},
+            {{"a", "missing"}, false, nullptr},
+            {{"a", "", "b"}, false, nullptr},
+            {{"a", "new", "deeper"}, true, "a/new/deeper"},
+        };
+        for (const folder_case &c : cases) {
+            std::string what = std::string(one_call ? "one call: " : "walk: ") +
+                               (c.create ? "create " : "") + std::to_string(c.steps.size()) +
+                               " steps" + (c.steps.empty() ? "" : " from " + c.steps[0]);
+            errno = 0;
+            int fd = os::open_folder_steps(root, c.steps, c.create, 0700);
+            if (!c.expected) {
+                EXPECT_LT(fd, 0) << what;
+                EXPECT_NE(errno, 0) << what;
+                if (fd >= 0)
+                    close(fd);
+                continue;
+            }
+            ASSERT_GE(fd, 0) << what << ": " << strerror(errno);
+            struct stat want;
+            ASSERT_EQ(stat((t.path + "/" + c.expected).c_str(), &want), 0) << what;
+            EXPECT_EQ(inode_of(fd), want.st_ino) << what;
+            close(fd);
+        }
+        EXPECT_TRUE(fsys::is_empty(outside.path)) << "a folder was made through a link";
+        close(root);
+    }
+}
+
+TEST(SafeWrite, AnExistingFolderOpensInOneCall) {
+    host_restorer restore;
+    temp_folder t;
+    fsys::create_directories(t.path + "/a/b/c");
+    int root = open(t.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root, 0);
+    static int calls, opened, failure;
+    calls = 0;
+    os_host.open_folder_beneath = [](int dir, const char *path) {
+        calls++;
+        opened = os_host_posix.open_folder_beneath(dir, path);
+        failure = opened < 0 ? errno : 0;
+        return opened;
+    };
+    int fd = os::open_folder_steps(root, {"a", "b", "c"}, true, 0700);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    close(fd);
+    close(root);
+    if (failure == ENOSYS)
+        GTEST_SKIP() << "the kernel cannot open a path without links in one call";
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fd, opened) << "the folder was opened step by step";
 }
