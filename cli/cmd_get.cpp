@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +60,11 @@ constexpr const char *ambiguous_reason =
 class get_planner {
   public:
     get_planner(const std::string &root, on_conflict policy, failure_count &failures)
-        : root_(root), policy_(policy), failures_(failures) {}
+        : root_(root), policy_(policy), failures_(failures) {
+        struct stat st;
+        if (lstat(root_.c_str(), &st) < 0 && errno == ENOENT)
+            missing_folders_.insert(root_);
+    }
     void add_path(const std::string &path, const vault_entry &entry);
     get_plan plan;
 
@@ -71,6 +76,11 @@ class get_planner {
     on_conflict policy_;
     failure_count &failures_;
     std::map<std::string, std::string> planned_; // host path -> vault path
+    // Host folders that were not there when planned (the target folder
+    // included): nothing below them exists, so nothing there is looked up.
+    // One made meanwhile by another program is still never replaced: the
+    // file is created under a temporary name and renamed without replacing.
+    std::set<std::string> missing_folders_;
 };
 
 bool get_planner::settle_conflict(get_item &item) {
@@ -82,9 +92,14 @@ bool get_planner::settle_conflict(get_item &item) {
         return false;
     }
     planned_[target] = item.source;
+    std::vector<std::string> parent(item.steps.begin(), item.steps.end() - 1);
+    bool parent_missing = missing_folders_.count(host_path(root_, parent)) > 0;
     struct stat st;
-    if (lstat(target.c_str(), &st) < 0)
+    if (parent_missing || lstat(target.c_str(), &st) < 0) {
+        if (item.entry.folder && (parent_missing || errno == ENOENT))
+            missing_folders_.insert(target);
         return true;
+    }
     item.exists = true;
     if (S_ISLNK(st.st_mode) && item.entry.folder) {
         failures_.fail(target, "is a symbolic link, which is not followed");

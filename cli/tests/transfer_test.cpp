@@ -147,6 +147,27 @@ TEST_P(conflict_test, get_onto_an_existing_file) {
     }
 }
 
+// The same below folders: one that is there (its files are looked up) and
+// one that is not (nothing below it can be in the way).
+TEST_P(conflict_test, get_onto_an_existing_file_deep_in_a_folder) {
+    const conflict_case &c = GetParam();
+    init_vault();
+    write_file(at("src/deep/a/doc.txt"), "new");
+    write_file(at("src/deep/b/other.txt"), "other");
+    ASSERT_EQ(vl({"add", drive, at("src")}).exit_code, 0);
+    write_file(at("out/src/deep/a/doc.txt"), "old");
+
+    std::vector<std::string> args = {"get", drive, "src", "--to", at("out")};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    run_result r = vl(args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(read_file(at("out/src/deep/a/doc.txt")), c.doc_after);
+    EXPECT_EQ(exists(at("out/src/deep/b/other.txt")), c.other_written);
+    if (c.exit_code == 1) {
+        EXPECT_NE(r.err.find("out/src/deep/a/doc.txt: already exists"), std::string::npos) << r.err;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(policies, conflict_test, ::testing::ValuesIn(conflict_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
