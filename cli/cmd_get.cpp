@@ -318,6 +318,10 @@ int run_get(const invocation &inv) {
     if ((r = s.open(inv)) != EXIT_OK)
         return r;
 
+    // A batch: the vault is ours to read until the end (the session holds
+    // its lock), so the folders looked up while planning and again for
+    // every file are not checked on the drive each time.
+    fs_set_batched(1);
     failure_count failures;
     get_planner planner(opt.root, policy, failures);
     for (size_t i = 1; i < inv.args.positional.size(); i++) {
@@ -335,9 +339,6 @@ int run_get(const invocation &inv) {
         report("", "nothing was saved");
         return EXIT_FAILED;
     }
-    // A batch: the vault is ours until the end, so the folders looked up for
-    // every file are not checked on the drive again each time.
-    fs_set_batched(1);
     carry_out(opt, planner.plan, failures);
     fs_set_batched(0);
     return failures.exit_code();
