@@ -128,43 +128,38 @@ TEST_P(conflict_test, add_into_an_existing_name) {
     }
 }
 
+// Files named at the top, and a folder's files below folders: one that is
+// there (its files are looked up) and one that is not (nothing below it can
+// be in the way).
 TEST_P(conflict_test, get_onto_an_existing_file) {
     const conflict_case &c = GetParam();
     init_vault();
-    write_file(at("src/doc.txt"), "new");
+    for (const char *folder : {"src", "tree/deep/a"})
+        write_file(at(std::string(folder) + "/doc.txt"), "new");
     write_file(at("src/other.txt"), "other");
-    ASSERT_EQ(vl({"add", drive, at("src/doc.txt"), at("src/other.txt")}).exit_code, 0);
-    write_file(at("out/doc.txt"), "old");
-
-    std::vector<std::string> args = {"get", drive, "doc.txt", "other.txt", "--to", at("out")};
-    args.insert(args.end(), c.flags.begin(), c.flags.end());
-    run_result r = vl(args);
-    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    EXPECT_EQ(read_file(at("out/doc.txt")), c.doc_after);
-    EXPECT_EQ(exists(at("out/other.txt")), c.other_written);
-    if (c.exit_code == 1) {
-        EXPECT_NE(r.err.find("out/doc.txt: already exists"), std::string::npos) << r.err;
-    }
-}
-
-// The same below folders: one that is there (its files are looked up) and
-// one that is not (nothing below it can be in the way).
-TEST_P(conflict_test, get_onto_an_existing_file_deep_in_a_folder) {
-    const conflict_case &c = GetParam();
-    init_vault();
-    write_file(at("src/deep/a/doc.txt"), "new");
-    write_file(at("src/deep/b/other.txt"), "other");
-    ASSERT_EQ(vl({"add", drive, at("src")}).exit_code, 0);
-    write_file(at("out/src/deep/a/doc.txt"), "old");
-
-    std::vector<std::string> args = {"get", drive, "src", "--to", at("out")};
-    args.insert(args.end(), c.flags.begin(), c.flags.end());
-    run_result r = vl(args);
-    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    EXPECT_EQ(read_file(at("out/src/deep/a/doc.txt")), c.doc_after);
-    EXPECT_EQ(exists(at("out/src/deep/b/other.txt")), c.other_written);
-    if (c.exit_code == 1) {
-        EXPECT_NE(r.err.find("out/src/deep/a/doc.txt: already exists"), std::string::npos) << r.err;
+    write_file(at("tree/deep/b/other.txt"), "other");
+    ASSERT_EQ(vl({"add", drive, at("src/doc.txt"), at("src/other.txt"), at("tree")}).exit_code, 0);
+    struct {
+        std::vector<std::string> sources;
+        const char *to, *clash, *other;
+    } layouts[] = {
+        {{"doc.txt", "other.txt"}, "out", "out/doc.txt", "out/other.txt"},
+        {{"tree"}, "out2", "out2/tree/deep/a/doc.txt", "out2/tree/deep/b/other.txt"},
+    };
+    for (const auto &l : layouts) {
+        write_file(at(l.clash), "old");
+        std::vector<std::string> args = {"get", drive};
+        args.insert(args.end(), l.sources.begin(), l.sources.end());
+        args.insert(args.end(), {"--to", at(l.to)});
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        run_result r = vl(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << l.clash << ": " << r.err;
+        EXPECT_EQ(read_file(at(l.clash)), c.doc_after) << l.clash;
+        EXPECT_EQ(exists(at(l.other)), c.other_written) << l.other;
+        if (c.exit_code == 1) {
+            EXPECT_NE(r.err.find(std::string(l.clash) + ": already exists"), std::string::npos)
+                << r.err;
+        }
     }
 }
 
