@@ -16,6 +16,7 @@
 #include "win/ui/account_wnds.h"
 #include "win/ui/menu_wnd.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/transfer_jobs.h"
 
 namespace vui {
 
@@ -480,15 +481,18 @@ void CMainWnd::OnCommandMessage(UINT msg) {
         vaultPane_->Rename();
         break;
     case MsgCmdDeleteVault:
-        vaultPane_->Delete();
-        break;
     case MsgCmdAddFiles:
     case MsgCmdSaveTo:
     case MsgCmdMoveTo: {
+        if (TransferRunning()) { // before any chooser opens
+            ShowMessageWarningId(this, 807);
+            break;
+        }
         PaneTransfer job;
-        bool chosen = msg == MsgCmdAddFiles ? vaultPane_->ChooseAdd(&job)
-                      : msg == MsgCmdSaveTo ? vaultPane_->ChooseSaveTo(&job)
-                                            : vaultPane_->ChooseMoveTo(&job);
+        bool chosen = msg == MsgCmdAddFiles      ? vaultPane_->ChooseAdd(&job)
+                      : msg == MsgCmdSaveTo      ? vaultPane_->ChooseSaveTo(&job)
+                      : msg == MsgCmdMoveTo      ? vaultPane_->ChooseMoveTo(&job)
+                                                 : vaultPane_->ChooseDelete(&job);
         if (chosen)
             StartPaneTransfer(job);
         break;
@@ -499,9 +503,29 @@ void CMainWnd::OnCommandMessage(UINT msg) {
 }
 
 void CMainWnd::StartPaneTransfer(const PaneTransfer &job) {
-    std::fprintf(stderr, "corvane-vaultline: %zu item(s) to %s: transfers are not wired yet\n",
-                 job.sources.size(), job.destination.c_str());
-    ShowMessageWarningId(this, 4110);
+    switch (job.mode) {
+    case PaneTransfer::Mode::Delete:
+        StartDeleteJob(this, job.sources, job.sourcesOnComputer);
+        break;
+    case PaneTransfer::Mode::Move:
+        StartMoveJob(this, job.sources, job.destination);
+        break;
+    case PaneTransfer::Mode::Copy: // between the two sides
+        if (job.sourcesOnComputer)
+            StartAddJob(this, job.sources, job.destination);
+        else
+            StartSaveJob(this, job.sources, job.destination);
+        break;
+    }
+    // The progress window told how the job ended; the pane shows the rest.
+    if (pendingEnd_ != PendingEnd::None) {
+        bool driveGone = pendingEnd_ == PendingEnd::DriveGone;
+        pendingEnd_ = PendingEnd::None;
+        EndProgram(driveGone);
+        return;
+    }
+    vaultPane_->AfterTransfer(job);
+    RefreshStatus();
 }
 
 // ===========================================================================
@@ -604,7 +628,16 @@ void CMainWnd::CheckDrive() {
         return;
     KillTimer(GetHWND(), kTimerDrive);
     CloseMenu();
-    ShowMessageWarningId(this, 905);
+    if (CancelRunningTransfer()) {
+        pendingEnd_ = PendingEnd::DriveGone; // StartPaneTransfer ends the program
+        return;
+    }
+    EndProgram(true);
+}
+
+void CMainWnd::EndProgram(bool driveGone) {
+    if (driveGone)
+        ShowMessageWarningId(this, 905);
     Close(IDCLOSE);
 }
 
@@ -645,6 +678,14 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == kTimerDrive) {
             CheckDrive();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        // Closed by the window system while a job runs: the job stops first.
+        if (CancelRunningTransfer()) {
+            if (pendingEnd_ == PendingEnd::None)
+                pendingEnd_ = PendingEnd::Close;
             return 0;
         }
         break;

@@ -56,11 +56,12 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     ui::CControlUI *CreateControl(std::string_view typeName) override;
 
-    // ---- for the transfer engine --------------------------------------------
-    // Add, save to and move to folder end here with their items and
-    // destination chosen. The transfer engine (jobs with a progress window
-    // and the exist prompt) is built on its own branch and is wired in here;
-    // until then the user is told the transfer is not available.
+    // ---- transfers ------------------------------------------------------------
+    // Add, save to, move to folder and delete end here with their items and
+    // destination chosen: the job runs with its progress window (one job at
+    // a time), then the pane and the status line show what it did. A drive
+    // removal or a close of the window during the job is carried out here,
+    // once the cancelled job has ended.
     void StartPaneTransfer(const PaneTransfer &job);
 
   private:
@@ -94,6 +95,10 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     void OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void RefreshStatus();
     void CheckDrive();
+    // Ends the program (after message 905 when the drive went away). While
+    // a job runs, the job is cancelled and this waits for its end: the
+    // worker writes into the vault that the end unmounts.
+    void EndProgram(bool driveGone);
 
     // Tools menu (main_tools.cpp).
     void BackupCommand();
@@ -107,6 +112,9 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     MainOptions options_;
     bool shownOnce_ = false;
     bool mounted_ = false;
+    // What waits for the running job to end.
+    enum class PendingEnd { None, Close, DriveGone };
+    PendingEnd pendingEnd_ = PendingEnd::None;
     os::drive_presence drive_;
 
     ui::CTabLayoutUI *tabMain_ = nullptr;

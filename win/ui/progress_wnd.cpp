@@ -51,6 +51,14 @@ void CProcessWnd::Cancel() {
     job_->state.cancel = true;
 }
 
+void CProcessWnd::CancelFromOutside() {
+    if (ended_)
+        return;
+    Cancel();
+    if (prompt_)
+        prompt_->Close(kResultCancelled);
+}
+
 LRESULT CProcessWnd::AskConflict(ConflictQuestion &q) {
     CExistPromptWnd prompt;
     prompt_ = &prompt;

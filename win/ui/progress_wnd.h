@@ -43,6 +43,10 @@ class CProcessWnd : public ui::CBaseDuilibWnd {
     int ShownPercent() const { return shown_; }
     // The exist prompt while it is open (for tests and the automation probe).
     CExistPromptWnd *OpenPrompt() const { return prompt_; }
+    // Stops the job as its Cancel button would, for a reason outside the
+    // window (drive removal, shutdown): an open exist prompt is answered
+    // with Cancel, since the worker waits for that answer.
+    void CancelFromOutside();
 
   private:
     void SetUp();

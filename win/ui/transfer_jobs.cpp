@@ -5,6 +5,18 @@
 
 namespace vui {
 
+namespace {
+
+// The job running now and its window: one at a time, on the
+// user-interface thread.
+struct RunningTransfer {
+    JobRunner *runner = nullptr;
+    CProcessWnd *window = nullptr;
+};
+RunningTransfer g_running;
+
+} // namespace
+
 JobOutcome RunTransferWithProgress(ui::CWindowWnd *owner, TransferJobPtr job, JobRunner &runner,
                                    DriveInfoSource &drives) {
     JobOutcome refused;
@@ -17,12 +29,20 @@ JobOutcome RunTransferWithProgress(ui::CWindowWnd *owner, TransferJobPtr job, Jo
     CProcessWnd window(job);
     ProgressWindowReport report(window);
     JobRunner::Start started = JobRunner::Start::Busy;
-    window.Run(owner, [&] { return started = runner.StartJob(job, report, drives); });
+    window.Run(owner, [&] {
+        started = runner.StartJob(job, report, drives);
+        if (started == JobRunner::Start::Started)
+            g_running = {&runner, &window};
+        return started;
+    });
     if (started != JobRunner::Start::Started) {
         refused.result = kResultCancelled;
         return refused;
     }
-    return runner.Wait();
+    JobOutcome outcome = runner.Wait();
+    if (g_running.window == &window)
+        g_running = {};
+    return outcome;
 }
 
 JobOutcome StartAddJob(ui::CWindowWnd *owner, const std::vector<std::string> &computerPaths,
@@ -43,6 +63,20 @@ JobOutcome StartMoveJob(ui::CWindowWnd *owner, const std::vector<std::string> &v
 JobOutcome StartDeleteJob(ui::CWindowWnd *owner, const std::vector<std::string> &items,
                           bool onComputer) {
     return RunTransferWithProgress(owner, MakeDeleteJob(items, onComputer));
+}
+
+bool TransferRunning() {
+    return g_running.runner && g_running.runner->Busy();
+}
+
+bool CancelRunningTransfer() {
+    if (!TransferRunning())
+        return false;
+    g_running.runner->CancelRunning();
+    // The window is gone when its owner was destroyed first.
+    if (ui::IsWindow(g_running.window->GetHWND()))
+        g_running.window->CancelFromOutside();
+    return true;
 }
 
 } // namespace vui

@@ -37,4 +37,16 @@ JobOutcome StartMoveJob(ui::CWindowWnd *owner, const std::vector<std::string> &v
 JobOutcome StartDeleteJob(ui::CWindowWnd *owner, const std::vector<std::string> &items,
                           bool onComputer);
 
+// ---- stopping a job from outside (user-interface thread) ------------------
+// Drive removal and shutdown must not pull the vault away under a running
+// worker. Only one job runs at a time, so these act on that one.
+
+// Whether a job started here is running (its progress window is open).
+bool TransferRunning();
+// Asks the running job to stop as its Cancel button would, answering an
+// open exist prompt with Cancel. The job then ends on its own: its progress
+// window closes and the Start...Job call that opened it returns. False when
+// no job runs.
+bool CancelRunningTransfer();
+
 } // namespace vui

@@ -4,6 +4,7 @@
 #include "win/app/paths.h"
 #include "win/app/side.h"
 #include "win/app/side_tree.h"
+#include "win/app/transfer_job.h"
 #include "win/app/typed_names.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/name_wnd.h"
@@ -70,7 +71,7 @@ bool CVaultPane::Notify(TNotify &msg, bool searchPlaceholder) {
 }
 
 // ===========================================================================
-// New folder, rename, delete
+// New folder, rename
 // ===========================================================================
 
 bool CVaultPane::CheckNewName(const std::string &typed, const std::string &final,
@@ -122,44 +123,17 @@ void CVaultPane::Rename() {
     OnListChanged();
 }
 
-void CVaultPane::Delete() {
-    if (list_.InHome())
-        return;
-    std::vector<FileEntry *> selected = list_.SelectedEntries();
-    if (selected.empty()) {
-        ShowMessageWarningId(&window_, 817);
-        return;
-    }
-    if (ShowMessageQuestion(&window_, LoadUiString(901), LoadUiString(814), LoadUiString(902),
-                            LoadUiString(903)) != IDOK)
-        return;
-    // The item before the first deleted one keeps the place in the list.
-    const auto &rows = list_.Rows();
-    std::string keep;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i]->selected) {
-            if (i >= 2)
-                keep = rows[i - 1]->name;
-            break;
-        }
-    bool failed = false;
-    for (FileEntry *e : selected) {
-        int r = e->isDirectory ? SideDeleteTree(e->fullPath, false)
-                               : SideDeleteFile({e->fullPath, false});
-        failed |= r != 0;
-        list_.Navigation().Forget(e->fullPath);
-    }
-    list_.ShowFolder(true);
-    if (!keep.empty())
-        list_.SelectByName(keep);
-    OnListChanged();
-    if (failed)
-        ShowMessageErrorId(&window_, 819);
-}
-
 // ===========================================================================
 // The transfers' choices
 // ===========================================================================
+
+std::string CVaultPane::RowBeforeSelection() const {
+    const auto &rows = list_.Rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->selected)
+            return i >= 2 ? rows[i - 1]->name : std::string();
+    return {};
+}
 
 bool CVaultPane::ChooseAdd(PaneTransfer *job) {
     if (list_.InHome())
@@ -172,6 +146,7 @@ bool CVaultPane::ChooseAdd(PaneTransfer *job) {
     job->sourcesOnComputer = true;
     job->destination = list_.CurrentFolder();
     job->destinationOnComputer = false;
+    job->selectAfter = LastPathName(job->sources.front());
     return true;
 }
 
@@ -212,7 +187,41 @@ bool CVaultPane::ChooseMoveTo(PaneTransfer *job) {
             continue;
         job->sources.push_back(e->fullPath);
     }
+    job->selectAfter = RowBeforeSelection();
     return !job->sources.empty();
+}
+
+bool CVaultPane::ChooseDelete(PaneTransfer *job) {
+    if (list_.InHome())
+        return false;
+    std::vector<FileEntry *> selected = list_.SelectedEntries();
+    if (selected.empty()) {
+        ShowMessageWarningId(&window_, 817);
+        return false;
+    }
+    if (ShowMessageQuestion(&window_, LoadUiString(901), LoadUiString(814), LoadUiString(902),
+                            LoadUiString(903)) != IDOK)
+        return false;
+    *job = {};
+    job->mode = PaneTransfer::Mode::Delete;
+    job->sourcesOnComputer = job->destinationOnComputer = false;
+    for (FileEntry *e : selected)
+        job->sources.push_back(e->fullPath);
+    job->selectAfter = RowBeforeSelection();
+    return true;
+}
+
+void CVaultPane::AfterTransfer(const PaneTransfer &job) {
+    if (!job.sourcesOnComputer)
+        for (const std::string &source : job.sources)
+            if (!SideExists({source, false})) // moved or deleted
+                list_.Navigation().Forget(source);
+    if (list_.InHome())
+        return;
+    list_.ShowFolder(true);
+    if (!job.selectAfter.empty())
+        list_.SelectByName(job.selectAfter);
+    OnListChanged();
 }
 
 } // namespace vui

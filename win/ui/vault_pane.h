@@ -1,9 +1,9 @@
 // The vault half of the operate page: its list, the toolbar above it
 // (Back, Next, Home, Add File, New Folder, Copy, Cut, Paste), the search
 // field, and the commands that act on the vault pane without a transfer:
-// new folder, rename, delete. Add, save to and move to folder choose their
+// new folder, rename. Add, save to, move to folder and delete choose their
 // items and destination here and hand them to the main window's transfer
-// entry point.
+// entry point, which runs them as jobs and then calls AfterTransfer.
 #pragma once
 
 #include <string>
@@ -18,13 +18,15 @@ namespace vui {
 
 // What a transfer command hands on: its items, where they go, and how.
 struct PaneTransfer {
-    enum class Mode { Copy, Move };
+    enum class Mode { Copy, Move, Delete };
     Mode mode = Mode::Copy;
     std::vector<std::string> sources;
     bool sourcesOnComputer = true;
-    std::string destination;
+    std::string destination; // none for a delete
     bool destinationOnComputer = false;
-    int titleId = 4106;
+    // The row selected once the job ended: the first item added, or the
+    // one before the first item that left the folder ("" none).
+    std::string selectAfter;
 };
 
 class CVaultPane {
@@ -42,15 +44,21 @@ class CVaultPane {
 
     void NewFolder();
     void Rename();
-    void Delete();
     // Choose the items and the destination; the transfer itself is the
-    // caller's (nothing is returned when the user cancelled).
+    // caller's (nothing is returned when the user cancelled). A delete asks
+    // for confirmation first.
     bool ChooseAdd(PaneTransfer *job);
     bool ChooseSaveTo(PaneTransfer *job);
     bool ChooseMoveTo(PaneTransfer *job);
+    bool ChooseDelete(PaneTransfer *job);
+    // Lists the folder again after job ended (whatever it managed to do).
+    void AfterTransfer(const PaneTransfer &job);
 
   private:
     void UpdateNavigation();
+    // The row before the first selected one, when that is not the first
+    // row: it keeps the place in the list once the selection is gone.
+    std::string RowBeforeSelection() const;
     // A typed name that is no name shows 5007; one already taken 5101.
     bool CheckNewName(const std::string &typed, const std::string &final,
                       const std::string &folder);
