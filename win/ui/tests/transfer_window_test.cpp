@@ -1,6 +1,7 @@
 // The real progress window and exist prompt of a transfer job, headless:
 // the user ticks "Apply to all subsequent conflicts" and skips, so the
-// second conflict is not asked, then cancels while the last file is copied.
+// second conflict is not asked, then cancels while the last file is copied;
+// and a job held at its exist prompt stopped from outside the window.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "win/app/session.h"
 #include "win/app/side_tree.h"
 #include "win/ui/progress_wnd.h"
+#include "win/ui/transfer_jobs.h"
 
 namespace fsys = std::filesystem;
 using namespace ui;
@@ -77,23 +79,49 @@ std::string VaultFile(const std::string &path) {
     return out;
 }
 
+// A fresh vault in a temporary drive holding a.txt and b.txt ("old"), and
+// a computer folder with newer files of those names ("new").
+struct TempVault {
+    std::string root, drive, pc;
+    bool ready = false;
+    TempVault() {
+        char tmpl[] = "/tmp/transfer-window-XXXXXX";
+        root = mkdtemp(tmpl);
+        drive = root + "/drive";
+        pc = root + "/pc";
+        fsys::create_directories(drive);
+        fsys::create_directories(pc);
+        SessionSetDrive(drive);
+        if (fs_mount(drive.c_str()) != ENOENT || fs_mkfs("correct horse", "hint") != 0)
+            return;
+        for (const char *name : {"a.txt", "b.txt"}) {
+            int fd = fs_open(name, FS_MODE_WRITE, 3);
+            if (fd < 0 || fs_write(fd, "old", 3) != 3 || fs_close(fd) != 0)
+                return;
+            std::ofstream(pc + "/" + name) << "new";
+        }
+        ready = true;
+    }
+    ~TempVault() {
+        fs_umount();
+        fsys::remove_all(root);
+    }
+};
+
+// The exist prompt open now, if any.
+CExistPromptWnd *OpenExistPrompt() {
+    for (HWND h : ListWindows())
+        if (auto *prompt = dynamic_cast<CExistPromptWnd *>(GetWindowObject(h)))
+            return prompt;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(TransferWindow, SkipWithApplyToAllThenCancel) {
-    char tmpl[] = "/tmp/transfer-window-XXXXXX";
-    const std::string root = mkdtemp(tmpl), drive = root + "/drive", pc = root + "/pc";
-    fsys::create_directories(drive);
-    fsys::create_directories(pc);
-    SessionSetDrive(drive);
-    ASSERT_EQ(fs_mount(drive.c_str()), ENOENT);
-    ASSERT_EQ(fs_mkfs("correct horse", "hint"), 0);
-    for (const char *name : {"a.txt", "b.txt"}) {
-        int fd = fs_open(name, FS_MODE_WRITE, 3);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(fs_write(fd, "old", 3), 3);
-        ASSERT_EQ(fs_close(fd), 0);
-        std::ofstream(pc + "/" + name) << "new";
-    }
+    TempVault vault;
+    ASSERT_TRUE(vault.ready);
+    const std::string &pc = vault.pc;
     std::ofstream(pc + "/c.big") << std::string(16 << 20, 'c');
 
     auto job = MakeAddJob({pc + "/a.txt", pc + "/b.txt", pc + "/c.big"}, "");
@@ -140,8 +168,41 @@ TEST(TransferWindow, SkipWithApplyToAllThenCancel) {
     EXPECT_EQ(VaultFile("a.txt"), "old");
     EXPECT_EQ(VaultFile("b.txt"), "old");
     EXPECT_EQ(VaultFile("c.big"), "<missing>") << "a cancelled file left an entry";
-    fs_umount();
-    fsys::remove_all(root);
+}
+
+// Drive removal and shutdown stop a job through CancelRunningTransfer: a
+// job held at its exist prompt gets Cancel as the answer and ends, and no
+// later source is transferred.
+TEST(TransferWindow, CancelledFromOutsideWhileAsking) {
+    TempVault vault;
+    ASSERT_TRUE(vault.ready);
+    std::ofstream(vault.pc + "/c.txt") << "new";
+
+    JobRunner runner;
+    int prompts = 0;
+    bool runningWhenAsked = false, cancelTaken = false;
+    g_host->SetIdleHandler([&] {
+        CExistPromptWnd *prompt = OpenExistPrompt();
+        if (!prompt || !IsWindowVisible(prompt->GetHWND()) || prompts > 0)
+            return false;
+        ++prompts;
+        runningWhenAsked = vui::TransferRunning();
+        cancelTaken = vui::CancelRunningTransfer();
+        return true;
+    });
+    JobOutcome outcome = vui::RunTransferWithProgress(
+        nullptr, MakeAddJob({vault.pc + "/a.txt", vault.pc + "/c.txt"}, ""), runner);
+    g_host->SetIdleHandler(nullptr);
+
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(runningWhenAsked);
+    EXPECT_TRUE(cancelTaken);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_FALSE(vui::TransferRunning());
+    EXPECT_FALSE(vui::CancelRunningTransfer()) << "nothing left to cancel";
+    EXPECT_EQ(VaultFile("a.txt"), "old");
+    EXPECT_EQ(VaultFile("c.txt"), "<missing>") << "a source after the cancel was added";
 }
 
 int main(int argc, char **argv) {
