@@ -1,0 +1,40 @@
+#include "computer_files.h"
+
+#include <cerrno>
+
+#include "paths.h"
+#include "side.h"
+#include "typed_names.h"
+
+int RenameComputerItem(const FileEntry &item, const std::string &typed, std::string *newName) {
+    const std::string name = RenamedName(item.name, typed, item.isDirectory && !item.isLink);
+    if (!IsTypedNameValid(typed) || !IsTypedNameValid(name))
+        return kMsgNameInvalid;
+    const std::string folder = PathParent(item.fullPath).empty() ? "/" : PathParent(item.fullPath);
+    const std::string target = JoinPath(folder, name);
+    *newName = name;
+    if (target == item.fullPath)
+        return 0;
+    // The rename itself refuses an existing target, so a file created under
+    // the new name after any check of ours is never replaced.
+    if (SideRename(item.fullPath, target, true) != 0)
+        return errno == EEXIST ? kMsgNameExists : kMsgOperationFailed;
+    return 0;
+}
+
+int DeleteComputerItems(const std::vector<const FileEntry *> &items) {
+    for (const FileEntry *e : items) {
+        // lstat's view: a link to a folder is not a folder here.
+        bool folder = e->isDirectory && !e->isLink;
+        int r = folder ? SideDeleteTree(e->fullPath, true) : SideDeleteFile({e->fullPath, true});
+        if (r != 0)
+            return kMsgOperationFailed;
+    }
+    return 0;
+}
+
+int OpenComputerFile(const std::string &path, const Launcher &launch, std::string *error) {
+    if (!SideExists({path, true}))
+        return kMsgFileVanished;
+    return launch(path, error) ? 0 : kMsgOperationFailed;
+}

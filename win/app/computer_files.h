@@ -1,0 +1,35 @@
+// What the computer pane does to the files it shows, without windows:
+// rename (never replacing anything), delete (a link goes as itself, what it
+// points to is never touched) and opening a file with its default
+// application. Each returns 0 or the number of the message to show.
+#ifndef WIN_APP_COMPUTER_FILES_H
+#define WIN_APP_COMPUTER_FILES_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win/app/side_tree.h"
+
+// A double-clicked computer file that is no longer there.
+constexpr int kMsgFileVanished = 5401;
+// An operation failed (a delete stopped half-way, a rename refused).
+constexpr int kMsgOperationFailed = 819;
+
+// Renames item within its folder to the typed name (a file keeps its
+// extension). 5007 for a name that is no name, 5101 when the new name is
+// taken, also when another program created it a moment ago: nothing is
+// replaced. *newName receives the name given.
+int RenameComputerItem(const FileEntry &item, const std::string &typed, std::string *newName);
+
+// Deletes the items in order, folders with everything below them. A link,
+// to a file or a folder, is removed as itself. Stops at the first failure
+// with 819; what was not reached is kept.
+int DeleteComputerItems(const std::vector<const FileEntry *> &items);
+
+// Opens path with launch (the default application); kMsgFileVanished when
+// nothing is at path any more, 819 when launch fails (*error says why).
+using Launcher = std::function<bool(const std::string &path, std::string *error)>;
+int OpenComputerFile(const std::string &path, const Launcher &launch, std::string *error);
+
+#endif
