@@ -9,6 +9,7 @@
 #include "win/app/account_rules.h"
 #include "win/app/drive_info.h"
 #include "win/app/key_routing.h"
+#include "win/app/paths.h"
 #include "win/app/session.h"
 #include "win/app/settings.h"
 #include "win/app/side_tree.h"
@@ -99,6 +100,12 @@ void CMainWnd::SetUp() {
     Need<CContainerUI>(paintManager, "vFile")->Add(paneSkin);
     vaultList_ = Need<CVaultListUI>(paintManager, "vaultList");
     vaultPane_ = std::make_unique<CVaultPane>(*this, paintManager, *vaultList_);
+    computerPane_ = std::make_unique<CComputerPane>(*this, paintManager);
+    opener_ = std::make_unique<CVaultOpener>(*this, options_.tempRoot, [this](const std::string &p) {
+        vaultList_->ShowFolder(true);
+        vaultList_->SelectByName(PathFileName(p));
+        vaultPane_->OnListChanged();
+    });
     tabMain_->SelectItem(kPageLogin);
     ApplyLanguageTexts(); // the skins' placeholders never show
 }
@@ -106,6 +113,8 @@ void CMainWnd::SetUp() {
 CControlUI *CMainWnd::CreateControl(std::string_view typeName) {
     if (typeName == "KVXProtectFileListView")
         return new CVaultListUI(GetHWND());
+    if (CControlUI *c = CComputerPane::CreateControl(typeName, GetHWND()))
+        return c;
     return nullptr;
 }
 
@@ -195,6 +204,8 @@ void CMainWnd::Notify(TNotify &msg) {
             CloseMenu();
     }
     CBaseDuilibWnd::Notify(msg);
+    if (computerPane_ && computerPane_->Notify(msg))
+        return;
 
     static const NotifyRoute routes[] = {
         {notify::kItemSelect, "cbLanguage", [this](TNotify &) { LoginPageLanguage(); }},
@@ -263,6 +274,7 @@ void CMainWnd::OnLoggedIn() {
     tabMain_->SelectItem(kPageOperate);
     btnLock_->SetVisible(true);
     vaultPane_->ShowHome();
+    computerPane_->ShowHome();
     RefreshStatus();
     paintManager.SetFocus(edtSearch_);
 }
@@ -480,6 +492,12 @@ void CMainWnd::OnCommandMessage(UINT msg) {
     case MsgCmdRenameVault:
         vaultPane_->Rename();
         break;
+    case MsgCmdRenameComputer:
+        computerPane_->Rename();
+        break;
+    case MsgCmdDeleteComputer:
+        computerPane_->Delete();
+        break;
     case MsgCmdDeleteVault:
     case MsgCmdAddFiles:
     case MsgCmdSaveTo:
@@ -498,7 +516,7 @@ void CMainWnd::OnCommandMessage(UINT msg) {
         break;
     }
     default:
-        break; // the computer pane and the clipboard come with their windows
+        break; // copy, cut and paste come with the clipboard
     }
 }
 
@@ -614,8 +632,11 @@ void CMainWnd::OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OpenMenu(static_cast<int>(wParam), {at.x, at.y - 20});
         break;
     }
+    case MsgOpenVaultFile:
+        opener_->Open(vaultList_->PendingOpen());
+        break;
     default:
-        break; // opening a vault file in place comes with its own work
+        break;
     }
 }
 
@@ -671,6 +692,9 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgRunMenuCommand:
         RunCommand(static_cast<int>(wParam));
         return 0;
+    case MsgOpenRequest:
+        opener_->HandleRequests();
+        return 0;
     case WM_KEYDOWN:
         if (OnKeyDown(wParam, lParam))
             return 0;
@@ -691,8 +715,10 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_DESTROY:
         CloseMenu();
-        if (!options_.tempRoot.empty())
-            SideDeleteTree(options_.tempRoot, true);
+        // Copies whose edits are not in the vault stay (and are named on
+        // stderr); everything else of this run's private folder goes.
+        if (opener_)
+            opener_->Shutdown();
         if (mounted_)
             SessionUnmount();
         mounted_ = false;

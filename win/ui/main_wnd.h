@@ -23,6 +23,8 @@
 #include "win/app/session.h"
 #include "win/ui/lookup.h"
 #include "win/ui/pane_messages.h"
+#include "win/ui/computer_pane.h"
+#include "win/ui/vault_opener.h"
 #include "win/ui/vault_pane.h"
 
 namespace vui {
@@ -141,6 +143,8 @@ class CMainWnd : public ui::CBaseDuilibWnd {
 
     CVaultListUI *vaultList_ = nullptr;
     std::unique_ptr<CVaultPane> vaultPane_;
+    std::unique_ptr<CComputerPane> computerPane_;
+    std::unique_ptr<CVaultOpener> opener_;
     int focusedPane_ = kPaneComputer;
 
     HWND openMenu_ = 0;

@@ -1,0 +1,164 @@
+#include "win/ui/vault_opener.h"
+
+#include <cstdio>
+
+#include "platform/os/launch.h"
+#include "platform/ui/strings.h"
+#include "win/app/job_runner.h"
+#include "win/ui/message_wnd.h"
+#include "win/ui/transfer_jobs.h"
+
+namespace vui {
+
+using ui::LoadUiString;
+
+struct CVaultOpener::Request {
+    enum class Kind { Job, Launch, Tell, WrittenBack } kind;
+    TransferJobPtr job;
+    JobOutcome outcome;
+    bool ran = false;
+    int messageId = 0;
+    std::string text; // the path, the detail or the error
+    bool done = false;
+};
+
+CVaultOpener::CVaultOpener(ui::CWindowWnd &window, std::string root,
+                           std::function<void(const std::string &)> writtenBack)
+    : window_(window), writtenBack_(std::move(writtenBack)), open_(std::move(root), *this),
+      watcher_(open_) {}
+
+CVaultOpener::~CVaultOpener() {
+    Shutdown();
+}
+
+void CVaultOpener::Open(const std::string &vaultPath) {
+    if (shutDown_)
+        return;
+    if (!watching_) {
+        watcher_.Start();
+        watching_ = true;
+    }
+    workers_.emplace_back([this, vaultPath] { open_.Open(vaultPath); });
+}
+
+bool CVaultOpener::Ask(const std::shared_ptr<Request> &request) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (closing_)
+        return false;
+    queue_.push_back(request);
+    window_.PostMessage(MsgOpenRequest);
+    answered_.wait(lock, [&] { return request->done || closing_; });
+    return request->done;
+}
+
+void CVaultOpener::HandleRequests() {
+    for (;;) {
+        std::shared_ptr<Request> request;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty() || closing_)
+                return;
+            request = queue_.front();
+            queue_.pop_front();
+        }
+        Carry(*request);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            request->done = true;
+        }
+        answered_.notify_all();
+    }
+}
+
+void CVaultOpener::Carry(Request &r) {
+    switch (r.kind) {
+    case Request::Kind::Job:
+        // The one runner: while another job runs, the worker hears "busy".
+        if (ProgramJobRunner().Busy())
+            return;
+        r.outcome = RunTransferWithProgress(&window_, r.job);
+        r.ran = true;
+        return;
+    case Request::Kind::Launch:
+        r.ran = os::launch_document(r.text, &r.text);
+        return;
+    case Request::Kind::Tell:
+        if (r.messageId == kMsgCopyKept || r.messageId == kMsgUnsafeVaultPath)
+            ShowMessageError(&window_, LoadUiString(901), FormatUiString(r.messageId, r.text),
+                             LoadUiString(902));
+        else if (r.messageId == kMsgBusy)
+            ShowMessageWarningId(&window_, r.messageId);
+        else
+            ShowMessageErrorId(&window_, r.messageId);
+        return;
+    case Request::Kind::WrittenBack:
+        if (writtenBack_)
+            writtenBack_(r.text);
+        return;
+    }
+}
+
+bool CVaultOpener::RunJob(TransferJobPtr job, JobOutcome *outcome) {
+    auto r = std::make_shared<Request>();
+    r->kind = Request::Kind::Job;
+    r->job = std::move(job);
+    if (!Ask(r) || !r->ran)
+        return false;
+    *outcome = r->outcome;
+    return true;
+}
+
+bool CVaultOpener::Launch(const std::string &path, std::string *error) {
+    auto r = std::make_shared<Request>();
+    r->kind = Request::Kind::Launch;
+    r->text = path;
+    if (!Ask(r)) {
+        *error = "the program is ending";
+        return false;
+    }
+    if (!r->ran)
+        *error = r->text;
+    return r->ran;
+}
+
+void CVaultOpener::Tell(int messageId, const std::string &detail) {
+    std::fprintf(stderr, "corvane-vaultline: message %d%s%s\n", messageId,
+                 detail.empty() ? "" : ": ", detail.c_str());
+    auto r = std::make_shared<Request>();
+    r->kind = Request::Kind::Tell;
+    r->messageId = messageId;
+    r->text = detail;
+    Ask(r);
+}
+
+void CVaultOpener::WrittenBack(const std::string &vaultPath) {
+    auto r = std::make_shared<Request>();
+    r->kind = Request::Kind::WrittenBack;
+    r->text = vaultPath;
+    Ask(r);
+}
+
+std::vector<std::string> CVaultOpener::Shutdown() {
+    if (shutDown_)
+        return {};
+    shutDown_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    answered_.notify_all();
+    // A running job is the runner's: it is cancelled with the others.
+    ProgramJobRunner().CancelRunning();
+    watcher_.Stop();
+    for (std::thread &t : workers_)
+        t.join();
+    workers_.clear();
+    std::vector<std::string> kept = open_.CleanUp();
+    for (const std::string &k : kept)
+        std::fprintf(stderr,
+                     "corvane-vaultline: the edited copy %s is not in the vault; it is kept\n",
+                     k.c_str());
+    return kept;
+}
+
+} // namespace vui

@@ -1,0 +1,68 @@
+// Opening vault files in place, for the main window: each double-clicked
+// vault file is opened by a worker thread of its own, and one watcher
+// writes changed copies back (win/app/open_in_place.h). What those threads
+// need of windows (a job with its progress window, a message, starting
+// the application, the pane's refresh) they ask of the user-interface
+// thread through a posted request and wait for; at the end the waits are
+// released, the threads joined and the private folder cleaned.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/window.h"
+#include "win/app/open_in_place.h"
+
+namespace vui {
+
+// Posted to the main window when a worker has a request.
+constexpr ui::UINT MsgOpenRequest = 1146;
+
+class CVaultOpener : private OpenInPlaceHost {
+  public:
+    // root: the private folder of this run; writtenBack runs on the
+    // user-interface thread with the vault path written back.
+    CVaultOpener(ui::CWindowWnd &window, std::string root,
+                 std::function<void(const std::string &)> writtenBack);
+    ~CVaultOpener() override;
+
+    // User-interface thread: opens vaultPath on a worker.
+    void Open(const std::string &vaultPath);
+    // User-interface thread, on MsgOpenRequest: carries out the requests.
+    void HandleRequests();
+    // Stops the threads and cleans the private folder; returns the copies
+    // kept because their edits are not in the vault (told on stderr too).
+    std::vector<std::string> Shutdown();
+
+  private:
+    struct Request;
+    bool RunJob(TransferJobPtr job, JobOutcome *outcome) override;
+    bool Launch(const std::string &path, std::string *error) override;
+    void Tell(int messageId, const std::string &detail) override;
+    void WrittenBack(const std::string &vaultPath) override;
+    // Worker side: posts the request and waits for it (false when the
+    // program ends first).
+    bool Ask(const std::shared_ptr<Request> &request);
+    void Carry(Request &request);
+
+    ui::CWindowWnd &window_;
+    std::function<void(const std::string &)> writtenBack_;
+    OpenInPlace open_;
+    CopyWatcher watcher_;
+    bool watching_ = false;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    std::deque<std::shared_ptr<Request>> queue_;
+    bool closing_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace vui
