@@ -178,7 +178,8 @@ TEST_F(OpenInPlaceTest, WatcherPassTable) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         WriteVault("docs/a.txt", "first version\n");
-        fsys::remove_all(root_ + "/docs");
+        fsys::remove_all(root_); // the last case's end removed it
+        ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
         FakeHost host;
         OpenInPlace open(root_, host);
         ASSERT_EQ(open.Open("docs/a.txt"), 0);
@@ -286,7 +287,8 @@ TEST_F(OpenInPlaceTest, ReopenRules) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         WriteVault("docs/a.txt", "first version\n");
-        fsys::remove_all(root_ + "/docs");
+        fsys::remove_all(root_); // the last case's end removed it
+        ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
         FakeHost host;
         OpenInPlace open(root_, host);
         ASSERT_EQ(open.Open("docs/a.txt"), 0);
@@ -318,7 +320,7 @@ TEST_F(OpenInPlaceTest, ACopyLeftByAnEarlierRunIsNotReplaced) {
 
 TEST_F(OpenInPlaceTest, UnsafeVaultPathsAreRefused) {
     OpenInPlace open(root_, host_);
-    for (const char *path : {"../escape.txt", "docs/../../x.txt", "a\\b.txt", ""}) {
+    for (const char *path : {"../escape.txt", "docs/../../x.txt", "docs/./a.txt", ""}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(open.CopyPathOf(path), "");
         EXPECT_EQ(open.Open(path), kMsgUnsafeVaultPath);
