@@ -715,10 +715,12 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_DESTROY:
         CloseMenu();
-        // Copies whose edits are not in the vault stay (and are named on
-        // stderr); everything else of this run's private folder goes.
+        // Copies whose edits are not in the vault stay, and the user hears
+        // where; everything else of this run's private folder goes.
         if (opener_)
-            opener_->Shutdown();
+            for (const std::string &kept : opener_->Shutdown())
+                ShowMessageError(nullptr, LoadUiString(901), FormatUiString(5402, kept),
+                                 LoadUiString(902));
         if (mounted_)
             SessionUnmount();
         mounted_ = false;
