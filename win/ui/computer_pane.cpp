@@ -52,8 +52,10 @@ void CComputerListUI::OnItemDoubleClick(int index) {
         return;
     const FileEntry *e = rows[index];
     std::string path = e->fullPath; // the rows go with the listing
-    if (e->isDirectory && !e->isLink) {
-        if (onOpenFolder)
+    if (e->isDirectory) {
+        // A link to a folder is shown without the tree, which holds no
+        // links: its nodes stay the folders that are really there.
+        if (onOpenFolder && !e->isLink)
             onOpenFolder(path);
         else
             ShowFolder(path);
