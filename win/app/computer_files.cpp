@@ -1,10 +1,23 @@
 #include "computer_files.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "paths.h"
 #include "side.h"
 #include "typed_names.h"
+
+FileEntryList ListComputerFolder(const std::string &folder) {
+    FileEntryList entries;
+    if (!SideListDir(entries, folder, true, false))
+        return {};
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+        if (a->isDirectory != b->isDirectory)
+            return a->isDirectory;
+        return a->name < b->name;
+    });
+    return entries;
+}
 
 int RenameComputerItem(const FileEntry &item, const std::string &typed, std::string *newName) {
     const std::string name = RenamedName(item.name, typed, item.isDirectory && !item.isLink);

@@ -27,14 +27,7 @@ CComputerListUI::CComputerListUI(HWND owner)
 
 void CComputerListUI::ShowFolder(const std::string &path) {
     folder_ = path;
-    entries_.clear();
-    if (!SideListDir(entries_, path, true, false))
-        entries_.clear(); // what was listed before the failure is not the folder
-    std::stable_sort(entries_.begin(), entries_.end(), [](const auto &a, const auto &b) {
-        if (a->isDirectory != b->isDirectory)
-            return a->isDirectory;
-        return a->name < b->name;
-    });
+    entries_ = ListComputerFolder(path);
     std::vector<FileEntry *> rows;
     for (auto &e : entries_)
         rows.push_back(e.get());

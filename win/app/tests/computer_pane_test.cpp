@@ -246,6 +246,24 @@ TEST_F(ComputerPane, ADeleteFailingHalfWayStopsAndKeepsTheRest) {
     EXPECT_TRUE(fsys::exists(top_ + "/three.txt"));
 }
 
+int FailingListDir(const char *, std::vector<std::string> *) {
+    errno = EACCES;
+    return -1;
+}
+
+TEST_F(ComputerPane, TheListShowsFoldersFirstAndNothingWhenListingFails) {
+    File("b.txt");
+    File("a.txt");
+    fsys::create_directories(top_ + "/zfolder");
+    FileEntryList shown = ListComputerFolder(top_);
+    std::vector<std::string> names;
+    for (const auto &e : shown)
+        names.push_back(e->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"zfolder", "a.txt", "b.txt"}));
+    os_host.list_dir = FailingListDir;
+    EXPECT_TRUE(ListComputerFolder(top_).empty());
+}
+
 TEST_F(ComputerPane, OpeningAComputerFile) {
     File("here.pdf");
     std::vector<std::string> launched;
