@@ -339,6 +339,19 @@ TEST_F(OpenInPlaceTest, ALinkPlantedInThePrivateFolderIsNotWrittenThrough) {
     EXPECT_TRUE(host_.launched.empty());
 }
 
+TEST_F(OpenInPlaceTest, SomethingElseWhereTheCopyGoesIsLeftAlone) {
+    // A folder (or a link) where the copy would be: 806, nothing replaced.
+    fsys::create_directories(root_ + "/docs/a.txt/inside");
+    OpenInPlace open(root_, host_);
+    EXPECT_EQ(open.Open("docs/a.txt"), kMsgFileLocked);
+    EXPECT_TRUE(fsys::is_directory(root_ + "/docs/a.txt/inside"));
+    fsys::create_symlink(top_ + "/elsewhere.txt", root_ + "/docs/b.txt");
+    EXPECT_EQ(open.Open("docs/b.txt"), kMsgFileLocked);
+    EXPECT_FALSE(fsys::exists(top_ + "/elsewhere.txt"));
+    EXPECT_TRUE(host_.launched.empty());
+    EXPECT_EQ(host_.jobsRun, 0);
+}
+
 TEST_F(OpenInPlaceTest, NothingIsLaunchedAfterAFailedExport) {
     OpenInPlace open(root_, host_);
     EXPECT_EQ(open.Open("docs/missing.txt"), kMsgJobFailed);
