@@ -6,10 +6,12 @@
 # .txt, appends a line to the file.
 #
 # log in -> the computer pane shows the home folder -> into Work -> rename a
-# file (F2), delete another after the confirmation, a double-click starts
-# one with the stand-in -> in the vault, a .txt opened in place is edited
-# by the stand-in and written back; a picture is opened but not written
-# back -> quit: no decrypted copy is left, and the tool sees the edit.
+# file (F2; a taken name is refused), delete a file and a link after the
+# confirmation (what the link points to stays), a vanished file's
+# double-click is told, a double-click starts one with the stand-in -> in
+# the vault, a .txt opened in place is edited by the stand-in and written
+# back; a picture is opened but not written back -> quit: no decrypted copy
+# is left, and the tool sees the edit.
 #
 #   journey_computer.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
@@ -146,6 +148,15 @@ wait_row_gone computerList "outside-link"
 [ -f "$work/outside/keep.txt" ] || fail "deleting the link deleted what it points to"
 snap 05-after-delete
 
+echo "== a file that vanished before its double-click"
+rm "$HOME/Work/renamed.txt"
+double_click_row_text computerList "renamed.txt"
+expect_text txtMsg "file is not exsit!"
+snap 06-vanished
+click btnOK
+wait_gone txtMsg
+grep -qF "renamed.txt" "$opened" 2>/dev/null && fail "a vanished file was started"
+
 echo "== a double-click starts a computer file with its default application"
 double_click_row_text computerList "gamma.txt"
 wait_file_has "$opened" "$HOME/Work/gamma.txt"
@@ -160,7 +171,7 @@ case "$copy" in "$XDG_RUNTIME_DIR"/*) ;; *) fail "the copy $copy is not in the p
 [ "$(stat -c %a "$copy")" = 600 ] || fail "the copy's mode is $(stat -c %a "$copy")"
 # The watcher looks every half second; the write-back shows in the list.
 sleep 2
-snap 06-written-back
+snap 07-written-back
 
 echo "== a picture is opened but not written back"
 double_click_row_text vaultList "photo.jpg"
