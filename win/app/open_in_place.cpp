@@ -15,8 +15,8 @@
 #include "transfer_engine.h"
 
 bool IsWatchedExtension(const std::string &name) {
-    static const char *const kWatched[] = {".doc", ".docx", ".xls", ".xlsx", ".txt", ".ppt",
-                                           ".pptx", ".pdf", ".h", ".c", ".cpp"};
+    static const char *const kWatched[] = {".doc",  ".docx", ".xls", ".xlsx", ".txt", ".ppt",
+                                           ".pptx", ".pdf",  ".h",   ".c",    ".cpp"};
     const std::string ext = PathExtension(PathFileName(name));
     return std::any_of(std::begin(kWatched), std::end(kWatched),
                        [&](const char *w) { return EqualIgnoringAsciiCase(ext, w); });
@@ -198,8 +198,9 @@ bool OpenInPlace::CleanFolder(const std::string &folder, const std::vector<std::
         return false;
     bool empty = true;
     for (const auto &e : entries) {
-        bool ours = std::any_of(gone.begin(), gone.end(),
-                                [&](const std::string &g) { return IsSamePath(g, e->fullPath) == 0; });
+        bool ours = std::any_of(gone.begin(), gone.end(), [&](const std::string &g) {
+            return IsSamePath(g, e->fullPath) == 0;
+        });
         if (e->isDirectory && !e->isLink) {
             if (!CleanFolder(e->fullPath, gone) || SideRemoveDir({e->fullPath, true}) != 0)
                 empty = false;
@@ -217,7 +218,8 @@ std::vector<std::string> OpenInPlace::CleanUp() {
     for (auto &[copyPath, copy] : copies_) {
         CopyStamp now;
         bool changed = ReadCopyStamp(copyPath, &now) && now != copy.seen;
-        (copy.watched && (copy.pending || copy.failed || changed) ? kept : gone).push_back(copyPath);
+        (copy.watched && (copy.pending || copy.failed || changed) ? kept : gone)
+            .push_back(copyPath);
     }
     copies_.clear();
     if (!root_.empty() && CleanFolder(root_, gone))

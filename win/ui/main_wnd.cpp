@@ -101,11 +101,12 @@ void CMainWnd::SetUp() {
     vaultList_ = Need<CVaultListUI>(paintManager, "vaultList");
     vaultPane_ = std::make_unique<CVaultPane>(*this, paintManager, *vaultList_);
     computerPane_ = std::make_unique<CComputerPane>(*this, paintManager);
-    opener_ = std::make_unique<CVaultOpener>(*this, options_.tempRoot, [this](const std::string &p) {
-        vaultList_->ShowFolder(true);
-        vaultList_->SelectByName(PathFileName(p));
-        vaultPane_->OnListChanged();
-    });
+    opener_ =
+        std::make_unique<CVaultOpener>(*this, options_.tempRoot, [this](const std::string &p) {
+            vaultList_->ShowFolder(true);
+            vaultList_->SelectByName(PathFileName(p));
+            vaultPane_->OnListChanged();
+        });
     tabMain_->SelectItem(kPageLogin);
     ApplyLanguageTexts(); // the skins' placeholders never show
 }
@@ -507,10 +508,10 @@ void CMainWnd::OnCommandMessage(UINT msg) {
             break;
         }
         PaneTransfer job;
-        bool chosen = msg == MsgCmdAddFiles      ? vaultPane_->ChooseAdd(&job)
-                      : msg == MsgCmdSaveTo      ? vaultPane_->ChooseSaveTo(&job)
-                      : msg == MsgCmdMoveTo      ? vaultPane_->ChooseMoveTo(&job)
-                                                 : vaultPane_->ChooseDelete(&job);
+        bool chosen = msg == MsgCmdAddFiles ? vaultPane_->ChooseAdd(&job)
+                      : msg == MsgCmdSaveTo ? vaultPane_->ChooseSaveTo(&job)
+                      : msg == MsgCmdMoveTo ? vaultPane_->ChooseMoveTo(&job)
+                                            : vaultPane_->ChooseDelete(&job);
         if (chosen)
             StartPaneTransfer(job);
         break;

@@ -21,9 +21,9 @@
 #include "platform/ui/label.h"
 #include "win/app/commands.h"
 #include "win/app/session.h"
+#include "win/ui/computer_pane.h"
 #include "win/ui/lookup.h"
 #include "win/ui/pane_messages.h"
-#include "win/ui/computer_pane.h"
 #include "win/ui/vault_opener.h"
 #include "win/ui/vault_pane.h"
 

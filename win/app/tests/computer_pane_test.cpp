@@ -47,10 +47,14 @@ class ComputerPane : public ::testing::Test {
 
 TEST(ComputerRoots, RootHomeAndUserMountsOnce) {
     std::vector<os::mount_entry> mounts = {
-        {"/", "ext4", "/dev/sda1"},          {"/proc", "proc", "proc"},
-        {"/media/me/STICK", "vfat", "/dev/sdb1"}, {"/run/media/me/CARD", "exfat", "/dev/sdc1"},
-        {"/mnt/backup", "ext4", "/dev/sdd1"}, {"/media", "tmpfs", "none"},
-        {"/mnt/backup", "ext4", "/dev/sdd1"}, {"/home/me", "ext4", "/dev/sda2"},
+        {"/", "ext4", "/dev/sda1"},
+        {"/proc", "proc", "proc"},
+        {"/media/me/STICK", "vfat", "/dev/sdb1"},
+        {"/run/media/me/CARD", "exfat", "/dev/sdc1"},
+        {"/mnt/backup", "ext4", "/dev/sdd1"},
+        {"/media", "tmpfs", "none"},
+        {"/mnt/backup", "ext4", "/dev/sdd1"},
+        {"/home/me", "ext4", "/dev/sda2"},
         {"/sys/fs/cgroup", "cgroup2", "none"},
     };
     EXPECT_EQ(ComputerRoots(mounts, "/home/me/"),
@@ -158,7 +162,7 @@ TEST_F(ComputerPane, RenameTable) {
         int result;
         const char *after; // what is at the new name afterwards
     } cases[] = {
-        {"r/a.txt", "b", 0, "r/b.txt"},       // the extension stays
+        {"r/a.txt", "b", 0, "r/b.txt"}, // the extension stays
         {"r/a.txt", "taken", kMsgNameExists, "r/taken.txt"},
         {"r/a.txt", "x/y", kMsgNameInvalid, nullptr},
         {"r/a.txt", "", kMsgNameInvalid, nullptr},

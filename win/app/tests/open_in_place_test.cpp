@@ -153,8 +153,8 @@ TEST(WatchedExtensions, DocumentsAreWatchedPicturesAreNot) {
     struct Case {
         const char *name;
         bool watched;
-    } cases[] = {{"a.txt", true},  {"A.DOCX", true},  {"r.pdf", true},   {"m.cpp", true},
-                 {"x.h", true},    {"s.Xlsx", true},  {"p.jpg", false},  {"noext", false},
+    } cases[] = {{"a.txt", true},      {"A.DOCX", true},     {"r.pdf", true},  {"m.cpp", true},
+                 {"x.h", true},        {"s.Xlsx", true},     {"p.jpg", false}, {"noext", false},
                  {"t.txt.bak", false}, {"dir.txt/x", false}, {".c", true}};
     for (const Case &c : cases)
         EXPECT_EQ(IsWatchedExtension(c.name), c.watched) << c.name;
