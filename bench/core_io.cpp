@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/parallel.h"
+#include "platform/os/parallel.h"
 #include "files.h"
 #include "fs/fs.h"
 
@@ -132,7 +132,7 @@ bool run_parallel(const std::vector<uint64_t> &sizes,
                   const std::function<bool(size_t, std::string &)> &job, std::string &error) {
     std::mutex lock;
     bool failed = false;
-    for_each_parallel(
+    os::for_each_parallel(
         sizes,
         [&](size_t i, size_t) {
             std::string why;

@@ -24,7 +24,7 @@
 #include "host_tree.h"
 #include "interrupt.h"
 #include "names.h"
-#include "parallel.h"
+#include "platform/os/parallel.h"
 #include "progress.h"
 #include "report.h"
 #include "session.h"
@@ -268,7 +268,7 @@ void carry_out(const add_plan &plan, bool quiet, failure_count &failures) {
     std::vector<uint64_t> sizes;
     for (const add_item *f : files)
         sizes.push_back(f->size);
-    for_each_parallel(
+    os::for_each_parallel(
         sizes,
         [&](size_t i, size_t) {
             if (store_file(*files[i], bar, failures))

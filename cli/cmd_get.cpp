@@ -22,8 +22,8 @@
 #include "host_tree.h"
 #include "interrupt.h"
 #include "names.h"
-#include "parallel.h"
 #include "platform/os/file_names.h"
+#include "platform/os/parallel.h"
 #include "platform/os/safe_write.h"
 #include "progress.h"
 #include "report.h"
@@ -264,13 +264,13 @@ void carry_out(const get_options &opt, const get_plan &plan, failure_count &fail
                 files.push_back(&item);
         }
         folders.forget();
-        std::vector<std::unique_ptr<open_folder>> last(parallel_workers());
+        std::vector<std::unique_ptr<open_folder>> last(os::parallel_workers());
         for (auto &f : last)
             f = std::make_unique<open_folder>(root_fd);
         std::vector<uint64_t> sizes;
         for (const get_item *f : files)
             sizes.push_back(f->entry.size);
-        for_each_parallel(
+        os::for_each_parallel(
             sizes, [&](size_t i, size_t w) { write_item(*last[w], opt, *files[i], bar, failures); },
             interrupted);
         if (interrupted())

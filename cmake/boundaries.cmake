@@ -21,9 +21,6 @@ set(VL_BOUNDARY_CASES
   "vaultline_cli|session.h|missing"
   "vaultline_cli|cli/session.h|missing"
   "vaultline_cli|fs/vault.h|missing"
-  # the benchmark's use of the tool's threads
-  "vaultline_parallel|cli/parallel.h|found"
-  "vaultline_parallel|cli/args.h|missing"
   # the mount's file system: one public header; the tool's stay private
   "vaultline_fuse|fuse/vault_mount.h|found"
   "vaultline_fuse|fuse/vault_ops.h|missing"
@@ -33,6 +30,8 @@ set(VL_BOUNDARY_CASES
   "platform_ui|fs/fs.h|missing"
   "platform_os|platform/os/host.h|found"
   "platform_os|fs/fs.h|missing"
+  "platform_os|platform/os/parallel.h|found"
+  "platform_os|cli/args.h|missing"
   # backup and restore, shared by the tool and the desktop program: below both
   "vault_backup|backup/backup_slots.h|found"
   "vault_backup|fs/vault.h|missing"

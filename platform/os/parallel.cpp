@@ -1,0 +1,102 @@
+#include "parallel.h"
+
+#include <algorithm>
+#include <semaphore>
+
+namespace os {
+
+namespace {
+
+unsigned processors() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+// Four per processor: measured with 20,000 small files on 2 processors,
+// cold caches, 8 threads add and save out 10-20 % faster than 4.
+size_t parallel_workers() {
+    return std::min(4 * processors(), 16u);
+}
+
+task_pool::task_pool(size_t workers) : workers_(std::max<size_t>(workers, 1)) {}
+
+task_pool::~task_pool() {
+    drain();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    task_ready_.notify_all();
+    for (std::thread &t : threads_)
+        t.join();
+}
+
+void task_pool::wait_until_at_most(size_t pending, const std::function<void()> &woken) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (pending_ > pending) {
+        uint64_t seen = finished_;
+        task_done_.wait(lock, [&] { return finished_ != seen; });
+        if (woken) {
+            lock.unlock();
+            woken();
+            lock.lock();
+        }
+    }
+}
+
+void task_pool::submit(std::function<void(size_t w)> task, const std::function<void()> &woken) {
+    wait_until_at_most(workers_ - 1, woken);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(task));
+        ++pending_;
+        // Only the feeding thread adds threads, so threads_ needs no lock
+        // of its own; a new one is started while tasks outnumber threads.
+        if (threads_.size() < pending_)
+            threads_.emplace_back(&task_pool::work, this, threads_.size());
+    }
+    task_ready_.notify_one();
+}
+
+void task_pool::drain(const std::function<void()> &woken) {
+    wait_until_at_most(0, woken);
+}
+
+void task_pool::work(size_t w) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        task_ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+        if (queue_.empty())
+            return;
+        std::function<void(size_t)> task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task(w);
+        lock.lock();
+        --pending_;
+        ++finished_;
+        task_done_.notify_all();
+    }
+}
+
+void for_each_parallel(const std::vector<uint64_t> &sizes,
+                       const std::function<void(size_t i, size_t w)> &job,
+                       const std::function<bool()> &stop) {
+    std::counting_semaphore<> large_slots(processors());
+    task_pool pool(std::min(parallel_workers(), sizes.size()));
+    for (size_t i = 0; i < sizes.size() && !stop(); i++)
+        pool.submit([&, i](size_t w) {
+            if (stop())
+                return;
+            bool large = sizes[i] >= large_file;
+            if (large)
+                large_slots.acquire();
+            job(i, w);
+            if (large)
+                large_slots.release();
+        });
+    pool.drain();
+}
+
+} // namespace os
