@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/os/parallel.h"
 #include "files.h"
 #include "fs/fs.h"
+#include "platform/os/parallel.h"
 
 namespace {
 

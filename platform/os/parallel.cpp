@@ -32,35 +32,36 @@ task_pool::~task_pool() {
         t.join();
 }
 
-void task_pool::wait_until_at_most(size_t pending, const std::function<void()> &woken) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (pending_ > pending) {
-        uint64_t seen = finished_;
-        task_done_.wait(lock, [&] { return finished_ != seen; });
-        if (woken) {
-            lock.unlock();
-            woken();
-            lock.lock();
-        }
+void task_pool::sleep_while_over(size_t most, size_t down_to, const std::function<void()> &woken) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (pending_ <= most)
+            return;
+        feederWaits_ = true;
+        feederWaitsFor_ = down_to;
+        task_done_.wait(lock, [&] { return pending_ <= down_to; });
+        feederWaits_ = false;
     }
+    if (woken)
+        woken();
 }
 
 void task_pool::submit(std::function<void(size_t w)> task, const std::function<void()> &woken) {
-    wait_until_at_most(workers_ - 1, woken);
+    sleep_while_over(2 * workers_ - 1, workers_, woken);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(task));
         ++pending_;
         // Only the feeding thread adds threads, so threads_ needs no lock
         // of its own; a new one is started while tasks outnumber threads.
-        if (threads_.size() < pending_)
+        if (threads_.size() < std::min(pending_, workers_))
             threads_.emplace_back(&task_pool::work, this, threads_.size());
     }
     task_ready_.notify_one();
 }
 
 void task_pool::drain(const std::function<void()> &woken) {
-    wait_until_at_most(0, woken);
+    sleep_while_over(0, 0, woken);
 }
 
 void task_pool::work(size_t w) {
@@ -75,8 +76,8 @@ void task_pool::work(size_t w) {
         task(w);
         lock.lock();
         --pending_;
-        ++finished_;
-        task_done_.notify_all();
+        if (feederWaits_ && pending_ <= feederWaitsFor_)
+            task_done_.notify_one();
     }
 }
 

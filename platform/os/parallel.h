@@ -25,9 +25,10 @@ constexpr uint64_t large_file = 8u << 20;
 
 // Worker threads fed one task at a time by one thread, which decides as it
 // walks what comes next (asking questions, making folders) while the files
-// already decided move. At most workers() tasks are handed in and not yet
-// finished: submit waits while that many are. Whenever the feeding thread
-// waits, it is woken each time a task finishes and calls woken there, so
+// already decided move. Up to workers() tasks wait beside the ones running:
+// when that many wait, submit sleeps until only workers() tasks are left,
+// so the feeding thread wakes once for a batch, not for every small file,
+// and no worker runs dry meanwhile. After each sleep it calls woken, so
 // that it can report progress from its own thread.
 //
 // Calling sequence, all on the feeding thread: submit... drain; the
@@ -47,15 +48,17 @@ class task_pool {
     size_t workers() const { return workers_; }
 
   private:
-    void wait_until_at_most(size_t pending, const std::function<void()> &woken);
+    // Sleeps while more than most tasks are pending, until down_to are.
+    void sleep_while_over(size_t most, size_t down_to, const std::function<void()> &woken);
     void work(size_t w);
 
     const size_t workers_;
     std::mutex mutex_;
     std::condition_variable task_ready_, task_done_;
     std::deque<std::function<void(size_t)>> queue_;
-    size_t pending_ = 0;   // handed in and not finished
-    uint64_t finished_ = 0; // ever finished: a waiter wakes when it changes
+    size_t pending_ = 0; // handed in and not finished
+    bool feederWaits_ = false;
+    size_t feederWaitsFor_ = 0; // the feeder sleeps until pending_ is down to this
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };

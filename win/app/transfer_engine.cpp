@@ -1,5 +1,6 @@
 #include "transfer_engine.h"
 
+#include <cctype>
 #include <cerrno>
 
 #include "fs/fs.h"
@@ -15,8 +16,27 @@ JobOutcome RunTransferJob(TransferJob &job, TransferReport &report, DriveInfoSou
 
 TransferEngine::TransferEngine(TransferJob &job, TransferReport &report, DriveInfoSource &drives)
     : job_(job), report_(report), drives_(drives) {
-    if (!Deleting())
-        buffer_ = std::make_unique<char[]>(2 * kSideBufferSize); // a piece and a look past its end
+    size_t workers = 0;
+    if (!Deleting()) {
+        pool_ = std::make_unique<os::task_pool>();
+        workers = pool_->workers();
+    }
+    buffers_.resize(workers + 1); // each made by the one thread that uses it
+}
+
+char *TransferEngine::Buffer(size_t slot) {
+    if (!buffers_[slot])
+        buffers_[slot] = std::make_unique_for_overwrite<char[]>(2 * kSideBufferSize);
+    return buffers_[slot].get();
+}
+
+// The form in which two names a destination might take for one another
+// (letter case, as the vault compares) are equal.
+static std::string Folded(const std::string &path) {
+    std::string f = path;
+    for (char &c : f)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return f;
 }
 
 static bool GoesOn(int result) {
@@ -57,6 +77,21 @@ JobOutcome TransferEngine::Run() {
 }
 
 int TransferEngine::SourcePass() {
+    int result = WalkSources();
+    Settle();
+    if (workerFailed_ && GoesOn(result))
+        result = kResultFailed;
+    return result;
+}
+
+void TransferEngine::Settle() {
+    if (pool_)
+        pool_->drain([this] { ReportPercent(); });
+    moving_.clear();
+    ReportPercent();
+}
+
+int TransferEngine::WalkSources() {
     const bool fromComputer = job_.sourceOnComputer;
     if (!Deleting() && job_.destinationOnComputer && computer_.Open(job_.destinationFolder) < 0)
         return Fail(job_.destinationFolder, "the destination folder cannot be opened", errno);
@@ -82,7 +117,7 @@ int TransferEngine::SourcePass() {
 
     int result = kResultDone;
     for (const SourceItem &item : items) {
-        if (Cancelled())
+        if (Stopping())
             break;
         std::string name = LastPathName(item.path);
         Place target;
@@ -101,9 +136,14 @@ int TransferEngine::SourcePass() {
                 break;
             }
         }
+        // A move decides on a folder once the files below it have landed.
+        if (job_.mode != kModeCopy && item.isDirectory)
+            Settle();
         int keptBefore = kept_;
         result = TransferTree(item, target);
-        if (result == kResultDone && item.isDirectory && job_.mode != kModeCopy && !Cancelled() &&
+        if (job_.mode != kModeCopy && item.isDirectory)
+            Settle();
+        if (result == kResultDone && item.isDirectory && job_.mode != kModeCopy && !Stopping() &&
             kept_ == keptBefore) {
             if (RemoveSourceDir(item) < 0) {
                 result = Fail(item.path, "the emptied folder cannot be removed", errno);
@@ -138,7 +178,7 @@ int TransferEngine::TransferChildren(const SourceItem &source, const Place &dest
 
     int r = kResultDone;
     for (const SourceItem &child : listing.children) {
-        if (Cancelled())
+        if (Stopping())
             break;
         if (child.isDirectory && !job_.sourceOnComputer && loops_.IsOpen(child.path)) {
             outcome_.leftOut.push_back(
@@ -161,9 +201,13 @@ int TransferEngine::TransferChildren(const SourceItem &source, const Place &dest
             if (c == kResultGoAhead && MakeDir(target) < 0)
                 return Fail(target.path, "the folder cannot be created", errno);
         }
+        if (job_.mode != kModeCopy && child.isDirectory)
+            Settle();
         int keptBefore = kept_;
         r = TransferTree(child, target);
-        if (r == kResultDone && child.isDirectory && job_.mode != kModeCopy && !Cancelled() &&
+        if (job_.mode != kModeCopy && child.isDirectory)
+            Settle();
+        if (r == kResultDone && child.isDirectory && job_.mode != kModeCopy && !Stopping() &&
             kept_ == keptBefore) {
             if (RemoveSourceDir(child) < 0)
                 return Fail(child.path, "the emptied folder cannot be removed", errno);
@@ -175,9 +219,8 @@ int TransferEngine::TransferChildren(const SourceItem &source, const Place &dest
 }
 
 int TransferEngine::CopyOneFile(const SourceItem &source, const Place &destination) {
-    const SidePath from{source.path, job_.sourceOnComputer};
     if (Deleting()) {
-        if (SideDeleteFile(from) < 0)
+        if (SideDeleteFile({source.path, job_.sourceOnComputer}) < 0)
             return Fail(source.path, "cannot be deleted", errno);
         job_.state.doneBytes += source.size;
         ReportPercent();
@@ -186,21 +229,54 @@ int TransferEngine::CopyOneFile(const SourceItem &source, const Place &destinati
     int room = RoomForFile(source, destination);
     if (room != kResultGoAhead)
         return room;
-    int c = CheckConflict(destination, false);
+    FileStep step{source, destination, false, nullptr};
+    int c = CheckConflict(destination, false, &step.replace);
     if (c != kResultGoAhead) {
         if (c == kResultSkipped)
             ++kept_;
-        if (c == kResultClosed && outcome_.failure.path.empty())
-            outcome_.failure = {destination.path, "the question whether to replace it was closed",
-                                0};
+        if (c == kResultClosed) {
+            std::lock_guard<std::mutex> lock(failureMutex_);
+            if (outcome_.failure.path.empty())
+                outcome_.failure = {destination.path,
+                                    "the question whether to replace it was closed", 0};
+        }
         return Cancelled() ? kResultDone : c;
     }
+    if (job_.destinationOnComputer && !(step.folder = computer_.ParentOf(destination.steps)))
+        return Fail(destination.path, "cannot be written", errno);
+    if (source.size > static_cast<uint64_t>(kSideBufferSize)) {
+        // Several pieces: alone, in order, reporting each piece.
+        Settle();
+        if (Stopping())
+            return Cancelled() ? kResultDone : kResultFailed;
+        int r = MoveFile(step, JobSlot());
+        ReportPercent();
+        return r;
+    }
+    moving_.insert(Folded(destination.path));
+    pool_->submit(
+        [this, step](size_t w) {
+            if (MoveFile(step, w) == kResultFailed)
+                workerFailed_ = true;
+        },
+        [this] { ReportPercent(); });
+    ReportPercent();
+    return workerFailed_ ? kResultFailed : kResultDone;
+}
+
+int TransferEngine::MoveFile(const FileStep &step, size_t slot) {
+    // Handed in before a cancel or another file's failure: it stays.
+    if (Stopping()) {
+        ++kept_;
+        return kResultDone;
+    }
+    const SidePath from{step.source.path, job_.sourceOnComputer};
     SideFilePtr in = SideOpen(from, kSideRead, 0);
     if (!in)
-        return Fail(source.path, "cannot be opened", errno);
+        return Fail(step.source.path, "cannot be opened", errno);
     bool stopped = false;
-    int r = job_.destinationOnComputer ? StoreOnComputer(*in, source, destination, &stopped)
-                                       : StoreInVault(*in, source, destination, &stopped);
+    int r = job_.destinationOnComputer ? StoreOnComputer(*in, step, slot, &stopped)
+                                       : StoreInVault(*in, step, slot, &stopped);
     SideClose(std::move(in));
     if (r < 0)
         return r;
@@ -210,18 +286,21 @@ int TransferEngine::CopyOneFile(const SourceItem &source, const Place &destinati
     }
     // Only now is the copy complete and closed: the source may go.
     if (Moving() && SideDeleteFile(from) < 0)
-        return Fail(source.path, "was copied but cannot be deleted", errno);
-    ReportPercent();
+        return Fail(step.source.path, "was copied but cannot be deleted", errno);
     return kResultDone;
 }
 
 int TransferEngine::RoomForFile(const SourceItem &source, const Place &destination) {
     const std::string drive =
         job_.destinationOnComputer ? PathParent(destination.path) : SessionDrive();
-    uint64_t free = 0;
-    if (!drives_.FreeSpace(drive, &free))
-        return Fail(drive, "the drive's free space cannot be read", errno);
-    if (free < source.size) {
+    auto room = room_.find(drive);
+    if (room == room_.end() || room->second < source.size) {
+        uint64_t free = 0;
+        if (!drives_.FreeSpace(drive, &free))
+            return Fail(drive, "the drive's free space cannot be read", errno);
+        room = room_.insert_or_assign(drive, free).first;
+    }
+    if (room->second < source.size) {
         report_.DiskFull(destination.path);
         outcome_.diskFull = true;
         job_.state.cancel = true;
@@ -237,13 +316,14 @@ int TransferEngine::RoomForFile(const SourceItem &source, const Place &destinati
         ++kept_;
         return kResultDone;
     }
+    room->second -= source.size;
     return kResultGoAhead;
 }
 
 TransferEngine::Pumped
 TransferEngine::PumpBytes(SideFile &in, const SourceItem &item, const std::string &destination,
-                          const std::function<int(const char *, int)> &sink) {
-    char *buffer = buffer_.get();
+                          size_t slot, const std::function<int(const char *, int)> &sink) {
+    char *buffer = Buffer(slot);
     char *probe = buffer + kSideBufferSize;
     // The size was declared before the first byte: a source that changes
     // size while read must fail before its last piece is written, or a
@@ -273,17 +353,18 @@ TransferEngine::PumpBytes(SideFile &in, const SourceItem &item, const std::strin
         }
         copied += static_cast<uint64_t>(n);
         job_.state.doneBytes += static_cast<uint64_t>(n);
-        ReportPercent();
+        if (slot == JobSlot())
+            ReportPercent();
     }
     return Pumped::Done;
 }
 
-int TransferEngine::StoreInVault(SideFile &in, const SourceItem &item, const Place &destination,
-                                 bool *stopped) {
-    SideFilePtr out = SideOpen({destination.path, false}, kSideWrite, item.size);
+int TransferEngine::StoreInVault(SideFile &in, const FileStep &step, size_t slot, bool *stopped) {
+    const std::string &path = step.destination.path;
+    SideFilePtr out = SideOpen({path, false}, kSideWrite, step.source.size);
     if (!out)
-        return Fail(destination.path, "cannot be created in the vault", errno);
-    Pumped p = PumpBytes(in, item, destination.path, [&](const char *bytes, int n) {
+        return Fail(path, "cannot be created in the vault", errno);
+    Pumped p = PumpBytes(in, step.source, path, slot, [&](const char *bytes, int n) {
         return SideWrite(*out, bytes, n) == n ? 0 : -1;
     });
     // The vault publishes a file at its close, and only when all its bytes
@@ -296,16 +377,16 @@ int TransferEngine::StoreInVault(SideFile &in, const SourceItem &item, const Pla
         return kResultDone;
     }
     if (closed < 0)
-        return Fail(destination.path, "could not be stored in the vault", errno);
+        return Fail(path, "could not be stored in the vault", errno);
     return kResultDone;
 }
 
-int TransferEngine::StoreOnComputer(SideFile &in, const SourceItem &item, const Place &destination,
+int TransferEngine::StoreOnComputer(SideFile &in, const FileStep &step, size_t slot,
                                     bool *stopped) {
-    bool replace = computer_.Exists(destination.steps);
+    const std::string &path = step.destination.path;
     Pumped p = Pumped::Done;
-    int r = computer_.WriteFile(destination.steps, replace, [&](int fd) {
-        p = PumpBytes(in, item, destination.path,
+    int r = step.folder->WriteFile(step.destination.steps.back(), step.replace, [&](int fd) {
+        p = PumpBytes(in, step.source, path, slot,
                       [fd](const char *bytes, int n) { return os::write_all(fd, bytes, n); });
         if (p == Pumped::Done)
             return 0;
@@ -319,21 +400,31 @@ int TransferEngine::StoreOnComputer(SideFile &in, const SourceItem &item, const 
         return kResultDone;
     }
     if (r < 0)
-        return Fail(destination.path, "cannot be written", errno);
+        return Fail(path, "cannot be written", errno);
     return kResultDone;
 }
 
-int TransferEngine::CheckConflict(const Place &destination, bool isDirectory) {
+int TransferEngine::CheckConflict(const Place &destination, bool isDirectory, bool *exists) {
     TransferState &s = job_.state;
+    if (exists)
+        *exists = false;
     if (Cancelled())
         return kResultCancelled;
+    // A file still moving may land under this name: let it, then ask.
+    if (moving_.count(Folded(destination.path)))
+        Settle();
     if (!Exists(destination))
         return kResultGoAhead;
+    if (exists)
+        *exists = true;
     if (s.applyToAll) {
         if (s.replaceChoice == 1)
             return isDirectory ? kResultMerge : kResultGoAhead;
         return kResultSkipped;
     }
+    // The files decided on before land first: a cancel given in answer
+    // stops only what comes after the question.
+    Settle();
     ConflictAnswer answer = report_.Conflict(destination.path, isDirectory);
     if (answer.result == kResultCancelled) {
         s.cancel = true;
@@ -369,12 +460,17 @@ TransferEngine::Place TransferEngine::Below(const Place &folder, const std::stri
 }
 
 int TransferEngine::Fail(const std::string &path, const std::string &why, int error) {
+    std::lock_guard<std::mutex> lock(failureMutex_);
     if (outcome_.failure.path.empty())
         outcome_.failure = {path, why, error};
     return kResultFailed;
 }
 
+// The job's thread only. Nothing more is reported once cancelled: files
+// that were already moving may still land, but the window is closing.
 void TransferEngine::ReportPercent() {
+    if (Cancelled())
+        return;
     int percent = job_.state.Percent();
     if (percent == job_.state.lastPercent)
         return;

@@ -8,6 +8,18 @@
 // each source with everything below it, in the order given. Data moves in
 // 2 MiB pieces; the percentage is reported only when it changes.
 //
+// Threads: the job's thread walks the sources, asks every question and
+// makes every folder, in order. A file of one piece is then handed to a
+// worker (os::task_pool), so that while one waits for the disk the others
+// read, inflate and write; a file of several pieces waits for those and
+// moves on the job's thread alone, so a cancel or a failure during it
+// leaves every later source untouched. Progress is reported from the job's
+// thread only, as workers finish. A cancel stops what has not started; a
+// worker's failure stops the walk. Before a question is asked, the files
+// decided on earlier land, so an answer that cancels leaves them done. Two names a destination
+// might take for one another (letter case) never move at once: the later waits for the earlier to
+// land, so its question is asked as before.
+//
 // What a step leaves behind:
 // - a file is stored under its real name only once complete: a vault file
 //   is published when it closes, a computer file is renamed into place, so
@@ -23,18 +35,26 @@
 //   is kept;
 // - free space below a file's size stops the job as cancelled (804); a
 //   drive that cannot be asked fails it (819); a file over 4 GiB for a
-//   FAT destination is left out (805) and the job goes on.
+//   FAT destination is left out (805) and the job goes on. The free space
+//   of a destination folder's drive is asked once and the files sent
+//   there are counted off it; it is asked again whenever what is left
+//   would not hold the next file, so a job never stops as full on the
+//   count alone.
 #ifndef WIN_APP_TRANSFER_ENGINE_H
 #define WIN_APP_TRANSFER_ENGINE_H
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "computer_target.h"
 #include "drive_info.h"
+#include "platform/os/parallel.h"
 #include "side.h"
 #include "transfer_report.h"
 #include "transfer_source.h"
@@ -58,21 +78,35 @@ class TransferEngine {
 
     // One item with everything below it.
     int TransferTree(const SourceItem &source, const Place &destination);
-    // One file: copied, moved or deleted.
+    // One file: deleted, or checked (room, conflict) and then copied or
+    // moved, on the job's thread or by a worker (see Threads above).
     int CopyOneFile(const SourceItem &source, const Place &destination);
-    // 1 go ahead, 11 merge into the folder, 5 skip, 2 cancel, 8 closed.
-    int CheckConflict(const Place &destination, bool isDirectory);
+    // 1 go ahead, 11 merge into the folder, 5 skip, 2 cancel, 8 closed;
+    // exists (when given) tells whether something is at destination.
+    int CheckConflict(const Place &destination, bool isDirectory, bool *exists = nullptr);
 
   private:
+    // A file decided on: what moves where; carried out on any thread.
+    struct FileStep {
+        SourceItem source;
+        Place destination;
+        bool replace = false;     // a computer file there is replaced
+        ComputerFolderPtr folder; // a computer destination's folder
+    };
     enum class Pumped { Done, Stopped, Failed };
+    // slot: the worker carrying the step out, or JobSlot() on the job's thread.
+    int MoveFile(const FileStep &step, size_t slot);
     Pumped PumpBytes(SideFile &source, const SourceItem &item, const std::string &destination,
-                     const std::function<int(const char *, int)> &sink);
-    int StoreInVault(SideFile &source, const SourceItem &item, const Place &destination,
-                     bool *stopped);
-    int StoreOnComputer(SideFile &source, const SourceItem &item, const Place &destination,
-                        bool *stopped);
+                     size_t slot, const std::function<int(const char *, int)> &sink);
+    int StoreInVault(SideFile &source, const FileStep &step, size_t slot, bool *stopped);
+    int StoreOnComputer(SideFile &source, const FileStep &step, size_t slot, bool *stopped);
     int RoomForFile(const SourceItem &source, const Place &destination);
+    // Waits for the files handed to workers, reporting progress meanwhile.
+    void Settle();
+    size_t JobSlot() const { return buffers_.size() - 1; }
+    char *Buffer(size_t slot);
     int SourcePass();
+    int WalkSources();
     int TransferChildren(const SourceItem &source, const Place &destination);
     int MakeDir(const Place &destination);
     bool Exists(const Place &destination);
@@ -82,6 +116,7 @@ class TransferEngine {
     int Fail(const std::string &path, const std::string &why, int error);
     void ReportPercent();
     bool Cancelled() const { return job_.state.cancel.load(); }
+    bool Stopping() const { return Cancelled() || workerFailed_.load(); }
     bool Moving() const { return job_.mode == kModeMove; }
     bool Deleting() const { return job_.mode == kModeDelete; }
 
@@ -91,11 +126,18 @@ class TransferEngine {
     JobOutcome outcome_;
     ComputerTarget computer_;
     VaultLoopGuard loops_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<os::task_pool> pool_; // none for a delete
+    // A piece and a look past its end: one per worker, the job's thread's last.
+    std::vector<std::unique_ptr<char[]>> buffers_;
     std::map<std::string, VolumeKind> kinds_; // destination folder -> its file system
+    std::map<std::string, uint64_t> room_; // destination folder -> bytes free after the files sent
+    // Destinations handed to workers since they last settled, in lower case.
+    std::set<std::string> moving_;
+    std::mutex failureMutex_; // outcome_.failure, which workers set too
+    std::atomic<bool> workerFailed_{false};
     // Sources that stay where they were (skipped, too large, left out): a
     // move keeps the folders that hold them.
-    int kept_ = 0;
+    std::atomic<int> kept_{0};
 };
 
 #endif

@@ -435,23 +435,44 @@ TEST(SafeWrite, AnExistingFolderOpensInOneCall) {
             EXPECT_LT(w, workers);
     }
 
-    // The feeding thread reports progress: it is woken on its own thread each
-    // time a task finishes while it waits for room, and when it drains.
-    TEST(TaskPool, WakesTheFeedingThreadOnItsOwnThread) {
+    // The feeding thread reports progress: woken runs on its own thread, after
+    // it slept because too many tasks were pending; drain returns only once
+    // every task has finished, however late their gate opens.
+    TEST(TaskPool, WakesTheFeedingThreadOnItsOwnThreadAndDrainsEverything) {
         const std::thread::id feeder = std::this_thread::get_id();
-        std::atomic<int> finished{0};
-        int woken = 0;
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        int finished = 0, woken = 0;
         bool elsewhere = false;
         auto onWake = [&] {
             ++woken;
             elsewhere = elsewhere || std::this_thread::get_id() != feeder;
         };
-        os::task_pool pool(1);
-        for (int i = 0; i < 5; ++i)
-            pool.submit([&](size_t) { ++finished; }, onWake);
-        pool.drain(onWake);
-        EXPECT_EQ(finished.load(), 5);
-        EXPECT_GE(woken, 4) << "one worker: every later task waited for the one before";
+        std::thread opener;
+        {
+            os::task_pool pool(2);
+            for (int i = 0; i < 9; ++i) {
+                pool.submit(
+                    [&](size_t) {
+                        std::unique_lock<std::mutex> lock(m);
+                        cv.wait(lock, [&] { return open; });
+                        ++finished;
+                    },
+                    onWake);
+                if (i == 3) // four pending: the next submit sleeps, unless the gate opened first
+                    opener = std::thread([&] {
+                        std::lock_guard<std::mutex> lock(m);
+                        open = true;
+                        cv.notify_all();
+                    });
+            }
+            pool.drain(onWake);
+            std::lock_guard<std::mutex> lock(m);
+            EXPECT_EQ(finished, 9) << "drain returned while tasks were pending";
+        }
+        opener.join();
+        EXPECT_LE(woken, 10) << "woken more often than the feeder waited";
         EXPECT_FALSE(elsewhere);
     }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -122,10 +123,12 @@ struct HostHooks {
     std::vector<std::string> opened;
 };
 HostHooks g_hooks;
+std::mutex g_hooksMutex; // the engine's workers open files at once
 
 int HookedOpen(const char *path, int flags, mode_t mode) {
-    g_hooks.opened.push_back(path);
     int fd = os_host_posix.open(path, flags, mode);
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_hooks.opened.push_back(path);
     if (fd >= 0 && path == g_hooks.watched)
         g_hooks.watchedFd = fd;
     return fd;
@@ -759,4 +762,112 @@ TEST_F(Transfer, DeletingAComputerFolderRemovesLinksNotWhatTheyPointTo) {
     EXPECT_EQ(report.finished, 1) << outcome.failure.why;
     EXPECT_FALSE(fsys::exists(Pc("t")));
     EXPECT_TRUE(fsys::exists(root_ + "/elsewhere/keep.txt"));
+}
+
+// ---- many small files: moved by several workers at once --------------------
+
+namespace {
+
+Tree SmallFiles(const std::string &top, int folders, int perFolder) {
+    Tree tree = {{top + "/", ""}};
+    for (int d = 0; d < folders; ++d) {
+        std::string folder = top + "/d" + std::to_string(d);
+        tree[folder + "/"] = "";
+        for (int f = 0; f < perFolder; ++f)
+            tree[folder + "/f" + std::to_string(f) + ".txt"] =
+                Compressible(1000 + 37 * static_cast<size_t>(f)) + std::to_string(d * 1000 + f);
+    }
+    return tree;
+}
+
+// The first reads of an added tree's files hold until two are inside at
+// once: an engine moving one file at a time never gets there (the wait is
+// bounded only so that it fails rather than hangs).
+struct Overlap {
+    std::mutex m;
+    std::condition_variable cv;
+    int inside = 0, gated = 0;
+    bool together = false;
+} g_overlap;
+
+ssize_t OverlappingRead(int fd, void *buf, size_t n) {
+    {
+        std::unique_lock<std::mutex> lock(g_overlap.m);
+        if (g_overlap.gated < 2) {
+            ++g_overlap.gated;
+            if (++g_overlap.inside == 2)
+                g_overlap.together = true;
+            g_overlap.cv.notify_all();
+            g_overlap.cv.wait_for(lock, std::chrono::seconds(10),
+                                  [] { return g_overlap.together; });
+            --g_overlap.inside;
+        }
+    }
+    return os_host_posix.read(fd, buf, n);
+}
+
+} // namespace
+
+TEST_F(Transfer, ATreeOfSmallFilesMovesOnSeveralThreadsAndReportsEachPercentOnce) {
+    const Tree tree = SmallFiles("tree", 3, 60);
+    WriteComputerTree(pc_, tree);
+    os_host.read = OverlappingRead;
+    auto add = MakeAddJob({Pc("tree")}, "");
+    ScriptedReport added;
+    JobOutcome outcome = RunTransferJob(*add, added, drives_);
+    os_host = os_host_posix;
+    added.ExpectDone("add");
+    EXPECT_EQ(added.finished, 1) << outcome.failure.path << ": " << outcome.failure.why;
+    EXPECT_TRUE(g_overlap.together) << "the files were read one at a time";
+    EXPECT_EQ(ReadVaultTree(), tree);
+
+    auto save = MakeSaveJob({"tree"}, out_);
+    ScriptedReport saved;
+    outcome = RunTransferJob(*save, saved, drives_);
+    saved.ExpectDone("save");
+    EXPECT_EQ(saved.finished, 1) << outcome.failure.path << ": " << outcome.failure.why;
+    EXPECT_EQ(ReadComputerTree(out_), tree);
+    for (const ScriptedReport *r : {&added, &saved}) {
+        ASSERT_FALSE(r->percents.empty());
+        EXPECT_EQ(r->percents.front(), 0);
+        EXPECT_EQ(r->percents.back(), 100);
+        for (size_t i = 1; i < r->percents.size(); ++i)
+            EXPECT_LT(r->percents[i - 1], r->percents[i]) << "a percentage sent twice";
+    }
+    // The free space is asked once per destination folder, not per file.
+    EXPECT_EQ(drives_.spaceAsked.size(), 1u + 3u)
+        << "the vault's drive, then the three folders of files";
+}
+
+TEST_F(Transfer, ACancelAmongSmallFilesLeavesOnlyWholeFilesAndReportsNothingAfter) {
+    const Tree tree = SmallFiles("tree", 2, 100);
+    WriteComputerTree(pc_, tree);
+    auto job = MakeAddJob({Pc("tree")}, "");
+    ScriptedReport report({}, job.get(), 50);
+    JobOutcome outcome = RunTransferJob(*job, report, drives_);
+    report.ExpectDone("cancel");
+    EXPECT_TRUE(outcome.cancelled);
+    ASSERT_GE(report.percents.size(), 2u);
+    EXPECT_GE(report.percents.back(), 50);
+    EXPECT_LT(report.percents[report.percents.size() - 2], 50) << "reported after the cancel";
+    Tree stored = ReadVaultTree();
+    size_t files = 0;
+    for (const auto &[path, content] : stored) {
+        ASSERT_EQ(tree.count(path), 1u) << path;
+        EXPECT_EQ(content, tree.at(path)) << path << " is not whole";
+        files += path.back() == '/' ? 0 : 1;
+    }
+    EXPECT_GT(files, 0u);
+    EXPECT_LT(files, 200u) << "the cancel stopped nothing";
+}
+
+// Names the vault takes for one another never move at once: the later one
+// finds the earlier stored and is asked about, as when files went singly.
+TEST_F(Transfer, NamesDifferingOnlyInCaseAreAskedAboutInTurn) {
+    WriteComputerTree(pc_, {{"t/A.txt", "upper"}, {"t/a.txt", "lower"}, {"t/b.txt", "b"}});
+    auto job = MakeAddJob({Pc("t")}, "");
+    ScriptedReport report({{"a.txt", false, 5}});
+    RunTransferJob(*job, report, drives_);
+    report.ExpectDone("case twins");
+    EXPECT_EQ(ReadVaultTree(), (Tree{{"t/", ""}, {"t/A.txt", "upper"}, {"t/b.txt", "b"}}));
 }
