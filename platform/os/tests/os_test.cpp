@@ -396,104 +396,105 @@ TEST(SafeWrite, AnExistingFolderOpensInOneCall) {
         GTEST_SKIP() << "the kernel cannot open a path without links in one call";
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(fd, opened) << "the folder was opened step by step";
+}
 
-    // Files moved at once: as many tasks run together as the pool has workers,
-    // never more, each exactly once. The first tasks wait for each other, so a
-    // pool running one at a time would never let them through (the wait is
-    // bounded only so that such a pool fails rather than hangs).
-    TEST(TaskPool, RunsAsManyTasksTogetherAsItHasWorkersAndNoMore) {
-        constexpr size_t workers = 3, tasks = 12;
-        std::mutex m;
-        std::condition_variable cv;
-        size_t running = 0, most = 0;
-        bool gathered = false;
-        std::vector<int> runs(tasks, 0);
-        std::vector<size_t> seenWorkers;
-        {
-            os::task_pool pool(workers);
-            for (size_t i = 0; i < tasks; ++i)
-                pool.submit([&, i](size_t w) {
-                    std::unique_lock<std::mutex> lock(m);
-                    ++runs[i];
-                    seenWorkers.push_back(w);
-                    most = std::max(most, ++running);
-                    if (running == workers)
-                        gathered = true;
-                    cv.notify_all();
-                    if (i < workers)
-                        cv.wait_for(lock, std::chrono::seconds(30), [&] { return gathered; });
-                    --running;
-                });
-            pool.drain();
-            std::lock_guard<std::mutex> lock(m);
-            EXPECT_TRUE(gathered) << "the first tasks never ran together";
-            EXPECT_EQ(running, 0u) << "drain returned while tasks ran";
-        }
-        EXPECT_EQ(most, workers);
-        EXPECT_EQ(runs, std::vector<int>(tasks, 1));
-        for (size_t w : seenWorkers)
-            EXPECT_LT(w, workers);
-    }
-
-    // The feeding thread reports progress: woken runs on its own thread, after
-    // it slept because too many tasks were pending; drain returns only once
-    // every task has finished, however late their gate opens.
-    TEST(TaskPool, WakesTheFeedingThreadOnItsOwnThreadAndDrainsEverything) {
-        const std::thread::id feeder = std::this_thread::get_id();
-        std::mutex m;
-        std::condition_variable cv;
-        bool open = false;
-        int finished = 0, woken = 0;
-        bool elsewhere = false;
-        auto onWake = [&] {
-            ++woken;
-            elsewhere = elsewhere || std::this_thread::get_id() != feeder;
-        };
-        std::thread opener;
-        {
-            os::task_pool pool(2);
-            for (int i = 0; i < 9; ++i) {
-                pool.submit(
-                    [&](size_t) {
-                        std::unique_lock<std::mutex> lock(m);
-                        cv.wait(lock, [&] { return open; });
-                        ++finished;
-                    },
-                    onWake);
-                if (i == 3) // four pending: the next submit sleeps, unless the gate opened first
-                    opener = std::thread([&] {
-                        std::lock_guard<std::mutex> lock(m);
-                        open = true;
-                        cv.notify_all();
-                    });
-            }
-            pool.drain(onWake);
-            std::lock_guard<std::mutex> lock(m);
-            EXPECT_EQ(finished, 9) << "drain returned while tasks were pending";
-        }
-        opener.join();
-        EXPECT_LE(woken, 10) << "woken more often than the feeder waited";
-        EXPECT_FALSE(elsewhere);
-    }
-
-    TEST(TaskPool, ForEachParallelStartsNothingOnceToldToStop) {
-        std::vector<uint64_t> sizes(400, 4096);
-        std::vector<std::atomic<int>> runs(sizes.size());
-        std::atomic<bool> stop{false};
-        os::for_each_parallel(
-            sizes,
-            [&](size_t i, size_t w) {
-                EXPECT_LT(w, os::parallel_workers());
+// Files moved at once: as many tasks run together as the pool has workers,
+// never more, each exactly once. The first tasks wait for each other, so a
+// pool running one at a time would never let them through (the wait is
+// bounded only so that such a pool fails rather than hangs).
+TEST(TaskPool, RunsAsManyTasksTogetherAsItHasWorkersAndNoMore) {
+    constexpr size_t workers = 3, tasks = 12;
+    std::mutex m;
+    std::condition_variable cv;
+    size_t running = 0, most = 0;
+    bool gathered = false;
+    std::vector<int> runs(tasks, 0);
+    std::vector<size_t> seenWorkers;
+    {
+        os::task_pool pool(workers);
+        for (size_t i = 0; i < tasks; ++i)
+            pool.submit([&, i](size_t w) {
+                std::unique_lock<std::mutex> lock(m);
                 ++runs[i];
-                if (i == 20)
-                    stop = true;
-            },
-            [&] { return stop.load(); });
-        size_t ran = 0;
-        for (auto &r : runs) {
-            EXPECT_LE(r.load(), 1);
-            ran += static_cast<size_t>(r.load());
-        }
-        EXPECT_GE(ran, 21u);
-        EXPECT_LE(ran, 21u + os::parallel_workers()) << "items went on starting after the stop";
+                seenWorkers.push_back(w);
+                most = std::max(most, ++running);
+                if (running == workers)
+                    gathered = true;
+                cv.notify_all();
+                if (i < workers)
+                    cv.wait_for(lock, std::chrono::seconds(30), [&] { return gathered; });
+                --running;
+            });
+        pool.drain();
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_TRUE(gathered) << "the first tasks never ran together";
+        EXPECT_EQ(running, 0u) << "drain returned while tasks ran";
     }
+    EXPECT_EQ(most, workers);
+    EXPECT_EQ(runs, std::vector<int>(tasks, 1));
+    for (size_t w : seenWorkers)
+        EXPECT_LT(w, workers);
+}
+
+// The feeding thread reports progress: woken runs on its own thread, after
+// it slept because too many tasks were pending; drain returns only once
+// every task has finished, however late their gate opens.
+TEST(TaskPool, WakesTheFeedingThreadOnItsOwnThreadAndDrainsEverything) {
+    const std::thread::id feeder = std::this_thread::get_id();
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    int finished = 0, woken = 0;
+    bool elsewhere = false;
+    auto onWake = [&] {
+        ++woken;
+        elsewhere = elsewhere || std::this_thread::get_id() != feeder;
+    };
+    std::thread opener;
+    {
+        os::task_pool pool(2);
+        for (int i = 0; i < 9; ++i) {
+            pool.submit(
+                [&](size_t) {
+                    std::unique_lock<std::mutex> lock(m);
+                    cv.wait(lock, [&] { return open; });
+                    ++finished;
+                },
+                onWake);
+            if (i == 3) // four pending: the next submit sleeps, unless the gate opened first
+                opener = std::thread([&] {
+                    std::lock_guard<std::mutex> lock(m);
+                    open = true;
+                    cv.notify_all();
+                });
+        }
+        pool.drain(onWake);
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(finished, 9) << "drain returned while tasks were pending";
+    }
+    opener.join();
+    EXPECT_LE(woken, 10) << "woken more often than the feeder waited";
+    EXPECT_FALSE(elsewhere);
+}
+
+TEST(TaskPool, ForEachParallelStartsNothingOnceToldToStop) {
+    std::vector<uint64_t> sizes(400, 4096);
+    std::vector<std::atomic<int>> runs(sizes.size());
+    std::atomic<bool> stop{false};
+    os::for_each_parallel(
+        sizes,
+        [&](size_t i, size_t w) {
+            EXPECT_LT(w, os::parallel_workers());
+            ++runs[i];
+            if (i == 20)
+                stop = true;
+        },
+        [&] { return stop.load(); });
+    size_t ran = 0;
+    for (auto &r : runs) {
+        EXPECT_LE(r.load(), 1);
+        ran += static_cast<size_t>(r.load());
+    }
+    EXPECT_GE(ran, 21u);
+    EXPECT_LE(ran, 21u + os::parallel_workers()) << "items went on starting after the stop";
+}
