@@ -11,27 +11,10 @@
 #
 #   journey_backup.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
-app=$1 tool=$2 shot=$3 fixtures=$4 out=$5
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d "${TMPDIR:-/tmp}/journey-backup-XXXXXX")
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$here/journey_lib.sh" backup "$@"
+mkdir -p "$HOME/Documents"
 printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
-unset LANGUAGE LC_ALL LC_MESSAGES
-export LANG=C.UTF-8
-export PROBE=$work/probe.txt CORVANE_UI_PROBE=$work/probe.txt
-. "$here/probe_lib.sh"
 
 drive=$work/drive
 mkdir -p "$drive"
@@ -40,21 +23,11 @@ password='correct horse'
 printf '%s\n' "$password" >"$work/password"
 other_password='another password'
 backups=$XDG_DATA_HOME/CorvaneVaultline # the window sets the location to application data
-snap() { sleep 0.3; "$shot" "$out/$1.png"; }
-fail() { echo "FAIL: $*" >&2; probe_dump; exit 1; }
 start() {
     rm -f "$PROBE"
     "$app" --drive "$drive" &
     pid=$!
     pids+=("$pid")
-}
-ended() { # PID: waits up to 10 s for the process to end
-    local i
-    for i in $(seq 200); do
-        kill -0 "$1" 2>/dev/null || { wait "$1" || true; return 0; }
-        sleep 0.05
-    done
-    fail "the program did not end"
 }
 login_as() { # PASSWORD
     click edtPwdHint

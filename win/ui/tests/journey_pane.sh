@@ -10,37 +10,9 @@
 #
 #   journey_pane.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
-app=$1 tool=$2 shot=$3 fixtures=$4 out=$5
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d "${TMPDIR:-/tmp}/journey-pane-XXXXXX")
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/journey_lib.sh" pane "$@"
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset LANGUAGE LC_ALL LC_MESSAGES
-export LANG=C.UTF-8
-export PROBE=$work/probe.txt CORVANE_UI_PROBE=$work/probe.txt
-. "$here/probe_lib.sh"
-
-snap() { sleep 0.3; "$shot" "$out/$1.png"; }
-fail() { echo "FAIL: $*" >&2; probe_dump; exit 1; }
-ended() { # PID: waits up to 10 s for the process to end
-    local i
-    for i in $(seq 200); do
-        kill -0 "$1" 2>/dev/null || { wait "$1" || true; return 0; }
-        sleep 0.05
-    done
-    fail "the program did not end"
-}
 list_has() { row_texts vaultList | grep -qxF "$1"; }
 
 echo "== a copy of vault-basic with a nested non-ASCII folder"

@@ -12,56 +12,22 @@
 #
 #   journey_start.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
-app=$1 tool=$2 shot=$3 fixtures=$4 out=$5
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d "${TMPDIR:-/tmp}/journey-start-XXXXXX")
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    mountpoint -q "$work/drive" 2>/dev/null && umount "$work/drive"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset LANGUAGE LC_ALL LC_MESSAGES
-export LANG=C.UTF-8
-export PROBE=$work/probe.txt CORVANE_UI_PROBE=$work/probe.txt
-. "$here/probe_lib.sh"
+. "$here/journey_lib.sh" start "$@"
 
 drive=$work/drive
 mkdir -p "$drive"
 password='Password Seven 7'
-snap() { sleep 0.3; "$shot" "$out/$1.png"; }
 start() {
     rm -f "$PROBE"
     "$app" --drive "$drive" &
     pid=$!
     pids+=("$pid")
 }
-ended() { # PID: waits up to 10 s for the process to end; its exit code in $status
-    local i
-    for i in $(seq 200); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            status=0
-            wait "$1" || status=$?
-            return 0
-        fi
-        sleep 0.05
-    done
-    echo "FAIL: the program did not end" >&2
-    return 1
-}
 erase() { # NAME COUNT: BackSpace in a field
     click "$1"
     xdotool key --repeat "$2" --delay 10 BackSpace
 }
-fail() { echo "FAIL: $*" >&2; probe_dump; exit 1; }
 
 echo "== first start: the agreement page"
 start
