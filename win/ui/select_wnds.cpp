@@ -158,10 +158,11 @@ void CSelectFolderWnd::SetUp() {
     paintManager.AddNotifier(this);
     btnClose = Need<CButtonUI>(paintManager, "btnClose");
     tree_ = Need<CTreeViewUI>(paintManager, "folderTree");
-    Need<CButtonUI>(paintManager, "btnOK");
+    btnOK_ = Need<CButtonUI>(paintManager, "btnOK");
     Need<CButtonUI>(paintManager, "btnCancel");
     SetTexts(paintManager,
              {{"txtTitle", 4301}, {"txtDescribe", 4302}, {"btnOK", 4303}, {"btnCancel", 4304}});
+    SetPrimaryEnabled(btnOK_, false);
     SetWindowTitle(GetHWND(), LoadUiString(4301));
     tree_->SetTreeSource(this);
 }
@@ -201,9 +202,14 @@ void CSelectFolderWnd::ComposeNode(NodeId id, CTreeNodeUI &node) {
 void CSelectFolderWnd::Notify(TNotify &msg) {
     if (msg.type == notify::kItemSelect && msg.sender == tree_) {
         NodeId id = tree_->GetNodeAt(static_cast<int>(msg.wParam));
-        if (id != kRoot)
+        if (id != kRoot) {
             selected_ = reinterpret_cast<VaultFolderTree::Node *>(id)->entry.fullPath;
-    } else if (msg.type == notify::kClick && msg.sender && msg.sender->GetName() == "btnOK") {
+            hasSelection_ = true;
+            SetPrimaryEnabled(btnOK_, true);
+        }
+    } else if (msg.type == notify::kClick && msg.sender == btnOK_) {
+        if (!hasSelection_)
+            return CBaseDuilibWnd::Notify(msg);
         chosen_ = selected_;
         confirmed_ = true;
         Close(IDOK);

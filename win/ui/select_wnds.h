@@ -64,7 +64,9 @@ class CSelectFolderWnd : public ui::CBaseDuilibWnd, private ui::ITreeDataSource 
 
     VaultFolderTree folders_;
     ui::CTreeViewUI *tree_ = nullptr;
+    ui::CButtonUI *btnOK_ = nullptr;
     std::string selected_;
+    bool hasSelection_ = false; // Confirm waits for a folder to be chosen
     std::string chosen_;
     bool confirmed_ = false;
 };

@@ -142,6 +142,8 @@ login_to_docs
 click_row_text vaultList "upload.txt"
 for _ in $(seq 100); do row_selected vaultList "upload.txt" && break; sleep 0.05; done
 menu btnEdit "Move to Folder"
+wait_for folderTree
+is_enabled btnOK && fail "Confirm is enabled before a folder is chosen"
 double_click_row_text folderTree "Flash Drive"
 double_click_row_text folderTree "Docs"
 click_row_text folderTree "$trip"
