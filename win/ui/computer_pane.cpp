@@ -11,6 +11,7 @@
 #include "win/app/computer_files.h"
 #include "win/app/paths.h"
 #include "win/app/typed_names.h"
+#include "win/ui/lookup.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/name_wnd.h"
 
@@ -52,11 +53,7 @@ void CComputerListUI::OnItemDoubleClick(int index) {
             onOpenFolder(path);
         else
             ShowFolder(path);
-        TEventUI press;
-        press.type = UiEvent::ButtonDown;
-        press.sender = GetList();
-        press.wParam = kAfterNavigating;
-        GetList()->Event(press);
+        PressAfterNavigating();
         return;
     }
     if (onOpenFile)
@@ -120,13 +117,7 @@ void CComputerPane::ComposeNode(NodeId id, CTreeNodeUI &node) {
     auto *n = reinterpret_cast<ComputerTree::Node *>(id);
     node.SetText(n->name);
     node.SetUserData(n->path);
-    node.GetItemLabel()->SetFont(0);
-    node.GetItemLabel()->SetTextColor(0xFF666666);
-    node.GetFolderButton()->ApplyAttributeList(
-        "width=\"16\" normalimage=\"file='treeview_b.png' source='0,0,16,16'\" "
-        "hotimage=\"file='treeview_b.png' source='16,0,32,16'\" "
-        "selectedimage=\"file='treeview_a.png' source='0,0,16,16'\" "
-        "selectedhotimage=\"file='treeview_a.png' source='16,0,32,16'\"");
+    StyleFolderNode(node);
 }
 
 bool CComputerPane::Notify(TNotify &msg) {

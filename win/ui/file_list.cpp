@@ -435,11 +435,7 @@ void CVaultListUI::OnItemDoubleClick(int index) {
     if (e->isDirectory) {
         std::string path = e->fullPath; // the rows go with the listing
         OpenFolder(path);
-        TEventUI press;
-        press.type = UiEvent::ButtonDown;
-        press.sender = GetList();
-        press.wParam = kAfterNavigating;
-        GetList()->Event(press);
+        PressAfterNavigating();
         return;
     }
     pendingOpen_ = e->fullPath;
@@ -497,6 +493,14 @@ void CPickListUI::OnItemClick(int index) {
                     reinterpret_cast<LPARAM>(&name));
 }
 
+void CFileListUI::PressAfterNavigating() {
+    TEventUI press;
+    press.type = UiEvent::ButtonDown;
+    press.sender = GetList();
+    press.wParam = kAfterNavigating;
+    GetList()->Event(press);
+}
+
 void CPickListUI::OnItemDoubleClick(int index) {
     const auto &rows = Rows();
     if (index < 0 || index >= static_cast<int>(rows.size()) || !rows[index]->isDirectory)
@@ -504,11 +508,7 @@ void CPickListUI::OnItemDoubleClick(int index) {
     std::string path = rows[index]->fullPath, name = rows[index]->name;
     folder_ = path;
     ShowFolder(true);
-    TEventUI press;
-    press.type = UiEvent::ButtonDown;
-    press.sender = GetList();
-    press.wParam = kAfterNavigating;
-    GetList()->Event(press);
+    PressAfterNavigating();
     ui::SendMessage(owner_, MsgSelectFileEntered, reinterpret_cast<WPARAM>(&path),
                     reinterpret_cast<LPARAM>(&name));
 }

@@ -78,6 +78,7 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
     virtual void OnPressedInList() {}
     // A press on empty space that the list gives itself after navigating.
     static constexpr ui::WPARAM kAfterNavigating = 102425;
+    void PressAfterNavigating();
 
     HWND owner_;
     SelectionRules rules_;

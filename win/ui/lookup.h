@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/strings.h"
+#include "platform/ui/treeview.h"
 
 namespace vui {
 
@@ -43,6 +44,18 @@ inline void SetTexts(ui::CPaintManager &pm, std::initializer_list<NamedText> tex
 inline void SetPrimaryEnabled(ui::CButtonUI *button, bool enabled) {
     button->SetEnabled(enabled);
     button->SetBkColor(enabled ? 0xFFE30920 : 0xFFEDA9B0);
+}
+
+// A node of a folder tree (the computer pane's, the folder chooser's): grey
+// text and the arrow that opens and closes it.
+inline void StyleFolderNode(ui::CTreeNodeUI &node) {
+    node.GetItemLabel()->SetFont(0);
+    node.GetItemLabel()->SetTextColor(0xFF666666);
+    node.GetFolderButton()->ApplyAttributeList(
+        "width=\"16\" normalimage=\"file='treeview_b.png' source='0,0,16,16'\" "
+        "hotimage=\"file='treeview_b.png' source='16,0,32,16'\" "
+        "selectedimage=\"file='treeview_a.png' source='0,0,16,16'\" "
+        "selectedhotimage=\"file='treeview_a.png' source='16,0,32,16'\"");
 }
 
 } // namespace vui

@@ -190,13 +190,7 @@ void CSelectFolderWnd::ComposeNode(NodeId id, CTreeNodeUI &node) {
     auto *n = reinterpret_cast<VaultFolderTree::Node *>(id);
     node.SetText(n == &folders_.Root() ? LoadUiString(4305) : n->entry.name);
     node.SetUserData(n->entry.fullPath);
-    node.GetItemLabel()->SetFont(0);
-    node.GetItemLabel()->SetTextColor(0xFF666666);
-    node.GetFolderButton()->ApplyAttributeList(
-        "width=\"16\" normalimage=\"file='treeview_b.png' source='0,0,16,16'\" "
-        "hotimage=\"file='treeview_b.png' source='16,0,32,16'\" "
-        "selectedimage=\"file='treeview_a.png' source='0,0,16,16'\" "
-        "selectedhotimage=\"file='treeview_a.png' source='16,0,32,16'\"");
+    StyleFolderNode(node);
 }
 
 void CSelectFolderWnd::Notify(TNotify &msg) {
