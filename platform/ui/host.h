@@ -9,9 +9,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/cursor.h"
+#include "platform/ui/data_exchange.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/messages.h"
 
@@ -62,8 +65,32 @@ class Host {
     // Wakes a waiting RunUntil; callable from any thread.
     virtual void Wake() = 0;
 
-    virtual void SetClipboardText(const std::string &text) = 0;
-    virtual std::string GetClipboardText() = 0;
+    // ---- the desktop's clipboard -------------------------------------------
+    // Takes the clipboard with `offer`; `owner` (0: none) receives
+    // WM_DESTROYCLIPBOARD when another owner takes it. Nothing is handed to
+    // a clipboard manager: when the process ends, its offer ends with it.
+    virtual void OwnClipboard(HWND owner, DataOffer offer) = 0;
+    // Gives the clipboard up when `owner` still holds it.
+    virtual void ReleaseClipboard(HWND owner) = 0;
+    // The targets the clipboard's owner (any program) offers; empty: none.
+    virtual std::vector<std::string> ClipboardTargets() = 0;
+    // One target's content; nothing when it is not offered or was refused.
+    virtual std::optional<std::string> ReadClipboard(const std::string &target) = 0;
+    // `hwnd` receives WM_CLIPBOARDUPDATE from now on.
+    virtual void WatchClipboard(HWND hwnd) = 0;
+    // Plain text, for the text controls.
+    void SetClipboardText(const std::string &text);
+    std::string GetClipboardText();
+
+    // ---- drag and drop ------------------------------------------------------
+    // `hwnd` accepts drops of these targets, first preferred, and receives
+    // WM_DRAGOVER, WM_DRAGLEAVE and WM_DROPDATA.
+    virtual void AcceptDrops(HWND hwnd, std::vector<std::string> targets) = 0;
+    // Starts a drag from `source` while a mouse button is held (called from
+    // the handler of that button's press or of a move with it held). Returns
+    // at once; the drag runs in the message loop and ends with WM_DRAGEND to
+    // `source`. Any program may render the offer meanwhile.
+    virtual void StartDrag(HWND source, DataOffer offer, unsigned actions) = 0;
 };
 
 // Whether a key press that types text is text for `hwnd` (its focus takes

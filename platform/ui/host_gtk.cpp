@@ -565,16 +565,106 @@ void GtkHost::KillTimer(HWND hwnd, UINT id) {
     timers_.erase(it);
 }
 
-void GtkHost::SetClipboardText(const std::string &text) {
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
-                           static_cast<gint>(text.size()));
+// The clipboard: our offer is rendered on request (GTK calls ClipboardGet
+// with the index of the asked target) and ends when GTK clears it, which it
+// does when another owner takes the clipboard.
+struct GtkHost::ClipboardOffer {
+    GtkHost *host;
+    HWND owner;
+    DataOffer offer;
+};
+
+static GtkClipboard *Clipboard() {
+    return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
 }
 
-std::string GtkHost::GetClipboardText() {
-    gchar *text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    std::string out = text ? text : "";
-    g_free(text);
+static void ClipboardGet(GtkClipboard *, GtkSelectionData *selection, guint index, gpointer data) {
+    const DataOffer &offer = static_cast<GtkHost::ClipboardOffer *>(data)->offer;
+    if (index >= offer.targets.size() || !offer.render)
+        return;
+    if (std::optional<std::string> bytes = offer.render(offer.targets[index]))
+        gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                               reinterpret_cast<const guchar *>(bytes->data()),
+                               static_cast<gint>(bytes->size()));
+}
+
+void GtkHost::OwnClipboard(HWND owner, DataOffer offer) {
+    std::vector<GtkTargetEntry> entries;
+    for (std::size_t i = 0; i < offer.targets.size(); ++i)
+        entries.push_back(
+            {const_cast<gchar *>(offer.targets[i].c_str()), 0, static_cast<guint>(i)});
+    auto *mine = new ClipboardOffer{this, owner, std::move(offer)};
+    // Setting a new offer clears the previous one first (its owner hears of it).
+    gboolean ok = gtk_clipboard_set_with_data(
+        Clipboard(), entries.data(), static_cast<guint>(entries.size()), ClipboardGet,
+        [](GtkClipboard *, gpointer data) {
+            auto *cleared = static_cast<ClipboardOffer *>(data);
+            if (cleared->host->clipboard_ == cleared)
+                cleared->host->clipboard_ = nullptr;
+            if (cleared->owner)
+                ui::PostMessage(cleared->owner, WM_DESTROYCLIPBOARD);
+            delete cleared;
+        },
+        mine);
+    if (ok)
+        clipboard_ = mine;
+    else
+        delete mine;
+}
+
+void GtkHost::ReleaseClipboard(HWND owner) {
+    if (clipboard_ && clipboard_->owner == owner)
+        gtk_clipboard_clear(Clipboard());
+}
+
+std::vector<std::string> GtkHost::ClipboardTargets() {
+    GdkAtom *atoms = nullptr;
+    gint count = 0;
+    std::vector<std::string> targets;
+    if (!gtk_clipboard_wait_for_targets(Clipboard(), &atoms, &count))
+        return targets;
+    for (gint i = 0; i < count; ++i) {
+        gchar *name = gdk_atom_name(atoms[i]);
+        targets.emplace_back(name);
+        g_free(name);
+    }
+    g_free(atoms);
+    return targets;
+}
+
+std::optional<std::string> GtkHost::ReadClipboard(const std::string &target) {
+    GtkSelectionData *data =
+        gtk_clipboard_wait_for_contents(Clipboard(), gdk_atom_intern(target.c_str(), FALSE));
+    if (!data)
+        return std::nullopt;
+    std::optional<std::string> out;
+    gint length = gtk_selection_data_get_length(data);
+    if (length >= 0)
+        out.emplace(reinterpret_cast<const char *>(gtk_selection_data_get_data(data)),
+                    static_cast<std::size_t>(length));
+    gtk_selection_data_free(data);
     return out;
+}
+
+void GtkHost::WatchClipboard(HWND hwnd) {
+    clipboardWatchers_.push_back(hwnd);
+    if (watchingClipboard_)
+        return;
+    watchingClipboard_ = true;
+    g_signal_connect(Clipboard(), "owner-change",
+                     G_CALLBACK(+[](GtkClipboard *, GdkEvent *, gpointer data) {
+                         for (HWND w : static_cast<GtkHost *>(data)->clipboardWatchers_)
+                             ui::PostMessage(w, WM_CLIPBOARDUPDATE);
+                     }),
+                     this);
+}
+
+// Drag and drop are not carried by this host yet: a window accepts no drop,
+// and a drag ends at once with nothing done.
+void GtkHost::AcceptDrops(HWND, std::vector<std::string>) {}
+
+void GtkHost::StartDrag(HWND source, DataOffer, unsigned) {
+    ui::PostMessage(source, WM_DRAGEND, kDropNone);
 }
 
 bool GtkHost::Screenshot(HWND hwnd, const std::string &path) {

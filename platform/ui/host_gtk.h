@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/host.h"
 
@@ -43,13 +44,19 @@ class GtkHost : public Host {
     void KillTimer(HWND hwnd, UINT id) override;
     void RunUntil(const std::function<bool()> &done) override;
     void Wake() override;
-    void SetClipboardText(const std::string &text) override;
-    std::string GetClipboardText() override;
+    void OwnClipboard(HWND owner, DataOffer offer) override;
+    void ReleaseClipboard(HWND owner) override;
+    std::vector<std::string> ClipboardTargets() override;
+    std::optional<std::string> ReadClipboard(const std::string &target) override;
+    void WatchClipboard(HWND hwnd) override;
+    void AcceptDrops(HWND hwnd, std::vector<std::string> targets) override;
+    void StartDrag(HWND source, DataOffer offer, unsigned actions) override;
 
     // Saves what the screen shows of the window (for tests and bug reports).
     bool Screenshot(HWND hwnd, const std::string &path);
 
-    struct Native; // the GTK objects of one window
+    struct Native;         // the GTK objects of one window
+    struct ClipboardOffer; // our offer while we own the clipboard
 
   private:
     GtkHost() = default;
@@ -58,6 +65,9 @@ class GtkHost : public Host {
     std::map<HWND, std::unique_ptr<Native>> windows_;
     std::map<std::pair<HWND, UINT>, unsigned> timers_;
     unsigned queueSource_ = 0;
+    ClipboardOffer *clipboard_ = nullptr; // ours while we own the clipboard
+    std::vector<HWND> clipboardWatchers_;
+    bool watchingClipboard_ = false;
 };
 
 } // namespace ui

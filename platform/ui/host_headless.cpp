@@ -253,3 +253,164 @@ WindowState HeadlessHost::StateOf(HWND hwnd) const {
 }
 
 } // namespace ui
+
+// ===========================================================================
+// Clipboard and drag and drop
+// ===========================================================================
+
+namespace ui {
+
+namespace {
+
+DataOffer OfferOf(HeadlessHost::ForeignData content) {
+    DataOffer offer;
+    for (const auto &[target, data] : content)
+        offer.targets.push_back(target);
+    offer.render = [content = std::move(content)](const std::string &target) {
+        auto it = content.find(target);
+        return it == content.end() ? std::nullopt : std::optional(it->second);
+    };
+    return offer;
+}
+
+bool Offers(const DataOffer &offer, const std::string &target) {
+    return std::ranges::find(offer.targets, target) != offer.targets.end();
+}
+
+} // namespace
+
+void HeadlessHost::OwnClipboard(HWND owner, DataOffer offer) {
+    HWND previous = clipboardOwned_ ? clipboardOwner_ : 0;
+    clipboard_ = std::move(offer);
+    clipboardOwner_ = owner;
+    clipboardOwned_ = true;
+    if (previous && IsWindow(previous))
+        DeliverMessage(previous, WM_DESTROYCLIPBOARD, 0, 0);
+    for (HWND w : watchers_)
+        if (IsWindow(w))
+            DeliverMessage(w, WM_CLIPBOARDUPDATE, 0, 0);
+}
+
+void HeadlessHost::ReleaseClipboard(HWND owner) {
+    if (!ClipboardOwnedBy(owner))
+        return;
+    clipboard_ = {};
+    clipboardOwned_ = false;
+    clipboardOwner_ = 0;
+    for (HWND w : watchers_)
+        if (IsWindow(w))
+            DeliverMessage(w, WM_CLIPBOARDUPDATE, 0, 0);
+}
+
+std::vector<std::string> HeadlessHost::ClipboardTargets() {
+    return clipboard_.targets;
+}
+
+std::optional<std::string> HeadlessHost::ReadClipboard(const std::string &target) {
+    if (!Offers(clipboard_, target) || !clipboard_.render)
+        return std::nullopt;
+    return clipboard_.render(target);
+}
+
+void HeadlessHost::ForeignOwnClipboard(ForeignData content) {
+    OwnClipboard(0, OfferOf(std::move(content)));
+    clipboardOwned_ = false;
+}
+
+std::optional<std::string> HeadlessHost::ForeignReadClipboard(const std::string &target) {
+    return ReadClipboard(target);
+}
+
+void HeadlessHost::AcceptDrops(HWND hwnd, std::vector<std::string> targets) {
+    dropTargets_[hwnd] = std::move(targets);
+}
+
+void HeadlessHost::StartDrag(HWND source, DataOffer offer, unsigned actions) {
+    if (drag_)
+        CancelDrag();
+    drag_ = Drag{source, std::move(offer), actions};
+}
+
+void HeadlessHost::LeaveHovered() {
+    if (hovered_ && IsWindow(hovered_))
+        DeliverMessage(hovered_, WM_DRAGLEAVE, 0, 0);
+    hovered_ = 0;
+}
+
+unsigned HeadlessHost::HoverOver(const Drag &drag, HWND hwnd, Point client) {
+    if (hwnd != hovered_)
+        LeaveHovered();
+    if (!Accepts(hwnd) || !dropTargets_.contains(hwnd))
+        return kDropNone;
+    hovered_ = hwnd;
+    DragOverInfo info{client, drag.offer.targets, drag.actions, drag.source != 0};
+    auto answer = static_cast<unsigned>(
+        DeliverMessage(hwnd, WM_DRAGOVER, 0, reinterpret_cast<LPARAM>(&info)));
+    answer &= drag.actions;
+    return answer;
+}
+
+unsigned HeadlessHost::DropOn(const Drag &drag, HWND hwnd, Point client) {
+    unsigned action = HoverOver(drag, hwnd, client);
+    hovered_ = 0; // a drop ends the hover without a leave
+    if (action == kDropNone)
+        return kDropNone;
+    for (const std::string &target : dropTargets_[hwnd]) {
+        if (!Offers(drag.offer, target))
+            continue;
+        std::optional<std::string> data = drag.offer.render(target);
+        if (!data)
+            return kDropNone;
+        DropInfo info{client, target, std::move(*data), action, drag.source != 0};
+        return static_cast<unsigned>(
+            DeliverMessage(hwnd, WM_DROPDATA, 0, reinterpret_cast<LPARAM>(&info)));
+    }
+    return kDropNone;
+}
+
+void HeadlessHost::EndDrag(unsigned action) {
+    HWND source = drag_ ? drag_->source : 0;
+    drag_.reset();
+    if (source && IsWindow(source))
+        DeliverMessage(source, WM_DRAGEND, action, 0);
+}
+
+unsigned HeadlessHost::DragOver(HWND hwnd, Point client) {
+    return drag_ ? HoverOver(*drag_, hwnd, client) : kDropNone;
+}
+
+unsigned HeadlessHost::Drop(HWND hwnd, Point client) {
+    if (!drag_)
+        return kDropNone;
+    unsigned action = DropOn(*drag_, hwnd, client);
+    EndDrag(action);
+    return action;
+}
+
+std::optional<std::string> HeadlessHost::DropOnForeign(const std::string &target, unsigned action) {
+    if (!drag_)
+        return std::nullopt;
+    LeaveHovered();
+    std::optional<std::string> data;
+    if ((drag_->actions & action) && Offers(drag_->offer, target))
+        data = drag_->offer.render(target);
+    EndDrag(data ? action : kDropNone);
+    return data;
+}
+
+void HeadlessHost::CancelDrag() {
+    LeaveHovered();
+    EndDrag(kDropNone);
+}
+
+unsigned HeadlessHost::ForeignDragOver(HWND hwnd, Point client, const ForeignData &content,
+                                       unsigned actions) {
+    return HoverOver(Drag{0, OfferOf(content), actions}, hwnd, client);
+}
+
+unsigned HeadlessHost::ForeignDrop(HWND hwnd, Point client, const ForeignData &content,
+                                   unsigned actions) {
+    return DropOn(Drag{0, OfferOf(content), actions}, hwnd, client);
+}
+
+} // namespace ui

@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/host.h"
 #include "platform/ui/window.h"
@@ -38,8 +40,13 @@ class HeadlessHost : public Host {
     void KillTimer(HWND hwnd, UINT id) override;
     void RunUntil(const std::function<bool()> &done) override;
     void Wake() override {}
-    void SetClipboardText(const std::string &text) override { clipboard_ = text; }
-    std::string GetClipboardText() override { return clipboard_; }
+    void OwnClipboard(HWND owner, DataOffer offer) override;
+    void ReleaseClipboard(HWND owner) override;
+    std::vector<std::string> ClipboardTargets() override;
+    std::optional<std::string> ReadClipboard(const std::string &target) override;
+    void WatchClipboard(HWND hwnd) override { watchers_.push_back(hwnd); }
+    void AcceptDrops(HWND hwnd, std::vector<std::string> targets) override;
+    void StartDrag(HWND source, DataOffer offer, unsigned actions) override;
 
     // ---- driving it -------------------------------------------------------
     // Called whenever a loop finds no message waiting; returns false when it
@@ -70,6 +77,33 @@ class HeadlessHost : public Host {
     // the shadow the window asked for (if any) is drawn behind it.
     bool RenderToPng(HWND hwnd, const std::string &path, bool withShadow = false);
 
+    // ---- the other programs of the desktop ---------------------------------
+    // Contents by target, as another program offers them.
+    using ForeignData = std::map<std::string, std::string>;
+    // Another program takes the clipboard.
+    void ForeignOwnClipboard(ForeignData content);
+    // Another program pastes: it asks the clipboard's owner for `target`.
+    std::optional<std::string> ForeignReadClipboard(const std::string &target);
+    // Whether `owner` holds the clipboard (0: another program does).
+    bool ClipboardOwnedBy(HWND owner) const { return clipboardOwned_ && clipboardOwner_ == owner; }
+
+    // The drag a window started stays current until it is dropped or
+    // cancelled. Over a window: its WM_DRAGOVER answer, limited to the
+    // actions the source allows (kDropNone: the no-entry pointer).
+    bool Dragging() const { return drag_.has_value(); }
+    unsigned DragActions() const { return drag_ ? drag_->actions : kDropNone; }
+    unsigned DragOver(HWND hwnd, Point client);
+    // Dropped on a window: WM_DRAGOVER, WM_DROPDATA when accepted, then
+    // WM_DRAGEND to the source. The action taken.
+    unsigned Drop(HWND hwnd, Point client);
+    // Dropped on another program, which asks for `target` and takes
+    // `action`: what the source rendered (nothing when refused).
+    std::optional<std::string> DropOnForeign(const std::string &target, unsigned action);
+    void CancelDrag();
+    // Another program drags `content` over or onto a window.
+    unsigned ForeignDragOver(HWND hwnd, Point client, const ForeignData &content, unsigned actions);
+    unsigned ForeignDrop(HWND hwnd, Point client, const ForeignData &content, unsigned actions);
+
     // ---- what the windows asked of it -------------------------------------
     int DragStarts(HWND hwnd) const;
     bool IsShadowShown(HWND hwnd) const;
@@ -96,12 +130,27 @@ class HeadlessHost : public Host {
         unsigned long long due;
     };
     bool Accepts(HWND hwnd) const;
+    struct Drag {
+        HWND source = 0; // 0: another program
+        DataOffer offer;
+        unsigned actions = kDropNone;
+    };
+    unsigned HoverOver(const Drag &drag, HWND hwnd, Point client);
+    unsigned DropOn(const Drag &drag, HWND hwnd, Point client);
+    void LeaveHovered();
+    void EndDrag(unsigned action);
 
     std::map<HWND, Native> windows_;
     std::map<std::pair<HWND, UINT>, Timer> timers_;
     unsigned long long now_ = 0;
     std::function<bool()> idle_;
-    std::string clipboard_;
+    DataOffer clipboard_;
+    HWND clipboardOwner_ = 0;
+    bool clipboardOwned_ = false; // by a window of this process
+    std::vector<HWND> watchers_;
+    std::map<HWND, std::vector<std::string>> dropTargets_;
+    std::optional<Drag> drag_;
+    HWND hovered_ = 0; // the window the current drag is over
     CursorShape cursor_ = CursorShape::Arrow;
 };
 

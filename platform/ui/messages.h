@@ -48,6 +48,18 @@ inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A; // wParam high word: signed delta, 120 a notch
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
+// Clipboard (data_exchange.h). WM_DESTROYCLIPBOARD goes to the window that
+// owned the clipboard when another owner (another program, or another
+// OwnClipboard call) takes it; WM_CLIPBOARDUPDATE to every window that
+// watches the clipboard, when its owner or content changes.
+inline constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
+inline constexpr UINT WM_CLIPBOARDUPDATE = 0x031D;
+// Drag and drop (data_exchange.h); the toolkit's own numbers.
+inline constexpr UINT WM_DRAGOVER = 0x0380;  // lParam: const DragOverInfo*; result: DropAction
+inline constexpr UINT WM_DRAGLEAVE = 0x0381; // the drag left the window or was cancelled
+inline constexpr UINT WM_DROPDATA = 0x0382;  // lParam: const DropInfo*; result: DropAction taken
+inline constexpr UINT WM_DRAGEND = 0x0383; // to the drag's source window; wParam: DropAction taken
+                                           // (kDropNone: cancelled or refused)
 inline constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND commands.
