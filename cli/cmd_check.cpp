@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "fs/fs.h"
+#include "names.h"
 #include "progress.h"
 #include "report.h"
 #include "session.h"
@@ -87,6 +88,17 @@ int run_check(const invocation &inv) {
         if (clean)
             report(inv.drive(), "nothing removed: the vault is damaged");
         return EXIT_FAILED;
+    }
+    // Data nothing names is not damage: a write that was cut off leaves it,
+    // and one that noted beforehand that it was under way explains it. Only
+    // leftovers nothing explains fail the check.
+    std::string cut_off = s.interrupted_command();
+    if (!cut_off.empty()) {
+        report(inv.drive(), "the vault is sound: " + summary(st) + "; left by a 'vaultline " +
+                                printable(cut_off) + "' that was cut off" +
+                                (clean ? "" : " ('vaultline check " + inv.drive() +
+                                                  " --clean' removes them" + list_note + ")"));
+        return EXIT_OK;
     }
     report(
         inv.drive(),

@@ -118,5 +118,12 @@ int run_mount(const invocation &inv) {
     settings.allow_other = choices.allow_other;
     settings.idle_minutes = choices.idle_minutes;
     settings.report = report;
-    return vault_fs::serve_vault(settings) == 0 ? EXIT_OK : EXIT_FAILED;
+    // A mount that writes is one long write: killed, it leaves the note that
+    // explains the unused data of the changes it was storing.
+    if (!choices.read_only)
+        session.mark_in_progress();
+    vault_fs::serve_result served = vault_fs::serve_vault(settings);
+    if (served == vault_fs::serve_changes_lost)
+        session.keep_in_progress_note();
+    return served == vault_fs::serve_done ? EXIT_OK : EXIT_FAILED;
 }

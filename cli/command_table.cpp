@@ -152,7 +152,9 @@ std::vector<command> build_table() {
          "Decrypts every folder index and every stored file and compares sizes. Also\n"
          "reports stored objects no entry names (their number; --verbose lists them) and\n"
          "files left by interrupted writes. A folder whose index is missing is damage, not\n"
-         "an empty folder. Exits 0 only when no problem is found.",
+         "an empty folder. Exits 0 only when nothing is damaged or missing and nothing is\n"
+         "left over, or when what is left over comes from a write that noted it was under\n"
+         "way and was cut off (a killed add or mount): that is a note, not damage.",
          "vaultline check /media/usb",
          with_password(
              {{"clean", 0, nullptr,

@@ -43,8 +43,15 @@ vault_session::vault_session(const invocation &inv, vault_access access)
     : command_(inv.cmd.name), access_(access), wait_(inv.flag("wait")) {}
 
 void vault_session::mark_in_progress() {
+    if (!interrupted_command().empty())
+        return;
     // Best effort: a vault whose configuration cannot be written still takes files.
     marked_ = fs_config_set(in_progress_key, command_) == 0;
+}
+
+std::string vault_session::interrupted_command() const {
+    std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
+    return v ? std::string(v.get()) : std::string();
 }
 
 void vault_session::forget_interrupted() {
@@ -58,9 +65,9 @@ void vault_session::mention_interrupted() {
     std::string command = command_;
     if (command == "check" || command == "restore" || command == "format")
         return;
-    std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
-    if (v)
-        report(drive_, "an earlier 'vaultline " + printable(v.get()) +
+    std::string cut_off = interrupted_command();
+    if (!cut_off.empty())
+        report(drive_, "an earlier 'vaultline " + printable(cut_off) +
                            "' was cut off and may have left unused data: 'vaultline check " +
                            drive_ + " --clean' removes it");
 }

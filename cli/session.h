@@ -56,11 +56,18 @@ class vault_session {
     bool vault_exists() const { return exists_; }
     void close();
 
-    // Long writes (add) note in the vault's configuration that they are
-    // under way until the session ends: when one is cut off (killed, power
-    // lost), the next command that changes the vault mentions the unused
-    // data it may have left, once, with the command that removes it.
+    // Long writes (add, mount) note in the vault's configuration that they
+    // are under way until the session ends: when one is cut off (killed,
+    // power lost), the next command that changes the vault mentions the
+    // unused data it may have left, once, with the command that removes it,
+    // and check knows where such data comes from. A note already there
+    // stays (its leftovers are still there) and this session adds none.
     void mark_in_progress();
+    // Leaves the note in place when the session ends: the write did not end
+    // cleanly and may have left unused data.
+    void keep_in_progress_note() { marked_ = false; }
+    // The command whose write was cut off, as the note names it; "" for none.
+    std::string interrupted_command() const;
     // After a clean-up that removed the leftovers (check --clean).
     void forget_interrupted();
 

@@ -73,13 +73,13 @@ std::unique_ptr<idle_timer> start_idle_timer(mount_state &st) {
 
 } // namespace
 
-int serve_vault(const mount_settings &settings) {
+serve_result serve_vault(const mount_settings &settings) {
     mount_state st(settings);
     st.spill_folder = default_spill_folder();
     if (st.spill_folder.empty()) {
         settings.report("", std::string("cannot make a private folder for files being written: ") +
                                 strerror(errno));
-        return 1;
+        return serve_not_mounted;
     }
     std::string options = mount_options(settings);
     std::vector<const char *> argv = {"vaultline", "-o", options.c_str()};
@@ -89,12 +89,12 @@ int serve_vault(const mount_settings &settings) {
     fuse *f = fuse_new(&args, &ops, sizeof ops, &st);
     if (!f) {
         settings.report(settings.mount_point, "cannot start the mount");
-        return 1;
+        return serve_not_mounted;
     }
     if (fuse_mount(f, settings.mount_point.c_str()) != 0) {
         settings.report(settings.mount_point, "cannot mount the vault here (is /dev/fuse usable?)");
         fuse_destroy(f);
-        return 1;
+        return serve_not_mounted;
     }
     fuse_session *se = fuse_get_session(f);
     // libfuse sets its handlers only where none is set; the tool's own
@@ -117,7 +117,7 @@ int serve_vault(const mount_settings &settings) {
     if (loop_result < 0)
         settings.report(settings.mount_point,
                         std::string("the mount ended unexpectedly: ") + strerror(-loop_result));
-    return failed || loop_result < 0 ? 1 : 0;
+    return failed || loop_result < 0 ? serve_changes_lost : serve_done;
 }
 
 } // namespace vault_fs

@@ -28,9 +28,11 @@ struct mount_settings {
 // as the mount is ready, and a child process serves it (with the vault's
 // lock, which it inherits) and returns here in the end.
 //
-// Returns 0 once unmounted with every change stored, 1 when the mount
-// could not be made or a change could not be stored (reported).
-int serve_vault(const mount_settings &settings);
+// Returns serve_done once unmounted with every change stored,
+// serve_not_mounted when the mount could not be made (nothing changed),
+// serve_changes_lost when a change could not be stored (each reported).
+enum serve_result { serve_done = 0, serve_not_mounted = 1, serve_changes_lost = 2 };
+serve_result serve_vault(const mount_settings &settings);
 
 } // namespace vault_fs
 

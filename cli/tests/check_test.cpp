@@ -89,6 +89,13 @@ TEST_P(damage_test, is_found_and_named) {
     EXPECT_NE(r.err.find("the vault has problems"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("--clean"), std::string::npos)
         << "no clean-up advice on damage: " << r.err;
+
+    // A write that was cut off explains unused data, never damage.
+    ASSERT_EQ(vl({"config", drive, "set", "vaultline.unfinished", "mount"}).exit_code, 0);
+    r = vl({"check", drive});
+    EXPECT_EQ(r.exit_code, 1) << "with a cut-off write noted";
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("the vault is sound"), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(kinds, damage_test, ::testing::ValuesIn(damage_cases),
@@ -137,6 +144,56 @@ TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned) {
     EXPECT_FALSE(exists(stray));
     EXPECT_FALSE(exists(vault_dir() + "/config.lock"));
     EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, std::string(100000, 'd'));
+}
+
+// Unused objects and leftover files fail the check unless a write that
+// noted it was under way (add, mount) was cut off: then they are what it
+// left, the vault is sound and check says so, with what removes them.
+TEST_F(check_test, leftovers_of_a_cut_off_write_are_a_note) {
+    struct note_case {
+        const char *note; // nullptr: none
+        int exit_code;
+        const char *says;
+    };
+    const note_case cases[] = {
+        {nullptr, 1, "the vault has problems: 0 damaged items, 0 missing items, 1 unused object"},
+        {"add", 0,
+         "the vault is sound: 0 damaged items, 0 missing items, 1 unused object, 1 leftover "
+         "file; left by a 'vaultline add' that was cut off"},
+        {"mount", 0, "left by a 'vaultline mount' that was cut off ('vaultline check "},
+    };
+    std::string object = only_object(false);
+    std::string stray =
+        object.substr(0, object.size() - 4) + (object.back() == '0' ? "1111" : "0000");
+    for (const note_case &c : cases) {
+        SCOPED_TRACE(c.note ? c.note : "no note");
+        fsys::copy_file(object, stray, fsys::copy_options::overwrite_existing);
+        if (c.note) {
+            ASSERT_EQ(vl({"config", drive, "set", "vaultline.unfinished", c.note}).exit_code, 0);
+        }
+        write_file(vault_dir() + "/config.lock", "");
+        run_result r = vl({"check", drive});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--clean"), std::string::npos) << r.err;
+        EXPECT_TRUE(exists(stray)) << "check alone changes nothing";
+        r = vl({"check", drive, "--clean"});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_FALSE(exists(stray));
+        EXPECT_EQ(vl({"config", drive, "get", "vaultline.unfinished"}).exit_code, 1)
+            << "the note goes with its leftovers";
+    }
+    EXPECT_EQ(vl({"cat", drive, "doc.txt"}).out, std::string(100000, 'd'));
+}
+
+// A note stays until check --clean: a later add neither replaces it nor,
+// when it ends, removes it, since the leftovers it explains are still there.
+TEST_F(check_test, a_later_add_keeps_the_note_of_a_cut_off_mount) {
+    only_object(false);
+    ASSERT_EQ(vl({"config", drive, "set", "vaultline.unfinished", "mount"}).exit_code, 0);
+    write_file(at("later.txt"), "later");
+    ASSERT_EQ(vl({"add", drive, at("later.txt")}).exit_code, 0);
+    EXPECT_EQ(vl({"config", drive, "get", "vaultline.unfinished"}).out, "mount\n");
 }
 
 // An add cut off by a kill leaves its mark in the configuration: the next

@@ -89,16 +89,23 @@ check_sound() {
   "$vaultline" check "$drive" --quiet || fail "vaultline check found problems"
 }
 
-# Every fixture file through plain cat and sha256sum.
+# Every fixture file through plain cat and sha256sum, in the mount or in
+# the folder given.
 compare_with_expected() {
+  local root=${1:-$mnt}
   while IFS=$'\t' read -r path size sum; do
     if [ "$size" = folder ]; then
-      [ -d "$mnt/$path" ] || fail "$path is not a folder in the mount"
+      [ -d "$root/$path" ] || fail "$path is not a folder in $root"
     else
-      [ "$(stat -c %s "$mnt/$path")" = "$size" ] || fail "$path: wrong size"
-      [ "$(cat "$mnt/$path" | sha256sum | cut -d' ' -f1)" = "$sum" ] || fail "$path: wrong content"
+      [ "$(stat -c %s "$root/$path")" = "$size" ] || fail "$path: wrong size"
+      [ "$(cat "$root/$path" | sha256sum | cut -d' ' -f1)" = "$sum" ] || fail "$path: wrong content"
     fi
   done <"$fixtures/vault-basic.expected"
+}
+
+# How many objects the vault holds (files in its fan-out folders).
+object_count() {
+  find "$drive/.CorvaneVaultline" -mindepth 2 -type f | wc -l
 }
 
 make_tree() {
@@ -309,27 +316,41 @@ case_large() {
   same_bytes "$tmp/big.ref" "$tmp/out/big.bin"
 }
 
+# kill -9 while a large file is being stored: the stored data nothing names
+# yet is what the cut-off mount left (a note, not damage), so check finds
+# the vault sound, and every file it lists reads back.
 case_killed() {
   fresh_drive
   head -c $((300 << 20)) /dev/urandom >"$tmp/large.bin"
+  local before
+  before=$(object_count)
   mount_foreground
   cp "$tmp/large.bin" "$mnt/large.bin" &
   local copier=$!
-  sleep 2
+  for _ in $(seq 600); do
+    (($(object_count) > before)) && break
+    sleep 0.05
+  done
+  (($(object_count) > before)) || fail "the large file was never stored"
   kill -9 "$server_pid"
   wait "$server_pid" 2>/dev/null || true
   server_pid=
   wait "$copier" 2>/dev/null || true
   fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -u -z "$mnt"
-  # Leftovers of the cut-off write may be reported; damage may not.
   local out
-  out=$("$vaultline" check "$drive" --quiet 2>&1) || true
-  [[ -z $out || $out == *"0 damaged items, 0 missing items"* ]] || fail "after kill -9: $out"
-  "$vaultline" check "$drive" --clean --quiet >/dev/null 2>&1 || true
-  check_sound
+  out=$("$vaultline" check "$drive" --quiet 2>&1) || fail "after kill -9, check says: $out"
+  [[ $out == *"the vault is sound: 0 damaged items, 0 missing items, "*"left by a 'vaultline mount' that was cut off"* ]] ||
+    fail "after kill -9, check does not explain the leftovers: $out"
+  "$vaultline" get "$drive" / --to "$tmp/out" --quiet || fail "a listed file does not read back"
+  compare_with_expected "$tmp/out"
+  if [ -e "$tmp/out/large.bin" ]; then same_bytes "$tmp/large.bin" "$tmp/out/large.bin"; fi
+  # The next mount mentions the leftovers; check --clean removes them.
   mount_vault
   compare_with_expected
   unmount_vault
+  "$vaultline" check "$drive" --clean --quiet >/dev/null 2>&1 || fail "check --clean after kill -9"
+  check_sound
+  [ -z "$("$vaultline" check "$drive" 2>&1)" ] || fail "leftovers after check --clean"
 }
 
 case_fat_limit() {
