@@ -23,23 +23,4 @@ bool idle_watch::check(int64_t now) {
     return unmounted_;
 }
 
-idle_timer::idle_timer(idle_watch watch, std::chrono::seconds check_every)
-    : watch_(std::move(watch)), every_(check_every), thread_([this] { run(); }) {}
-
-idle_timer::~idle_timer() {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        stop_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-}
-
-void idle_timer::run() {
-    std::unique_lock<std::mutex> lock(m_);
-    while (!cv_.wait_for(lock, every_, [this] { return stop_; }))
-        if (watch_.check(monotonic_seconds()))
-            return;
-}
-
 } // namespace vault_fs

@@ -8,18 +8,13 @@
 // been accepted nothing more is asked.
 //
 // idle_watch is given the time and the unmount, so its tests step through
-// hours without waiting; idle_timer is only the thread that calls it on the
-// monotonic clock.
+// hours without waiting; a periodic_thread calls it on the monotonic clock.
 #ifndef FUSE_IDLE_TIMER_H
 #define FUSE_IDLE_TIMER_H
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace vault_fs {
 
@@ -43,26 +38,6 @@ class idle_watch {
     int64_t limit_;
     std::function<bool()> unmount_;
     bool unmounted_ = false;
-};
-
-// Calls watch.check(monotonic_seconds()) every check_every on a thread of
-// its own, until the unmount is accepted or the timer is destroyed.
-class idle_timer {
-  public:
-    idle_timer(idle_watch watch, std::chrono::seconds check_every);
-    ~idle_timer();
-    idle_timer(const idle_timer &) = delete;
-    idle_timer &operator=(const idle_timer &) = delete;
-
-  private:
-    void run();
-
-    idle_watch watch_;
-    std::chrono::seconds every_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool stop_ = false;
-    std::thread thread_;
 };
 
 } // namespace vault_fs

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "idle_timer.h"
+#include "periodic_thread.h"
 #include "spill_file.h"
 #include "vault_ops.h"
 
@@ -62,19 +63,37 @@ bool unmount_with_fusermount(const std::string &mount_point) {
 constexpr std::chrono::seconds idle_check_every{15};
 
 // The idle timer when the mount has an idle time.
-std::unique_ptr<idle_timer> start_idle_timer(mount_state &st) {
+std::unique_ptr<periodic_thread> start_idle_timer(mount_state &st) {
     if (st.settings.idle_minutes <= 0)
         return nullptr;
     const std::string &mount_point = st.settings.mount_point;
-    idle_watch watch(st.activity, int64_t{st.settings.idle_minutes} * 60,
-                     [&mount_point] { return unmount_with_fusermount(mount_point); });
-    return std::make_unique<idle_timer>(std::move(watch), idle_check_every);
+    auto watch = std::make_shared<idle_watch>(
+        st.activity, int64_t{st.settings.idle_minutes} * 60,
+        [&mount_point] { return unmount_with_fusermount(mount_point); });
+    return std::make_unique<periodic_thread>(
+        [watch] { return !watch->check(monotonic_seconds()); }, idle_check_every);
+}
+
+// The thread that commits the batch of changes every batch_period.
+std::unique_ptr<periodic_thread> start_batch_commits(mount_state &st) {
+    if (!st.batched)
+        return nullptr;
+    return std::make_unique<periodic_thread>(
+        [&st] {
+            commit_batch(st);
+            return true;
+        },
+        batch_period);
 }
 
 } // namespace
 
 serve_result serve_vault(const mount_settings &settings) {
     mount_state st(settings);
+    if (!settings.read_only && begin_batch(st) < 0) {
+        settings.report(settings.drive, std::string("cannot batch the changes: ") + strerror(errno));
+        return serve_not_mounted;
+    }
     st.spill_folder = default_spill_folder();
     if (st.spill_folder.empty()) {
         settings.report("", std::string("cannot make a private folder for files being written: ") +
@@ -107,12 +126,14 @@ serve_result serve_vault(const mount_settings &settings) {
 
     int loop_result;
     {
-        std::unique_ptr<idle_timer> idle = start_idle_timer(st);
+        std::unique_ptr<periodic_thread> idle = start_idle_timer(st);
+        std::unique_ptr<periodic_thread> commits = start_batch_commits(st);
         loop_result = fuse_loop_mt(f, nullptr);
     }
     fuse_remove_signal_handlers(se);
     fuse_unmount(f);
     int failed = store_all_pending(st) + st.failed_stores;
+    failed += end_batch(st);
     fuse_destroy(f);
     if (loop_result < 0)
         settings.report(settings.mount_point,

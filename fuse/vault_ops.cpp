@@ -59,6 +59,21 @@ int core_failure(mount_state &st, int err) {
     return -err;
 }
 
+// Makes the open batch durable; the caller holds the gate.
+int commit_locked(mount_state &st) {
+    if (fs_sync() == 0) {
+        st.commit_failing = false;
+        return 0;
+    }
+    int err = errno;
+    if (!st.commit_failing)
+        st.settings.report(st.settings.drive,
+                           std::string("the latest changes are not on the drive yet: ") +
+                               strerror(err));
+    st.commit_failing = true;
+    return core_failure(st, err);
+}
+
 struct timespec now_realtime() {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -328,13 +343,17 @@ std::string unused_name(mount_state &st, const std::string &folder) {
     }
 }
 
-// Runs the steps of a rename as one batch of the core, so that they reach
-// the drive together; a step that fails undoes the ones before it.
+// Runs the steps of a rename in one batch of the core (the mount's open
+// one), so that they reach the drive together; a step that fails undoes the
+// ones before it.
 struct rename_batch {
     mount_state &st;
     std::vector<std::pair<std::string, std::string>> done;
 
-    explicit rename_batch(mount_state &s) : st(s) { fs_set_batched(1); }
+    explicit rename_batch(mount_state &s) : st(s) {
+        if (!st.batched)
+            fs_set_batched(1);
+    }
     int move(const std::string &from, const std::string &to) {
         if (fs_rename(from.c_str(), to.c_str()) < 0)
             return core_failure(st, errno);
@@ -348,11 +367,27 @@ struct rename_batch {
         return finish(r);
     }
     int finish(int r) {
-        if (fs_set_batched(0) < 0 && r == 0)
+        if (!st.batched && fs_set_batched(0) < 0 && r == 0)
             r = core_failure(st, errno);
         return r;
     }
 };
+
+// A move between two folders, outside any batch: on its own the core writes
+// the target folder first, so a crash leaves the entry in both folders
+// rather than in neither, whereas a batch's commit writes the deeper folder
+// first, whichever it is. The open batch is committed before.
+int move_between_folders(mount_state &st, const std::string &from, const std::string &to) {
+    if (st.batched) {
+        if (int r = commit_locked(st); r < 0)
+            return r;
+        fs_set_batched(0); // nothing is left to write
+    }
+    int r = fs_rename(from.c_str(), to.c_str()) < 0 ? core_failure(st, errno) : 0;
+    if (st.batched)
+        fs_set_batched(1); // turning it on only opens a batch
+    return r;
+}
 
 // from and to are spellings of one entry: the core sees the new spelling as
 // taken, so the entry moves through a name of its own.
@@ -424,7 +459,10 @@ int op_rename(const char *from_p, const char *to_p, unsigned int flags) {
         }
         r = rename_replacing(st, from, to, dst.folder);
     } else if (d == -ENOENT) {
-        r = fs_rename(from.c_str(), to.c_str()) < 0 ? core_failure(st, errno) : 0;
+        if (same_entry(parent_of(from), parent_of(to)))
+            r = fs_rename(from.c_str(), to.c_str()) < 0 ? core_failure(st, errno) : 0;
+        else
+            r = move_between_folders(st, from, to);
     } else {
         return d;
     }
@@ -561,8 +599,25 @@ int op_flush(const char *, fuse_file_info *fi) {
     return store_if_changed(st, *h->file);
 }
 
+// The file's changes are stored, and the batch that holds them (with
+// everything else changed so far) made durable before fsync returns.
 int op_fsync(const char *p, int, fuse_file_info *fi) {
-    return op_flush(p, fi);
+    mount_state &st = state();
+    open_handle *h = handle_of(fi);
+    exclusive gate(st.gate);
+    std::shared_ptr<pending_file> f = h && h->file ? h->file
+                                      : p           ? st.pending.find(vault_path_of(p))
+                                                    : nullptr;
+    if (f)
+        if (int r = store_if_changed(st, *f); r < 0)
+            return r;
+    return commit_locked(st);
+}
+
+int op_fsyncdir(const char *, int, fuse_file_info *) {
+    mount_state &st = state();
+    exclusive gate(st.gate);
+    return commit_locked(st);
 }
 
 int op_release(const char *, fuse_file_info *fi) {
@@ -667,6 +722,7 @@ fuse_operations make_operations() {
     ops.write = op_write;
     ops.flush = op_flush;
     ops.fsync = op_fsync;
+    ops.fsyncdir = op_fsyncdir;
     ops.release = op_release;
     ops.truncate = op_truncate;
     ops.statfs = op_statfs;
@@ -678,7 +734,14 @@ fuse_operations make_operations() {
 
 } // namespace
 
-mount_state::mount_state(const mount_settings &s) : settings(s), listings(read_folder) {
+// A batch trusts the folder indexes it has seen, so a folder read after the
+// drive went away can come back empty (its index file is missing, which
+// reads as no entries): then the drive's absence is the answer.
+mount_state::mount_state(const mount_settings &s)
+    : settings(s), listings([this](const std::string &folder, std::vector<entry_info> &out) {
+          int err = read_folder(folder, out);
+          return err == 0 && !presence.present() ? EIO : err;
+      }) {
     largest_file = largest_file_for(os::file_system_type(s.drive));
     presence.watch(s.drive);
     activity.last_used = monotonic_seconds();
@@ -688,6 +751,30 @@ mount_state::mount_state(const mount_settings &s) : settings(s), listings(read_f
 const fuse_operations &vault_operations() {
     static const fuse_operations ops = make_operations();
     return ops;
+}
+
+int begin_batch(mount_state &st) {
+    if (fs_set_batched(1) < 0)
+        return -1;
+    st.batched = true;
+    return 0;
+}
+
+int commit_batch(mount_state &st) {
+    exclusive gate(st.gate);
+    return commit_locked(st);
+}
+
+int end_batch(mount_state &st) {
+    if (!st.batched)
+        return 0;
+    exclusive gate(st.gate);
+    st.batched = false;
+    if (fs_set_batched(0) == 0)
+        return 0;
+    st.settings.report(st.settings.drive,
+                       std::string("the latest changes could not be stored: ") + strerror(errno));
+    return 1;
 }
 
 int store_all_pending(mount_state &st) {

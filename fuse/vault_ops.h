@@ -12,6 +12,7 @@
 #include <fuse.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <shared_mutex>
 #include <string>
@@ -38,10 +39,28 @@ struct mount_state {
 
     mount_activity activity; // what the idle timer looks at
     std::atomic<int> failed_stores{0};
+    bool batched = false;        // changes join the open batch (not read-only)
+    bool commit_failing = false; // the last commit failed (reported once)
     int64_t started = 0; // the root folder's time: the vault keeps none for it
 };
 
 const fuse_operations &vault_operations();
+
+// A mount that writes keeps one batch of the core (fs_set_batched) open for
+// its whole life, so a file stored on close waits for no flush of its own.
+// commit_batch makes what the batch holds durable (fs_sync): every
+// batch_period, before fsync or fsyncdir returns, and at the end. A kill or
+// crash loses at most the changes since the last commit, never what a
+// commit made durable; their data is then unused, which the tool's note
+// that a mount was under way explains.
+constexpr std::chrono::milliseconds batch_period{2000};
+// 0, or -1 with errno.
+int begin_batch(mount_state &st);
+// Takes the gate. 0, or -errno: a failure is reported once until a commit
+// succeeds again; the core keeps the changes and the next commit retries.
+int commit_batch(mount_state &st);
+// The last commit, batching off: 0, or 1 when it failed (reported).
+int end_batch(mount_state &st);
 
 // Stores every pending file that holds changes (after the kernel has let
 // go of the mount, which sends no more releases). 0, or the number that

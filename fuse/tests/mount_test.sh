@@ -2,7 +2,7 @@
 # The vault mounted as a folder, used with ordinary tools, then checked
 # with the tool itself.
 #   mount_test.sh VAULTLINE FIXTURES CASE
-# CASE: journey, bad_input, git, interrupted, idle, large, killed, fat_limit. Exit 77: the
+# CASE: journey, bad_input, git, interrupted, idle, large, batched, killed, fat_limit. Exit 77: the
 # case cannot run here (no /dev/fuse; fat_limit: no loop-mounted FAT drive).
 set -euo pipefail
 
@@ -316,6 +316,40 @@ case_large() {
   same_bytes "$tmp/big.ref" "$tmp/out/big.bin"
 }
 
+# Changes reach the drive in batches: fsync makes a file durable before it
+# returns, and without one the batch is committed within its period (2 s);
+# a kill -9 afterwards loses none of it.
+case_batched() {
+  fresh_drive
+  mount_foreground
+  echo synced >"$mnt/synced.txt"
+  mkdir "$mnt/folder"
+  python3 -c 'import os, sys; fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT); os.write(fd, b"fsynced open"); os.fsync(fd); os._exit(0)' "$mnt/folder/open.txt"
+  sync "$mnt/synced.txt"
+  kill_mount
+  [ "$("$vaultline" cat "$drive" synced.txt)" = synced ] || fail "fsync did not make synced.txt durable"
+  [ "$("$vaultline" cat "$drive" folder/open.txt)" = "fsynced open" ] ||
+    fail "fsync of a file still open did not make it durable"
+  check_sound
+
+  mount_foreground
+  make_tree "$tmp/src"
+  cp -r "$tmp/src" "$mnt/copied"
+  sleep 5
+  kill_mount
+  "$vaultline" get "$drive" copied --to "$tmp/out" --quiet || fail "the tree does not read back"
+  diff -r "$tmp/src" "$tmp/out/copied" || fail "the batch was not committed within its period"
+  check_sound
+}
+
+# kill -9 of a foreground mount, then the unmount a user would do.
+kill_mount() {
+  kill -9 "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=
+  fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -u -z "$mnt"
+}
+
 # kill -9 while a large file is being stored: the stored data nothing names
 # yet is what the cut-off mount left (a note, not damage), so check finds
 # the vault sound, and every file it lists reads back.
@@ -332,11 +366,8 @@ case_killed() {
     sleep 0.05
   done
   (($(object_count) > before)) || fail "the large file was never stored"
-  kill -9 "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=
+  kill_mount
   wait "$copier" 2>/dev/null || true
-  fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -u -z "$mnt"
   local out
   out=$("$vaultline" check "$drive" --quiet 2>&1) || fail "after kill -9, check says: $out"
   [[ $out == *"the vault is sound: 0 damaged items, 0 missing items, "*"left by a 'vaultline mount' that was cut off"* ]] ||
