@@ -121,6 +121,10 @@ int fs_unlink(const char *path);
 int fs_rename(const char *from, const char *to);
 int fs_mkdir(const char *path);
 int fs_rmdir(const char *path);
+/* Sets the time a file's or folder's entry shows (seconds since 1970; a
+ * file's is the time it was stored until set). The root has no entry:
+ * EINVAL; ENOENT when there is no such entry. */
+int fs_set_time(const char *path, int64_t time);
 
 /* Listings. fs_readdir returns NULL with errno ENOENT at the end. A folder
  * whose index object is missing lists as empty; fs_folder_index_present tells
