@@ -31,6 +31,7 @@ struct pending_file {
     bool dirty = false;
     bool detached = false;
     struct timespec mtime = {};
+    bool mtime_given = false; // mtime was set by a program (utimens): stored with the file
 };
 
 class pending_files {

@@ -168,6 +168,9 @@ int store(mount_state &st, pending_file &f) {
     }
     if (fs_close(fd) < 0)
         return core_failure(st, errno);
+    // The core stamps the time of storing; a time a program set wins.
+    if (f.mtime_given && fs_set_time(f.path.c_str(), f.mtime.tv_sec) < 0)
+        return core_failure(st, errno);
     f.dirty = false;
     st.listings.forget(parent_of(f.path));
     return 0;
@@ -507,6 +510,8 @@ int open_handle_for(mount_state &st, const std::string &asked, fuse_file_info *f
             if (int r = make_pending(st, path, keep, &f); r < 0)
                 return r;
             f->dirty = !existing; // a new file is stored even when left empty
+            if (existing) // unchanged so far: it shows its stored time
+                f->mtime = {existing->time, 0};
             st.pending.add(f);
         }
         std::lock_guard<std::mutex> lock(f->lock);
@@ -515,6 +520,7 @@ int open_handle_for(mount_state &st, const std::string &asked, fuse_file_info *f
                 return r;
             f->dirty = true;
             f->mtime = now_realtime();
+            f->mtime_given = false;
         }
         f->opens++;
         h->file = f;
@@ -587,6 +593,7 @@ int op_write(const char *, const char *buf, size_t size, off_t off, fuse_file_in
         return static_cast<int>(n);
     h->file->dirty = true;
     h->file->mtime = now_realtime();
+    h->file->mtime_given = false;
     return static_cast<int>(n);
 }
 
@@ -655,6 +662,7 @@ int op_truncate(const char *p, off_t size, fuse_file_info *fi) {
             return r;
         f->dirty = true;
         f->mtime = now_realtime();
+        f->mtime_given = false;
         return 0;
     }
     entry_info e;
@@ -682,18 +690,38 @@ int op_statfs(const char *, struct statvfs *out) {
     return 0;
 }
 
-// The vault keeps the time a file was stored, and no way to set another:
-// a time given for a file being written shows until it is stored; the
-// request succeeds either way, as permissions do (cp -p, rsync -a, tar).
+// The vault keeps one time per entry (shown as the modification time): a
+// time set on a file being written is stored with it, one set on a stored
+// entry goes to the vault at once. The access time has no place and the
+// root no entry: those are accepted and kept nowhere, as permissions are.
 int op_utimens(const char *p, const struct timespec tv[2], fuse_file_info *fi) {
     mount_state &st = state();
+    if (tv && tv[1].tv_nsec == UTIME_OMIT)
+        return 0;
+    struct timespec t = !tv || tv[1].tv_nsec == UTIME_NOW ? now_realtime() : tv[1];
     exclusive gate(st.gate);
     open_handle *h = handle_of(fi);
-    std::shared_ptr<pending_file> f = h ? h->file : p ? st.pending.find(vault_path_of(p)) : nullptr;
-    if (f && tv && tv[1].tv_nsec != UTIME_OMIT) {
+    std::shared_ptr<pending_file> f = h && h->file ? h->file
+                                      : p           ? st.pending.find(vault_path_of(p))
+                                                    : nullptr;
+    std::string path;
+    if (f) {
         std::lock_guard<std::mutex> lock(f->lock);
-        f->mtime = tv[1].tv_nsec == UTIME_NOW ? now_realtime() : tv[1];
+        f->mtime = t;
+        f->mtime_given = true;
+        if (f->dirty || f->detached)
+            return 0; // given to the vault when stored
+        path = f->path; // holds what the vault holds: no store will follow
+    } else {
+        if (!p)
+            return -ESTALE;
+        path = vault_path_of(p);
     }
+    if (path.empty())
+        return 0;
+    if (fs_set_time(path.c_str(), t.tv_sec) < 0)
+        return core_failure(st, errno);
+    st.listings.forget(parent_of(path));
     return 0;
 }
 

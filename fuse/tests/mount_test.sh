@@ -108,6 +108,14 @@ object_count() {
   find "$drive/.CorvaneVaultline" -mindepth 2 -type f | wc -l
 }
 
+# Every entry below a folder with its modification time in seconds.
+times_of() {
+  (cd "$1" && find . -mindepth 1 -exec stat -c '%n %Y' {} + | sort)
+}
+
+# A time in the past that no copy made now has.
+stamp=$(date -d '2001-02-03 04:05:06 UTC' +%s)
+
 make_tree() {
   local t=$1
   mkdir -p "$t/sub/deeper" "$t/empty folder" "$t/日本"
@@ -132,6 +140,17 @@ case_journey() {
   rsync -a "$tmp/src/" "$mnt/synced/"
   rsync -a "$mnt/synced/" "$tmp/synced-out/"
   diff -r "$tmp/src" "$tmp/synced-out" || fail "rsync -a: the tree differs"
+  [ "$(times_of "$tmp/src")" = "$(times_of "$tmp/synced-out")" ] ||
+    fail "rsync -a: times differ after the round trip: $(diff <(times_of "$tmp/src") <(times_of "$tmp/synced-out"))"
+
+  # touch -d and cp -p set the time of stored files, new files and folders
+  touch -d "@$stamp" "$mnt/Docs/report.pdf" "$mnt/Docs"
+  echo stamped >"$tmp/stamped.txt"
+  touch -d "@$((stamp + 60))" "$tmp/stamped.txt"
+  cp -p "$tmp/stamped.txt" "$mnt/stamped.txt"
+  [ "$(stat -c %Y "$mnt/Docs/report.pdf")" = "$stamp" ] || fail "touch -d on a stored file"
+  [ "$(stat -c %Y "$mnt/Docs")" = "$stamp" ] || fail "touch -d on a folder"
+  [ "$(stat -c %Y "$mnt/stamped.txt")" = $((stamp + 60)) ] || fail "cp -p"
 
   # mv, rm -r, mkdir -p, rmdir, truncate, appending
   mkdir -p "$mnt/a/b/c"
@@ -182,6 +201,12 @@ case_journey() {
   echo more >"$tmp/src/empty.txt"
   mv "$tmp/src/sub/random.bin" "$tmp/random.bin"
   diff -r "$tmp/src" "$tmp/out/copied" || fail "vaultline get: the copied tree differs"
+  [[ $(grep -F '"path": "Docs/report.pdf"' "$tmp/listing.json") == *"\"time\": $stamp}"* ]] ||
+    fail "the vault does not keep the time set on Docs/report.pdf"
+  [[ $(grep -F '"path": "Docs"' "$tmp/listing.json") == *"\"time\": $stamp}"* ]] ||
+    fail "the vault does not keep the time set on Docs"
+  [[ $(grep -F '"path": "stamped.txt"' "$tmp/listing.json") == *"\"time\": $((stamp + 60))}"* ]] ||
+    fail "the vault does not keep the time cp -p gave stamped.txt"
   same_bytes "$tmp/random.bin" "$tmp/out/moved/c/random.bin"
   [ "$(cat "$tmp/out/Twin")" = second ] || fail "vaultline get: the case twin"
 }
