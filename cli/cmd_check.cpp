@@ -96,8 +96,9 @@ int run_check(const invocation &inv) {
     if (!cut_off.empty()) {
         report(inv.drive(), "the vault is sound: " + summary(st) + "; left by a 'vaultline " +
                                 printable(cut_off) + "' that was cut off" +
-                                (clean ? "" : " ('vaultline check " + inv.drive() +
-                                                  " --clean' removes them" + list_note + ")"));
+                                (clean ? ""
+                                       : " ('vaultline check " + inv.drive() +
+                                             " --clean' removes them" + list_note + ")"));
         return EXIT_OK;
     }
     report(

@@ -70,8 +70,8 @@ std::unique_ptr<periodic_thread> start_idle_timer(mount_state &st) {
     auto watch = std::make_shared<idle_watch>(
         st.activity, int64_t{st.settings.idle_minutes} * 60,
         [&mount_point] { return unmount_with_fusermount(mount_point); });
-    return std::make_unique<periodic_thread>(
-        [watch] { return !watch->check(monotonic_seconds()); }, idle_check_every);
+    return std::make_unique<periodic_thread>([watch] { return !watch->check(monotonic_seconds()); },
+                                             idle_check_every);
 }
 
 // The thread that commits the batch of changes every batch_period.
@@ -91,7 +91,8 @@ std::unique_ptr<periodic_thread> start_batch_commits(mount_state &st) {
 serve_result serve_vault(const mount_settings &settings) {
     mount_state st(settings);
     if (!settings.read_only && begin_batch(st) < 0) {
-        settings.report(settings.drive, std::string("cannot batch the changes: ") + strerror(errno));
+        settings.report(settings.drive,
+                        std::string("cannot batch the changes: ") + strerror(errno));
         return serve_not_mounted;
     }
     st.spill_folder = default_spill_folder();

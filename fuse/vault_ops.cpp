@@ -510,8 +510,8 @@ int open_handle_for(mount_state &st, const std::string &asked, fuse_file_info *f
             if (int r = make_pending(st, path, keep, &f); r < 0)
                 return r;
             f->dirty = !existing; // a new file is stored even when left empty
-            if (existing) // unchanged so far: it shows its stored time
-                f->mtime = {existing->time, 0};
+            if (existing)
+                f->mtime = {existing->time, 0}; // unchanged so far: its stored time
             st.pending.add(f);
         }
         std::lock_guard<std::mutex> lock(f->lock);
@@ -613,8 +613,8 @@ int op_fsync(const char *p, int, fuse_file_info *fi) {
     open_handle *h = handle_of(fi);
     exclusive gate(st.gate);
     std::shared_ptr<pending_file> f = h && h->file ? h->file
-                                      : p           ? st.pending.find(vault_path_of(p))
-                                                    : nullptr;
+                                      : p          ? st.pending.find(vault_path_of(p))
+                                                   : nullptr;
     if (f)
         if (int r = store_if_changed(st, *f); r < 0)
             return r;
@@ -702,15 +702,15 @@ int op_utimens(const char *p, const struct timespec tv[2], fuse_file_info *fi) {
     exclusive gate(st.gate);
     open_handle *h = handle_of(fi);
     std::shared_ptr<pending_file> f = h && h->file ? h->file
-                                      : p           ? st.pending.find(vault_path_of(p))
-                                                    : nullptr;
+                                      : p          ? st.pending.find(vault_path_of(p))
+                                                   : nullptr;
     std::string path;
     if (f) {
         std::lock_guard<std::mutex> lock(f->lock);
         f->mtime = t;
         f->mtime_given = true;
         if (f->dirty || f->detached)
-            return 0; // given to the vault when stored
+            return 0;   // given to the vault when stored
         path = f->path; // holds what the vault holds: no store will follow
     } else {
         if (!p)

@@ -41,7 +41,7 @@ struct mount_state {
     std::atomic<int> failed_stores{0};
     bool batched = false;        // changes join the open batch (not read-only)
     bool commit_failing = false; // the last commit failed (reported once)
-    int64_t started = 0; // the root folder's time: the vault keeps none for it
+    int64_t started = 0;         // the root folder's time: the vault keeps none for it
 };
 
 const fuse_operations &vault_operations();

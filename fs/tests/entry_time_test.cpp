@@ -80,14 +80,14 @@ TEST_F(EntryTime, BadPathsFailAndChangeNothing) {
         const char *path;
         int error;
     } cases[] = {
-        {"", EINVAL},         // the root has no entry
-        {"/", EINVAL},        //
-        {"missing", ENOENT},  //
-        {"no/such", ENOENT},  //
-        {"file/x", ENOENT},   // a file is no folder
-        {"file?1", ENOENT},   // the hidden part of a large file
-        {"../file", EINVAL},  // above the root
-        {nullptr, EINVAL},
+        {"", EINVAL},        // the root has no entry
+        {"/", EINVAL},       // the root, spelled as a path
+        {"missing", ENOENT}, // no such file
+        {"no/such", ENOENT}, // no such folder
+        {"file/x", ENOENT},  // a file is no folder
+        {"file?1", ENOENT},  // the hidden part of a large file
+        {"../file", EINVAL}, // above the root
+        {nullptr, EINVAL},   // no path at all
     };
     for (const auto &c : cases) {
         errno = 0;
