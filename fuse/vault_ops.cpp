@@ -460,7 +460,17 @@ int op_rename(const char *from_p, const char *to_p, unsigned int flags) {
             if (!inside->entries.empty())
                 return -ENOTEMPTY;
         }
-        r = rename_replacing(st, from, to, dst.folder);
+        if (same_entry(parent_of(from), parent_of(to))) {
+            r = rename_replacing(st, from, to, dst.folder);
+        } else {
+            // Across folders the entry first reaches to's folder on its own
+            // (see move_between_folders); the replacing then happens within
+            // that one folder, whose index is written in one step.
+            std::string middle = unused_name(st, parent_of(to));
+            r = move_between_folders(st, from, middle);
+            if (r == 0 && (r = rename_replacing(st, middle, to, dst.folder)) < 0)
+                move_between_folders(st, middle, from);
+        }
     } else if (d == -ENOENT) {
         if (same_entry(parent_of(from), parent_of(to)))
             r = fs_rename(from.c_str(), to.c_str()) < 0 ? core_failure(st, errno) : 0;

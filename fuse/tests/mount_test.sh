@@ -176,6 +176,11 @@ case_journey() {
   echo old >"$mnt/replaced"
   mv "$mnt/replacing" "$mnt/replaced"
   [ "$(cat "$mnt/replaced")" = new ] || fail "rename over a file"
+  echo deeper >"$mnt/moved/over"
+  mv "$mnt/replaced" "$mnt/moved/over"
+  [ "$(cat "$mnt/moved/over")" = new ] && [ ! -e "$mnt/replaced" ] ||
+    fail "rename over a file in another folder"
+  [ -z "$(ls -A "$mnt" "$mnt/moved" | grep vaultline-rename)" ] || fail "a rename left its middle name"
   echo first >"$mnt/twin"
   echo second >"$mnt/TWIN"
   [ "$(ls "$mnt" | grep -ci '^twin$')" = 1 ] || fail "case twins made two entries"
@@ -193,7 +198,7 @@ case_journey() {
   unmount_vault
   check_sound
   "$vaultline" ls "$drive" --json -R >"$tmp/listing.json"
-  for p in copied/sub/deeper/lines.txt 'copied/日本/名前.txt' moved/c/random.bin replaced Twin hello.txt; do
+  for p in copied/sub/deeper/lines.txt 'copied/日本/名前.txt' moved/c/random.bin moved/over Twin hello.txt; do
     grep -qF "\"path\": \"$p\"" "$tmp/listing.json" || grep -qF "\"path\":\"$p\"" "$tmp/listing.json" ||
       fail "ls --json does not show $p"
   done
