@@ -37,8 +37,8 @@ static std::vector<std::string> NormalVaultPaths(std::vector<std::string> paths)
     return paths;
 }
 
-static TransferJobPtr MakeJob(std::vector<std::string> sources, bool sourceOnComputer,
-                              std::string folder, bool destinationOnComputer, TransferMode mode) {
+TransferJobPtr MakeTransferJob(std::vector<std::string> sources, bool sourceOnComputer,
+                               std::string folder, bool destinationOnComputer, TransferMode mode) {
     auto job = std::make_shared<TransferJob>();
     job->sources = sourceOnComputer ? std::move(sources) : NormalVaultPaths(std::move(sources));
     job->sourceOnComputer = sourceOnComputer;
@@ -50,19 +50,21 @@ static TransferJobPtr MakeJob(std::vector<std::string> sources, bool sourceOnCom
 }
 
 TransferJobPtr MakeAddJob(std::vector<std::string> computerPaths, std::string vaultFolder) {
-    return MakeJob(std::move(computerPaths), true, std::move(vaultFolder), false, kModeCopy);
+    return MakeTransferJob(std::move(computerPaths), true, std::move(vaultFolder), false,
+                           kModeCopy);
 }
 
 TransferJobPtr MakeSaveJob(std::vector<std::string> vaultItems, std::string computerFolder) {
-    return MakeJob(std::move(vaultItems), false, std::move(computerFolder), true, kModeCopy);
+    return MakeTransferJob(std::move(vaultItems), false, std::move(computerFolder), true,
+                           kModeCopy);
 }
 
 TransferJobPtr MakeMoveJob(std::vector<std::string> vaultItems, std::string vaultFolder) {
-    return MakeJob(std::move(vaultItems), false, std::move(vaultFolder), false, kModeMove);
+    return MakeTransferJob(std::move(vaultItems), false, std::move(vaultFolder), false, kModeMove);
 }
 
 TransferJobPtr MakeDeleteJob(std::vector<std::string> items, bool onComputer) {
-    auto job = MakeJob(std::move(items), onComputer, "", onComputer, kModeDelete);
+    auto job = MakeTransferJob(std::move(items), onComputer, "", onComputer, kModeDelete);
     job->destinationFolder.clear();
     return job;
 }

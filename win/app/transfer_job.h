@@ -68,6 +68,9 @@ struct TransferJob {
 };
 using TransferJobPtr = std::shared_ptr<TransferJob>;
 
+// Any transfer between the sides: vault paths are made normal.
+TransferJobPtr MakeTransferJob(std::vector<std::string> sources, bool sourceOnComputer,
+                               std::string folder, bool destinationOnComputer, TransferMode mode);
 // The jobs the vault pane starts.
 // Computer files and folders into a vault folder.
 TransferJobPtr MakeAddJob(std::vector<std::string> computerPaths, std::string vaultFolder);
