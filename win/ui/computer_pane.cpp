@@ -69,6 +69,10 @@ void CComputerListUI::OnPressedInList() {
     ui::SendMessage(owner_, MsgCloseMenu);
 }
 
+void CComputerListUI::OnDragOut() {
+    ui::SendMessage(owner_, MsgDragStarted, kPaneComputer);
+}
+
 // ===========================================================================
 // The pane and its tree
 // ===========================================================================

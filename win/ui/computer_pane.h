@@ -31,6 +31,7 @@ class CComputerListUI : public CFileListUI {
     void OnItemDoubleClick(int index) override;
     void OnContextMenu(ui::Point screen) override;
     void OnPressedInList() override;
+    void OnDragOut() override;
 
   private:
     std::string folder_;

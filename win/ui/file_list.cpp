@@ -19,6 +19,7 @@ namespace {
 constexpr Color kRowText = 0xFF666666;
 constexpr Color kSelectedBk = 0xFFFEF2F4;
 constexpr Color kIconSelectedText = 0xFFE30920;
+constexpr Color kDropHoverBk = 0xFFE9F5FF; // the lists' hot background
 constexpr int kImageSize = 16, kImageLeft = 4, kNameIndent = 28;
 constexpr int kFolderTextId = 5205, kDriveTextId = 3015;
 
@@ -54,6 +55,7 @@ class CFileRowUI : public CListLabelElementUI {
         }
     }
     std::string_view GetClass() const override { return "FileRowUI"; }
+    int Index() const { return index_; }
     // The mark comes from the entry, never from the toolkit's one selection.
     void Select(bool) override {
         ListItemBase::Select(entry_.selected != 0);
@@ -66,6 +68,12 @@ class CFileRowUI : public CListLabelElementUI {
     }
 
   protected:
+    void PaintBkColor(Canvas &canvas) override {
+        if (list_.DropHover() == index_ && owner_)
+            canvas.FillRect(GetPos(), owner_->GetListInfo().hotBkColor);
+        else
+            CListLabelElementUI::PaintBkColor(canvas);
+    }
     void PaintText(Canvas &canvas) override {
         const ListInfo &info = owner_->GetListInfo();
         FontSpec font = ResolveFont(info.font);
@@ -119,6 +127,14 @@ class CFileIconUI : public COptionUI {
         list_.OnItemEvent(index_, e);
     }
     void SyncMark() { Selected(entry_.selected != 0, false); }
+    int Index() const { return index_; }
+
+  protected:
+    void PaintBkColor(Canvas &canvas) override {
+        if (list_.DropHover() == index_)
+            canvas.FillRect(GetPos(), kDropHoverBk);
+        COptionUI::PaintBkColor(canvas);
+    }
 
   private:
     CFileListUI &list_;
@@ -295,10 +311,10 @@ void CFileListUI::OnItemEvent(int index, TEventUI &e) {
             rules_.Released();
         break;
     case UiEvent::MouseLeave:
-        // Dragging items out of the pane is not offered yet: leaving a row
-        // with the button held only ends the click.
-        if (Held(e))
-            rules_.RowLeftHeld();
+        // A row pressed and left with the button held starts a drag, once.
+        if (Held(e) && rules_.SweepState() != SelectionRules::Sweep::Dragging &&
+            rules_.RowLeftHeld())
+            OnDragOut();
         break;
     case UiEvent::DblClick:
         OnItemDoubleClick(index);
@@ -309,6 +325,26 @@ void CFileListUI::OnItemEvent(int index, TEventUI &e) {
     default:
         break;
     }
+}
+
+int CFileListUI::EntryAt(Point p) const {
+    CPaintManager *pm = GetManager();
+    if (!pm || !GetList()->GetPos().Contains(p))
+        return -1;
+    for (CControlUI *c = pm->FindControlAt(p); c && c != this; c = c->GetParent()) {
+        if (auto *row = dynamic_cast<CFileRowUI *>(c))
+            return row->Index();
+        if (auto *icon = dynamic_cast<CFileIconUI *>(c))
+            return icon->Index();
+    }
+    return -1;
+}
+
+void CFileListUI::SetDropHover(int index) {
+    if (index == dropHover_)
+        return;
+    dropHover_ = index;
+    Invalidate();
 }
 
 bool CFileListUI::OnBodyEvent(TEventUI &e) {
@@ -444,6 +480,12 @@ void CVaultListUI::OnItemDoubleClick(int index) {
 
 void CVaultListUI::OnContextMenu(Point screen) {
     ui::SendMessage(owner_, MsgShowContextMenu, 50, reinterpret_cast<LPARAM>(&screen));
+}
+
+void CVaultListUI::OnDragOut() {
+    // The home view's one icon is the vault itself, which cannot be dragged.
+    if (!InHome())
+        ui::SendMessage(owner_, MsgDragStarted, kPaneVault);
 }
 
 void CVaultListUI::OnPressedInList() {

@@ -53,6 +53,14 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
     // A row or icon of entry `index` got a mouse event.
     void OnItemEvent(int index, ui::TEventUI &e);
 
+    // ---- something dragged over the list ------------------------------------
+    // The entry whose row or icon is at p (window client coordinates); -1
+    // over empty space or outside the list.
+    int EntryAt(ui::Point p) const;
+    // The row drawn as the drop's target (-1 none).
+    void SetDropHover(int index);
+    int DropHover() const { return dropHover_; }
+
     // ---- the data source ---------------------------------------------------
     int GetRowCount() override;
     int GetRowHeight(int index, int itemHeight) override;
@@ -76,6 +84,8 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
     virtual void OnItemDoubleClick(int index) = 0;
     virtual void OnContextMenu(ui::Point screen) = 0;
     virtual void OnPressedInList() {}
+    // The selection was dragged out of a row (SelectionRules' rule).
+    virtual void OnDragOut() {}
     // A press on empty space that the list gives itself after navigating.
     static constexpr ui::WPARAM kAfterNavigating = 102425;
     void PressAfterNavigating();
@@ -87,6 +97,7 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
   private:
     bool OnBodyEvent(ui::TEventUI &e);
     int lastWidth_ = 0;
+    int dropHover_ = -1;
 };
 
 // The vault pane's list: the contents of one vault folder, or the home view.
@@ -123,6 +134,7 @@ class CVaultListUI : public CFileListUI {
     void OnItemDoubleClick(int index) override;
     void OnContextMenu(ui::Point screen) override;
     void OnPressedInList() override;
+    void OnDragOut() override;
 
   private:
     void Changed(bool reloaded);

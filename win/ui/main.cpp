@@ -82,7 +82,10 @@ int main(int argc, char **argv) {
     // This session's private files (decrypted copies) live in a folder only
     // this user can enter; one that is a link or someone else's is refused.
     std::string tempRoot = os::make_private_folder(runtime, "corvane-vaultline.d");
-    if (lock == os::instance_lock::failed || tempRoot.empty()) {
+    // Vault items another program asked for are decrypted here, apart from
+    // the opened copies, and removed at the end.
+    std::string stagingRoot = os::make_private_folder(runtime, "corvane-vaultline.staging");
+    if (lock == os::instance_lock::failed || tempRoot.empty() || stagingRoot.empty()) {
         std::fprintf(stderr, "corvane-vaultline: cannot use the private folder in %s: %s\n",
                      runtime.c_str(), std::strerror(errno));
         vui::ShowMessageWarningId(nullptr, 801);
@@ -95,6 +98,7 @@ int main(int argc, char **argv) {
 
     vui::MainOptions options;
     options.tempRoot = tempRoot;
+    options.stagingRoot = stagingRoot;
     vui::CMainWnd wnd(options);
     if (!wnd.Open())
         return 1;

@@ -107,6 +107,10 @@ void CMainWnd::SetUp() {
             vaultList_->SelectByName(PathFileName(p));
             vaultPane_->OnListChanged();
         });
+    btnPaste_ = Need<CButtonUI>(paintManager, "btnPaste");
+    exchange_ = std::make_unique<CExchange>(
+        *this, *vaultList_, *computerPane_, options_.stagingRoot,
+        [this](TransferJobPtr job, const std::string &name) { RunExchangeJob(job, name); });
     tabMain_->SelectItem(kPageLogin);
     ApplyLanguageTexts(); // the skins' placeholders never show
 }
@@ -222,6 +226,9 @@ void CMainWnd::Notify(TNotify &msg) {
         {notify::kClick, "btnAgreementNext", [this](TNotify &) { OnAgreementNext(); }},
         {notify::kClick, "btnAddFile", [this](TNotify &) { PostMessage(MsgCmdAddFiles); }},
         {notify::kClick, "btnNewFolder", [this](TNotify &) { PostMessage(MsgCmdNewFolder); }},
+        {notify::kClick, "btnCopy", [this](TNotify &) { RunCommand(12); }},
+        {notify::kClick, "btnCut", [this](TNotify &) { RunCommand(13); }},
+        {notify::kClick, "btnPaste", [this](TNotify &) { PostMessage(MsgCmdPaste); }},
     };
     if (RouteNotify(routes, msg))
         return;
@@ -343,6 +350,12 @@ bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers) {
     case KeyAction::Lock:
         Lock();
         break;
+    case KeyAction::Copy:
+        RunCommand(12);
+        break;
+    case KeyAction::Cut:
+        RunCommand(13);
+        break;
     case KeyAction::Paste:
         PostMessage(MsgCmdPaste);
         break;
@@ -384,6 +397,7 @@ MenuState CMainWnd::CurrentMenuState() const {
     s.page = CurrentPage();
     s.homeView = vaultList_->InHome();
     s.vaultSelection = vaultList_->CountSelected();
+    exchange_->FillPasteState(s);
     return s;
 }
 
@@ -399,6 +413,7 @@ void CMainWnd::OpenMenu(int key, Point at) {
     const MenuDef *def = FindMenu(key);
     if (!def)
         return;
+    exchange_->RefreshClipboard();
     HWND self = GetHWND();
     auto *menu = new CMenuWnd([self](int command) {
         // Posted, so the menu is gone before the command opens a window.
@@ -453,6 +468,11 @@ void CMainWnd::RunCommand(int type) {
     case DirectAction::SelectAll:
         vaultList_->SelectAll();
         return;
+    case DirectAction::Copy:
+    case DirectAction::Cut:
+        exchange_->Copy(c->direct == DirectAction::Cut);
+        RefreshPasteButton();
+        return;
     case DirectAction::Backup:
         BackupCommand();
         return;
@@ -499,6 +519,13 @@ void CMainWnd::OnCommandMessage(UINT msg) {
     case MsgCmdDeleteComputer:
         computerPane_->Delete();
         break;
+    case MsgCmdPaste:
+        // Looked at afresh: a change of owner may not have been told yet.
+        exchange_->RefreshClipboard();
+        if (CurrentPage() == kPageOperate && IsCommandEnabled(14, CurrentMenuState()))
+            exchange_->Paste();
+        RefreshPasteButton();
+        break;
     case MsgCmdDeleteVault:
     case MsgCmdAddFiles:
     case MsgCmdSaveTo:
@@ -517,7 +544,7 @@ void CMainWnd::OnCommandMessage(UINT msg) {
         break;
     }
     default:
-        break; // copy, cut and paste come with the clipboard
+        break;
     }
 }
 
@@ -537,13 +564,39 @@ void CMainWnd::StartPaneTransfer(const PaneTransfer &job) {
         break;
     }
     // The progress window told how the job ended; the pane shows the rest.
-    if (pendingEnd_ != PendingEnd::None) {
-        bool driveGone = pendingEnd_ == PendingEnd::DriveGone;
-        pendingEnd_ = PendingEnd::None;
-        EndProgram(driveGone);
+    if (EndedDuringJob())
         return;
-    }
     vaultPane_->AfterTransfer(job);
+    RefreshStatus();
+}
+
+bool CMainWnd::EndedDuringJob() {
+    if (pendingEnd_ == PendingEnd::None)
+        return false;
+    bool driveGone = pendingEnd_ == PendingEnd::DriveGone;
+    pendingEnd_ = PendingEnd::None;
+    EndProgram(driveGone);
+    return true;
+}
+
+void CMainWnd::RunExchangeJob(TransferJobPtr job, const std::string &selectName) {
+    RunTransferWithProgress(this, job);
+    if (EndedDuringJob())
+        return;
+    PaneTransfer done;
+    done.sources = job->sources;
+    done.sourcesOnComputer = job->sourceOnComputer;
+    done.destination = job->destinationFolder;
+    done.destinationOnComputer = job->destinationOnComputer;
+    done.selectAfter = job->destinationOnComputer ? std::string() : selectName;
+    vaultPane_->AfterTransfer(done);
+    if (job->sourceOnComputer || job->destinationOnComputer) {
+        CComputerListUI &list = computerPane_->List();
+        if (!list.CurrentFolder().empty())
+            computerPane_->LocatePath(list.CurrentFolder(), true);
+        if (job->destinationOnComputer)
+            list.SelectByName(selectName);
+    }
     RefreshStatus();
 }
 
@@ -553,6 +606,9 @@ void CMainWnd::StartPaneTransfer(const PaneTransfer &job) {
 
 void CMainWnd::Lock() {
     CloseMenu();
+    // A locked program offers nothing of the vault to other programs.
+    exchange_->Forget();
+    RefreshPasteButton();
     edtPwdHint_->SetVisible(true);
     edtPwd_->SetVisible(false);
     edtPwd_->SetText("");
@@ -622,6 +678,7 @@ void CMainWnd::OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case MsgVaultListChanged:
         vaultPane_->OnListChanged();
+        RefreshPasteButton();
         break;
     case MsgVaultFolderChanged:
         vaultPane_->OnFolderChanged();
@@ -639,6 +696,48 @@ void CMainWnd::OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
+}
+
+// ===========================================================================
+// Copy, cut, paste and drag and drop
+// ===========================================================================
+
+void CMainWnd::RefreshPasteButton() {
+    if (btnPaste_ && exchange_)
+        btnPaste_->SetEnabled(CurrentPage() == kPageOperate &&
+                              IsCommandEnabled(14, CurrentMenuState()));
+}
+
+LRESULT CMainWnd::OnExchangeMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_DESTROYCLIPBOARD:
+        exchange_->OnClipboardLost();
+        break;
+    case WM_CLIPBOARDUPDATE:
+        exchange_->RefreshClipboard();
+        break;
+    case MsgDragStarted:
+        CloseMenu();
+        exchange_->StartDrag(static_cast<int>(wParam));
+        return 0;
+    case WM_DRAGOVER:
+        return exchange_->OnDragOver(*reinterpret_cast<const DragOverInfo *>(lParam));
+    case WM_DRAGLEAVE:
+        exchange_->OnDragLeave();
+        return 0;
+    case WM_DROPDATA:
+        return exchange_->OnDrop(*reinterpret_cast<const DropInfo *>(lParam));
+    case WM_DRAGEND:
+        exchange_->OnDragEnd();
+        return 0;
+    case MsgRunDrop:
+        exchange_->RunPendingDrop();
+        break;
+    default:
+        return 0;
+    }
+    RefreshPasteButton();
+    return 0;
 }
 
 // ===========================================================================
@@ -693,6 +792,15 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgRunMenuCommand:
         RunCommand(static_cast<int>(wParam));
         return 0;
+    case WM_DESTROYCLIPBOARD:
+    case WM_CLIPBOARDUPDATE:
+    case MsgDragStarted:
+    case WM_DRAGOVER:
+    case WM_DRAGLEAVE:
+    case WM_DROPDATA:
+    case WM_DRAGEND:
+    case MsgRunDrop:
+        return exchange_ ? OnExchangeMessage(msg, wParam, lParam) : 0;
     case MsgOpenRequest:
         opener_->HandleRequests();
         return 0;
@@ -716,6 +824,10 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_DESTROY:
         CloseMenu();
+        // The clipboard lets go of the vault's items and their decrypted
+        // copies go, before the vault closes.
+        if (exchange_)
+            exchange_->Shutdown();
         // Copies whose edits are not in the vault stay, and the user hears
         // where; everything else of this run's private folder goes.
         if (opener_)

@@ -22,6 +22,7 @@
 #include "win/app/commands.h"
 #include "win/app/session.h"
 #include "win/ui/computer_pane.h"
+#include "win/ui/exchange.h"
 #include "win/ui/lookup.h"
 #include "win/ui/pane_messages.h"
 #include "win/ui/vault_opener.h"
@@ -39,7 +40,8 @@ enum MainMessage : UINT {
 enum Page { kPageAgreement = 0, kPageLogin = 1, kPageOperate = 2 };
 
 struct MainOptions {
-    std::string tempRoot; // the private folder for this session's files
+    std::string tempRoot;    // the private folder for this session's files
+    std::string stagingRoot; // the private folder of exports to other programs
 };
 
 class CMainWnd : public ui::CBaseDuilibWnd {
@@ -65,6 +67,9 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     // removal or a close of the window during the job is carried out here,
     // once the cancelled job has ended.
     void StartPaneTransfer(const PaneTransfer &job);
+    // A paste or a drop: the job with its progress window, then both panes
+    // show what it did (selectName selected in the vault pane).
+    void RunExchangeJob(TransferJobPtr job, const std::string &selectName);
 
   private:
     void SetUp();
@@ -95,6 +100,12 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     void OnCommandMessage(UINT msg);
 
     void OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Copy, cut, paste and drag and drop (exchange.h).
+    LRESULT OnExchangeMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void RefreshPasteButton();
+    // Whether a job's end also ended the program (a close or drive removal
+    // during the job); the caller then touches nothing more.
+    bool EndedDuringJob();
     void RefreshStatus();
     void CheckDrive();
     // Ends the program (after message 905 when the drive went away). While
@@ -145,6 +156,8 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     std::unique_ptr<CVaultPane> vaultPane_;
     std::unique_ptr<CComputerPane> computerPane_;
     std::unique_ptr<CVaultOpener> opener_;
+    std::unique_ptr<CExchange> exchange_;
+    ui::CButtonUI *btnPaste_ = nullptr;
     int focusedPane_ = kPaneComputer;
 
     HWND openMenu_ = 0;

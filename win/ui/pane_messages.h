@@ -7,9 +7,10 @@
 namespace vui {
 
 enum PaneMessage : ui::UINT {
-    MsgSetFocusPane = 1034,       // wParam: 1 the vault pane, 2 the computer pane
-    MsgShowContextMenu = 1125,    // wParam: the menu key; lParam: const ui::Point * on the screen
-    MsgVaultListChanged = 1134,   // the vault list's rows or selection changed
+    MsgSetFocusPane = 1034,     // wParam: 1 the vault pane, 2 the computer pane
+    MsgShowContextMenu = 1125,  // wParam: the menu key; lParam: const ui::Point * on the screen
+    MsgDragStarted = 1126,      // wParam: the pane whose selection is dragged (1 vault, 2 computer)
+    MsgVaultListChanged = 1134, // the vault list's rows or selection changed
     MsgVaultFolderChanged = 1135, // the vault list was listed again from the drive
     MsgCloseMenu = 1144,
     MsgOpenVaultFile = 1145,     // a vault file was double-clicked
