@@ -1,0 +1,257 @@
+// The real main window on the headless host, over a vault made in the
+// test: copy, cut and paste through the window's commands, another program
+// taking the clipboard, a drag of a folder onto its own subfolder, and
+// files of another program dropped on the vault pane.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fs/fs.h"
+#include "platform/ui/host_headless.h"
+#include "platform/ui/strings.h"
+#include "win/app/desktop_files.h"
+#include "win/app/session.h"
+#include "win/ui/main_wnd.h"
+#include "win/ui/message_wnd.h"
+
+namespace fsys = std::filesystem;
+using namespace ui;
+
+namespace {
+
+HeadlessHost *g_host = nullptr;
+constexpr char kPassword[] = "correct horse";
+
+std::string VaultFile(const std::string &path) {
+    int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
+    if (fd < 0)
+        return "<missing>";
+    std::string out(1 << 16, '\0');
+    int n = fs_read(fd, out.data(), static_cast<int>(out.size()));
+    fs_close(fd);
+    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return out;
+}
+
+Point CentreOf(const Rect &r) {
+    return {r.left + r.Width() / 2, r.top + r.Height() / 2};
+}
+
+// The main window logged in to a fresh vault holding Docs/a.txt,
+// Docs/Docsub/ and Other/. Message windows are answered with OK and their
+// texts kept.
+class ExchangeWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/exchange-window-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        drive_ = root_ + "/drive";
+        pc_ = root_ + "/pc";
+        for (const char *d : {"/drive", "/pc", "/temp", "/staging"})
+            fsys::create_directories(root_ + d);
+        SessionSetDrive(drive_);
+        ASSERT_EQ(fs_mount(drive_.c_str()), ENOENT);
+        ASSERT_EQ(fs_mkfs(kPassword, "hint"), 0);
+        for (const char *dir : {"Docs", "Docs/Docsub", "Other"})
+            ASSERT_EQ(fs_mkdir(dir), 0);
+        int fd = fs_open("Docs/a.txt", FS_MODE_WRITE, 5);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fs_write(fd, "alpha", 5), 5);
+        ASSERT_EQ(fs_close(fd), 0);
+        ASSERT_EQ(fs_umount(), 0);
+
+        g_host->SetIdleHandler([this] { return AnswerMessages(); });
+        wnd_ =
+            std::make_unique<vui::CMainWnd>(vui::MainOptions{root_ + "/temp", root_ + "/staging"});
+        ASSERT_TRUE(wnd_->Open());
+        Pump();
+        ASSERT_EQ(wnd_->CurrentPage(), vui::kPageLogin);
+        Pm().FindControl("edtPwd")->SetText(kPassword);
+        Pm().LayoutIfNeeded();
+        g_host->Click(Hwnd(), CentreOf(Pm().FindControl("btnLogin")->GetPos()));
+        Pump();
+        ASSERT_EQ(wnd_->CurrentPage(), vui::kPageOperate)
+            << (messages_.empty() ? "" : messages_.front());
+        vault_ = dynamic_cast<vui::CVaultListUI *>(Pm().FindControl("vaultList"));
+        ASSERT_NE(vault_, nullptr);
+    }
+    void TearDown() override {
+        if (wnd_ && IsWindow(Hwnd()))
+            DestroyWindow(Hwnd());
+        Pump();
+        wnd_.reset();
+        g_host->SetIdleHandler(nullptr);
+        fs_umount();
+        fsys::remove_all(root_);
+    }
+
+    HWND Hwnd() { return wnd_->GetHWND(); }
+    CPaintManager &Pm() { return wnd_->GetPaintManager(); }
+    // Runs what is posted (jobs included) until nothing is left.
+    void Pump() {
+        bool idle = false;
+        auto answer = [this, &idle] {
+            if (AnswerMessages())
+                return true;
+            idle = true;
+            return false;
+        };
+        g_host->SetIdleHandler(answer);
+        g_host->RunUntil([&] { return idle; });
+        g_host->SetIdleHandler([this] { return AnswerMessages(); });
+    }
+    bool AnswerMessages() {
+        for (HWND h : ListWindows()) {
+            auto *msg = dynamic_cast<vui::CMessageWnd *>(GetWindowObject(h));
+            if (!msg || !IsWindowVisible(h))
+                continue;
+            CPaintManager &pm = msg->GetPaintManager();
+            pm.LayoutIfNeeded();
+            messages_.push_back(pm.FindControl("txtMsg")->GetText());
+            return g_host->Click(h, CentreOf(pm.FindControl("btnOK")->GetPos()));
+        }
+        return false;
+    }
+    void Open(const std::string &folder) {
+        vault_->OpenFolder(folder);
+        Pump();
+    }
+    void Select(const std::string &name) {
+        ASSERT_TRUE(vault_->SelectByName(name)) << name;
+        ui::SendMessage(Hwnd(), vui::MsgVaultListChanged);
+    }
+    void Command(int type) {
+        ui::SendMessage(Hwnd(), vui::MsgRunMenuCommand, static_cast<WPARAM>(type));
+        Pump();
+    }
+    void Paste() {
+        ui::SendMessage(Hwnd(), MsgCmdPaste);
+        Pump();
+    }
+    bool PasteEnabled() { return Pm().FindControl("btnPaste")->IsEnabled(); }
+    // The middle of the row showing name in the vault list.
+    Point RowOf(const std::string &name) {
+        Pm().LayoutIfNeeded();
+        const auto &rows = vault_->Rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->name == name)
+                if (CControlUI *row = vault_->GetItemAt(static_cast<int>(i)))
+                    return CentreOf(row->GetPos());
+        ADD_FAILURE() << "no row " << name;
+        return {};
+    }
+
+    std::string root_, drive_, pc_;
+    std::unique_ptr<vui::CMainWnd> wnd_;
+    vui::CVaultListUI *vault_ = nullptr;
+    std::vector<std::string> messages_;
+};
+
+} // namespace
+
+TEST_F(ExchangeWindow, CopyPastedInAnotherFolderCopies) {
+    Open("/Docs");
+    EXPECT_FALSE(PasteEnabled());
+    Select("a.txt");
+    Command(12);
+    EXPECT_TRUE(PasteEnabled());
+    EXPECT_TRUE(g_host->ClipboardOwnedBy(Hwnd()));
+    Open("/Other");
+    Paste();
+    EXPECT_EQ(VaultFile("Other/a.txt"), "alpha");
+    EXPECT_EQ(VaultFile("Docs/a.txt"), "alpha");
+    EXPECT_TRUE(PasteEnabled()) << "a copy can be pasted again";
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+
+    // Into its own folder: refused, nothing written.
+    Open("/Docs");
+    Paste();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], LoadUiString(5301));
+}
+
+TEST_F(ExchangeWindow, CutPastedMovesAndDisablesPaste) {
+    Open("/Docs");
+    Select("a.txt");
+    Command(13);
+    EXPECT_TRUE(PasteEnabled());
+    Open("/Other");
+    Paste();
+    EXPECT_EQ(VaultFile("Other/a.txt"), "alpha");
+    EXPECT_EQ(VaultFile("Docs/a.txt"), "<missing>");
+    EXPECT_FALSE(PasteEnabled());
+    EXPECT_FALSE(g_host->ClipboardOwnedBy(Hwnd()));
+}
+
+TEST_F(ExchangeWindow, AnotherOwnerTakesTheClipboardAndPasteIsDisabled) {
+    Open("/Docs");
+    Select("a.txt");
+    Command(12);
+    ASSERT_TRUE(PasteEnabled());
+    g_host->ForeignOwnClipboard({{"UTF8_STRING", "some text"}});
+    Pump();
+    EXPECT_FALSE(PasteEnabled());
+    Open("/Other");
+    Paste();
+    EXPECT_EQ(VaultFile("Other/a.txt"), "<missing>") << "the lost copy was pasted";
+
+    // A file manager's cut is pasted, and moves the file in.
+    std::ofstream(pc_ + "/b.txt") << "beta";
+    g_host->ForeignOwnClipboard({{kCopiedFilesTarget, CopiedFilesOf(true, {pc_ + "/b.txt"})}});
+    Pump();
+    EXPECT_TRUE(PasteEnabled());
+    Paste();
+    EXPECT_EQ(VaultFile("Other/b.txt"), "beta");
+    EXPECT_FALSE(fsys::exists(pc_ + "/b.txt"));
+}
+
+TEST_F(ExchangeWindow, AFolderDraggedOntoItsOwnSubfolderIs816) {
+    Open("/");
+    vault_->Search("Doc"); // Docs and Docs/Docsub side by side
+    Pump();
+    Select("Docs");
+    ui::SendMessage(Hwnd(), vui::MsgDragStarted, vui::kPaneVault);
+    ASSERT_TRUE(g_host->Dragging());
+    EXPECT_EQ(g_host->DragOver(Hwnd(), RowOf("Docs")), kDropNone) << "onto itself";
+    EXPECT_EQ(g_host->DragOver(Hwnd(), RowOf("Docsub")), kDropMove);
+    EXPECT_EQ(g_host->Drop(Hwnd(), RowOf("Docsub")), kDropMove);
+    Pump();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], LoadUiString(816));
+    EXPECT_EQ(VaultFile("Docs/a.txt"), "alpha");
+}
+
+TEST_F(ExchangeWindow, FilesDroppedByAnotherProgramAreAddedAndAVanishedOneLeftOut) {
+    Open("/Other");
+    std::ofstream(pc_ + "/c.txt") << "gamma";
+    const std::string list = UriListOf({pc_ + "/gone.txt", pc_ + "/c.txt"});
+    Pm().LayoutIfNeeded();
+    Rect listRect = vault_->GetPos();
+    Point empty = {listRect.left + 40, listRect.bottom - 10};
+    EXPECT_EQ(g_host->ForeignDrop(Hwnd(), empty, {{kUriListTarget, list}}, kDropCopy | kDropMove),
+              kDropCopy);
+    Pump();
+    EXPECT_EQ(VaultFile("Other/c.txt"), "gamma");
+    EXPECT_TRUE(fsys::exists(pc_ + "/c.txt")) << "a drop moved another program's file";
+    EXPECT_TRUE(messages_.empty());
+
+    // Outside the lists: where to drop is said, nothing is added.
+    std::ofstream(pc_ + "/d.txt") << "delta";
+    EXPECT_EQ(g_host->ForeignDrop(Hwnd(), {5, 5}, {{kUriListTarget, UriListOf({pc_ + "/d.txt"})}},
+                                  kDropCopy),
+              kDropCopy);
+    Pump();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], LoadUiString(809));
+    EXPECT_EQ(VaultFile("Other/d.txt"), "<missing>");
+}
+
+int main(int argc, char **argv) {
+    testing::InitGoogleTest(&argc, argv);
+    SetThreadUILanguage(kLangEnglish);
+    g_host = &HeadlessHost::Install();
+    return RUN_ALL_TESTS();
+}
