@@ -5,22 +5,12 @@
 #include <algorithm>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/host_gtk_native.h"
 #include "platform/ui/shadow.h"
 #include "platform/ui/text_util.h"
 #include "platform/ui/window.h"
 
 namespace ui {
-
-struct GtkHost::Native {
-    HWND hwnd = 0;
-    GtkWidget *window = nullptr;
-    GtkWidget *area = nullptr;
-    GtkIMContext *im = nullptr;
-    GtkWidget *shadow = nullptr; // a click-through layer, only where windows can be translucent
-    ShadowParams shadowParams;
-    Size roundCorner; // ellipse of the corners; 0, 0: square
-    Size shapedFor;   // the size the outline was last cut for
-};
 
 // ===========================================================================
 // Native events to window messages: one small function per event
@@ -384,6 +374,7 @@ void GtkHost::CreateNative(HWND hwnd, HWND parent, const Rect &rect) {
     g_signal_connect(n->im, "commit", G_CALLBACK(OnCommit), raw);
     g_signal_connect(n->im, "preedit-changed", G_CALLBACK(OnPreeditChanged), raw);
     g_signal_connect(n->im, "preedit-end", G_CALLBACK(OnPreeditChanged), raw);
+    ConnectDragAndDrop(raw);
     gtk_window_move(GTK_WINDOW(n->window), rect.left, rect.top);
     gtk_window_set_default_size(GTK_WINDOW(n->window), std::max(1, rect.Width()),
                                 std::max(1, rect.Height()));
@@ -403,6 +394,7 @@ void GtkHost::DestroyNative(HWND hwnd) {
         }
     }
     Native *n = it->second.get();
+    AbandonDragAndDrop(n);
     g_signal_handlers_disconnect_by_data(n->im, n);
     g_signal_handlers_disconnect_by_data(n->area, n);
     g_signal_handlers_disconnect_by_data(n->window, n);
@@ -657,14 +649,6 @@ void GtkHost::WatchClipboard(HWND hwnd) {
                              ui::PostMessage(w, WM_CLIPBOARDUPDATE);
                      }),
                      this);
-}
-
-// Drag and drop are not carried by this host yet: a window accepts no drop,
-// and a drag ends at once with nothing done.
-void GtkHost::AcceptDrops(HWND, std::vector<std::string>) {}
-
-void GtkHost::StartDrag(HWND source, DataOffer, unsigned) {
-    ui::PostMessage(source, WM_DRAGEND, kDropNone);
 }
 
 bool GtkHost::Screenshot(HWND hwnd, const std::string &path) {

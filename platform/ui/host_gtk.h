@@ -7,9 +7,11 @@
 // resizes); a press that the window reports as its
 // caption (WM_NCHITTEST) starts a window-manager move instead. Rounded
 // corners cut the window's outline (a shape region, which needs no
-// compositor); the minimum size is a geometry hint. Queued window
-// messages are handled by a GLib source on the default main context, so
-// nested modal loops and worker threads work as with the headless host.
+// compositor); the minimum size is a geometry hint. The clipboard and drag
+// and drop render offers only when another program asks (drag and drop is in
+// host_gtk_dnd.cpp). Queued window messages are handled by a GLib source on
+// the default main context, so nested modal loops and worker threads work as
+// with the headless host.
 #pragma once
 
 #include <map>

@@ -329,6 +329,8 @@ void HeadlessHost::StartDrag(HWND source, DataOffer offer, unsigned actions) {
     if (drag_)
         CancelDrag();
     drag_ = Drag{source, std::move(offer), actions};
+    // The drag takes the pointer: the press that started it ends without a release.
+    ui::PostMessage(source, WM_CANCELMODE);
 }
 
 void HeadlessHost::LeaveHovered() {

@@ -27,6 +27,9 @@ inline constexpr UINT WM_PAINT = 0x000F; // wParam: the Canvas* to draw on
 inline constexpr UINT WM_CLOSE = 0x0010; // wParam: the window result
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018; // wParam: 1 shown, 0 hidden
+// The press in progress is over without a release (a drag took the pointer):
+// no control stays captured or held, and no click follows.
+inline constexpr UINT WM_CANCELMODE = 0x001F;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_NCHITTEST = 0x0084;  // lParam: screen x, y (signed 16 bits each)
 inline constexpr UINT WM_GETDLGCODE = 0x0087; // result: DLGC_WANTCHARS when the focus takes text

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "platform/ui/notify_types.h"
@@ -53,6 +54,7 @@ const CPaintManager::HandlerEntry CPaintManager::kHandlers[] = {
     {WM_IME_COMPOSITION, &CPaintManager::OnImeComposition},
     {WM_TIMER, &CPaintManager::OnTimer},
     {WM_KILLFOCUS, &CPaintManager::OnKillWindowFocus},
+    {WM_CANCELMODE, &CPaintManager::OnCancelMode},
 };
 
 CPaintManager::CPaintManager() {
@@ -606,6 +608,21 @@ bool CPaintManager::OnKillWindowFocus(WPARAM, LPARAM, LRESULT &) {
     capture_ = nullptr;
     ClosePopup();
     return false;
+}
+
+// The captured control hears a release outside every control, so whatever
+// it holds (a pressed look, a selection being dragged, a scroll bar's thumb)
+// ends the way a release elsewhere ends it: without a click.
+bool CPaintManager::OnCancelMode(WPARAM, LPARAM, LRESULT &) {
+    keyState_ &= ~static_cast<UINT>(MK_LBUTTON | MK_RBUTTON);
+    CControlUI *held = capture_;
+    capture_ = nullptr;
+    TEventUI e;
+    e.type = UiEvent::ButtonUp;
+    e.pt = {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+    e.keyState = keyState_;
+    Deliver(held, e);
+    return true;
 }
 
 } // namespace ui

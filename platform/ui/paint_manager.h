@@ -162,6 +162,7 @@ class CPaintManager {
     bool OnImeComposition(WPARAM, LPARAM, LRESULT &);
     bool OnTimer(WPARAM, LPARAM, LRESULT &);
     bool OnKillWindowFocus(WPARAM, LPARAM, LRESULT &);
+    bool OnCancelMode(WPARAM, LPARAM, LRESULT &);
 
     SkinLookupError LookupError(std::string_view name, const CControlUI *found,
                                 const std::type_info &wanted) const;
