@@ -593,8 +593,11 @@ void GtkHost::OwnClipboard(HWND owner, DataOffer offer) {
             auto *cleared = static_cast<ClipboardOffer *>(data);
             if (cleared->host->clipboard_ == cleared)
                 cleared->host->clipboard_ = nullptr;
-            if (cleared->owner)
-                ui::PostMessage(cleared->owner, WM_DESTROYCLIPBOARD);
+            // At once, as the headless host does: an owner that offers anew
+            // hears of its old offer's end before the call returns, never
+            // after its new offer is in place.
+            if (cleared->owner && IsWindow(cleared->owner))
+                DeliverMessage(cleared->owner, WM_DESTROYCLIPBOARD, 0, 0);
             delete cleared;
         },
         mine);
@@ -604,9 +607,12 @@ void GtkHost::OwnClipboard(HWND owner, DataOffer offer) {
         delete mine;
 }
 
+// The owner gave it up itself: it does not hear WM_DESTROYCLIPBOARD.
 void GtkHost::ReleaseClipboard(HWND owner) {
-    if (clipboard_ && clipboard_->owner == owner)
-        gtk_clipboard_clear(Clipboard());
+    if (!clipboard_ || clipboard_->owner != owner)
+        return;
+    clipboard_->owner = 0;
+    gtk_clipboard_clear(Clipboard());
 }
 
 std::vector<std::string> GtkHost::ClipboardTargets() {
