@@ -1,10 +1,11 @@
 // The clipboard and drag and drop as the windows see them: who owns the
 // clipboard and who hears that it was taken, offers rendered only on request,
 // which target a drop carries, when a hovered window hears that the drag
-// left, that a refusing window takes nothing, and that the press which
-// started a drag does not stay held.
+// left (every hover ends with a drop or a leave), that a refusing window
+// takes nothing, and that the press which started a drag does not stay held.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -204,7 +205,7 @@ TEST_F(UiDataExchange, ADropCarriesTheFirstAcceptedTargetTheSourceOffers) {
          {{"text/uri-list", "file:///f"}, {"text/plain", "f"}},
          {"drop text/uri-list file:///f action=1 from=0"},
          kDropCopy},
-        {{"text/uri-list"}, {{"text/plain", "f"}}, {}, kDropNone},
+        {{"text/uri-list"}, {{"text/plain", "f"}}, {"dragleave"}, kDropNone},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.accepted.front() + " / " + tc.offered.begin()->first);
@@ -249,21 +250,27 @@ TEST_F(UiDataExchange, ADropOnARefusingWindowTakesNothing) {
         bool takeDrops;
         unsigned allowed; // by the source
         int renders;      // a refused drop asks for nothing
+        const char *last; // what the window heard last: a drop, or a leave without one
     } const cases[] = {
-        {"refused while hovering", kDropNone, true, kDropCopy | kDropMove, 0},
-        {"an action the source does not allow", kDropMove, true, kDropCopy, 0},
-        {"refused when the data came", kDropCopy, false, kDropCopy, 1},
+        {"refused while hovering", kDropNone, true, kDropCopy | kDropMove, 0, "dragleave"},
+        {"an action the source does not allow", kDropMove, true, kDropCopy, 0, "dragleave"},
+        {"refused when the data came", kDropCopy, false, kDropCopy, 1,
+         "drop text/uri-list data of text/uri-list action=1 from=1"},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
         CountingOffer counted;
         a.log.clear();
+        b.log.clear();
         b.dragAnswer = tc.dragAnswer;
         b.takeDrops = tc.takeDrops;
         Host().StartDrag(a.GetHWND(), counted.Make({"text/uri-list"}), tc.allowed);
         EXPECT_EQ(Host().DragOver(b.GetHWND(), {10, 50}), tc.dragAnswer & tc.allowed);
         EXPECT_EQ(Host().Drop(b.GetHWND(), {10, 50}), kDropNone);
         EXPECT_EQ(counted.Total(), tc.renders);
+        ASSERT_FALSE(b.log.empty());
+        EXPECT_EQ(b.log.back(), tc.last);
+        EXPECT_EQ(std::ranges::count(b.log, "dragleave"), tc.last == std::string("dragleave"));
         EXPECT_EQ(a.log, std::vector<std::string>{"dragend 0"});
         EXPECT_FALSE(Host().Dragging());
     }

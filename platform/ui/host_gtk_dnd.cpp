@@ -91,7 +91,7 @@ gboolean OnDragMotion(GtkWidget *, GdkDragContext *context, gint x, gint y, guin
 }
 
 // GTK leaves the widget just before it drops on it; the window hears the drop
-// instead, as a drop ends the hover without a leave.
+// instead (or the leave later, when the drop brings no data).
 bool DropStarting() {
     GdkEvent *event = gtk_get_current_event();
     bool dropping = event && event->type == GDK_DROP_START;
@@ -105,6 +105,12 @@ void OnDragLeave(GtkWidget *, GdkDragContext *, guint, gpointer data) {
         DeliverMessage(NativeOf(data)->hwnd, WM_DRAGLEAVE, 0, 0);
 }
 
+// A drop that brings the window no WM_DROPDATA ends its hover with a leave.
+void RefuseDrop(Native *n, GdkDragContext *context, guint time) {
+    DeliverMessage(n->hwnd, WM_DRAGLEAVE, 0, 0);
+    gtk_drag_finish(context, FALSE, FALSE, time);
+}
+
 // The window answers once more where the drop happens; the data is asked for
 // only when it takes the drop and the source offers a target it accepts.
 gboolean OnDragDrop(GtkWidget *widget, GdkDragContext *context, gint x, gint y, guint time,
@@ -113,7 +119,7 @@ gboolean OnDragDrop(GtkWidget *widget, GdkDragContext *context, gint x, gint y, 
     unsigned action = AskDragOver(n, context, x, y);
     std::optional<std::string> target = ChooseTarget(n, context);
     if (action == kDropNone || !target) {
-        gtk_drag_finish(context, FALSE, FALSE, time);
+        RefuseDrop(n, context, time);
         return TRUE;
     }
     n->pendingDrop = Native::PendingDrop{context, time, {x, y}, action, *target};
@@ -132,14 +138,16 @@ void OnDragDataReceived(GtkWidget *, GdkDragContext *context, gint, gint,
     Native::PendingDrop drop = std::move(*n->pendingDrop);
     n->pendingDrop.reset();
     gint length = gtk_selection_data_get_length(selection);
-    unsigned taken = kDropNone;
-    if (length >= 0) {
-        const auto *bytes = reinterpret_cast<const char *>(gtk_selection_data_get_data(selection));
-        DropInfo info{drop.client, drop.target, std::string(bytes, static_cast<std::size_t>(length)),
-                      drop.action, FromThisProcess(context)};
-        taken = OneAction(static_cast<unsigned>(
-            DeliverMessage(n->hwnd, WM_DROPDATA, 0, reinterpret_cast<LPARAM>(&info))));
+    if (length < 0) {
+        RefuseDrop(n, context, time);
+        return;
     }
+    const auto *bytes = reinterpret_cast<const char *>(gtk_selection_data_get_data(selection));
+    DropInfo info{drop.client, drop.target,
+                  length > 0 ? std::string(bytes, static_cast<std::size_t>(length)) : std::string(),
+                  drop.action, FromThisProcess(context)};
+    unsigned taken = OneAction(static_cast<unsigned>(
+        DeliverMessage(n->hwnd, WM_DROPDATA, 0, reinterpret_cast<LPARAM>(&info))));
     if (taken != kDropNone)
         gdk_drag_status(context, ToGdk(taken), time);
     gtk_drag_finish(context, taken != kDropNone, FALSE, time);

@@ -352,22 +352,24 @@ unsigned HeadlessHost::HoverOver(const Drag &drag, HWND hwnd, Point client) {
     return answer;
 }
 
+// A drop that brings no WM_DROPDATA (refused, nothing accepted offered, the
+// source refused to render) ends the hover with WM_DRAGLEAVE.
 unsigned HeadlessHost::DropOn(const Drag &drag, HWND hwnd, Point client) {
     unsigned action = HoverOver(drag, hwnd, client);
-    hovered_ = 0; // a drop ends the hover without a leave
-    if (action == kDropNone)
+    std::optional<std::string> data;
+    auto target = std::ranges::find_if(dropTargets_[hwnd], [&](const std::string &t) {
+        return Offers(drag.offer, t);
+    });
+    if (action != kDropNone && target != dropTargets_[hwnd].end())
+        data = drag.offer.render(*target);
+    if (!data) {
+        LeaveHovered();
         return kDropNone;
-    for (const std::string &target : dropTargets_[hwnd]) {
-        if (!Offers(drag.offer, target))
-            continue;
-        std::optional<std::string> data = drag.offer.render(target);
-        if (!data)
-            return kDropNone;
-        DropInfo info{client, target, std::move(*data), action, drag.source != 0};
-        return static_cast<unsigned>(
-            DeliverMessage(hwnd, WM_DROPDATA, 0, reinterpret_cast<LPARAM>(&info)));
     }
-    return kDropNone;
+    hovered_ = 0;
+    DropInfo info{client, *target, std::move(*data), action, drag.source != 0};
+    return static_cast<unsigned>(
+        DeliverMessage(hwnd, WM_DROPDATA, 0, reinterpret_cast<LPARAM>(&info)));
 }
 
 void HeadlessHost::EndDrag(unsigned action) {
