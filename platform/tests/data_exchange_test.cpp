@@ -70,7 +70,8 @@ class ExchangeWnd : public RecordingWnd {
 struct CountingOffer {
     std::map<std::string, int> renders;
     DataOffer Make(std::vector<std::string> targets) {
-        return {std::move(targets), [this](const std::string &target) -> std::optional<std::string> {
+        return {std::move(targets),
+                [this](const std::string &target) -> std::optional<std::string> {
                     ++renders[target];
                     if (target == "refused")
                         return std::nullopt;
@@ -115,7 +116,10 @@ struct OwnershipCase {
 TEST_F(UiDataExchange, ClipboardOwnershipPassesAndTheOldOwnerHearsOfIt) {
     const OwnershipCase cases[] = {
         {"another window takes it", {Step::AOwns, Step::BOwns}, {"destroyclipboard"}, {}, "b"},
-        {"another program takes it", {Step::AOwns, Step::ForeignOwns}, {"destroyclipboard"}, {},
+        {"another program takes it",
+         {Step::AOwns, Step::ForeignOwns},
+         {"destroyclipboard"},
+         {},
          "foreign"},
         {"its owner offers anew", {Step::AOwns, Step::AOwns}, {"destroyclipboard"}, {}, "a"},
         {"a window that does not own it releases it", {Step::AOwns, Step::BReleases}, {}, {}, "a"},
@@ -211,7 +215,8 @@ TEST_F(UiDataExchange, ADropCarriesTheFirstAcceptedTargetTheSourceOffers) {
         SCOPED_TRACE(tc.accepted.front() + " / " + tc.offered.begin()->first);
         Host().AcceptDrops(b.GetHWND(), tc.accepted);
         b.log.clear();
-        unsigned taken = Host().ForeignDrop(b.GetHWND(), {20, 50}, tc.offered, kDropCopy | kDropMove);
+        unsigned taken =
+            Host().ForeignDrop(b.GetHWND(), {20, 50}, tc.offered, kDropCopy | kDropMove);
         EXPECT_EQ(taken, tc.taken);
         std::vector<std::string> expected = {"dragover from=0"};
         expected.insert(expected.end(), tc.log.begin(), tc.log.end());

@@ -159,10 +159,9 @@ void OnDataReceived(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelecti
 void MakeTarget(GtkWidget *box, Peer &peer) {
     GtkTargetEntry targets[] = {{const_cast<gchar *>("text/uri-list"), 0, 0}};
     // GTK answers the motion (a copy); the drop and its data are handled here.
-    gtk_drag_dest_set(box,
-                      static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION |
-                                                   GTK_DEST_DEFAULT_HIGHLIGHT),
-                      targets, G_N_ELEMENTS(targets), GDK_ACTION_COPY);
+    gtk_drag_dest_set(
+        box, static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_HIGHLIGHT),
+        targets, G_N_ELEMENTS(targets), GDK_ACTION_COPY);
     g_signal_connect(box, "drag-drop", G_CALLBACK(OnDrop), &peer);
     g_signal_connect(box, "drag-data-received", G_CALLBACK(OnDataReceived), &peer);
 }

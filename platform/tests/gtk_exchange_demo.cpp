@@ -76,8 +76,8 @@ class ExchangeWnd : public CBaseDuilibWnd {
   public:
     ExchangeWnd(GtkHost &host, std::string positions, const std::string &log,
                 std::vector<std::string> dragUris)
-        : host_(host), positions_(std::move(positions)), log_(log),
-          dragUris_(std::move(dragUris)) {}
+        : host_(host), positions_(std::move(positions)), log_(log), dragUris_(std::move(dragUris)) {
+    }
 
     bool Open() {
         Create(0, "Vaultline exchange test", 0, 0, 20, 20, 480, 360);
@@ -191,9 +191,9 @@ class ExchangeWnd : public CBaseDuilibWnd {
         paintManager.LayoutIfNeeded();
         Rect win = GetWindowRect(GetHWND());
         std::ofstream out(positions_ + ".tmp");
-        for (CControlUI *c : {static_cast<CControlUI *>(edtName_),
-                              static_cast<CControlUI *>(btnOK_),
-                              static_cast<CControlUI *>(listFiles_)}) {
+        for (CControlUI *c :
+             {static_cast<CControlUI *>(edtName_), static_cast<CControlUI *>(btnOK_),
+              static_cast<CControlUI *>(listFiles_)}) {
             const Rect &r = c->GetPos();
             out << c->GetName() << ' ' << win.left + (r.left + r.right) / 2 << ' '
                 << win.top + (r.top + r.bottom) / 2 << '\n';
@@ -224,9 +224,8 @@ class ExchangeWnd : public CBaseDuilibWnd {
             answer = (info.actions & kDropCopy) ? kDropCopy : info.actions & kDropMove;
         // Only the first hover of each window and each change of answer: motion is frequent.
         if (answer != lastAnswer_ || !hovering_)
-            Log("dragover actions=" + std::to_string(info.actions) +
-                " from=" + std::to_string(info.fromThisProcess) +
-                " answer=" + std::to_string(answer));
+            Log("dragover actions=" + std::to_string(info.actions) + " from=" +
+                std::to_string(info.fromThisProcess) + " answer=" + std::to_string(answer));
         hovering_ = true;
         lastAnswer_ = answer;
         return answer;

@@ -183,8 +183,8 @@ void OnDragEnd(GtkWidget *, GdkDragContext *context, gpointer data) {
     if (!n->drag || n->drag->context != context)
         return;
     bool done = !n->drag->failed && gdk_drag_drop_succeeded(context);
-    unsigned action = done ? OneAction(FromGdk(gdk_drag_context_get_selected_action(context)))
-                           : kDropNone;
+    unsigned action =
+        done ? OneAction(FromGdk(gdk_drag_context_get_selected_action(context))) : kDropNone;
     n->drag.reset();
     DeliverMessage(n->hwnd, WM_DRAGEND, action, 0);
 }

@@ -357,9 +357,8 @@ unsigned HeadlessHost::HoverOver(const Drag &drag, HWND hwnd, Point client) {
 unsigned HeadlessHost::DropOn(const Drag &drag, HWND hwnd, Point client) {
     unsigned action = HoverOver(drag, hwnd, client);
     std::optional<std::string> data;
-    auto target = std::ranges::find_if(dropTargets_[hwnd], [&](const std::string &t) {
-        return Offers(drag.offer, t);
-    });
+    auto target = std::ranges::find_if(dropTargets_[hwnd],
+                                       [&](const std::string &t) { return Offers(drag.offer, t); });
     if (action != kDropNone && target != dropTargets_[hwnd].end())
         data = drag.offer.render(*target);
     if (!data) {

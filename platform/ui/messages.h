@@ -58,14 +58,14 @@ inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
 inline constexpr UINT WM_CLIPBOARDUPDATE = 0x031D;
 // Drag and drop (data_exchange.h); the toolkit's own numbers.
-inline constexpr UINT WM_DRAGOVER = 0x0380;  // lParam: const DragOverInfo*; result: DropAction
+inline constexpr UINT WM_DRAGOVER = 0x0380; // lParam: const DragOverInfo*; result: DropAction
 // The drag left the window, was cancelled, or was dropped on it without
 // WM_DROPDATA (refused, or no accepted target offered): every hover ends
 // with exactly one of WM_DRAGLEAVE and WM_DROPDATA.
 inline constexpr UINT WM_DRAGLEAVE = 0x0381;
-inline constexpr UINT WM_DROPDATA = 0x0382;  // lParam: const DropInfo*; result: DropAction taken
-inline constexpr UINT WM_DRAGEND = 0x0383; // to the drag's source window; wParam: DropAction taken
-                                           // (kDropNone: cancelled or refused)
+inline constexpr UINT WM_DROPDATA = 0x0382; // lParam: const DropInfo*; result: DropAction taken
+inline constexpr UINT WM_DRAGEND = 0x0383;  // to the drag's source window; wParam: DropAction taken
+                                            // (kDropNone: cancelled or refused)
 inline constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND commands.
