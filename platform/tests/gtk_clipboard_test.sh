@@ -3,8 +3,8 @@
 # (xclip): the window's offer of copied files is read by xclip as the desktop
 # reads it; xclip taking the clipboard tells the window at once and the
 # window reads the new content; an owner offering anew hears of its old
-# offer's end before its new offer is in place, and a release of its own
-# tells it nothing; text copied and pasted in the edit crosses both ways.
+# offer's end once its new offer is in place (it reads the new one) and
+# before the call returns, and a release of its own tells it nothing; text copied and pasted in the edit crosses both ways.
 # Run inside an X server of its own (xvfb-run).
 #
 #   gtk_clipboard_test.sh <platform_ui_gtk_exchange> <output folder>
@@ -49,6 +49,8 @@ if clip -t image/png >/dev/null 2>&1; then echo "a target never offered was read
 printf 'cut\nfile:///tmp/elsewhere.txt' |
     xclip -i -selection clipboard -t x-special/gnome-copied-files >/dev/null 2>&1
 wait_for "$log" "destroyclipboard" || true
+# xclip serves its one content whatever the target asked.
+wait_for "$log" 'clipboard now cut\nfile:///tmp/elsewhere.txt' || true
 send read x-special/gnome-copied-files
 wait_for "$log" 'read x-special/gnome-copied-files cut\nfile:///tmp/elsewhere.txt' || true
 send targets
@@ -65,7 +67,8 @@ send own "$b"
 send release
 wait_for "$log" "released" || true
 since() { sed -n "/^mark $1\$/,\$p" "$log" | tail -n +2; }
-printf 'owned 1\ndestroyclipboard\nowned 1\nreleased\n' | cmp -s - <(since anew) ||
+printf 'owned 1\ndestroyclipboard\nrender text/uri-list\nclipboard now %s\\r\\n\nowned 1\nreleased\n' "$b" |
+    cmp -s - <(since anew) ||
     { echo "offering anew and releasing logged: $(since anew | tr '\n' '|')" >&2; fail=1; }
 if clip -t text/uri-list >/dev/null 2>&1; then echo "the released offer is still read" >&2; fail=1; fi
 

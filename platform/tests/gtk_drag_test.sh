@@ -3,7 +3,8 @@
 # between two desktop peers (the file manager of the tests), from a peer onto
 # a real window of the toolkit (taken, refused over its OK button, passed
 # over, cancelled with Escape), from the toolkit's window onto a peer, which
-# receives a readable file, and within the toolkit's window. After its drags
+# receives a readable file, and within the toolkit's window (that drag
+# started from a posted message, not the move's handler). After its drags
 # the window still clicks normally: no press stays held. Run inside an X
 # server of its own (xvfb-run).
 #
@@ -90,7 +91,10 @@ cmp -s "$out/vault/report.txt" "$out/received/report.txt" || { echo "report.txt 
 wait_for "$log" "dragend 1 capture=none held=0" || true
 [ -f "$out/vault/report.txt" ] || { echo "the source file is gone" >&2; fail=1; }
 
-# 6. Within the toolkit's window: its own drop, marked as coming from this process.
+# 6. Within the toolkit's window, the drag started from a posted message
+# rather than the move's handler: its own drop, marked as coming from this process.
+send postdrags
+wait_for "$log" "drags start from a posted message" || true
 drag "$list_x" "$list_y" "$edit_x" "$edit_y"
 wait_for "$log" "drop text/uri-list action=1 from=1 data=$report\\r\\n" || true
 [ "$(count_lines "$log" "dragend 1 capture=none held=0")" -eq 2 ] || { echo "the drag within the window did not end as a copy" >&2; fail=1; }

@@ -13,10 +13,13 @@
 //   targets         the targets the clipboard's owner offers
 //   read TARGET     read a target of the clipboard
 //   text            the edit's text
+//   postdrags       later drags start from a message the press-and-move
+//                   posts, outside GTK's event handling, as programs may do
 //   mark NAME       a line a script can find its place by
 //   quit
 // Drags: a press on the file list moved by a few pixels drags the FILEs out
-// (copy or move allowed). Drops of text/uri-list are taken as a copy (a move
+// (copy or move allowed), from the move's handler or (postdrags) a posted
+// message. Drops of text/uri-list are taken as a copy (a move
 // when the source allows only that) anywhere but over the OK button, which
 // refuses them.
 #include <glib-unix.h>
@@ -41,6 +44,7 @@ namespace {
 using namespace ui;
 
 constexpr int kDragThreshold = 6; // pixels the pointer moves before a press becomes a drag
+constexpr UINT kMsgStartDrag = WM_USER + 1;
 
 // Control characters as escapes, so that one log line holds any data.
 std::string Escaped(const std::string &data) {
@@ -119,6 +123,9 @@ class ExchangeWnd : public CBaseDuilibWnd {
             Log("read " + args[0] + " " + (data ? Escaped(*data) : "(nothing)"));
         } else if (verb == "text") {
             Log("text " + edtName_->GetText());
+        } else if (verb == "postdrags") {
+            postDrags_ = true;
+            Log("drags start from a posted message");
         } else if (verb == "mark") {
             Log(line);
         } else if (verb == "quit") {
@@ -136,9 +143,13 @@ class ExchangeWnd : public CBaseDuilibWnd {
 
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
-        case WM_DESTROYCLIPBOARD:
+        case WM_DESTROYCLIPBOARD: {
+            // The clipboard can be read at once: it holds what replaced our offer.
             Log("destroyclipboard");
+            std::optional<std::string> now = host_.ReadClipboard("text/uri-list");
+            Log("clipboard now " + (now ? Escaped(*now) : "(nothing)"));
             return 0;
+        }
         case WM_CLIPBOARDUPDATE:
             return 0; // other programs' clipboard traffic would only blur the log
         case WM_DRAGOVER:
@@ -167,9 +178,15 @@ class ExchangeWnd : public CBaseDuilibWnd {
         case WM_MOUSEMOVE:
             if (pressOnList_ && (wParam & MK_LBUTTON) && FarFromPress(lParam)) {
                 pressOnList_ = false;
-                StartDrag();
+                if (postDrags_)
+                    PostMessage(kMsgStartDrag);
+                else
+                    StartDrag();
             }
             break;
+        case kMsgStartDrag:
+            StartDrag();
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             break;
@@ -258,6 +275,7 @@ class ExchangeWnd : public CBaseDuilibWnd {
     CButtonUI *btnOK_ = nullptr;
     CListUI *listFiles_ = nullptr;
     bool pressOnList_ = false;
+    bool postDrags_ = false;
     Point pressAt_;
     bool hovering_ = false;
     unsigned lastAnswer_ = kDropNone;

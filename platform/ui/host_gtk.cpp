@@ -586,25 +586,39 @@ void GtkHost::OwnClipboard(HWND owner, DataOffer offer) {
         entries.push_back(
             {const_cast<gchar *>(offer.targets[i].c_str()), 0, static_cast<guint>(i)});
     auto *mine = new ClipboardOffer{this, owner, std::move(offer)};
-    // Setting a new offer clears the previous one first (its owner hears of it).
+    // Setting a new offer clears the previous one first. Its owner hears of it
+    // once the new offer is in place, before this call returns (as with the
+    // headless host): reading the clipboard from inside GTK's clearing would
+    // find neither offer. When another program takes the clipboard, the
+    // owner hears of it at once.
+    HWND replaced = 0;
+    replacedOwner_ = &replaced;
+    installing_ = mine;
     gboolean ok = gtk_clipboard_set_with_data(
         Clipboard(), entries.data(), static_cast<guint>(entries.size()), ClipboardGet,
         [](GtkClipboard *, gpointer data) {
             auto *cleared = static_cast<ClipboardOffer *>(data);
-            if (cleared->host->clipboard_ == cleared)
-                cleared->host->clipboard_ = nullptr;
-            // At once, as the headless host does: an owner that offers anew
-            // hears of its old offer's end before the call returns, never
-            // after its new offer is in place.
-            if (cleared->owner && IsWindow(cleared->owner))
-                DeliverMessage(cleared->owner, WM_DESTROYCLIPBOARD, 0, 0);
+            GtkHost *host = cleared->host;
+            if (host->clipboard_ == cleared)
+                host->clipboard_ = nullptr;
+            if (host->installing_ == cleared) // GTK gave up installing it
+                host->installing_ = nullptr;
+            HWND owner = cleared->owner;
             delete cleared;
+            if (host->replacedOwner_)
+                *host->replacedOwner_ = owner;
+            else if (owner && IsWindow(owner))
+                DeliverMessage(owner, WM_DESTROYCLIPBOARD, 0, 0);
         },
         mine);
+    replacedOwner_ = nullptr;
     if (ok)
         clipboard_ = mine;
     else
-        delete mine;
+        delete installing_; // not handed to GTK (or already cleared by it: null)
+    installing_ = nullptr;
+    if (replaced && IsWindow(replaced))
+        DeliverMessage(replaced, WM_DESTROYCLIPBOARD, 0, 0);
 }
 
 // The owner gave it up itself: it does not hear WM_DESTROYCLIPBOARD.

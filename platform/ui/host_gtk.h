@@ -68,6 +68,10 @@ class GtkHost : public Host {
     std::map<std::pair<HWND, UINT>, unsigned> timers_;
     unsigned queueSource_ = 0;
     ClipboardOffer *clipboard_ = nullptr; // ours while we own the clipboard
+    // While OwnClipboard installs an offer: the offer, and where the owner of
+    // the offer it replaces goes.
+    ClipboardOffer *installing_ = nullptr;
+    HWND *replacedOwner_ = nullptr;
     std::vector<HWND> clipboardWatchers_;
     bool watchingClipboard_ = false;
 };
