@@ -67,7 +67,9 @@ class Host {
 
     // ---- the desktop's clipboard -------------------------------------------
     // Takes the clipboard with `offer`; `owner` (0: none) receives
-    // WM_DESTROYCLIPBOARD when another owner takes it. Nothing is handed to
+    // WM_DESTROYCLIPBOARD when another owner takes it (at once; when this
+    // process takes it again, once the new offer is in place and before
+    // OwnClipboard returns). Nothing is handed to
     // a clipboard manager: when the process ends, its offer ends with it.
     virtual void OwnClipboard(HWND owner, DataOffer offer) = 0;
     // Gives the clipboard up when `owner` still holds it.
@@ -87,7 +89,8 @@ class Host {
     // WM_DRAGOVER, WM_DRAGLEAVE and WM_DROPDATA.
     virtual void AcceptDrops(HWND hwnd, std::vector<std::string> targets) = 0;
     // Starts a drag from `source` while a mouse button is held (called from
-    // the handler of that button's press or of a move with it held). Returns
+    // the handler of that button's press or of a move with it held, or of a
+    // message such a handler posted). Returns
     // at once; the drag runs in the message loop and ends with WM_DRAGEND to
     // `source`. Any program may render the offer meanwhile. The drag takes
     // the pointer, so `source` never sees the button's release: it receives
