@@ -69,8 +69,8 @@ class Host {
     // Takes the clipboard with `offer`; `owner` (0: none) receives
     // WM_DESTROYCLIPBOARD when another owner takes it (at once; when this
     // process takes it again, once the new offer is in place and before
-    // OwnClipboard returns). Nothing is handed to
-    // a clipboard manager: when the process ends, its offer ends with it.
+    // OwnClipboard returns). Nothing is handed to a clipboard manager: when
+    // the process ends, its offer ends with it.
     virtual void OwnClipboard(HWND owner, DataOffer offer) = 0;
     // Gives the clipboard up when `owner` still holds it.
     virtual void ReleaseClipboard(HWND owner) = 0;
