@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "fs/fs_format.h"
+#include "leftovers.h"
 #include "platform/os/host.h"
 #include "platform/os/safe_write.h"
 
@@ -26,13 +27,16 @@ FolderOutcome Abandon(const std::string &partial, FolderOutcome out) {
 FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
                         const BackupRetention &retention, CopyProgress &progress,
                         const std::atomic<bool> *cancel, const CopyCheck &check) {
-    // 1. The base folder and the slot.
+    // 1. The base folder, what earlier backups left in it, and the slot.
     if (os::make_host_folders(base, 0700) < 0)
         return Failure();
+    PutBackReplacedSlots(base);
+    std::vector<std::string> leftovers = RemoveLeftovers(FindSlotLeftovers(base));
     SlotChoice choice = ChooseBackupSlot(ListBackupSlots(base), retention);
     if (choice.number < 0) {
         FolderOutcome out;
         out.kind = FolderOutcome::Nothing;
+        out.leftovers = leftovers;
         return out;
     }
     std::string slot = JoinFolder(base, SlotName(choice.number));
@@ -42,6 +46,10 @@ FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
     if (RemoveLeftover(partial) < 0 || os_host.mkdir(partial.c_str(), 0700) < 0)
         return Failure();
     CopyResult copied = CopyVaultFolder(vaultFolder, BackupCopyIn(partial), progress, cancel);
+    // A cancel that came after the last piece still counts: the user was
+    // told the backup stopped.
+    if (copied == CopyResult::Done && cancel && cancel->load())
+        copied = CopyResult::Cancelled;
     if (copied != CopyResult::Done) {
         FolderOutcome out = Failure();
         if (copied == CopyResult::Cancelled)
@@ -68,7 +76,8 @@ FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
     FolderOutcome out;
     out.kind = FolderOutcome::Done;
     out.result = slot;
+    out.leftovers = leftovers;
     if (!aside.empty() && RemoveLeftover(aside) < 0)
-        out.leftover = aside;
+        out.leftovers.push_back(aside);
     return out;
 }

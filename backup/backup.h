@@ -2,7 +2,9 @@
 // ChooseBackupSlot names.
 //
 // Steps:
-// 1. Make the base folder when it is missing; choose the slot.
+// 1. Make the base folder when it is missing; put back a slot an earlier
+//    backup set aside and was cut off before replacing, and remove what
+//    earlier backups left (leftovers.h); choose the slot.
 // 2. Copy the vault folder into "<slot>.incomplete" beside the slots (not a
 //    slot name, so an unfinished copy never counts as a backup), and let
 //    the caller's check look at the complete copy.

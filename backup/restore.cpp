@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "leftovers.h"
 #include "platform/os/host.h"
 
 namespace {
@@ -71,11 +72,11 @@ FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &dri
     FlushFolder(drive);
     lock.Release();
 
-    // 4. The old vault.
+    // 4. The old vault, which is one of the leftovers now that the restored
+    //    vault is in place, and any an earlier restore or format left.
     FolderOutcome out;
     out.kind = FolderOutcome::Done;
     out.result = vault;
-    if (hadVault && RemoveLeftover(aside) < 0)
-        out.leftover = aside;
+    out.leftovers = RemoveLeftovers(FindDriveLeftovers(drive));
     return out;
 }

@@ -12,7 +12,8 @@
 //    or, without releaseCore, the caller's core keeps holding it.
 // 3. Rename the current vault aside, rename the copy into its place, flush
 //    the drive's folder; a failed second rename puts the old vault back.
-// 4. Delete the old vault.
+// 4. Delete the old vault, and what an earlier restore or format left
+//    beside it (leftovers.h).
 // The desktop program then mounts the drive again: the next login reads
 // the restored vault, its password and its keys. The tool, which ends
 // after the restore, keeps its core mounted on the old folder to the end.

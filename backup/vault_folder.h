@@ -6,14 +6,17 @@
 #define BACKUP_VAULT_FOLDER_H
 
 #include <string>
+#include <vector>
 
 // How backup, restore or format ended. Failed and Cancelled changed
 // nothing the user had before.
 struct FolderOutcome {
     enum Kind { Done, Nothing, Failed, Cancelled } kind = Failed;
     int error = 0;        // Failed: errno of the step that failed
-    std::string result;   // Done: the folder made (a backup's slot)
-    std::string leftover; // Done: what could not be deleted afterwards
+    std::string result; // Done: the folder made (a backup's slot)
+    // Done or Nothing: folders of ours that could not be deleted afterwards
+    // (this operation's or an earlier one's); the next one tries again.
+    std::vector<std::string> leftovers;
 };
 
 // folder + "/" + name, without doubling a "/" that folder ends in.

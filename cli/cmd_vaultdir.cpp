@@ -27,6 +27,7 @@
 
 #include "backup/backup.h"
 #include "backup/backup_slots.h"
+#include "backup/leftovers.h"
 #include "backup/restore.h"
 #include "backup/slot_age.h"
 #include "commands.h"
@@ -228,8 +229,9 @@ int run_backup(const invocation &inv) {
         report("", "no backup was made; the backups already there are unchanged");
         return EXIT_FAILED;
     }
-    if (!out.leftover.empty())
-        report(out.leftover, "the backup worked, but the slot it replaced could not be deleted");
+    for (const std::string &left : out.leftovers)
+        report(left, "the backup worked, but this old folder of backups could not be deleted "
+                     "(the next backup tries again)");
     printf("%s\n", out.result.c_str());
     return EXIT_OK;
 }
@@ -293,8 +295,9 @@ int run_restore(const invocation &inv) {
             rmdir(vault.c_str()); // the empty folder made for the lock
         return EXIT_FAILED;
     }
-    if (!out.leftover.empty())
-        report(out.leftover, "the restore worked, but the old vault could not be deleted");
+    for (const std::string &left : out.leftovers)
+        report(left, "the restore worked, but this old vault folder could not be deleted (the "
+                     "next restore or format tries again)");
     return EXIT_OK;
 }
 
@@ -328,6 +331,9 @@ int run_format(const invocation &inv) {
         r = confirm_forgotten(inv);
     if (r != EXIT_OK)
         return r;
+    // What earlier restores or erases left beside the vault, named while the
+    // vault is there and removed once this erase has gone through.
+    std::vector<std::string> earlier = FindDriveLeftovers(drive);
     // Out of its place first, so that a cut-off erase never leaves half a vault.
     std::string doomed = UnusedPathBeside(vault, ".erasing");
     if (rename(vault.c_str(), doomed.c_str()) < 0) {
@@ -340,5 +346,8 @@ int run_format(const invocation &inv) {
                "the vault is gone, but this leftover could not be deleted: " + host_reason(errno));
         return EXIT_FAILED;
     }
+    for (const std::string &left : RemoveLeftovers(earlier))
+        report(left, "the vault is gone, but this folder an earlier restore or erase left could "
+                     "not be deleted (the next erase tries again)");
     return EXIT_OK;
 }

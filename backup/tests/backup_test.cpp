@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,12 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "backup/backup.h"
 #include "backup/backup_slots.h"
+#include "backup/leftovers.h"
 #include "backup/restore.h"
 #include "fs/fs.h"
 #include "platform/os/host.h"
@@ -78,6 +82,48 @@ ssize_t WriteUntilFull(int fd, const void *buf, size_t n) {
 int RenameRefused(const char *, const char *) {
     errno = EACCES;
     return -1;
+}
+
+// rmdir refuses every folder whose name ends so.
+const char *g_refusedEnding = "";
+int RmdirRefusedForEnding(const char *path) {
+    std::string_view p(path), end(g_refusedEnding);
+    if (p.size() >= end.size() && p.substr(p.size() - end.size()) == end) {
+        errno = EACCES;
+        return -1;
+    }
+    return os_host_posix.rmdir(path);
+}
+
+// The names directly in folder, sorted.
+std::vector<std::string> NamesIn(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &e : fsys::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+enum class Made { Folder, File, Link };
+
+// Makes name in folder as kind; a folder holds a file and a link to
+// outside, which a removal must not follow.
+void Make(const std::string &folder, const std::string &name, Made kind,
+          const std::string &outside) {
+    std::string path = folder + "/" + name;
+    switch (kind) {
+    case Made::Folder:
+        fsys::create_directories(path + "/.CorvaneVaultline");
+        WriteText(path + "/.CorvaneVaultline/index", name);
+        fsys::create_directory_symlink(outside, path + "/.CorvaneVaultline/out");
+        break;
+    case Made::File:
+        WriteText(path, name);
+        break;
+    case Made::Link:
+        fsys::create_directory_symlink(outside, path);
+        break;
+    }
 }
 
 // Asks to cancel once the first piece went through.
@@ -329,7 +375,7 @@ TEST_F(Folders, RestorePutsTheBackupInPlaceAndTheNextMountReadsIt) {
 
     FolderOutcome out = RestoreVault(BackupCopyIn(backup.result), drive_, ReleaseCore, quiet_);
     ASSERT_EQ(out.kind, FolderOutcome::Done);
-    EXPECT_TRUE(out.leftover.empty());
+    EXPECT_TRUE(out.leftovers.empty());
     EXPECT_EQ(Snapshot(Vault()), backedUp);
     EXPECT_EQ(Snapshot(drive_).size(), Snapshot(Vault()).size() + 1) << "only the vault folder";
     EXPECT_LT(fs_config_set("language.type", "x"), 0) << "the core was unmounted";
@@ -421,4 +467,131 @@ TEST_F(Folders, ACallerHoldingTheLockKeepsItThroughTheSwap) {
     fs_umount();
     MountAndLogIn(drive_, "correct horse");
     EXPECT_EQ(ConfigValue("language.type"), "(absent)");
+}
+
+// ---- leftovers of earlier operations ------------------------------------------
+
+// The next backup removes the folders an earlier one left beside the slots,
+// only those, without following links; a slot set aside by a backup cut off
+// before its second rename is put back and counts again.
+TEST_F(Folders, TheNextBackupRemovesOnlyItsOwnLeftovers) {
+    MakePlainVault("new");
+    struct Entry {
+        const char *name;
+        Made kind;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"Backup_0", Made::Folder, false},
+        {"Backup_0.replaced", Made::Folder, true},
+        {"Backup_0.replaced-2", Made::Folder, true},
+        {"Backup_0.replaced-1", Made::Folder, false}, // not a number a taken name gets
+        {"Backup_0.replaced-02", Made::Folder, false},
+        {"Backup_0.replacedx", Made::Folder, false},
+        {"Backup_3.incomplete", Made::Folder, true},
+        {"Backup_x.incomplete", Made::Folder, false},
+        {"Backup_01.incomplete", Made::Folder, false},
+        {"notes.incomplete", Made::Folder, false},
+        {"Backup_4.incomplete", Made::File, false},
+        {"Backup_5.incomplete", Made::Link, false},
+        {"Backup_6", Made::Link, false}, // not a slot: its replaced copy is not a leftover
+        {"Backup_6.replaced", Made::Folder, false},
+    };
+    fsys::create_directories(base_);
+    std::vector<std::string> expected = {"Backup_1", "Backup_2"}; // put back, then the new one
+    for (const Entry &e : entries) {
+        Make(base_, e.name, e.kind, outside_);
+        if (!e.removed)
+            expected.push_back(e.name);
+    }
+    Make(base_, "Backup_1.replaced", Made::Folder, outside_); // its slot is missing
+    std::sort(expected.begin(), expected.end());
+    auto outsideBefore = Snapshot(outside_);
+
+    FolderOutcome out = RunBackup(Vault(), base_, {false, 0}, quiet_);
+    ASSERT_EQ(out.kind, FolderOutcome::Done);
+    EXPECT_EQ(out.result, base_ + "/Backup_2") << "the slot put back is taken";
+    EXPECT_TRUE(out.leftovers.empty());
+    EXPECT_EQ(NamesIn(base_), expected);
+    EXPECT_EQ(ReadText(base_ + "/Backup_1/.CorvaneVaultline/index"), "Backup_1.replaced");
+    EXPECT_EQ(Snapshot(outside_), outsideBefore) << "a link inside a leftover was followed";
+}
+
+// A leftover that cannot be deleted is named and the backup still counts;
+// the next backup deletes it.
+TEST_F(Folders, ALeftoverThatCannotBeDeletedIsNamedAndTriedAgain) {
+    MakePlainVault("new");
+    fsys::create_directories(base_);
+    Make(base_, "Backup_7.incomplete", Made::Folder, outside_);
+    g_refusedEnding = "Backup_7.incomplete";
+    os_host.rmdir = RmdirRefusedForEnding;
+    FolderOutcome first = RunBackup(Vault(), base_, {false, 0}, quiet_);
+    ASSERT_EQ(first.kind, FolderOutcome::Done);
+    EXPECT_EQ(first.leftovers, std::vector<std::string>{base_ + "/Backup_7.incomplete"});
+    os_host = os_host_posix;
+
+    FolderOutcome second = RunBackup(Vault(), base_, {false, 0}, quiet_);
+    ASSERT_EQ(second.kind, FolderOutcome::Done);
+    EXPECT_TRUE(second.leftovers.empty());
+    EXPECT_EQ(NamesIn(base_), (std::vector<std::string>{"Backup_0", "Backup_1"}));
+}
+
+// Beside the vault folder: the names restore and format leave, and the
+// ones that stay while the vault folder is missing (a restore cut off
+// between its renames left the vault in them).
+TEST_F(Folders, DriveLeftoversAreOnlyOursAndNeverTheOnlyVault) {
+    struct Entry {
+        const char *name;
+        Made kind;
+        bool withVault;    // a leftover while the vault folder is there
+        bool withoutVault; // and while it is missing
+    };
+    const Entry entries[] = {
+        {".CorvaneVaultline.erasing", Made::Folder, true, true},
+        {".CorvaneVaultline.erasing-3", Made::Folder, true, true},
+        {".CorvaneVaultline.previous", Made::Folder, true, false},
+        {".CorvaneVaultline.previous-2", Made::Folder, true, false},
+        {".CorvaneVaultline.restoring", Made::Folder, true, false},
+        {".CorvaneVaultline.restoring-2", Made::Folder, false, false}, // never numbered
+        {".CorvaneVaultline.old", Made::Folder, false, false},
+        {"CorvaneVaultline.previous", Made::Folder, false, false},
+        {".CorvaneVaultline.erasing-4", Made::File, false, false},
+        {".CorvaneVaultline.previous-5", Made::Link, false, false},
+    };
+    for (const Entry &e : entries)
+        Make(drive_, e.name, e.kind, outside_);
+    for (bool vault : {true, false}) {
+        SCOPED_TRACE(vault ? "with the vault" : "without the vault");
+        if (vault)
+            MakePlainVault("current");
+        else
+            fsys::remove_all(Vault());
+        std::vector<std::string> expected;
+        for (const Entry &e : entries)
+            if (vault ? e.withVault : e.withoutVault)
+                expected.push_back(drive_ + "/" + e.name);
+        std::vector<std::string> found = FindDriveLeftovers(drive_);
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+    }
+}
+
+// A restore removes what an earlier restore or format left, with the old
+// vault, and nothing else.
+TEST_F(Folders, RestoreRemovesEarlierLeftoversBesideTheVault) {
+    MakePlainVault("current");
+    fsys::create_directories(base_ + "/Backup_0/.CorvaneVaultline");
+    WriteText(base_ + "/Backup_0/.CorvaneVaultline/index", "backed up");
+    Make(drive_, ".CorvaneVaultline.erasing", Made::Folder, outside_);
+    Make(drive_, ".CorvaneVaultline.previous-2", Made::Folder, outside_);
+    Make(drive_, ".CorvaneVaultline.old", Made::Folder, outside_);
+    auto outsideBefore = Snapshot(outside_);
+    FolderOutcome out =
+        RestoreVault(base_ + "/Backup_0/.CorvaneVaultline", drive_, ReleaseCore, quiet_);
+    ASSERT_EQ(out.kind, FolderOutcome::Done);
+    EXPECT_TRUE(out.leftovers.empty());
+    EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{".CorvaneVaultline", ".CorvaneVaultline.old"}));
+    EXPECT_EQ(ReadText(Vault() + "/index"), "backed up");
+    EXPECT_EQ(Snapshot(outside_), outsideBefore);
 }

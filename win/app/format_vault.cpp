@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "backup/leftovers.h"
 #include "platform/os/host.h"
 #include "session.h"
 
@@ -18,6 +19,8 @@ FolderOutcome FormatVault(const std::string &drive) {
         out.error = errno;
         out.kind = errno == ENOENT ? FolderOutcome::Nothing : FolderOutcome::Failed;
         SessionUnmount();
+        if (out.kind == FolderOutcome::Nothing)
+            out.leftovers = RemoveLeftovers(FindDriveLeftovers(drive));
         return out;
     }
     FolderLock lock;
@@ -33,6 +36,11 @@ FolderOutcome FormatVault(const std::string &drive) {
         return out;
     }
 
+    // What earlier restores or formats left beside the vault, named while
+    // the vault is there (which tells an old vault set aside from the only
+    // copy of one); removed only once this format has gone through.
+    std::vector<std::string> earlier = FindDriveLeftovers(drive);
+
     // 2. Out of its place, in one step.
     std::string doomed = UnusedPathBeside(vault, ".erasing");
     if (os_host.rename_noreplace(vault.c_str(), doomed.c_str()) < 0) {
@@ -42,9 +50,11 @@ FolderOutcome FormatVault(const std::string &drive) {
     FlushFolder(drive);
     lock.Release();
 
-    // 3. The contents.
+    // 3. The contents, then the earlier leftovers.
     out.kind = FolderOutcome::Done;
     if (RemoveLeftover(doomed) < 0)
-        out.leftover = doomed;
+        out.leftovers.push_back(doomed);
+    for (const std::string &path : RemoveLeftovers(earlier))
+        out.leftovers.push_back(path);
     return out;
 }

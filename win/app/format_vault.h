@@ -5,7 +5,8 @@
 // 2. Rename the vault folder aside in one step and flush the drive's
 //    folder: from here on the vault is gone; before, nothing has changed.
 // 3. Delete the renamed folder; links in it are removed as links, never
-//    followed.
+//    followed. Then delete what earlier restores and formats left beside
+//    the vault (backup/leftovers.h), named before step 2.
 #ifndef WIN_APP_FORMAT_VAULT_H
 #define WIN_APP_FORMAT_VAULT_H
 
@@ -13,9 +14,9 @@
 
 #include "backup/vault_folder.h"
 
-// Done once the vault folder is gone (leftover names what step 3 could not
-// delete); Nothing when the drive had no vault folder; Failed with nothing
-// changed. The storage core is unmounted whatever the outcome.
+// Done once the vault folder is gone (leftovers names what step 3 could
+// not delete); Nothing when the drive had no vault folder (an earlier
+// format's leftovers are removed then too); Failed with nothing changed. The storage core is unmounted whatever the outcome.
 FolderOutcome FormatVault(const std::string &drive);
 
 #endif

@@ -34,6 +34,15 @@ int RenameRefused(const char *, const char *) {
     return -1;
 }
 
+// rmdir refuses the folders of a format's renamed vault.
+int RmdirRefusedInErasing(const char *path) {
+    if (std::string(path).find(".CorvaneVaultline.erasing") != std::string::npos) {
+        errno = EACCES;
+        return -1;
+    }
+    return os_host_posix.rmdir(path);
+}
+
 class Folders : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -217,7 +226,7 @@ TEST_F(Folders, FormatRemovesTheVaultAndOnlyTheVault) {
 
     FolderOutcome out = FormatVault(drive_);
     EXPECT_EQ(out.kind, FolderOutcome::Done);
-    EXPECT_TRUE(out.leftover.empty());
+    EXPECT_TRUE(out.leftovers.empty());
     EXPECT_EQ(Snapshot(drive_), (std::map<std::string, std::string>{{"beside.txt", "the user's"}}));
     EXPECT_EQ(Snapshot(outside_), outsideBefore) << "the links' targets are untouched";
 
@@ -237,4 +246,34 @@ TEST_F(Folders, AFormatWhoseRenameFailsChangesNothing) {
     EXPECT_EQ(Snapshot(drive_), before);
     ASSERT_EQ(SessionOpen(), MountOutcome::VaultPresent);
     EXPECT_GE(SessionLogin("correct horse"), 0);
+}
+
+// What a format could not delete is named, and the next format deletes it
+// even with no vault left; an earlier restore's old vault goes with the
+// vault it was replaced by, and a failed rename leaves both in place.
+TEST_F(Folders, FormatNamesWhatItCouldNotDeleteAndTheNextOneDeletesIt) {
+    MakePlainVault("doomed");
+    fsys::create_directories(drive_ + "/.CorvaneVaultline.previous/ab");
+    fsys::create_directory_symlink(outside_, drive_ + "/.CorvaneVaultline.previous/ab/out");
+    WriteText(drive_ + "/beside.txt", "the user's");
+    auto outsideBefore = Snapshot(outside_);
+
+    os_host.rename_noreplace = RenameRefused;
+    auto before = Snapshot(drive_);
+    EXPECT_EQ(FormatVault(drive_).kind, FolderOutcome::Failed);
+    EXPECT_EQ(Snapshot(drive_), before) << "the earlier restore's folder went before the format";
+    os_host = os_host_posix;
+
+    os_host.rmdir = RmdirRefusedInErasing;
+    FolderOutcome first = FormatVault(drive_);
+    os_host = os_host_posix;
+    EXPECT_EQ(first.kind, FolderOutcome::Done);
+    EXPECT_EQ(first.leftovers, std::vector<std::string>{drive_ + "/.CorvaneVaultline.erasing"});
+    EXPECT_FALSE(fsys::exists(drive_ + "/.CorvaneVaultline.previous"));
+
+    FolderOutcome second = FormatVault(drive_);
+    EXPECT_EQ(second.kind, FolderOutcome::Nothing);
+    EXPECT_TRUE(second.leftovers.empty());
+    EXPECT_EQ(Snapshot(drive_), (std::map<std::string, std::string>{{"beside.txt", "the user's"}}));
+    EXPECT_EQ(Snapshot(outside_), outsideBefore);
 }
