@@ -1,45 +1,47 @@
 #include "job_runner.h"
 
-#include "transfer_engine.h"
-
 JobRunner::~JobRunner() {
     CancelRunning();
     Wait();
 }
 
-JobRunner::Start JobRunner::StartJob(TransferJobPtr job, TransferReport &report,
-                                     DriveInfoSource &drives) {
+JobRunner::Start JobRunner::StartJob(JobUnitPtr unit, TransferReport &report) {
     bool idle = false;
     if (!busy_.compare_exchange_strong(idle, true))
         return Start::Busy;
     if (worker_.joinable())
         worker_.join(); // the last job's worker has ended already
     // Refused before any window opens and before any data moves.
-    if (Refusal why = CheckJobPaths(*job); why != kRefuseNone) {
+    if (Refusal why = unit->CheckBeforeStart(); why != kRefuseNone) {
         busy_ = false;
         report.Refused(why);
         return Start::Refused;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = job;
+        unit_ = unit;
     }
-    worker_ = std::thread([this, job, &report, &drives] {
-        JobOutcome outcome = RunTransferJob(*job, report, drives);
+    worker_ = std::thread([this, unit, &report] {
+        JobOutcome outcome = unit->Run(report);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             outcome_ = std::move(outcome);
-            job_.reset();
+            unit_.reset();
         }
         busy_ = false;
     });
     return Start::Started;
 }
 
+JobRunner::Start JobRunner::StartJob(TransferJobPtr job, TransferReport &report,
+                                     DriveInfoSource &drives) {
+    return StartJob(TransferUnit(std::move(job), drives), report);
+}
+
 void JobRunner::CancelRunning() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (job_)
-        job_->state.cancel = true;
+    if (unit_)
+        unit_->CancelFlag() = true;
 }
 
 JobOutcome JobRunner::Wait() {

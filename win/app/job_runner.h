@@ -1,11 +1,13 @@
-// The one runner of transfer jobs. Every job is started by it, on the
-// user-interface thread, and runs on a worker thread of its own; while one
-// runs, a second is refused (the storage core needs its path operations
-// serialised, and two jobs would ask the user at once). The write-back of
-// an edited file asks Busy() before it begins.
+// The one runner of the program's jobs: transfers, backup and restore
+// (job_unit.h). Every job is started by it, on the user-interface thread,
+// and runs on a worker thread of its own; while one runs, a second is
+// refused (the storage core needs its path operations serialised, two jobs
+// would ask the user at once, and a backup or restore must see the vault
+// folder still). The write-back of an edited file asks Busy() before it
+// begins.
 //
-// Calling sequence (user-interface thread): Start -> (the progress window's
-// modal loop, which the report's Finished or Failed closes) -> Wait.
+// Calling sequence (user-interface thread): Start -> (the report window's
+// modal loop, which the report's Finished or Failed ends) -> Wait.
 #ifndef WIN_APP_JOB_RUNNER_H
 #define WIN_APP_JOB_RUNNER_H
 
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "drive_info.h"
+#include "job_unit.h"
 #include "transfer_report.h"
 
 class JobRunner {
@@ -26,10 +29,13 @@ class JobRunner {
     JobRunner(const JobRunner &) = delete;
     JobRunner &operator=(const JobRunner &) = delete;
 
-    // Refused: the job copies an item onto itself or a folder into itself;
-    // the report has been told (Refused) and nothing started. Busy: another
-    // job runs; nothing was told. Started: the report hears the rest from
-    // the worker. report and drives must outlive the job.
+    // Refused: the unit's check refused it (a transfer that copies an item
+    // onto itself or a folder into itself); the report has been told
+    // (Refused) and nothing started. Busy: another job runs; nothing was
+    // told. Started: the report hears the rest from the worker. report
+    // must outlive the job.
+    Start StartJob(JobUnitPtr unit, TransferReport &report);
+    // A transfer job, as TransferUnit(job, drives).
     Start StartJob(TransferJobPtr job, TransferReport &report,
                    DriveInfoSource &drives = SystemDriveInfo());
     // Any thread.
@@ -42,8 +48,8 @@ class JobRunner {
   private:
     std::atomic<bool> busy_{false};
     std::thread worker_;
-    std::mutex mutex_; // guards job_ and outcome_
-    TransferJobPtr job_;
+    std::mutex mutex_; // guards unit_ and outcome_
+    JobUnitPtr unit_;
     JobOutcome outcome_;
 };
 

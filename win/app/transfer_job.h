@@ -41,7 +41,13 @@ enum Refusal {
 };
 
 // The progress window's title of a job (string-table ids).
-enum TransferTitle { kTitleTransferring = 4106, kTitleDeleting = 4107, kTitleFormatting = 4109 };
+enum TransferTitle {
+    kTitleBackingUp = 4105,
+    kTitleTransferring = 4106,
+    kTitleDeleting = 4107,
+    kTitleFormatting = 4109,
+    kTitleRestoring = 3401, // shown by the restore wizard's progress page
+};
 
 // Written by the worker, except cancel, which any thread may set (the
 // progress window's Cancel, drive removal, shutdown).

@@ -48,6 +48,9 @@ struct JobOutcome {
     TransferFailure failure;           // when failed
     std::vector<LeftOutItem> leftOut;  // special files, links to folders, unsafe names
     std::vector<std::string> tooLarge; // files over 4 GiB for a FAT destination
+    // Folders of ours a backup or restore could not delete afterwards (its
+    // own or an earlier one's); the next one tries again.
+    std::vector<std::string> notDeleted;
 };
 
 class TransferReport {

@@ -16,7 +16,7 @@ void CProcessWnd::SetUp() {
     txtValue_ = Need<CLabelUI>(paintManager, "txtValue");
     btnCancel_ = Need<CButtonUI>(paintManager, "btnCancel");
     Need<CLabelUI>(paintManager, "txtTime")->SetVisible(false); // no time estimate
-    std::string title = LoadUiString(static_cast<UINT>(job_->titleId));
+    std::string title = LoadUiString(static_cast<UINT>(unit_->TitleId()));
     Need<CLabelUI>(paintManager, "txtTitle")->SetText(title);
     SetWindowTitle(GetHWND(), title);
     btnCancel_->SetText(LoadUiString(903));
@@ -48,7 +48,7 @@ void CProcessWnd::ShowPercent(int percent) {
 
 void CProcessWnd::Cancel() {
     btnCancel_->SetEnabled(false);
-    job_->state.cancel = true;
+    unit_->CancelFlag() = true;
 }
 
 void CProcessWnd::CancelFromOutside() {
@@ -74,6 +74,8 @@ void CProcessWnd::EndJob(const JobOutcome *outcome, bool failed) {
         ShowMessageError(this, LoadUiString(901), FailureText(*outcome), LoadUiString(902));
     else if (std::string left = LeftOutText(*outcome); !left.empty())
         ShowMessageWarning(this, LoadUiString(901), left, LoadUiString(902));
+    if (std::string kept = NotDeletedText(outcome->notDeleted); !kept.empty())
+        ShowMessageWarning(this, LoadUiString(901), kept, LoadUiString(902));
     Close(IDOK);
 }
 
@@ -155,16 +157,33 @@ void ProgressWindowReport::Failed(const JobOutcome &outcome) {
 
 // ---- texts --------------------------------------------------------------
 
+namespace {
+
+// One line a name, at most five (the message window stays a message).
+template <typename Items, typename NameOf> std::string ListOf(const Items &items, NameOf nameOf) {
+    constexpr size_t kShown = 5;
+    std::string list;
+    for (size_t i = 0; i < items.size() && i < kShown; ++i)
+        list += (i ? "\n" : "") + nameOf(items[i]);
+    if (items.size() > kShown)
+        list += "\n...";
+    return list;
+}
+
+} // namespace
+
 std::string LeftOutText(const JobOutcome &outcome) {
     if (outcome.leftOut.empty())
         return {};
-    constexpr size_t kShown = 5; // the message window stays a message
-    std::string list;
-    for (size_t i = 0; i < outcome.leftOut.size() && i < kShown; ++i)
-        list += (i ? "\n" : "") + PromptName(outcome.leftOut[i].path);
-    if (outcome.leftOut.size() > kShown)
-        list += "\n...";
-    return FormatUiString(4204, list);
+    return FormatUiString(
+        4204, ListOf(outcome.leftOut, [](const LeftOutItem &i) { return PromptName(i.path); }));
+}
+
+// The whole path: the user has to find the folder to delete it.
+std::string NotDeletedText(const std::vector<std::string> &folders) {
+    if (folders.empty())
+        return {};
+    return FormatUiString(4205, ListOf(folders, [](const std::string &f) { return f; }));
 }
 
 std::string FailureText(const JobOutcome &outcome) {

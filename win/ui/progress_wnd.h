@@ -1,5 +1,5 @@
-// The progress window of a transfer job, and the report that carries the
-// job's worker messages to it.
+// The progress window of a job of the runner (a transfer, a backup), and
+// the report that carries the job's worker messages to it.
 //
 // The worker sends each message and waits (SendMessage): the window shows
 // the percentage, asks the exist prompt when a destination exists, shows
@@ -31,7 +31,9 @@ struct ConflictQuestion {
 
 class CProcessWnd : public ui::CBaseDuilibWnd {
   public:
-    explicit CProcessWnd(TransferJobPtr job) : job_(std::move(job)) {}
+    explicit CProcessWnd(JobUnitPtr unit) : unit_(std::move(unit)) {}
+    // A transfer job's window; it cancels the job itself (TransferUnit).
+    explicit CProcessWnd(TransferJobPtr job) : CProcessWnd(TransferUnit(std::move(job))) {}
     // Opens the window over owner, starts the job with start once the
     // window exists, and runs until the job's end closes it. A runner that
     // is busy with another job: message 807, nothing runs.
@@ -55,7 +57,7 @@ class CProcessWnd : public ui::CBaseDuilibWnd {
     void EndJob(const JobOutcome *outcome, bool failed);
     void Cancel();
 
-    TransferJobPtr job_;
+    JobUnitPtr unit_;
     ui::CProgressUI *pgs_ = nullptr;
     ui::CLabelUI *txtValue_ = nullptr;
     ui::CButtonUI *btnCancel_ = nullptr;
@@ -83,6 +85,9 @@ class ProgressWindowReport : public TransferReport {
 
 // The text that tells what a job left out ("" when nothing).
 std::string LeftOutText(const JobOutcome &outcome);
+// The text that names the folders a job could not delete afterwards (""
+// when none).
+std::string NotDeletedText(const std::vector<std::string> &folders);
 // Message 819 with the item at fault and why.
 std::string FailureText(const JobOutcome &outcome);
 

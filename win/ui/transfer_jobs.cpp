@@ -7,8 +7,8 @@ namespace vui {
 
 namespace {
 
-// The job running now and its window: one at a time, on the
-// user-interface thread.
+// The job running now and its progress window (none for a job whose own
+// window reports it): one at a time, on the user-interface thread.
 struct RunningTransfer {
     JobRunner *runner = nullptr;
     CProcessWnd *window = nullptr;
@@ -17,20 +17,19 @@ RunningTransfer g_running;
 
 } // namespace
 
-JobOutcome RunTransferWithProgress(ui::CWindowWnd *owner, TransferJobPtr job, JobRunner &runner,
-                                   DriveInfoSource &drives) {
+JobOutcome RunJobWithProgress(ui::CWindowWnd *owner, JobUnitPtr unit, JobRunner &runner) {
     JobOutcome refused;
-    if (Refusal why = CheckJobPaths(*job); why != kRefuseNone) {
+    if (Refusal why = unit->CheckBeforeStart(); why != kRefuseNone) {
         ShowMessageWarningId(owner, why);
         refused.refused = why;
         refused.result = kResultCancelled;
         return refused;
     }
-    CProcessWnd window(job);
+    CProcessWnd window(unit);
     ProgressWindowReport report(window);
     JobRunner::Start started = JobRunner::Start::Busy;
     window.Run(owner, [&] {
-        started = runner.StartJob(job, report, drives);
+        started = runner.StartJob(unit, report);
         if (started == JobRunner::Start::Started)
             g_running = {&runner, &window};
         return started;
@@ -41,6 +40,25 @@ JobOutcome RunTransferWithProgress(ui::CWindowWnd *owner, TransferJobPtr job, Jo
     }
     JobOutcome outcome = runner.Wait();
     if (g_running.window == &window)
+        g_running = {};
+    return outcome;
+}
+
+JobOutcome RunTransferWithProgress(ui::CWindowWnd *owner, TransferJobPtr job, JobRunner &runner,
+                                   DriveInfoSource &drives) {
+    return RunJobWithProgress(owner, TransferUnit(std::move(job), drives), runner);
+}
+
+JobRunner::Start StartReportedJob(JobUnitPtr unit, TransferReport &report, JobRunner &runner) {
+    JobRunner::Start started = runner.StartJob(std::move(unit), report);
+    if (started == JobRunner::Start::Started)
+        g_running = {&runner, nullptr};
+    return started;
+}
+
+JobOutcome EndReportedJob(JobRunner &runner) {
+    JobOutcome outcome = runner.Wait();
+    if (g_running.runner == &runner && !g_running.window)
         g_running = {};
     return outcome;
 }
@@ -74,7 +92,7 @@ bool CancelRunningTransfer() {
         return false;
     g_running.runner->CancelRunning();
     // The window is gone when its owner was destroyed first.
-    if (ui::IsWindow(g_running.window->GetHWND()))
+    if (g_running.window && ui::IsWindow(g_running.window->GetHWND()))
         g_running.window->CancelFromOutside();
     return true;
 }

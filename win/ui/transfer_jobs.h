@@ -1,7 +1,10 @@
-// The transfer jobs the vault pane starts, each with its progress window:
+// The jobs of the one runner as the windows start them: the transfer jobs
+// the vault pane starts and the backup, each with its progress window,
 // refused with its message before any window opens when it would copy an
-// item onto itself or a folder into itself, else run until it ends. The
-// caller then refreshes the pane it changed.
+// item onto itself or a folder into itself, else run until it ends (the
+// caller then refreshes what it changed); and a job whose own window
+// reports it (the restore wizard). Drive removal and shutdown reach
+// whichever runs.
 #pragma once
 
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "win/app/drive_info.h"
 #include "win/app/job_runner.h"
+#include "win/app/job_unit.h"
 #include "win/app/transfer_job.h"
 #include "win/app/transfer_report.h"
 #include "win/ui/lookup.h"
@@ -19,7 +23,10 @@ class CWindowWnd;
 
 namespace vui {
 
-// Runs job with a progress window over owner (user-interface thread).
+// Runs unit with a progress window over owner (user-interface thread).
+JobOutcome RunJobWithProgress(ui::CWindowWnd *owner, JobUnitPtr unit,
+                              JobRunner &runner = ProgramJobRunner());
+// A transfer job, as TransferUnit(job, drives).
 JobOutcome RunTransferWithProgress(ui::CWindowWnd *owner, TransferJobPtr job,
                                    JobRunner &runner = ProgramJobRunner(),
                                    DriveInfoSource &drives = SystemDriveInfo());
@@ -41,7 +48,17 @@ JobOutcome StartDeleteJob(ui::CWindowWnd *owner, const std::vector<std::string> 
 // Drive removal and shutdown must not pull the vault away under a running
 // worker. Only one job runs at a time, so these act on that one.
 
-// Whether a job started here is running (its progress window is open).
+// Starts unit on runner for a window that shows the job itself and is
+// report (the restore wizard); until EndReportedJob the job is the one that
+// TransferRunning and CancelRunningTransfer act on. Busy: another job
+// runs, nothing started; the caller shows 807. Refused: report was told.
+JobRunner::Start StartReportedJob(JobUnitPtr unit, TransferReport &report,
+                                  JobRunner &runner = ProgramJobRunner());
+// Waits for the job StartReportedJob started; its outcome.
+JobOutcome EndReportedJob(JobRunner &runner = ProgramJobRunner());
+
+// Whether a job started here is running (a transfer, a backup or a
+// restore).
 bool TransferRunning();
 // Asks the running job to stop as its Cancel button would, answering an
 // open exist prompt with Cancel. The job then ends on its own: its progress

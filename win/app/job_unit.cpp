@@ -1,0 +1,27 @@
+#include "job_unit.h"
+
+#include "transfer_engine.h"
+
+namespace {
+
+class TransferJobUnit : public JobUnit {
+  public:
+    TransferJobUnit(TransferJobPtr job, DriveInfoSource &drives)
+        : job_(std::move(job)), drives_(drives) {}
+    int TitleId() const override { return job_->titleId; }
+    Refusal CheckBeforeStart() const override { return CheckJobPaths(*job_); }
+    std::atomic<bool> &CancelFlag() override { return job_->state.cancel; }
+    JobOutcome Run(TransferReport &report) override {
+        return RunTransferJob(*job_, report, drives_);
+    }
+
+  private:
+    TransferJobPtr job_;
+    DriveInfoSource &drives_;
+};
+
+} // namespace
+
+JobUnitPtr TransferUnit(TransferJobPtr job, DriveInfoSource &drives) {
+    return std::make_shared<TransferJobUnit>(std::move(job), drives);
+}
