@@ -1,31 +1,22 @@
 // The main window's Tools-menu operations on the vault as a whole: backup,
-// restore, the backup location, and format.
-#include <cerrno>
-#include <cstdio>
-
-#include "backup/backup.h"
+// restore, the backup location, and format. Backup and restore are jobs of
+// the one runner, like the transfers.
+#include "backup/backup_slots.h"
 #include "platform/ui/strings.h"
 #include "win/app/format_vault.h"
+#include "win/app/session.h"
 #include "win/app/settings.h"
+#include "win/app/vault_jobs.h"
 #include "win/ui/main_wnd.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/position_wnd.h"
+#include "win/ui/progress_wnd.h"
 #include "win/ui/recover_wnd.h"
+#include "win/ui/transfer_jobs.h"
 
 namespace vui {
 
 using namespace ui;
-
-namespace {
-
-// What could not be deleted after the operation itself succeeded is no
-// failure of it; it is named for whoever reads the program's output.
-void NoteLeftover(const FolderOutcome &out) {
-    if (!out.leftover.empty())
-        std::fprintf(stderr, "corvane-vaultline: could not delete %s\n", out.leftover.c_str());
-}
-
-} // namespace
 
 void CMainWnd::BackupCommand() {
     if (ShouldBackUp(VaultSettings()))
@@ -36,21 +27,24 @@ void CMainWnd::StartBackup() {
     if (CurrentPage() != kPageOperate)
         return;
     SettingsStore &settings = VaultSettings();
-    std::string base = BackupBaseFolder(settings, UserSpecialFolders());
-    CopyProgress quiet;
-    FolderOutcome out =
-        RunBackup(VaultFolderOf(SessionDrive()), base, ReadRetention(settings), quiet);
-    NoteLeftover(out);
-    if (out.kind == FolderOutcome::Failed)
-        ShowMessageWarningId(this, out.error == ENOSPC ? 804 : 819);
+    // The progress window tells a full disk (804), a failure (819) and old
+    // folders that could not be deleted.
+    RunJobWithProgress(this, MakeBackupJob(VaultFolderOf(SessionDrive()),
+                                           BackupBaseFolder(settings, UserSpecialFolders()),
+                                           ReadRetention(settings)));
+    if (EndIfPending())
+        return;
     RefreshStatus();
 }
 
 void CMainWnd::ShowRestoreWizard() {
     if (CurrentPage() != kPageOperate)
         return;
-    CRecoverWnd wnd(BackupBaseFolder(VaultSettings(), UserSpecialFolders()), SessionDrive());
+    CRecoverWnd wnd(BackupBaseFolder(VaultSettings(), UserSpecialFolders()), SessionDrive(),
+                    SessionUnmount);
     wnd.Show(this);
+    if (EndIfPending())
+        return;
     if (wnd.RestoreRan())
         RenewSession(); // back to the login page, whether or not the vault was replaced
     RefreshStatus();
@@ -71,7 +65,8 @@ void CMainWnd::FormatDrive() {
         return;
     FolderOutcome out = FormatVault(SessionDrive());
     mounted_ = false;
-    NoteLeftover(out);
+    if (std::string kept = NotDeletedText(out.leftovers); !kept.empty())
+        ShowMessageWarning(this, LoadUiString(901), kept, LoadUiString(902));
     if (out.kind == FolderOutcome::Failed) {
         ShowMessageWarningId(this, 819);
         RenewSession();

@@ -564,24 +564,15 @@ void CMainWnd::StartPaneTransfer(const PaneTransfer &job) {
         break;
     }
     // The progress window told how the job ended; the pane shows the rest.
-    if (EndedDuringJob())
+    if (EndIfPending())
         return;
     vaultPane_->AfterTransfer(job);
     RefreshStatus();
 }
 
-bool CMainWnd::EndedDuringJob() {
-    if (pendingEnd_ == PendingEnd::None)
-        return false;
-    bool driveGone = pendingEnd_ == PendingEnd::DriveGone;
-    pendingEnd_ = PendingEnd::None;
-    EndProgram(driveGone);
-    return true;
-}
-
 void CMainWnd::RunExchangeJob(TransferJobPtr job, const std::string &selectName) {
     RunTransferWithProgress(this, job);
-    if (EndedDuringJob())
+    if (EndIfPending())
         return;
     PaneTransfer done;
     done.sources = job->sources;
@@ -750,10 +741,19 @@ void CMainWnd::CheckDrive() {
     KillTimer(GetHWND(), kTimerDrive);
     CloseMenu();
     if (CancelRunningTransfer()) {
-        pendingEnd_ = PendingEnd::DriveGone; // StartPaneTransfer ends the program
+        pendingEnd_ = PendingEnd::DriveGone; // the job's starter ends the program
         return;
     }
     EndProgram(true);
+}
+
+bool CMainWnd::EndIfPending() {
+    if (pendingEnd_ == PendingEnd::None)
+        return false;
+    bool driveGone = pendingEnd_ == PendingEnd::DriveGone;
+    pendingEnd_ = PendingEnd::None;
+    EndProgram(driveGone);
+    return true;
 }
 
 void CMainWnd::EndProgram(bool driveGone) {

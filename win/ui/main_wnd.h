@@ -103,15 +103,15 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     // Copy, cut, paste and drag and drop (exchange.h).
     LRESULT OnExchangeMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void RefreshPasteButton();
-    // Whether a job's end also ended the program (a close or drive removal
-    // during the job); the caller then touches nothing more.
-    bool EndedDuringJob();
     void RefreshStatus();
     void CheckDrive();
     // Ends the program (after message 905 when the drive went away). While
     // a job runs, the job is cancelled and this waits for its end: the
     // worker writes into the vault that the end unmounts.
     void EndProgram(bool driveGone);
+    // After a job: ends the program when drive removal or a close came
+    // while it ran (true then).
+    bool EndIfPending();
 
     // Tools menu (main_tools.cpp).
     void BackupCommand();

@@ -3,12 +3,14 @@
 #include <ctime>
 
 #include "backup/backup_slots.h"
-#include "backup/restore.h"
 #include "platform/ui/combo.h"
 #include "platform/ui/strings.h"
 #include "win/app/backup_rows.h"
-#include "win/app/session.h"
 #include "win/app/side_tree.h"
+#include "win/app/vault_jobs.h"
+#include "win/ui/message_wnd.h"
+#include "win/ui/progress_wnd.h"
+#include "win/ui/transfer_jobs.h"
 
 namespace vui {
 
@@ -16,37 +18,48 @@ using namespace ui;
 
 namespace {
 
-// Sends the percentage to the wizard only when it changes.
-class WizardProgress : public CopyProgress {
+// The restore job's report: the worker's messages sent to the wizard, each
+// waited for, as the progress window gets them.
+class WizardReport : public TransferReport {
   public:
-    WizardProgress(HWND wizard, UINT message) : wizard_(wizard), message_(message) {}
-    void Bytes(uint64_t done, uint64_t total) override {
-        int percent = total ? static_cast<int>(done * 100 / total) : 0;
-        if (percent == last_)
-            return;
-        last_ = percent;
-        ui::PostMessage(wizard_, message_, static_cast<WPARAM>(percent));
+    explicit WizardReport(HWND wizard) : wizard_(wizard) {}
+    void Progress(int percent) override {
+        ui::SendMessage(wizard_, MsgProgress, static_cast<WPARAM>(percent), 0);
+    }
+    void Finished(const JobOutcome &outcome) override {
+        ui::SendMessage(wizard_, MsgJobFinished, 0, reinterpret_cast<LPARAM>(&outcome));
+    }
+    void Failed(const JobOutcome &outcome) override {
+        ui::SendMessage(wizard_, MsgJobFailed, 0, reinterpret_cast<LPARAM>(&outcome));
     }
 
   private:
     HWND wizard_;
-    UINT message_;
-    int last_ = -1;
 };
 
 } // namespace
 
-CRecoverWnd::CRecoverWnd(std::string base, std::string drive)
-    : base_(std::move(base)), drive_(std::move(drive)) {}
+CRecoverWnd::CRecoverWnd(std::string base, std::string drive, std::function<void()> releaseCore,
+                         JobRunner &runner)
+    : base_(std::move(base)), drive_(std::move(drive)), releaseCore_(std::move(releaseCore)),
+      runner_(runner) {}
 
+// The window cannot close while its restore runs; a job started and not
+// yet waited for is waited for here.
 CRecoverWnd::~CRecoverWnd() {
-    cancel_ = true;
-    if (worker_.joinable())
-        worker_.join();
+    if (job_) {
+        job_->CancelFlag() = true;
+        EndReportedJob(runner_);
+    }
 }
 
 UINT CRecoverWnd::Show(CWindowWnd *owner) {
-    return RunModal(owner, [this] { SetUp(); });
+    UINT result = RunModal(owner, [this] { SetUp(); });
+    if (job_) { // the worker has told its end; it is ending or gone
+        EndReportedJob(runner_);
+        job_.reset();
+    }
+    return result;
 }
 
 void CRecoverWnd::SetUp() {
@@ -135,19 +148,23 @@ void CRecoverWnd::StartRestore() {
     int row = listFile_->GetCurSel();
     if (row < 0 || row >= static_cast<int>(slotPaths_.size()))
         return;
-    std::string source = BackupCopyIn(slotPaths_[row]);
+    JobUnitPtr job = MakeRestoreJob(BackupCopyIn(slotPaths_[row]), drive_, releaseCore_);
+    report_ = std::make_unique<WizardReport>(GetHWND());
+    // The page shows before the job starts: the worker's first percentage
+    // lands on it.
     btnClose->SetEnabled(false);
     ShowProgress(0);
     GoTo(kPageProgress);
-    ran_ = true;
     running_ = true;
-    HWND self = GetHWND();
-    worker_ = std::thread([this, self, source] {
-        WizardProgress progress(self, kMsgProgress);
-        FolderOutcome out = RestoreVault(source, drive_, SessionUnmount, progress, &cancel_);
-        ui::PostMessage(self, out.kind == FolderOutcome::Done ? kMsgFinished : kMsgFailed,
-                        static_cast<WPARAM>(out.error));
-    });
+    if (StartReportedJob(job, *report_, runner_) != JobRunner::Start::Started) {
+        running_ = false;
+        btnClose->SetEnabled(true);
+        GoTo(kPageWarning);
+        ShowMessageWarningId(this, 807);
+        return;
+    }
+    job_ = job;
+    ran_ = true;
 }
 
 void CRecoverWnd::ShowProgress(int percent) {
@@ -157,17 +174,19 @@ void CRecoverWnd::ShowProgress(int percent) {
 }
 
 // A cancelled restore changed nothing, so it reports as a failure: the
-// vault was not recovered.
-void CRecoverWnd::ShowResult(bool succeeded) {
-    if (worker_.joinable())
-        worker_.join();
+// vault was not recovered. Old folders that could not be deleted are named
+// over the result page.
+void CRecoverWnd::ShowResult(const JobOutcome &outcome, bool failed) {
+    outcome_ = outcome;
     running_ = false;
-    succeeded_ = succeeded;
-    txtPage5Title_->SetText(LoadUiString(succeeded ? 3501 : 3502));
+    succeeded_ = !failed && !outcome.cancelled;
+    txtPage5Title_->SetText(LoadUiString(succeeded_ ? 3501 : 3502));
     txtPage5Describe_->SetText(LoadUiString(3503));
-    txtPage5Describe_->SetVisible(succeeded);
+    txtPage5Describe_->SetVisible(succeeded_);
     btnClose->SetEnabled(true);
     GoTo(kPageResult);
+    if (std::string kept = NotDeletedText(outcome.notDeleted); !kept.empty())
+        ShowMessageWarning(this, LoadUiString(901), kept, LoadUiString(902));
 }
 
 void CRecoverWnd::Notify(TNotify &msg) {
@@ -203,20 +222,18 @@ void CRecoverWnd::Notify(TNotify &msg) {
 
 LRESULT CRecoverWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case kMsgProgress:
+    case MsgProgress:
         ShowProgress(static_cast<int>(wParam));
         return 0;
-    case kMsgFinished:
-        ShowResult(true);
-        return 0;
-    case kMsgFailed:
-        ShowResult(false);
+    case MsgJobFinished:
+    case MsgJobFailed:
+        ShowResult(*reinterpret_cast<const JobOutcome *>(lParam), msg == MsgJobFailed);
         return 0;
     case WM_CLOSE:
         // While the restore runs the window stays: closing it asks the
         // worker to stop, and the result page follows.
         if (running_) {
-            cancel_ = true;
+            job_->CancelFlag() = true;
             return 0;
         }
         break;

@@ -1,12 +1,14 @@
 // The restore wizard: five pages (the drive, the backup, the warning, the
-// progress, the result). The restore itself (RestoreVault) runs on a worker
-// thread that reports to this window by message; the user-interface thread
-// keeps running the wizard's modal loop meanwhile.
+// progress, the result). The restore itself is a job of the one runner
+// (MakeRestoreJob): it runs on the runner's worker and reports to this
+// window (the transfer jobs' report messages, sent and waited for), whose
+// modal loop keeps running meanwhile; while another job runs it is refused
+// with 807 and the wizard stays on its warning page.
 #pragma once
 
-#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/ui/base_wnd.h"
@@ -14,14 +16,18 @@
 #include "platform/ui/label.h"
 #include "platform/ui/list.h"
 #include "platform/ui/progress.h"
+#include "win/app/job_runner.h"
 #include "win/ui/lookup.h"
 
 namespace vui {
 
 class CRecoverWnd : public ui::CBaseDuilibWnd {
   public:
-    // base: the folder that holds the backup slots; drive: the vault's drive.
-    CRecoverWnd(std::string base, std::string drive);
+    // base: the folder that holds the backup slots; drive: the vault's
+    // drive; releaseCore lets the program's storage core go of the vault
+    // before the swap (on the runner's worker).
+    CRecoverWnd(std::string base, std::string drive, std::function<void()> releaseCore,
+                JobRunner &runner = ProgramJobRunner());
     ~CRecoverWnd() override;
 
     UINT Show(ui::CWindowWnd *owner);
@@ -29,29 +35,32 @@ class CRecoverWnd : public ui::CBaseDuilibWnd {
     // it replaced the vault.
     bool RestoreRan() const { return ran_; }
     bool Succeeded() const { return succeeded_; }
+    // The restore's outcome, once it ran.
+    const JobOutcome &Outcome() const { return outcome_; }
 
     void Notify(ui::TNotify &msg) override;
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   private:
-    // What the worker sends (the transfer jobs' report messages).
-    enum : UINT { kMsgProgress = 1025, kMsgFinished = 1026, kMsgFailed = 1028 };
     enum { kPageDrive = 0, kPageBackups, kPageWarning, kPageProgress, kPageResult };
 
     void SetUp();
     void FillBackupList();
     void StartRestore();
     void ShowProgress(int percent);
-    void ShowResult(bool succeeded);
+    void ShowResult(const JobOutcome &outcome, bool failed);
     void GoTo(int page);
 
     std::string base_, drive_;
+    std::function<void()> releaseCore_;
+    JobRunner &runner_;
     std::vector<std::string> slotPaths_; // the rows' slots, in row order
     bool ran_ = false;
     bool succeeded_ = false;
     bool running_ = false;
-    std::atomic<bool> cancel_{false};
-    std::thread worker_;
+    JobUnitPtr job_;
+    std::unique_ptr<TransferReport> report_; // the job's, to this window
+    JobOutcome outcome_;
 
     ui::CTabLayoutUI *tab_ = nullptr;
     ui::CControlUI *cbVaults_ = nullptr;

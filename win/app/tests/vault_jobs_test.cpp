@@ -1,0 +1,280 @@
+// Backup and restore as jobs of the one runner, headless: what their report
+// hears (percentages, the end, a full disk, a failure), a cancel injected
+// half-way through the copy the way drive removal sends it, and a second job
+// refused while one runs. The library's own steps are tested in
+// backup/tests.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+#include "backup/backup.h"
+#include "platform/os/host.h"
+#include "platform/os/tests/file_snapshot.h"
+#include "win/app/job_runner.h"
+#include "win/app/vault_jobs.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+// Host writes fail with g_writeError once this many bytes were written.
+long g_writeBudget = -1;
+int g_writeError = ENOSPC;
+ssize_t WriteUntilBudget(int fd, const void *buf, size_t n) {
+    if (g_writeBudget >= 0 && static_cast<long>(n) > g_writeBudget) {
+        errno = g_writeError;
+        return -1;
+    }
+    if (g_writeBudget >= 0)
+        g_writeBudget -= static_cast<long>(n);
+    return os_host_posix.write(fd, buf, n);
+}
+
+// Everything a job tells; onProgress runs on the worker at each percentage.
+struct RecordingReport : TransferReport {
+    std::vector<int> percents;
+    int diskFull = 0, finished = 0, failed = 0;
+    JobOutcome last;
+    std::function<void(int)> onProgress;
+    void Progress(int percent) override {
+        percents.push_back(percent);
+        if (onProgress)
+            onProgress(percent);
+    }
+    void DiskFull(const std::string &) override { ++diskFull; }
+    void Finished(const JobOutcome &o) override {
+        ++finished;
+        last = o;
+    }
+    void Failed(const JobOutcome &o) override {
+        ++failed;
+        last = o;
+    }
+    bool HeardNothing() const { return percents.empty() && finished + failed + diskFull == 0; }
+};
+
+// Holds the worker at its first percentage above 0 until Release.
+class Gate {
+  public:
+    void Hold() {
+        std::unique_lock<std::mutex> lock(m_);
+        held_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return open_; });
+    }
+    void WaitHeld() {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return held_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false, open_ = false;
+};
+
+class VaultJobs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vault-jobs-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        drive_ = root_ + "/drive";
+        base_ = root_ + "/documents/CorvaneVaultline";
+        // Several pieces of the copy, so that it can be stopped half-way.
+        fsys::create_directories(Vault() + "/ab");
+        WriteText(Vault() + "/index", "current");
+        WriteText(Vault() + "/ab/object", std::string(4 * 1024 * 1024, 'x'));
+    }
+    void TearDown() override {
+        os_host = os_host_posix;
+        g_writeBudget = -1;
+        fsys::remove_all(root_);
+    }
+    std::string Vault() const { return drive_ + "/.CorvaneVaultline"; }
+    JobUnitPtr Backup(BackupRetention retention = {false, 0}) {
+        return MakeBackupJob(Vault(), base_, retention);
+    }
+    // Two slots kept: Backup_0 the older, which a third backup replaces.
+    void MakeTwoSlots() {
+        CopyProgress quiet;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(RunBackup(Vault(), base_, {true, 2}, quiet).kind, FolderOutcome::Done);
+        struct timespec old[2] = {{1000, 0}, {1000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (base_ + "/Backup_0").c_str(), old, 0), 0);
+        WriteText(Vault() + "/index", "newer");
+    }
+    std::string root_, drive_, base_;
+};
+
+} // namespace
+
+TEST_F(VaultJobs, ABackupThroughTheRunnerReportsProgressAndEndsWithASlot) {
+    JobRunner runner;
+    RecordingReport report;
+    ASSERT_EQ(runner.StartJob(Backup(), report), JobRunner::Start::Started);
+    JobOutcome outcome = runner.Wait();
+
+    EXPECT_EQ(report.finished, 1);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_FALSE(outcome.cancelled);
+    ASSERT_GE(report.percents.size(), 3u) << "a percentage per piece";
+    EXPECT_EQ(report.percents.front(), 0);
+    EXPECT_EQ(report.percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(report.percents.begin(), report.percents.end()));
+    EXPECT_EQ(std::adjacent_find(report.percents.begin(), report.percents.end()),
+              report.percents.end())
+        << "a percentage told twice";
+    EXPECT_EQ(Snapshot(base_ + "/Backup_0/.CorvaneVaultline"), Snapshot(Vault()));
+    EXPECT_EQ(fsys::directory_iterator(base_)->path().filename(), "Backup_0");
+}
+
+// However a backup that would replace the oldest slot stops (a cancel
+// half-way, as drive removal sends it; a full disk; a write error), its
+// report hears how, no slot is made and the oldest is kept.
+TEST_F(VaultJobs, ABackupThatStopsLeavesNoSlotAndKeepsTheOldest) {
+    MakeTwoSlots();
+    const auto before = Snapshot(base_);
+    struct Case {
+        const char *what;
+        bool cancelHalfWay;
+        int writeError; // 0: writes go through
+        int diskFull, finished, failed;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"cancelled half-way", true, 0, 0, 1, 0, true},
+        {"the disk fills", false, ENOSPC, 1, 1, 0, true},
+        {"a write fails", false, EIO, 0, 0, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        JobRunner runner;
+        RecordingReport report;
+        if (c.cancelHalfWay)
+            report.onProgress = [&runner](int percent) {
+                if (percent > 0)
+                    runner.CancelRunning();
+            };
+        if (c.writeError) {
+            g_writeBudget = 2 * 1024 * 1024;
+            g_writeError = c.writeError;
+            os_host.write = WriteUntilBudget;
+        }
+        ASSERT_EQ(runner.StartJob(Backup({true, 2}), report), JobRunner::Start::Started);
+        JobOutcome outcome = runner.Wait();
+        os_host = os_host_posix;
+        g_writeBudget = -1;
+
+        EXPECT_EQ(report.diskFull, c.diskFull);
+        EXPECT_EQ(report.finished, c.finished);
+        EXPECT_EQ(report.failed, c.failed);
+        EXPECT_EQ(outcome.cancelled, c.cancelled);
+        if (c.cancelHalfWay)
+            EXPECT_LT(report.percents.back(), 100) << "the copy went on after the cancel";
+        if (c.failed) {
+            EXPECT_EQ(outcome.failure.path, base_);
+            EXPECT_EQ(outcome.failure.error, c.writeError);
+        }
+        EXPECT_EQ(Snapshot(base_), before) << "no slot made, the oldest kept, nothing beside";
+    }
+}
+
+TEST_F(VaultJobs, ASecondJobIsRefusedWhileABackupRuns) {
+    JobRunner runner;
+    Gate gate;
+    RecordingReport report;
+    report.onProgress = [&gate](int percent) {
+        if (percent > 0)
+            gate.Hold();
+    };
+    ASSERT_EQ(runner.StartJob(Backup(), report), JobRunner::Start::Started);
+    gate.WaitHeld();
+    EXPECT_TRUE(runner.Busy());
+
+    RecordingReport refused;
+    EXPECT_EQ(runner.StartJob(Backup(), refused), JobRunner::Start::Busy);
+    EXPECT_EQ(runner.StartJob(MakeRestoreJob(Vault(), drive_, {}), refused),
+              JobRunner::Start::Busy);
+    EXPECT_EQ(runner.StartJob(MakeAddJob({Vault() + "/index"}, ""), refused),
+              JobRunner::Start::Busy);
+    EXPECT_TRUE(refused.HeardNothing());
+
+    gate.Release();
+    JobOutcome outcome = runner.Wait();
+    EXPECT_FALSE(runner.Busy());
+    EXPECT_EQ(report.finished, 1);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(ListBackupSlots(base_).size(), 1u) << "only the first backup ran";
+    EXPECT_EQ(Snapshot(base_ + "/Backup_0/.CorvaneVaultline"), Snapshot(Vault()));
+}
+
+// A restore through the runner: its progress and end; a cancel or a full
+// drive leaves the vault as it was, and the full drive is a failure (the
+// wizard's "Data Recovery Failed"), not an end.
+TEST_F(VaultJobs, ARestoreThroughTheRunnerReplacesTheVaultOrNothing) {
+    CopyProgress quiet;
+    FolderOutcome slot = RunBackup(Vault(), base_, {false, 0}, quiet);
+    ASSERT_EQ(slot.kind, FolderOutcome::Done);
+    WriteText(Vault() + "/index", "changed after the backup");
+    const auto changed = Snapshot(drive_);
+    struct Case {
+        const char *what;
+        bool cancelHalfWay;
+        bool fullDrive;
+        int finished, failed;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"cancelled half-way", true, false, 1, 0, false},
+        {"the drive fills", false, true, 0, 1, false},
+        {"done", false, false, 1, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        JobRunner runner;
+        RecordingReport report;
+        if (c.cancelHalfWay)
+            report.onProgress = [&runner](int percent) {
+                if (percent > 0)
+                    runner.CancelRunning();
+            };
+        if (c.fullDrive) {
+            g_writeBudget = 2 * 1024 * 1024;
+            g_writeError = ENOSPC;
+            os_host.write = WriteUntilBudget;
+        }
+        int released = 0;
+        ASSERT_EQ(runner.StartJob(MakeRestoreJob(BackupCopyIn(slot.result), drive_,
+                                                 [&released] { ++released; }),
+                                  report),
+                  JobRunner::Start::Started);
+        JobOutcome outcome = runner.Wait();
+        os_host = os_host_posix;
+        g_writeBudget = -1;
+
+        EXPECT_EQ(report.finished, c.finished);
+        EXPECT_EQ(report.failed, c.failed);
+        EXPECT_EQ(report.diskFull, 0) << "the wizard shows no 804";
+        EXPECT_EQ(outcome.diskFull, c.fullDrive);
+        EXPECT_EQ(report.percents.front(), 0);
+        EXPECT_EQ(released, c.replaced ? 1 : 0) << "the core let go only for the swap";
+        if (c.replaced)
+            EXPECT_EQ(Snapshot(Vault()), Snapshot(BackupCopyIn(slot.result)));
+        else
+            EXPECT_EQ(Snapshot(drive_), changed) << "byte for byte, no staging folder left";
+    }
+}
