@@ -12,7 +12,7 @@
 // nothing the user had before.
 struct FolderOutcome {
     enum Kind { Done, Nothing, Failed, Cancelled } kind = Failed;
-    int error = 0;        // Failed: errno of the step that failed
+    int error = 0;      // Failed: errno of the step that failed
     std::string result; // Done: the folder made (a backup's slot)
     // Done or Nothing: folders of ours that could not be deleted afterwards
     // (this operation's or an earlier one's); the next one tries again.

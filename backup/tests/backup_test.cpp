@@ -591,7 +591,8 @@ TEST_F(Folders, RestoreRemovesEarlierLeftoversBesideTheVault) {
         RestoreVault(base_ + "/Backup_0/.CorvaneVaultline", drive_, ReleaseCore, quiet_);
     ASSERT_EQ(out.kind, FolderOutcome::Done);
     EXPECT_TRUE(out.leftovers.empty());
-    EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{".CorvaneVaultline", ".CorvaneVaultline.old"}));
+    EXPECT_EQ(NamesIn(drive_),
+              (std::vector<std::string>{".CorvaneVaultline", ".CorvaneVaultline.old"}));
     EXPECT_EQ(ReadText(Vault() + "/index"), "backed up");
     EXPECT_EQ(Snapshot(outside_), outsideBefore);
 }

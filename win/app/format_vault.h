@@ -16,7 +16,8 @@
 
 // Done once the vault folder is gone (leftovers names what step 3 could
 // not delete); Nothing when the drive had no vault folder (an earlier
-// format's leftovers are removed then too); Failed with nothing changed. The storage core is unmounted whatever the outcome.
+// format's leftovers are removed then too); Failed with nothing changed.
+// The storage core is unmounted whatever the outcome.
 FolderOutcome FormatVault(const std::string &drive);
 
 #endif
