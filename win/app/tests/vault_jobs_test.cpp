@@ -183,8 +183,9 @@ TEST_F(VaultJobs, ABackupThatStopsLeavesNoSlotAndKeepsTheOldest) {
         EXPECT_EQ(report.finished, c.finished);
         EXPECT_EQ(report.failed, c.failed);
         EXPECT_EQ(outcome.cancelled, c.cancelled);
-        if (c.cancelHalfWay)
+        if (c.cancelHalfWay) {
             EXPECT_LT(report.percents.back(), 100) << "the copy went on after the cancel";
+        }
         if (c.failed) {
             EXPECT_EQ(outcome.failure.path, base_);
             EXPECT_EQ(outcome.failure.error, c.writeError);
