@@ -1,7 +1,9 @@
 #include "parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <semaphore>
+#include <system_error>
 
 namespace os {
 
@@ -81,23 +83,38 @@ void task_pool::work(size_t w) {
     }
 }
 
+// The list is known before the first item starts, so each worker takes the
+// next item itself from a shared counter: no thread hands items to another,
+// and a worker sleeps only once the list is done. Through the queue of a
+// task_pool, every small file of a tree cost one or two wake-ups between
+// threads.
 void for_each_parallel(const std::vector<uint64_t> &sizes,
                        const std::function<void(size_t i, size_t w)> &job,
                        const std::function<bool()> &stop) {
     std::counting_semaphore<> large_slots(processors());
-    task_pool pool(std::min(parallel_workers(), sizes.size()));
-    for (size_t i = 0; i < sizes.size() && !stop(); i++)
-        pool.submit([&, i](size_t w) {
-            if (stop())
-                return;
+    std::atomic<size_t> next{0};
+    auto work = [&](size_t w) {
+        for (size_t i; !stop() && (i = next++) < sizes.size();) {
             bool large = sizes[i] >= large_file;
             if (large)
                 large_slots.acquire();
             job(i, w);
             if (large)
                 large_slots.release();
-        });
-    pool.drain();
+        }
+    };
+    size_t workers = std::min(parallel_workers(), sizes.size());
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; w++) {
+        try {
+            threads.emplace_back(work, w);
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: fewer do the work
+        }
+    }
+    work(0);
+    for (std::thread &t : threads)
+        t.join();
 }
 
 } // namespace os

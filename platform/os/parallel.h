@@ -63,10 +63,11 @@ class task_pool {
     std::vector<std::thread> threads_;
 };
 
-// Calls job(i, w) for every item i (sizes[i] bytes) on a task_pool, in
-// order; w as in task_pool. Once stop() says so, no further item starts. A
-// large file holds buffers of several MiB: at most one per processor runs
-// at once.
+// Calls job(i, w) for every item i (sizes[i] bytes) on up to
+// parallel_workers() threads, this one among them, starting the items in
+// order; w (below parallel_workers()) tells which thread, for state of its
+// own. Once stop() says so, no further item starts. A large file holds
+// buffers of several MiB: at most one per processor runs at once.
 void for_each_parallel(const std::vector<uint64_t> &sizes,
                        const std::function<void(size_t i, size_t w)> &job,
                        const std::function<bool()> &stop);
