@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
 
 #include "api.h"
 #include "fs.h"
@@ -169,23 +171,29 @@ int publish_written(handle_slot *s) {
     return index_release(&idx);
 }
 
-// Opens the object file of the file at sp, looked up under the tree lock:
-// the descriptor then holds the object the folder names at that moment,
-// which is complete and never changes. Its name may be deleted or taken by
-// a new object as soon as the lock is released.
+// Opens the object file of the file at sp: the descriptor holds the object
+// the folder names when it is looked up, which is complete and never
+// changes. The lookup is made under the tree lock, the open after it (on a
+// cold drive an open waits for the disk, and other threads go on
+// meanwhile): object_removal_lock keeps the object's name from being
+// deleted, or taken by a new object, in between.
 int open_object_of(const split_path &sp, std::string *path, uint64_t *size) {
-    std::lock_guard<std::mutex> tree(tree_lock);
-    dir_index idx;
-    if (load_folder(&idx, sp.dir) < 0)
-        return -1;
-    size_t pos;
-    int found = sp.base.empty() ? 2 : index_find(&idx, sp.base, false, &pos);
-    if (found != 1) {
-        errno = found == 2 ? EISDIR : ENOENT;
-        return -1;
+    std::shared_lock<std::shared_mutex> no_removal;
+    {
+        std::lock_guard<std::mutex> tree(tree_lock);
+        dir_index idx;
+        if (load_folder(&idx, sp.dir) < 0)
+            return -1;
+        size_t pos;
+        int found = sp.base.empty() ? 2 : index_find(&idx, sp.base, false, &pos);
+        if (found != 1) {
+            errno = found == 2 ? EISDIR : ENOENT;
+            return -1;
+        }
+        *path = object_path(idx.entries[pos]->id);
+        *size = idx.entries[pos]->size;
+        no_removal = std::shared_lock<std::shared_mutex>(object_removal_lock);
     }
-    *path = object_path(idx.entries[pos]->id);
-    *size = idx.entries[pos]->size;
     return host_open_read(path->c_str());
 }
 

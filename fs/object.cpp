@@ -103,7 +103,11 @@ std::string make_unique(uint8_t id[id_size]) {
     }
 }
 
-int delete_object(const uint8_t id[id_size]) {
+std::shared_mutex object_removal_lock;
+
+namespace {
+
+int remove_object_file(const uint8_t id[id_size]) {
     std::string path = object_path(id);
     if (host.unlink(path.c_str()) < 0)
         return -1;
@@ -122,16 +126,24 @@ int delete_object(const uint8_t id[id_size]) {
     return 0;
 }
 
+} // namespace
+
+int delete_object(const uint8_t id[id_size]) {
+    std::lock_guard<std::shared_mutex> removing(object_removal_lock);
+    return remove_object_file(id);
+}
+
 // Deleting a file that has reached the disk waits for the device on some
 // drives (about 3 ms here, while creating one costs microseconds): deleting
 // the objects of 2,000 replaced files one after another took 6 s, on eight
 // threads under 1 s. A few are deleted on this thread.
 void delete_objects(const std::vector<object_id> &ids) {
     constexpr size_t per_thread = 32, max_threads = 8;
+    std::lock_guard<std::shared_mutex> removing(object_removal_lock);
     std::atomic<size_t> next = 0;
     auto work = [&] {
         for (size_t i; (i = next++) < ids.size();)
-            delete_object(ids[i].data());
+            remove_object_file(ids[i].data());
     };
     std::vector<std::thread> helpers;
     size_t wanted = std::min(ids.size() / per_thread, max_threads);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,14 @@ std::string object_path(const uint8_t id[id_size]);
 std::string id_hex(const uint8_t id[id_size]);
 // Counts the id's last four bytes up until its path is free; returns the path.
 std::string make_unique(uint8_t id[id_size]);
+// Held shared by a reader from looking up an object's id in its folder
+// until it has opened the object's file, so that the open happens outside
+// tree_lock; deleting objects takes it exclusively. Without it, a file
+// deleted in between would be reported missing, and a new object that took
+// the freed name could be read in its place. Deleting happens under
+// tree_lock, which a holder of this lock never waits for.
+extern std::shared_mutex object_removal_lock;
+
 // Removes the object file and its fan-out folder when that becomes empty.
 int delete_object(const uint8_t id[id_size]);
 // Removes many objects, several at a time (failures are left for the check

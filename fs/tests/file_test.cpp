@@ -389,9 +389,10 @@ TEST_F(Files, ThreadsOnDifferentHandles) {
     }
 }
 
-// Opening an object to read it takes a while: were the lookup and the
-// opening apart, a replacement of the file could delete the object, or a
-// new object take its name, in between.
+// Opening an object to read it takes a while, and happens after the lookup,
+// outside the tree lock: unless the looked-up object is kept until it is
+// open, a replacement of the file could delete it, or a new object take its
+// name, in between.
 int slow_object_open(const char *path, int flags, mode_t mode) {
     std::string_view p(path);
     if ((flags & O_ACCMODE) == O_RDONLY && !(flags & O_DIRECTORY) && !p.ends_with("/index"))
