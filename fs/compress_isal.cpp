@@ -15,6 +15,13 @@ uint32_t clamp(size_t n) {
     return static_cast<uint32_t>(n < max_step ? n : max_step);
 }
 
+// Level 1 builds Huffman tables for each stream from its own data. Measured
+// on trees of 1-16 KiB files, that is about a tenth of the compression time,
+// and nothing cheaper keeps the size: level 1 ignores tables set in advance;
+// level 0 with the static or the library's default tables is a fifth faster
+// but stores text at 77-85 % instead of 55 %; level 0 with tables reused
+// from other files is as small only on data like theirs (source text with
+// tables from prose: 47 % instead of 36 %; random bytes: 153 %).
 struct isal_deflater final : deflater {
     isal_zstream z{};
     std::unique_ptr<uint8_t[]> level_buf{new uint8_t[ISAL_DEF_LVL1_DEFAULT]};
