@@ -13,40 +13,9 @@
 #include "host.h"
 #include "index.h"
 #include "vault.h"
+#include "vault_path.h"
 
 namespace {
-
-// A vault path cut at its last '/': dir keeps its '/' ("" for the root).
-struct split_path {
-    std::string full; // normalised, without leading '/'
-    std::string dir;
-    std::string base;
-};
-
-// Normalises path and splits it. With strip_trailing, a trailing '/' is
-// dropped first (folder operations accept "docs/" for "docs").
-int split(const char *path, split_path *out, bool strip_trailing = false) {
-    if (!path) {
-        errno = EINVAL;
-        return -1;
-    }
-    strbuf_holder sb;
-    strbuf_append_str(sb.get(), path);
-    if (normalize_path(sb.get()) < 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    std::string_view p(sb->buf, sb->len);
-    while (!p.empty() && p.front() == '/')
-        p.remove_prefix(1);
-    if (strip_trailing && !p.empty() && p.back() == '/')
-        p.remove_suffix(1);
-    out->full = p;
-    size_t slash = p.rfind('/');
-    out->dir = slash == std::string_view::npos ? "" : std::string(p.substr(0, slash + 1));
-    out->base = slash == std::string_view::npos ? std::string(p) : std::string(p.substr(slash + 1));
-    return 0;
-}
 
 // Loads the folder named by dir (a '/'-terminated part, or "") into idx.
 int load_folder(dir_index *idx, const std::string &dir) {
@@ -237,7 +206,7 @@ struct call_folder {
         if (loaded)
             return 0;
         split_path sp;
-        if (split(file_path.c_str(), &sp) < 0 || load_folder(&idx, sp.dir) < 0)
+        if (split_vault_path(file_path.c_str(), &sp) < 0 || load_folder(&idx, sp.dir) < 0)
             return -1;
         base = sp.base;
         loaded = true;
@@ -311,7 +280,7 @@ bool is_below(const std::string &folder, const std::string &path) {
 extern "C" int fs_open(const char *path, int mode, uint64_t size) {
     return api_call([&] {
         split_path sp;
-        if (split(path, &sp) < 0)
+        if (split_vault_path(path, &sp) < 0)
             return -1;
         if (mode != FS_MODE_READ && mode != FS_MODE_WRITE) {
             errno = EBADF;
@@ -450,7 +419,7 @@ extern "C" int fs_fstat(int fd, uint64_t out[2]) {
 extern "C" int fs_unlink(const char *path) {
     return api_call([&] {
         split_path sp;
-        if (split(path, &sp) < 0)
+        if (split_vault_path(path, &sp) < 0)
             return -1;
         std::lock_guard<std::mutex> tree(tree_lock);
         dir_index idx;
@@ -470,7 +439,7 @@ extern "C" int fs_unlink(const char *path) {
 extern "C" int fs_rename(const char *from, const char *to) {
     return api_call([&] {
         split_path src, dst;
-        if (split(from, &src, true) < 0 || split(to, &dst, true) < 0)
+        if (split_vault_path(from, &src, true) < 0 || split_vault_path(to, &dst, true) < 0)
             return -1;
         std::lock_guard<std::mutex> tree(tree_lock);
         dir_index s_idx, d_idx_own;
@@ -523,7 +492,7 @@ extern "C" int fs_rename(const char *from, const char *to) {
 extern "C" int fs_mkdir(const char *path) {
     return api_call([&] {
         split_path sp;
-        if (split(path, &sp, true) < 0)
+        if (split_vault_path(path, &sp, true) < 0)
             return -1;
         std::lock_guard<std::mutex> tree(tree_lock);
         dir_index parent;
@@ -570,7 +539,7 @@ extern "C" int fs_mkdir(const char *path) {
 extern "C" int fs_rmdir(const char *path) {
     return api_call([&] {
         split_path sp;
-        if (split(path, &sp, true) < 0)
+        if (split_vault_path(path, &sp, true) < 0)
             return -1;
         std::lock_guard<std::mutex> tree(tree_lock);
         dir_index parent;
@@ -602,7 +571,7 @@ extern "C" int fs_rmdir(const char *path) {
 extern "C" fs_dir *fs_opendir(const char *path) {
     return api_call_ptr([&]() -> fs_dir * {
         split_path sp;
-        if (split(path, &sp) < 0)
+        if (split_vault_path(path, &sp) < 0)
             return nullptr;
         std::string p = sp.full;
         if (!p.empty() && p.back() != '/')
@@ -639,7 +608,7 @@ extern "C" fs_dir *fs_opendir(const char *path) {
 extern "C" int fs_folder_id(const char *path, uint8_t id[20]) {
     return api_call([&] {
         split_path sp;
-        if (split(path, &sp, true) < 0)
+        if (split_vault_path(path, &sp, true) < 0)
             return -1;
         std::lock_guard<std::mutex> tree(tree_lock);
         dir_index parent;
@@ -663,7 +632,7 @@ extern "C" int fs_folder_id(const char *path, uint8_t id[20]) {
 extern "C" int fs_folder_index_present(const char *path) {
     return api_call([&] {
         split_path sp;
-        if (split(path, &sp, true) < 0)
+        if (split_vault_path(path, &sp, true) < 0)
             return -1;
         std::lock_guard<std::mutex> tree(tree_lock);
         dir_index idx;
