@@ -2,7 +2,8 @@
 // clipboard and who hears that it was taken, offers rendered only on request,
 // which target a drop carries, when a hovered window hears that the drag
 // left (every hover ends with a drop or a leave), that a refusing window
-// takes nothing, and that the press which started a drag does not stay held.
+// takes nothing, and that the press which started a drag does not stay held
+// nor its control stay under the pointer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,9 +295,16 @@ TEST_F(UiDataExchange, APressThatStartsADragEndsWithoutHoldingOrClickingItsContr
     EXPECT_EQ(a.Manager().GetCapture(), nullptr);
     EXPECT_EQ(a.Manager().GetKeyState() & MK_LBUTTON, 0u);
     EXPECT_FALSE(btnOK->IsPushed());
+    // The drag has the pointer now: the window hears of no leave, so nothing
+    // stays drawn as under it while the drag is elsewhere or after it ended.
+    EXPECT_FALSE(btnOK->IsHot());
+    EXPECT_EQ(a.Manager().GetHover(), nullptr);
     EXPECT_EQ(Host().Drop(b.GetHWND(), {10, 50}), kDropCopy);
-    // The pointer comes back over the button with no button held: no click.
+    EXPECT_FALSE(btnOK->IsHot());
+    // The pointer comes back over the button with no button held: no click,
+    // and the button is under the pointer again.
     Host().MouseMove(source, button);
+    EXPECT_TRUE(btnOK->IsHot());
     for (const test::Seen &s : a.seen)
         EXPECT_NE(s.type, "click") << s.sender;
 }

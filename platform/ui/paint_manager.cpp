@@ -454,15 +454,20 @@ bool CPaintManager::OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT &) {
 }
 
 bool CPaintManager::OnMouseLeave(WPARAM, LPARAM, LRESULT &) {
-    if (hover_ && !capture_) {
-        CControlUI *old = hover_;
-        hover_ = nullptr;
-        TEventUI e;
-        e.type = UiEvent::MouseLeave;
-        Deliver(old, e);
-        SendNotify(old, notify::kMouseLeave);
-    }
+    if (!capture_)
+        EndHover();
     return true;
+}
+
+void CPaintManager::EndHover() {
+    if (!hover_)
+        return;
+    CControlUI *old = hover_;
+    hover_ = nullptr;
+    TEventUI e;
+    e.type = UiEvent::MouseLeave;
+    Deliver(old, e);
+    SendNotify(old, notify::kMouseLeave);
 }
 
 bool CPaintManager::OnLButtonDown(WPARAM wParam, LPARAM lParam, LRESULT &) {
@@ -622,6 +627,9 @@ bool CPaintManager::OnCancelMode(WPARAM, LPARAM, LRESULT &) {
     e.pt = {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
     e.keyState = keyState_;
     Deliver(held, e);
+    // Nor does it see the pointer leave: nothing stays drawn as under it
+    // (the next move over the window finds the control there again).
+    EndHover();
     return true;
 }
 

@@ -168,6 +168,8 @@ class CPaintManager {
                                 const std::type_info &wanted) const;
     TEventUI MouseEvent(UiEvent type, WPARAM wParam, LPARAM lParam) const;
     void UpdateHover(Point pt, const TEventUI &base);
+    // The pointer is no longer over the window's controls: the hovered one hears it leave.
+    void EndHover();
     // Sends `e` to `target` when it is a live, enabled control.
     void Deliver(CControlUI *target, TEventUI e);
     // True (and closes the popup) when a press outside the popup dismisses it.
