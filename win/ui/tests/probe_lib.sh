@@ -140,3 +140,44 @@ wait_row_gone() { # LIST TEXT
     probe_dump
     return 1
 }
+
+centre_of() { # LINE: the middle of a C or R line's rectangle, as "X Y"
+    local x y w h
+    read -r x y w h < <(echo "$1" | cut -f5-8 | tr '\t' ' ')
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+row_centre() { # LIST TEXT: the middle of that row, as "X Y"
+    local line
+    line=$(row_line "$1" "$2") || return 1
+    centre_of "$line"
+}
+
+# Drags with the mouse: press_and_move presses button 1 at X Y and moves to
+# TX TY with the button held; release_here lets it go. The toolkit and GTK
+# start a drag only after motion with the button held (past GTK's threshold,
+# and out of the pressed row), and the drop protocol over X needs the target
+# to see motion before the release: so the pointer goes in steps with short
+# pauses, all in one xdotool run. Between the two a journey may look (a
+# screenshot of the drop highlight) or press keys (Escape).
+press_and_move() { # X Y TX TY
+    local x=$1 y=$2 tx=$3 ty=$4 i steps=()
+    # The probe is rewritten within 100 ms of a change: the row is where we press.
+    sleep 0.15
+    steps+=(mousemove "$x" "$y" sleep 0.1 mousedown 1 sleep 0.1)
+    for i in 1 2 3; do
+        steps+=(mousemove "$((x + 4 * i))" "$((y + 4 * i))" sleep 0.05)
+    done
+    for i in $(seq 1 8); do
+        steps+=(mousemove "$((x + (tx - x) * i / 8))" "$((y + (ty - y) * i / 8))" sleep 0.05)
+    done
+    steps+=(mousemove "$((tx + 1))" "$ty" sleep 0.2)
+    xdotool "${steps[@]}"
+}
+release_here() {
+    xdotool mousemove_relative -- -1 0 sleep 0.2 mouseup 1 sleep 0.2
+}
+drag_to() { # X Y TX TY: a whole drag, released over TX TY
+    press_and_move "$@"
+    release_here
+}

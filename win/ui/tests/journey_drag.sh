@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Drag and drop with the mouse, under X (xvfb-run), driven through the
+# automation probe, on a copy of the vault-basic fixture with Trip/Tripdays
+# added by the tool; desktop-peer stands in for a file manager (a drag
+# source of files, a drop target that copies what it receives). Log in ->
+# Trip -> a computer file dragged onto the vault pane is encrypted there and
+# stays on the computer -> dragged on over the Tripdays row (the drop
+# highlight) it moves into that folder -> in the search view a folder
+# dragged onto its own subfolder is refused with 816 -> the peer's files
+# dropped on the vault pane are encrypted, on the computer pane copied into
+# its folder; files of the computer pane's own folder are refused with
+# 5301 -> a vault file dropped on the peer arrives as a readable copy and
+# stays in the vault -> quit: no decrypted copy is left, and the tool sees
+# the vault as the drags left it. Screenshots stay in the output folder.
+#
+#   journey_drag.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder> <desktop-peer>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/journey_lib.sh" drag "$@"
+peer=$6
+
+drive=$work/drive
+password='correct horse'
+printf '%s\n' "$password" >"$work/password"
+staging=$XDG_RUNTIME_DIR/corvane-vaultline.staging
+vault_cat() { "$tool" cat "$drive" "$1" --password-file "$work/password"; }
+vault_has() { vault_cat "$1" >/dev/null 2>&1; }
+# A peer window at X,Y (left of the main window, which the display centres);
+# its log is $work/NAME.log.
+start_peer() { # NAME X,Y MODE ARG...
+    local name=$1 at=$2
+    shift 2
+    "$peer" --at "$at" "$@" >"$work/$name.log" &
+    pids+=("$!")
+    local i
+    for i in $(seq 200); do
+        grep -q '^window ' "$work/$name.log" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    fail "desktop-peer $name never showed its window"
+}
+wait_log() { # NAME COUNT LINE: waits up to 10 s for COUNT such lines in the peer's log
+    local i
+    for i in $(seq 200); do
+        [ "$(grep -cxF -- "$3" "$work/$1.log")" -ge "$2" ] && return 0
+        sleep 0.05
+    done
+    fail "desktop-peer $1 did not log '$3' $2 times: $(cat "$work/$1.log")"
+}
+# Where a drop lands on a list's empty space: under its rows.
+empty_of() { # LIST
+    local x y w h
+    read -r x y w h < <(probe_control "$1" | cut -f5-8 | tr '\t' ' ')
+    echo "$((x + w / 2)) $((y + h - 15))"
+}
+expect_message() { # TEXT: the message window says TEXT; it is closed
+    expect_text txtMsg "$1" || fail "the message is '$(text_of txtMsg)'"
+}
+close_message() {
+    click btnOK
+    wait_gone txtMsg || fail "the message window stays"
+}
+job_ended() { wait_gone pgs || fail "the progress window stays"; }
+
+echo "== a copy of vault-basic with Trip/Tripdays; a computer file; the peer's files"
+mkdir -p "$drive"
+cp -r "$fixtures/vault-basic/.CorvaneVaultline" "$drive/"
+"$tool" mkdir "$drive" Trip/Tripdays -p --password-file "$work/password"
+plan="Reiseplan ä.txt"
+printf 'day one: the coast\nday two: the hills\n' >"$HOME/$plan"
+cp "$HOME/$plan" "$work/$plan"
+mkdir -p "$work/peer" "$work/received"
+printf 'a note from the file manager\n' >"$work/peer/peer note.txt"
+head -c 300000 /dev/urandom >"$work/peer/Bild 图.bin"
+docs_before=$("$tool" ls "$drive" Docs -R --json --password-file "$work/password")
+
+echo "== log in; Trip in the vault pane, the home folder in the computer pane"
+rm -f "$PROBE"
+"$app" --drive "$drive" &
+pid=$!
+pids+=("$pid")
+wait_for edtPwdHint
+click edtPwdHint
+xdotool type --delay 20 "$password"
+xdotool key Return
+wait_for btnLock "Lock"
+double_click vaultDrive
+double_click_row_text vaultList "Trip"
+row_line vaultList "Tripdays" >/dev/null
+row_line computerList "$plan" >/dev/null
+snap 01-trip
+
+echo "== a computer file dragged onto the vault pane is copied into the vault"
+from=$(row_centre computerList "$plan") to=$(empty_of vaultList)
+drag_to $from $to
+row_line vaultList "$plan" >/dev/null
+job_ended
+snap 02-computer-to-vault
+row_line computerList "$plan" >/dev/null
+cmp -s "$HOME/$plan" "$work/$plan" || fail "the computer file changed or went"
+
+echo "== a vault file dragged onto a folder row moves into that folder"
+from=$(row_centre vaultList "$plan") to=$(row_centre vaultList "Tripdays")
+press_and_move $from $to
+snap 03-over-folder-row
+release_here
+wait_row_gone vaultList "$plan"
+job_ended
+snap 04-moved-into-folder
+double_click_row_text vaultList "Tripdays"
+row_line vaultList "$plan" >/dev/null
+click btnBack
+row_line vaultList "Tripdays" >/dev/null
+
+echo "== a folder dragged onto its own subfolder: 816, nothing moves"
+click btnBack
+row_line vaultList "Docs" >/dev/null
+click edtSearch
+xdotool type --delay 40 "Trip"
+row_line vaultList "Tripdays" >/dev/null
+row_line vaultList "Trip" >/dev/null
+from=$(row_centre vaultList "Trip") to=$(row_centre vaultList "Tripdays")
+drag_to $from $to
+expect_message 'Operation not permitted\nThe destination folder is a subfolder of the source folder.'
+snap 05-folder-onto-subfolder
+close_message
+row_line vaultList "Trip" >/dev/null
+double_click_row_text vaultList "Trip"
+row_line vaultList "Tripdays" >/dev/null
+
+echo "== the peer's files dropped on the vault pane are encrypted into its folder"
+start_peer source 40,40 source "$work/peer/peer note.txt" "$work/peer/Bild 图.bin"
+to=$(empty_of vaultList)
+drag_to 160 120 $to
+wait_log source 1 "dragend copy"
+row_line vaultList "peer note.txt" >/dev/null
+row_line vaultList "Bild 图.bin" >/dev/null
+job_ended
+snap 06-peer-to-vault
+[ -f "$work/peer/peer note.txt" ] && [ -f "$work/peer/Bild 图.bin" ] ||
+    fail "a drop into the vault removed the peer's files"
+
+echo "== dropped on the computer pane they are copied into its folder"
+to=$(empty_of computerList)
+drag_to 160 120 $to
+wait_log source 2 "dragend copy"
+row_line computerList "peer note.txt" >/dev/null
+row_line computerList "Bild 图.bin" >/dev/null
+job_ended
+snap 07-peer-to-computer
+cmp -s "$HOME/Bild 图.bin" "$work/peer/Bild 图.bin" || fail "Bild 图.bin arrived changed"
+cmp -s "$HOME/peer note.txt" "$work/peer/peer note.txt" || fail "peer note.txt arrived changed"
+
+echo "== files of the folder the computer pane shows, dropped on it: 5301"
+home_before=$(ls -A "$HOME")
+start_peer same 40,220 source "$HOME/$plan"
+to=$(empty_of computerList)
+drag_to 160 300 $to
+expect_message "Operation not permitted\\nDon't allow the same copy path"
+snap 08-same-folder
+close_message
+[ "$(ls -A "$HOME")" = "$home_before" ] || fail "the home folder changed: $(ls -A "$HOME")"
+cmp -s "$HOME/$plan" "$work/$plan" || fail "the dropped file changed"
+
+echo "== a vault file dropped on the peer arrives as a readable copy"
+start_peer target 40,600 target "$work/received"
+from=$(row_centre vaultList "Bild 图.bin")
+drag_to $from 160 680
+wait_log target 1 "copied Bild 图.bin"
+snap 09-vault-to-peer
+cmp -s "$work/received/Bild 图.bin" "$work/peer/Bild 图.bin" ||
+    fail "the peer received a file that differs from the original"
+received=$(sed -n 's/^received text\/uri-list file:\/\/\([^\\]*\)\\r\\n$/\1/p' "$work/target.log")
+case "$received" in "$staging"/*) ;; *) fail "the peer was given $received, outside the staging folder" ;; esac
+row_line vaultList "Bild 图.bin" >/dev/null
+
+echo "== quit: nothing decrypted is left"
+click btnClose
+ended "$pid"
+[ "$status" = 0 ] || fail "the program ended with $status"
+[ -e "$staging" ] && fail "decrypted copies stay after the end: $(ls -R "$staging")"
+
+echo "== what the vault holds"
+vault_cat "Trip/Tripdays/$plan" >"$work/moved.txt" || fail "the moved file is not in Trip/Tripdays"
+cmp -s "$work/moved.txt" "$work/$plan" || fail "the moved file reads: $(cat "$work/moved.txt")"
+vault_has "Trip/$plan" && fail "the moved file stays in Trip as well"
+vault_has "$plan" && fail "the computer file was added to the vault root"
+vault_cat "Trip/peer note.txt" >"$work/note.txt" || fail "peer note.txt is not in Trip"
+cmp -s "$work/note.txt" "$work/peer/peer note.txt" || fail "peer note.txt differs in the vault"
+vault_cat "Trip/Bild 图.bin" >"$work/bild.bin" || fail "Bild 图.bin is not in Trip"
+cmp -s "$work/bild.bin" "$work/peer/Bild 图.bin" || fail "Bild 图.bin differs in the vault"
+"$tool" ls "$drive" Trip -R --password-file "$work/password" >"$work/trip.txt"
+[ "$(cat "$work/trip.txt")" = "$(printf '%s\n' "Bild 图.bin" "peer note.txt" "Tripdays/" "Tripdays/$plan")" ] ||
+    fail "Trip holds: $(cat "$work/trip.txt")"
+[ "$("$tool" ls "$drive" Docs -R --json --password-file "$work/password")" = "$docs_before" ] ||
+    fail "Docs changed"
+"$tool" check "$drive" --password-file "$work/password" || fail "the vault is not sound"
+echo "journey passed; screenshots in $out"
