@@ -90,12 +90,12 @@ class Host {
     virtual void AcceptDrops(HWND hwnd, std::vector<std::string> targets) = 0;
     // Starts a drag from `source` while a mouse button is held (called from
     // the handler of that button's press or of a move with it held, or of a
-    // message such a handler posted). Returns
-    // at once; the drag runs in the message loop and ends with WM_DRAGEND to
-    // `source`. Any program may render the offer meanwhile. The drag takes
-    // the pointer, so `source` never sees the button's release: it receives
-    // WM_CANCELMODE (posted) instead. Nothing is ever deleted on the source's
-    // behalf, whatever the action a target took.
+    // message such a handler posted). Returns at once; the drag runs in the
+    // message loop and ends with WM_DRAGEND to `source`. Any program may
+    // render the offer meanwhile. The drag takes the pointer, so `source`
+    // never sees the button's release nor the pointer leaving: it receives
+    // WM_CANCELMODE (posted) instead. Nothing is ever deleted on the
+    // source's behalf, whatever the action a target took.
     virtual void StartDrag(HWND source, DataOffer offer, unsigned actions) = 0;
 };
 
