@@ -38,6 +38,12 @@ constexpr struct {
     {"btnTool", kMenuTools, 1400}, {"btnHelp", kMenuHelp, 1500},
 };
 
+// A job refused before anything moved (816, 5301, 5302) changed neither
+// side: the panes stay as they were, a search view and the selection too.
+bool NothingMoved(const JobOutcome &outcome) {
+    return outcome.refused != kRefuseNone;
+}
+
 } // namespace
 
 CMainWnd::CMainWnd(MainOptions options) : options_(std::move(options)) {}
@@ -549,30 +555,31 @@ void CMainWnd::OnCommandMessage(UINT msg) {
 }
 
 void CMainWnd::StartPaneTransfer(const PaneTransfer &job) {
+    JobOutcome outcome;
     switch (job.mode) {
     case PaneTransfer::Mode::Delete:
-        StartDeleteJob(this, job.sources, job.sourcesOnComputer);
+        outcome = StartDeleteJob(this, job.sources, job.sourcesOnComputer);
         break;
     case PaneTransfer::Mode::Move:
-        StartMoveJob(this, job.sources, job.destination);
+        outcome = StartMoveJob(this, job.sources, job.destination);
         break;
     case PaneTransfer::Mode::Copy: // between the two sides
         if (job.sourcesOnComputer)
-            StartAddJob(this, job.sources, job.destination);
+            outcome = StartAddJob(this, job.sources, job.destination);
         else
-            StartSaveJob(this, job.sources, job.destination);
+            outcome = StartSaveJob(this, job.sources, job.destination);
         break;
     }
     // The progress window told how the job ended; the pane shows the rest.
-    if (EndIfPending())
+    if (EndIfPending() || NothingMoved(outcome))
         return;
     vaultPane_->AfterTransfer(job);
     RefreshStatus();
 }
 
 void CMainWnd::RunExchangeJob(TransferJobPtr job, const std::string &selectName) {
-    RunTransferWithProgress(this, job);
-    if (EndIfPending())
+    JobOutcome outcome = RunTransferWithProgress(this, job);
+    if (EndIfPending() || NothingMoved(outcome))
         return;
     PaneTransfer done;
     done.sources = job->sources;

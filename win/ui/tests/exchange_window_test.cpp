@@ -1,7 +1,8 @@
 // The real main window on the headless host, over a vault made in the
 // test: copy, cut and paste through the window's commands, another program
 // taking the clipboard, a drag of a folder onto its own subfolder, and
-// files of another program dropped on the vault pane.
+// files of another program dropped on the vault pane and on the computer
+// pane's own folder; a refused drop leaves the panes as they were.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -144,6 +145,19 @@ class ExchangeWindow : public ::testing::Test {
         return {};
     }
 
+    std::vector<std::string> RowNames() const {
+        std::vector<std::string> names;
+        for (const FileEntry *e : vault_->Rows())
+            names.push_back(e->name);
+        return names;
+    }
+    std::vector<std::string> SelectedNames() const {
+        std::vector<std::string> names;
+        for (const FileEntry *e : vault_->SelectedEntries())
+            names.push_back(e->name);
+        return names;
+    }
+
     std::string root_, drive_, pc_;
     std::unique_ptr<vui::CMainWnd> wnd_;
     vui::CVaultListUI *vault_ = nullptr;
@@ -222,6 +236,32 @@ TEST_F(ExchangeWindow, AFolderDraggedOntoItsOwnSubfolderIs816) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], LoadUiString(816));
     EXPECT_EQ(VaultFile("Docs/a.txt"), "alpha");
+    // Nothing moved, so the pane stays as it was: the search's results, Docs chosen.
+    EXPECT_TRUE(vault_->Searching());
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Docs", "Docsub"}));
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Docs"}));
+}
+
+TEST_F(ExchangeWindow, FilesOfTheComputerPanesOwnFolderDroppedOnItAre5301AndChangeNothing) {
+    std::ofstream(pc_ + "/e.txt") << "epsilon";
+    std::ofstream(pc_ + "/f.txt") << "phi";
+    auto &computer = dynamic_cast<vui::CComputerListUI &>(*Pm().FindControl("computerList"));
+    computer.ShowFolder(pc_);
+    ASSERT_TRUE(computer.SelectByName("f.txt"));
+    Pm().LayoutIfNeeded();
+    Rect listRect = computer.GetPos();
+    Point empty = {listRect.left + 40, listRect.bottom - 10};
+    ASSERT_EQ(computer.EntryAt(empty), -1) << "the drop point is on a row";
+    EXPECT_EQ(g_host->ForeignDrop(Hwnd(), empty, {{kUriListTarget, UriListOf({pc_ + "/e.txt"})}},
+                                  kDropCopy),
+              kDropCopy);
+    Pump();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], LoadUiString(5301));
+    EXPECT_EQ(std::distance(fsys::directory_iterator(pc_), fsys::directory_iterator()), 2);
+    // The refused drop leaves the pane's selection alone.
+    ASSERT_EQ(computer.SelectedEntries().size(), 1u);
+    EXPECT_EQ(computer.SelectedEntries()[0]->name, "f.txt");
 }
 
 TEST_F(ExchangeWindow, FilesDroppedByAnotherProgramAreAddedAndAVanishedOneLeftOut) {
