@@ -6,8 +6,10 @@
 # Trip -> a computer file dragged onto the vault pane is encrypted there and
 # stays on the computer -> dragged on over the Tripdays row (the drop
 # highlight) it moves into that folder -> in the search view a folder
-# dragged onto its own subfolder is refused with 816 -> the peer's files
-# dropped on the vault pane are encrypted, on the computer pane copied into
+# dragged onto its own subfolder is refused with 816; its subfolder dragged
+# onto the computer pane is decrypted there -> the peer's files
+# dropped on the vault pane are encrypted (a drag cancelled with Escape
+# moves nothing), on the computer pane copied into
 # its folder; files of the computer pane's own folder are refused with
 # 5301 -> a vault file dropped on the peer arrives as a readable copy and
 # stays in the vault -> quit: no decrypted copy is left, and the tool sees
@@ -124,7 +126,18 @@ drag_to $from $to
 expect_message 'Operation not permitted\nThe destination folder is a subfolder of the source folder.'
 snap 05-folder-onto-subfolder
 close_message
+# Nothing moved: the pane still shows the search's results.
 row_line vaultList "Trip" >/dev/null
+row_line vaultList "Tripdays" >/dev/null
+[ "$(row_texts vaultList | wc -l)" = 2 ] || fail "the vault pane shows: $(row_texts vaultList | tr '\n' '|')"
+
+echo "== a vault folder dragged from the search view onto the computer pane: a decrypted copy"
+from=$(row_centre vaultList "Tripdays") to=$(empty_of computerList)
+drag_to $from $to
+row_line computerList "Tripdays" >/dev/null
+job_ended
+snap 06-vault-to-computer
+cmp -s "$HOME/Tripdays/$plan" "$work/$plan" || fail "the folder's file was decrypted wrong"
 double_click_row_text vaultList "Trip"
 row_line vaultList "Tripdays" >/dev/null
 
@@ -136,9 +149,19 @@ wait_log source 1 "dragend copy"
 row_line vaultList "peer note.txt" >/dev/null
 row_line vaultList "Bild 图.bin" >/dev/null
 job_ended
-snap 06-peer-to-vault
+snap 07-peer-to-vault
 [ -f "$work/peer/peer note.txt" ] && [ -f "$work/peer/Bild 图.bin" ] ||
     fail "a drop into the vault removed the peer's files"
+
+echo "== a drag cancelled with Escape over a folder row moves nothing"
+from=$(row_centre vaultList "peer note.txt") to=$(row_centre vaultList "Tripdays")
+press_and_move $from $to
+xdotool key Escape
+release_here
+sleep 0.5
+is_shown pgs && fail "a cancelled drag started a job"
+row_line vaultList "peer note.txt" >/dev/null
+snap 08-cancelled
 
 echo "== dropped on the computer pane they are copied into its folder"
 to=$(empty_of computerList)
@@ -147,7 +170,7 @@ wait_log source 2 "dragend copy"
 row_line computerList "peer note.txt" >/dev/null
 row_line computerList "Bild 图.bin" >/dev/null
 job_ended
-snap 07-peer-to-computer
+snap 09-peer-to-computer
 cmp -s "$HOME/Bild 图.bin" "$work/peer/Bild 图.bin" || fail "Bild 图.bin arrived changed"
 cmp -s "$HOME/peer note.txt" "$work/peer/peer note.txt" || fail "peer note.txt arrived changed"
 
@@ -157,8 +180,9 @@ start_peer same 40,220 source "$HOME/$plan"
 to=$(empty_of computerList)
 drag_to 160 300 $to
 expect_message "Operation not permitted\\nDon't allow the same copy path"
-snap 08-same-folder
+snap 10-same-folder
 close_message
+row_selected computerList "peer note.txt" || fail "the refused drop changed the computer pane's selection"
 [ "$(ls -A "$HOME")" = "$home_before" ] || fail "the home folder changed: $(ls -A "$HOME")"
 cmp -s "$HOME/$plan" "$work/$plan" || fail "the dropped file changed"
 
@@ -167,7 +191,7 @@ start_peer target 40,600 target "$work/received"
 from=$(row_centre vaultList "Bild 图.bin")
 drag_to $from 160 680
 wait_log target 1 "copied Bild 图.bin"
-snap 09-vault-to-peer
+snap 11-vault-to-peer
 cmp -s "$work/received/Bild 图.bin" "$work/peer/Bild 图.bin" ||
     fail "the peer received a file that differs from the original"
 received=$(sed -n 's/^received text\/uri-list file:\/\/\([^\\]*\)\\r\\n$/\1/p' "$work/target.log")
