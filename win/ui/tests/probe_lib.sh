@@ -60,10 +60,19 @@ click() { # NAME
     click_line "$(probe_control "$1")"
 }
 
+# Moves the pointer to X Y and waits until it is there. (xdotool's --sync
+# waits for a motion, which never comes when the pointer is there already.)
+pointer_to() { # X Y
+    local at
+    at=$(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')
+    [ "$at" = "$1 $2 " ] || xdotool mousemove --sync "$1" "$2"
+}
+
 click_line() { # LINE: clicks the middle of a C or R line's rectangle
     local x y w h
     read -r x y w h < <(echo "$1" | cut -f5-8 | tr '\t' ' ')
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+    pointer_to $((x + w / 2)) $((y + h / 2))
+    xdotool click 1
 }
 
 # Clicks the row of LIST whose field FIELD (4: row number, 10: text) is VALUE.
@@ -93,7 +102,8 @@ expect_text() { # NAME TEXT
 double_click_line() { # LINE: double-clicks the middle of a C or R line's rectangle
     local x y w h
     read -r x y w h < <(echo "$1" | cut -f5-8 | tr '\t' ' ')
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 80 1
+    pointer_to $((x + w / 2)) $((y + h / 2))
+    xdotool click --repeat 2 --delay 80 1
 }
 
 double_click() { # NAME
