@@ -8,8 +8,9 @@
 # highlight) it moves into that folder -> in the search view a folder
 # dragged onto its own subfolder is refused with 816; its subfolder dragged
 # onto the computer pane is decrypted there -> the peer's files
-# dropped on the vault pane are encrypted (a drag cancelled with Escape
-# moves nothing), on the computer pane copied into
+# dropped on the vault pane are encrypted (dropped again, the exist prompt
+# asks after the drag ended; a drag cancelled with Escape moves nothing), on
+# the computer pane copied into
 # its folder; files of the computer pane's own folder are refused with
 # 5301 -> a vault file dropped on the peer arrives as a readable copy and
 # stays in the vault -> quit: no decrypted copy is left, and the tool sees
@@ -153,6 +154,17 @@ snap 07-peer-to-vault
 [ -f "$work/peer/peer note.txt" ] && [ -f "$work/peer/Bild 图.bin" ] ||
     fail "a drop into the vault removed the peer's files"
 
+echo "== dropped again: the drag has ended before the exist prompt asks; Skip for all"
+cp "$work/peer/peer note.txt" "$work/note-first.txt"
+printf 'changed in the file manager\n' >>"$work/peer/peer note.txt"
+drag_to 160 120 $to
+wait_for txtPrompt || fail "no exist prompt for the names already in Trip"
+wait_log source 2 "dragend copy"
+snap 08-exist-prompt
+click optIgnore
+click btnSkip
+job_ended
+
 echo "== a drag cancelled with Escape over a folder row moves nothing"
 from=$(row_centre vaultList "peer note.txt") to=$(row_centre vaultList "Tripdays")
 press_and_move $from $to
@@ -161,16 +173,16 @@ release_here
 sleep 0.5
 is_shown pgs && fail "a cancelled drag started a job"
 row_line vaultList "peer note.txt" >/dev/null
-snap 08-cancelled
+snap 09-cancelled
 
 echo "== dropped on the computer pane they are copied into its folder"
 to=$(empty_of computerList)
 drag_to 160 120 $to
-wait_log source 2 "dragend copy"
+wait_log source 3 "dragend copy"
 row_line computerList "peer note.txt" >/dev/null
 row_line computerList "Bild 图.bin" >/dev/null
 job_ended
-snap 09-peer-to-computer
+snap 10-peer-to-computer
 cmp -s "$HOME/Bild 图.bin" "$work/peer/Bild 图.bin" || fail "Bild 图.bin arrived changed"
 cmp -s "$HOME/peer note.txt" "$work/peer/peer note.txt" || fail "peer note.txt arrived changed"
 
@@ -180,7 +192,7 @@ start_peer same 40,220 source "$HOME/$plan"
 to=$(empty_of computerList)
 drag_to 160 300 $to
 expect_message "Operation not permitted\\nDon't allow the same copy path"
-snap 10-same-folder
+snap 11-same-folder
 close_message
 row_selected computerList "peer note.txt" || fail "the refused drop changed the computer pane's selection"
 [ "$(ls -A "$HOME")" = "$home_before" ] || fail "the home folder changed: $(ls -A "$HOME")"
@@ -191,7 +203,7 @@ start_peer target 40,600 target "$work/received"
 from=$(row_centre vaultList "Bild 图.bin")
 drag_to $from 160 680
 wait_log target 1 "copied Bild 图.bin"
-snap 11-vault-to-peer
+snap 12-vault-to-peer
 cmp -s "$work/received/Bild 图.bin" "$work/peer/Bild 图.bin" ||
     fail "the peer received a file that differs from the original"
 received=$(sed -n 's/^received text\/uri-list file:\/\/\([^\\]*\)\\r\\n$/\1/p' "$work/target.log")
@@ -210,7 +222,7 @@ cmp -s "$work/moved.txt" "$work/$plan" || fail "the moved file reads: $(cat "$wo
 vault_has "Trip/$plan" && fail "the moved file stays in Trip as well"
 vault_has "$plan" && fail "the computer file was added to the vault root"
 vault_cat "Trip/peer note.txt" >"$work/note.txt" || fail "peer note.txt is not in Trip"
-cmp -s "$work/note.txt" "$work/peer/peer note.txt" || fail "peer note.txt differs in the vault"
+cmp -s "$work/note.txt" "$work/note-first.txt" || fail "peer note.txt in the vault reads: $(cat "$work/note.txt")"
 vault_cat "Trip/Bild 图.bin" >"$work/bild.bin" || fail "Bild 图.bin is not in Trip"
 cmp -s "$work/bild.bin" "$work/peer/Bild 图.bin" || fail "Bild 图.bin differs in the vault"
 "$tool" ls "$drive" Trip -R --password-file "$work/password" >"$work/trip.txt"
