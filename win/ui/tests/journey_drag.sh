@@ -95,7 +95,7 @@ snap 01-trip
 
 echo "== a computer file dragged onto the vault pane is copied into the vault"
 from=$(row_centre computerList "$plan") to=$(empty_of vaultList)
-drag_to $from $to
+drag_to "$from" "$to"
 row_line vaultList "$plan" >/dev/null
 job_ended
 snap 02-computer-to-vault
@@ -104,7 +104,7 @@ cmp -s "$HOME/$plan" "$work/$plan" || fail "the computer file changed or went"
 
 echo "== a vault file dragged onto a folder row moves into that folder"
 from=$(row_centre vaultList "$plan") to=$(row_centre vaultList "Tripdays")
-press_and_move $from $to
+press_and_move "$from" "$to"
 snap 03-over-folder-row
 release_here
 wait_row_gone vaultList "$plan"
@@ -123,7 +123,7 @@ xdotool type --delay 40 "Trip"
 row_line vaultList "Tripdays" >/dev/null
 row_line vaultList "Trip" >/dev/null
 from=$(row_centre vaultList "Trip") to=$(row_centre vaultList "Tripdays")
-drag_to $from $to
+drag_to "$from" "$to"
 expect_message 'Operation not permitted\nThe destination folder is a subfolder of the source folder.'
 snap 05-folder-onto-subfolder
 close_message
@@ -134,7 +134,7 @@ row_line vaultList "Tripdays" >/dev/null
 
 echo "== a vault folder dragged from the search view onto the computer pane: a decrypted copy"
 from=$(row_centre vaultList "Tripdays") to=$(empty_of computerList)
-drag_to $from $to
+drag_to "$from" "$to"
 row_line computerList "Tripdays" >/dev/null
 job_ended
 snap 06-vault-to-computer
@@ -145,7 +145,7 @@ row_line vaultList "Tripdays" >/dev/null
 echo "== the peer's files dropped on the vault pane are encrypted into its folder"
 start_peer source 40,40 source "$work/peer/peer note.txt" "$work/peer/Bild 图.bin"
 to=$(empty_of vaultList)
-drag_to 160 120 $to
+drag_to "160 120" "$to"
 wait_log source 1 "dragend copy"
 row_line vaultList "peer note.txt" >/dev/null
 row_line vaultList "Bild 图.bin" >/dev/null
@@ -157,7 +157,7 @@ snap 07-peer-to-vault
 echo "== dropped again: the drag has ended before the exist prompt asks; Skip for all"
 cp "$work/peer/peer note.txt" "$work/note-first.txt"
 printf 'changed in the file manager\n' >>"$work/peer/peer note.txt"
-drag_to 160 120 $to
+drag_to "160 120" "$to"
 wait_for txtPrompt || fail "no exist prompt for the names already in Trip"
 wait_log source 2 "dragend copy"
 snap 08-exist-prompt
@@ -167,7 +167,7 @@ job_ended
 
 echo "== a drag cancelled with Escape over a folder row moves nothing"
 from=$(row_centre vaultList "peer note.txt") to=$(row_centre vaultList "Tripdays")
-press_and_move $from $to
+press_and_move "$from" "$to"
 xdotool key Escape
 release_here
 sleep 0.5
@@ -177,7 +177,7 @@ snap 09-cancelled
 
 echo "== dropped on the computer pane they are copied into its folder"
 to=$(empty_of computerList)
-drag_to 160 120 $to
+drag_to "160 120" "$to"
 wait_log source 3 "dragend copy"
 row_line computerList "peer note.txt" >/dev/null
 row_line computerList "Bild 图.bin" >/dev/null
@@ -190,7 +190,7 @@ echo "== files of the folder the computer pane shows, dropped on it: 5301"
 home_before=$(ls -A "$HOME")
 start_peer same 40,220 source "$HOME/$plan"
 to=$(empty_of computerList)
-drag_to 160 300 $to
+drag_to "160 300" "$to"
 expect_message "Operation not permitted\\nDon't allow the same copy path"
 snap 11-same-folder
 close_message
@@ -201,7 +201,7 @@ cmp -s "$HOME/$plan" "$work/$plan" || fail "the dropped file changed"
 echo "== a vault file dropped on the peer arrives as a readable copy"
 start_peer target 40,600 target "$work/received"
 from=$(row_centre vaultList "Bild 图.bin")
-drag_to $from 160 680
+drag_to "$from" "160 680"
 wait_log target 1 "copied Bild 图.bin"
 snap 12-vault-to-peer
 cmp -s "$work/received/Bild 图.bin" "$work/peer/Bild 图.bin" ||

@@ -163,15 +163,18 @@ row_centre() { # LIST TEXT: the middle of that row, as "X Y"
     centre_of "$line"
 }
 
-# Drags with the mouse: press_and_move presses button 1 at X Y and moves to
-# TX TY with the button held; release_here lets it go. The toolkit and GTK
+# Drags with the mouse between points given as "X Y" (row_centre prints
+# them): press_and_move presses button 1 at FROM and moves to TO with the
+# button held; release_here lets it go. The toolkit and GTK
 # start a drag only after motion with the button held (past GTK's threshold,
 # and out of the pressed row), and the drop protocol over X needs the target
 # to see motion before the release: so the pointer goes in steps with short
 # pauses, all in one xdotool run. Between the two a journey may look (a
 # screenshot of the drop highlight) or press keys (Escape).
-press_and_move() { # X Y TX TY
-    local x=$1 y=$2 tx=$3 ty=$4 i steps=()
+press_and_move() { # FROM TO
+    local x y tx ty i steps=()
+    read -r x y <<<"$1"
+    read -r tx ty <<<"$2"
     # The probe is rewritten within 100 ms of a change: the row is where we press.
     sleep 0.15
     steps+=(mousemove "$x" "$y" sleep 0.1 mousedown 1 sleep 0.1)
@@ -187,7 +190,7 @@ press_and_move() { # X Y TX TY
 release_here() {
     xdotool mousemove_relative -- -1 0 sleep 0.2 mouseup 1 sleep 0.2
 }
-drag_to() { # X Y TX TY: a whole drag, released over TX TY
+drag_to() { # FROM TO: a whole drag, released over TO
     press_and_move "$@"
     release_here
 }
