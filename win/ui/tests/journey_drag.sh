@@ -4,8 +4,9 @@
 # added by the tool; desktop-peer stands in for a file manager (a drag
 # source of files, a drop target that copies what it receives). Log in ->
 # Trip -> a computer file dragged onto the vault pane is encrypted there and
-# stays on the computer -> dragged on over the Tripdays row (the drop
-# highlight) it moves into that folder -> in the search view a folder
+# stays on the computer -> dragged on over the Tripdays row (the row's
+# background shows the drop highlight in a screenshot) it moves into that
+# folder -> in the search view a folder
 # dragged onto its own subfolder is refused with 816; its subfolder dragged
 # onto the computer pane is decrypted there -> the peer's files
 # dropped on the vault pane are encrypted (dropped again, the exist prompt
@@ -13,7 +14,7 @@
 # the computer pane copied into
 # its folder; files of the computer pane's own folder are refused with
 # 5301 -> a vault file dropped on the peer arrives as a readable copy and
-# stays in the vault -> quit: no decrypted copy is left, and the tool sees
+# stays in the vault; no row the drag crossed stays highlighted -> quit: no decrypted copy is left, and the tool sees
 # the vault as the drags left it. Screenshots stay in the output folder.
 #
 #   journey_drag.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder> <desktop-peer>
@@ -64,6 +65,43 @@ close_message() {
     wait_gone txtMsg || fail "the message window stays"
 }
 job_ended() { wait_gone pgs || fail "the progress window stays"; }
+# The colour of one pixel of a screenshot, as RRGGBB.
+pixel_of() { # PNG X Y
+    python3 - "$@" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+x, y = int(sys.argv[2]), int(sys.argv[3])
+pos, idat = 8, b""
+while pos < len(data):
+    size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + size]
+    pos += 12 + size
+    if kind == b"IHDR":
+        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+raw, bpp = zlib.decompress(idat), {2: 3, 6: 4}[colour]
+stride, prev = width * bpp, bytearray(width * bpp)
+for row in range(y + 1):  # undo the filters of the rows down to y
+    kind, line = raw[row * (stride + 1)], bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        p = a + b - c
+        pred = [0, a, b, (a + b) // 2,
+                a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c][kind]
+        line[i] = (line[i] + pred) & 255
+    prev = line
+print("%02X%02X%02X" % tuple(prev[x * bpp:x * bpp + 3]))
+PY
+}
+# A point of a row right of its texts, where only its background shows.
+row_background() { # LIST TEXT
+    local line x y w h
+    line=$(row_line "$1" "$2") || return 1
+    read -r x y w h < <(echo "$line" | cut -f5-8 | tr '\t' ' ')
+    echo "$((x + w - 20)) $((y + h / 2))"
+}
 
 echo "== a copy of vault-basic with Trip/Tripdays; a computer file; the peer's files"
 mkdir -p "$drive"
@@ -104,9 +142,14 @@ cmp -s "$HOME/$plan" "$work/$plan" || fail "the computer file changed or went"
 
 echo "== a vault file dragged onto a folder row moves into that folder"
 from=$(row_centre vaultList "$plan") to=$(row_centre vaultList "Tripdays")
+read -r bg_x bg_y < <(row_background vaultList "Tripdays")
+[ "$(pixel_of "$out/02-computer-to-vault.png" "$bg_x" "$bg_y")" = FFFFFF ] ||
+    fail "the Tripdays row is tinted before anything is dragged"
 press_and_move "$from" "$to"
 snap 03-over-folder-row
 release_here
+[ "$(pixel_of "$out/03-over-folder-row.png" "$bg_x" "$bg_y")" != FFFFFF ] ||
+    fail "the folder row under the drag is not highlighted"
 wait_row_gone vaultList "$plan"
 job_ended
 snap 04-moved-into-folder
@@ -204,6 +247,12 @@ from=$(row_centre vaultList "Bild 图.bin")
 drag_to "$from" "160 680"
 wait_log target 1 "copied Bild 图.bin"
 snap 12-vault-to-peer
+# The drag left the window over the rows below; none stays drawn as under the pointer.
+for name in "peer note.txt" "Tripdays"; do
+    read -r bg_x bg_y < <(row_background vaultList "$name")
+    [ "$(pixel_of "$out/12-vault-to-peer.png" "$bg_x" "$bg_y")" = FFFFFF ] ||
+        fail "the row $name stays highlighted after the drag left the window"
+done
 cmp -s "$work/received/Bild 图.bin" "$work/peer/Bild 图.bin" ||
     fail "the peer received a file that differs from the original"
 received=$(sed -n 's/^received text\/uri-list file:\/\/\([^\\]*\)\\r\\n$/\1/p' "$work/target.log")
