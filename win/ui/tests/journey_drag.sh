@@ -2,20 +2,21 @@
 # Drag and drop with the mouse, under X (xvfb-run), driven through the
 # automation probe, on a copy of the vault-basic fixture with Trip/Tripdays
 # added by the tool; desktop-peer stands in for a file manager (a drag
-# source of files, a drop target that copies what it receives). Log in ->
-# Trip -> a computer file dragged onto the vault pane is encrypted there and
-# stays on the computer -> dragged on over the Tripdays row (the row's
+# source of files, a drop target that copies what it receives).
+#
+# Log in -> Trip -> a computer file dragged onto the vault pane is encrypted
+# there and stays on the computer -> dragged on over the Tripdays row (its
 # background shows the drop highlight in a screenshot) it moves into that
-# folder -> in the search view a folder
-# dragged onto its own subfolder is refused with 816; its subfolder dragged
-# onto the computer pane is decrypted there -> the peer's files
-# dropped on the vault pane are encrypted (dropped again, the exist prompt
-# asks after the drag ended; a drag cancelled with Escape moves nothing), on
-# the computer pane copied into
-# its folder; files of the computer pane's own folder are refused with
+# folder -> in the search view a folder dragged onto its own subfolder is
+# refused with 816 and the view stays; its subfolder dragged onto the
+# computer pane is decrypted there -> the peer's files dropped on the vault
+# pane are encrypted (dropped again, the exist prompt asks only after the
+# drag ended; a drag cancelled with Escape moves nothing), on the computer
+# pane copied into its folder; files of that folder itself are refused with
 # 5301 -> a vault file dropped on the peer arrives as a readable copy and
-# stays in the vault; no row the drag crossed stays highlighted -> quit: no decrypted copy is left, and the tool sees
-# the vault as the drags left it. Screenshots stay in the output folder.
+# stays in the vault; no row the drag crossed stays highlighted -> quit: no
+# decrypted copy is left, and the tool sees the vault as the drags left it.
+# Screenshots stay in the output folder.
 #
 #   journey_drag.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder> <desktop-peer>
 set -euo pipefail
