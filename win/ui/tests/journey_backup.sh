@@ -23,12 +23,6 @@ password='correct horse'
 printf '%s\n' "$password" >"$work/password"
 other_password='another password'
 backups=$XDG_DATA_HOME/CorvaneVaultline # the window sets the location to application data
-start() {
-    rm -f "$PROBE"
-    "$app" --drive "$drive" &
-    pid=$!
-    pids+=("$pid")
-}
 login_as() { # PASSWORD
     click edtPwdHint
     xdotool type --delay 20 "$1"

@@ -17,22 +17,7 @@ drive=$work/drive
 password='correct horse'
 printf '%s\n' "$password" >"$work/password"
 staging=$XDG_RUNTIME_DIR/corvane-vaultline.staging
-start() {
-    rm -f "$PROBE"
-    "$app" --drive "$drive" &
-    pid=$!
-    pids+=("$pid")
-}
-login_to_docs() {
-    wait_for edtPwdHint
-    click edtPwdHint
-    xdotool type --delay 20 "$password"
-    xdotool key Return
-    wait_for btnLock "Lock"
-    double_click vaultDrive
-    double_click_row_text vaultList "Docs"
-    row_line vaultList "report.pdf" >/dev/null
-}
+login_to_docs() { login_to Docs report.pdf; }
 quit_program() {
     click btnClose
     ended "$pid"

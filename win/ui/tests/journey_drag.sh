@@ -117,18 +117,8 @@ head -c 300000 /dev/urandom >"$work/peer/Bild 图.bin"
 docs_before=$("$tool" ls "$drive" Docs -R --json --password-file "$work/password")
 
 echo "== log in; Trip in the vault pane, the home folder in the computer pane"
-rm -f "$PROBE"
-"$app" --drive "$drive" &
-pid=$!
-pids+=("$pid")
-wait_for edtPwdHint
-click edtPwdHint
-xdotool type --delay 20 "$password"
-xdotool key Return
-wait_for btnLock "Lock"
-double_click vaultDrive
-double_click_row_text vaultList "Trip"
-row_line vaultList "Tripdays" >/dev/null
+start
+login_to Trip Tripdays
 row_line computerList "$plan" >/dev/null
 snap 01-trip
 

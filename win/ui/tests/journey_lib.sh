@@ -4,7 +4,8 @@
 # <fixtures> <output folder> [...]. It gives the journey a fresh output
 # folder, a work folder that is removed at the end (with every program the
 # journey started: add their pids to pids), HOME and the XDG folders inside
-# it, English texts, the probe (probe_lib.sh), and snap, fail and ended.
+# it, English texts, the probe (probe_lib.sh), and start, login_to, snap,
+# fail and ended.
 journey_name=$1
 app=$2 tool=$3 shot=$4 fixtures=$5 out=$6
 rm -rf "$out"
@@ -27,6 +28,25 @@ export LANG=C.UTF-8
 export PROBE=$work/probe.txt CORVANE_UI_PROBE=$work/probe.txt
 . "$(dirname "${BASH_SOURCE[0]}")/probe_lib.sh"
 
+# Starts the program on the journey's $drive with a fresh probe; its pid in $pid.
+start() {
+    rm -f "$PROBE"
+    "$app" --drive "$drive" &
+    pid=$!
+    pids+=("$pid")
+}
+# Logs in with the journey's $password and opens FOLDER of the vault, once
+# ROW shows in it.
+login_to() { # FOLDER ROW
+    wait_for edtPwdHint
+    click edtPwdHint
+    xdotool type --delay 20 "$password"
+    xdotool key Return
+    wait_for btnLock "Lock"
+    double_click vaultDrive
+    double_click_row_text vaultList "$1"
+    row_line vaultList "$2" >/dev/null
+}
 snap() { sleep 0.3; "$shot" "$out/$1.png"; }
 fail() { echo "FAIL: $*" >&2; probe_dump; exit 1; }
 ended() { # PID: waits up to 10 s for the process to end; its exit code in $status

@@ -18,12 +18,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 drive=$work/drive
 mkdir -p "$drive"
 password='Password Seven 7'
-start() {
-    rm -f "$PROBE"
-    "$app" --drive "$drive" &
-    pid=$!
-    pids+=("$pid")
-}
 erase() { # NAME COUNT: BackSpace in a field
     click "$1"
     xdotool key --repeat "$2" --delay 10 BackSpace
