@@ -157,12 +157,18 @@ bool read_tree(const std::string &vdir, read_totals &t, std::string &error) {
     if (!list_tree(vdir, files, error, &sizes))
         return false;
     std::vector<read_totals> each(files.size());
+    // The core reads the small files' objects ahead, as vaultline get asks.
+    std::vector<const char *> paths;
+    for (const std::string &f : files)
+        paths.push_back(f.c_str());
+    fs_read_ahead(paths.data(), paths.size());
     bool ok = run_parallel(
         sizes,
         [&](size_t i, std::string &why) {
             return read_file(files[i], each[i], why, nullptr, nullptr);
         },
         error);
+    fs_read_ahead(nullptr, 0);
     for (const read_totals &r : each)
         t.bytes += r.bytes, t.files += r.files;
     return ok;

@@ -268,11 +268,16 @@ void carry_out(const get_options &opt, const get_plan &plan, failure_count &fail
         for (auto &f : last)
             f = std::make_unique<open_folder>(root_fd);
         std::vector<uint64_t> sizes;
-        for (const get_item *f : files)
+        std::vector<const char *> sources;
+        for (const get_item *f : files) {
             sizes.push_back(f->entry.size);
+            sources.push_back(f->source.c_str());
+        }
+        fs_read_ahead(sources.data(), sources.size()); // only ever a help
         os::for_each_parallel(
             sizes, [&](size_t i, size_t w) { write_item(*last[w], opt, *files[i], bar, failures); },
             interrupted);
+        fs_read_ahead(nullptr, 0);
         if (interrupted())
             failures.fail("", "interrupted; the files saved so far stay where they are");
     }

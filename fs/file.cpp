@@ -12,6 +12,7 @@
 #include "handles.h"
 #include "host.h"
 #include "index.h"
+#include "read_ahead.h"
 #include "vault.h"
 #include "vault_path.h"
 
@@ -140,14 +141,22 @@ int publish_written(handle_slot *s) {
     return index_release(&idx);
 }
 
-// Opens the object file of the file at sp: the descriptor holds the object
-// the folder names when it is looked up, which is complete and never
-// changes. The lookup is made under the tree lock, the open after it (on a
-// cold drive an open waits for the disk, and other threads go on
-// meanwhile): object_removal_lock keeps the object's name from being
-// deleted, or taken by a new object, in between.
-int open_object_of(const split_path &sp, std::string *path, uint64_t *size) {
+// The object of a file about to be read: its descriptor, or a claim on
+// its content read ahead.
+struct object_source {
+    int fd = -1;
+    read_ahead_claim ahead;
+};
+
+// Finds the object of the file at sp and opens its file: the descriptor
+// holds the object the folder names when it is looked up, which is
+// complete and never changes. The lookup is made under the tree lock, the
+// open after it (on a cold drive an open waits for the disk, and other
+// threads go on meanwhile): object_removal_lock keeps the object's name
+// from being deleted, or taken by a new object, in between.
+int find_object_of(const split_path &sp, std::string *path, uint64_t *size, object_source *out) {
     std::shared_lock<std::shared_mutex> no_removal;
+    object_id id;
     {
         std::lock_guard<std::mutex> tree(tree_lock);
         dir_index idx;
@@ -159,11 +168,32 @@ int open_object_of(const split_path &sp, std::string *path, uint64_t *size) {
             errno = found == 2 ? EISDIR : ENOENT;
             return -1;
         }
-        *path = object_path(idx.entries[pos]->id);
+        memcpy(id.data(), idx.entries[pos]->id, id_size);
         *size = idx.entries[pos]->size;
         no_removal = std::shared_lock<std::shared_mutex>(object_removal_lock);
     }
-    return host_open_read(path->c_str());
+    *path = object_path(id.data());
+    if ((out->ahead = read_ahead_claim_object(id)))
+        return 0;
+    out->fd = host_open_read(path->c_str());
+    return out->fd < 0 ? -1 : 0;
+}
+
+int open_object_of(const split_path &sp, std::string *path, uint64_t *size, object_reader *reader) {
+    object_source source;
+    if (find_object_of(sp, path, size, &source) < 0)
+        return -1;
+    if (source.ahead) {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t len;
+        if (read_ahead_collect(source.ahead, &bytes, &len))
+            return reader->open_bytes(std::move(bytes), len, *path);
+        // The read ahead failed: looked up again, the object is opened as
+        // usual (a claim is given once).
+        if (find_object_of(sp, path, size, &source) < 0)
+            return -1;
+    }
+    return reader->open_fd(source.fd, *path);
 }
 
 // Reading the object (and decrypting and inflating its start) happens
@@ -171,11 +201,8 @@ int open_object_of(const split_path &sp, std::string *path, uint64_t *size) {
 int open_for_reading(const split_path &sp) {
     std::string path;
     uint64_t size;
-    int object_fd = open_object_of(sp, &path, &size);
-    if (object_fd < 0)
-        return -1;
     auto reader = std::make_unique<object_reader>();
-    if (reader->open_fd(object_fd, path) < 0)
+    if (open_object_of(sp, &path, &size, reader.get()) < 0)
         return -1;
     if (reader->type != OBJ_BLOB) {
         errno = ENOENT;
@@ -673,6 +700,51 @@ extern "C" int fs_set_batched(int on) {
         if (!on && index_sync() < 0)
             return -1;
         index_set_batching(on != 0);
+        return 0;
+    });
+}
+
+// Looks up the objects of the small files among paths, one folder load for
+// each run of paths in the same folder.
+std::vector<read_ahead_item> objects_to_read_ahead(const char *const *paths, size_t count) {
+    std::vector<read_ahead_item> items;
+    std::lock_guard<std::mutex> tree(tree_lock);
+    for (size_t i = 0; i < count;) {
+        split_path sp;
+        if (!paths[i] || split_vault_path(paths[i], &sp) < 0 || sp.base.empty()) {
+            i++;
+            continue;
+        }
+        dir_index idx;
+        bool loaded = load_folder(&idx, sp.dir) == 0;
+        std::string dir = sp.dir;
+        for (; i < count; i++) {
+            if (!paths[i] || split_vault_path(paths[i], &sp) < 0 || sp.dir != dir)
+                break;
+            size_t pos;
+            if (!loaded || index_find(&idx, sp.base, false, &pos) != 1)
+                continue;
+            const index_entry &e = *idx.entries[pos];
+            if (e.size > read_ahead_file_limit)
+                continue;
+            items.push_back({{}, object_size_bound(e.size)});
+            memcpy(items.back().id.data(), e.id, id_size);
+        }
+    }
+    return items;
+}
+
+extern "C" int fs_read_ahead(const char *const *paths, size_t count) {
+    return api_call([&] {
+        if (count == 0) {
+            read_ahead_stop();
+            return 0;
+        }
+        if (!paths) {
+            errno = EINVAL;
+            return -1;
+        }
+        read_ahead_start(objects_to_read_ahead(paths, count));
         return 0;
     });
 }

@@ -139,6 +139,13 @@ int mapped_file::map(int fd) {
     return 0;
 }
 
+void mapped_file::adopt(std::unique_ptr<unsigned char[]> bytes, size_t n) {
+    release();
+    owned = std::move(bytes);
+    data = owned.get();
+    len = n;
+}
+
 void mapped_file::release() {
     if (owned) {
         owned.reset();

@@ -85,6 +85,8 @@ struct mapped_file {
     ~mapped_file() { release(); }
     // fd's whole content; an empty file gives data == nullptr, len 0.
     int map(int fd);
+    // Content read by other means.
+    void adopt(std::unique_ptr<unsigned char[]> bytes, size_t n);
     bool is_mapped() const { return data && !owned; }
     void release();
 };

@@ -12,6 +12,7 @@
 #include "handles.h"
 #include "host.h"
 #include "index.h"
+#include "read_ahead.h"
 #include "vault.h"
 
 extern "C" int fs_mount(const char *drive_root) {
@@ -55,6 +56,7 @@ extern "C" int fs_umount(void) {
         r = index_sync();
     }
     int saved = errno;
+    read_ahead_stop();
     fs_unlock();
     handles_reset();
     index_cache_clear();

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "read_ahead.h"
 #include "vault.h"
 
 static const char *type_name(int type) {
@@ -130,6 +131,7 @@ int remove_object_file(const uint8_t id[id_size]) {
 
 int delete_object(const uint8_t id[id_size]) {
     std::lock_guard<std::shared_mutex> removing(object_removal_lock);
+    read_ahead_forget();
     return remove_object_file(id);
 }
 
@@ -140,6 +142,7 @@ int delete_object(const uint8_t id[id_size]) {
 void delete_objects(const std::vector<object_id> &ids) {
     constexpr size_t per_thread = 32, max_threads = 8;
     std::lock_guard<std::shared_mutex> removing(object_removal_lock);
+    read_ahead_forget();
     std::atomic<size_t> next = 0;
     auto work = [&] {
         for (size_t i; (i = next++) < ids.size();)
@@ -426,6 +429,16 @@ int object_reader::open_fd(int descriptor, const std::string &path) {
     if (map.map(fd.fd) < 0)
         return -1;
     fd.reset();
+    return start(path);
+}
+
+int object_reader::open_bytes(std::unique_ptr<unsigned char[]> bytes, size_t len,
+                              const std::string &path) {
+    map.adopt(std::move(bytes), len);
+    return start(path);
+}
+
+int object_reader::start(const std::string &path) {
     if (map.len < 16) {
         errno = EACCES;
         return -1;

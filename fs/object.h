@@ -162,10 +162,13 @@ struct object_reader {
     // over and closed): the file stays the one opened even if its name is
     // deleted or used again meanwhile.
     int open_fd(int fd, const std::string &path);
+    // The same for the object's whole content, already read.
+    int open_bytes(std::unique_ptr<unsigned char[]> bytes, size_t len, const std::string &path);
     // Bytes delivered, 0 at the end, -1 (EACCES) on damaged data.
     long long read(void *buf, size_t n);
 
   private:
+    int start(const std::string &path); // once map holds the content
     int next_slice();
     void decrypt_ahead();
     void give_back();

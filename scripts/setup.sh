@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build ccache g++ clang clang-format libclang-rt-14-dev pkg-config
-  zlib1g-dev libssl-dev libisal-dev
+  zlib1g-dev libssl-dev libisal-dev liburing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libpugixml-dev libzip-dev librsvg2-bin fonts-wqy-microhei xvfb xdotool xauth xclip
   libfuse3-dev fuse3 rsync git dosfstools

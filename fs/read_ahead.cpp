@@ -1,0 +1,283 @@
+#include "read_ahead.h"
+
+#include <liburing.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "host.h"
+
+namespace {
+
+// Requests in flight at once, and the bytes read and not yet taken: enough
+// to keep a disk busy, small beside the memory of a program.
+constexpr unsigned depth = 64;
+constexpr size_t most_held = size_t(16) << 20;
+// A read-ahead object this far behind the last one taken was skipped by
+// the readers (a file that failed before it was read): its memory is freed.
+constexpr size_t left_behind = 4 * depth;
+
+enum class state { waiting, opening, reading, ready, failed, skipped };
+
+} // namespace
+
+struct read_ahead_entry {
+    read_ahead_item item;
+    state st = state::waiting;
+    bool claimed = false;    // a reader has it: it no longer depends on removals
+    uint64_t generation = 0; // of the removals, when the object was opened
+    int fd = -1;
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t len = 0;
+};
+
+namespace {
+
+struct id_hash {
+    size_t operator()(const object_id &id) const {
+        size_t h;
+        memcpy(&h, id.data(), sizeof h); // ids are SHA-1 digests
+        return h;
+    }
+};
+
+struct read_ahead_state {
+    std::mutex lock;
+    std::condition_variable changed;
+    // Shared with the claims, which outlive a stop.
+    std::vector<std::shared_ptr<read_ahead_entry>> entries;
+    std::unordered_map<object_id, size_t, id_hash> where;
+    uint64_t generation = 0; // counts read_ahead_forget calls
+    size_t held = 0;         // bytes of buffers reading or ready
+    size_t passed = 0;       // one past the furthest entry the readers reached
+    bool stopping = false;
+    std::thread worker;
+};
+
+// Never destroyed: a worker may still run while the program exits.
+read_ahead_state &ahead = *new read_ahead_state;
+
+size_t buffer_size(const read_ahead_entry &e) {
+    return e.item.most + 1; // one byte more tells an object larger than its bound
+}
+
+void drop(read_ahead_entry &e, state st) {
+    if (e.bytes)
+        ahead.held -= buffer_size(e);
+    e.bytes.reset();
+    e.len = 0;
+    e.st = st;
+}
+
+// Frees what the readers went past without claiming.
+void drop_left_behind() {
+    size_t end = ahead.passed > left_behind ? ahead.passed - left_behind : 0;
+    for (size_t i = 0; i < end; i++) {
+        read_ahead_entry &e = *ahead.entries[i];
+        if (e.st == state::ready && !e.claimed)
+            drop(e, state::skipped);
+    }
+}
+
+enum class started { none, without_read, read };
+
+// Opens the next waiting entry at or after *next and hands its read to the
+// ring. Called with the lock held; opening happens without it, under
+// object_removal_lock like any reader's open.
+started start_one(std::unique_lock<std::mutex> &l, io_uring *ring, size_t *next) {
+    while (*next < ahead.entries.size() && ahead.entries[*next]->st != state::waiting)
+        ++*next;
+    if (*next >= ahead.entries.size() || ahead.stopping)
+        return started::none;
+    std::shared_ptr<read_ahead_entry> e = ahead.entries[*next];
+    size_t size = buffer_size(*e);
+    if (ahead.held + size > most_held) {
+        drop_left_behind();
+        if (ahead.held + size > most_held)
+            return started::none;
+    }
+    ++*next;
+    e->st = state::opening;
+    ahead.held += size;
+    l.unlock();
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[size]);
+    int fd = -1;
+    uint64_t generation;
+    {
+        std::shared_lock<std::shared_mutex> no_removal(object_removal_lock);
+        {
+            std::lock_guard<std::mutex> g(ahead.lock);
+            generation = ahead.generation;
+        }
+        if (bytes)
+            fd = host_open_read(object_path(e->item.id.data()).c_str());
+    }
+    l.lock();
+    e->generation = generation;
+    if (fd < 0) {
+        ahead.held -= size;
+        e->st = state::failed; // the reader's own open reports why
+        return started::without_read;
+    }
+    e->st = state::reading;
+    e->fd = fd;
+    e->bytes = std::move(bytes);
+    io_uring_sqe *sqe = io_uring_get_sqe(ring);
+    io_uring_prep_read(sqe, fd, e->bytes.get(), static_cast<unsigned>(size), 0);
+    io_uring_sqe_set_data64(sqe, *next - 1);
+    return started::read;
+}
+
+void finish(const io_uring_cqe *cqe) {
+    read_ahead_entry &e = *ahead.entries[io_uring_cqe_get_data64(cqe)];
+    close(e.fd);
+    e.fd = -1;
+    bool whole = cqe->res >= 0 && static_cast<size_t>(cqe->res) < buffer_size(e);
+    if (whole && (e.claimed || e.generation == ahead.generation)) {
+        e.len = static_cast<size_t>(cqe->res);
+        e.st = state::ready;
+    } else {
+        drop(e, state::failed);
+    }
+}
+
+void work(io_uring *ring) {
+    std::unique_lock<std::mutex> l(ahead.lock);
+    size_t next = 0;
+    unsigned in_flight = 0;
+    for (;;) {
+        for (started s; in_flight < depth && (s = start_one(l, ring, &next)) != started::none;)
+            in_flight += s == started::read;
+        if (in_flight == 0) {
+            if (ahead.stopping || next >= ahead.entries.size())
+                break;
+            ahead.changed.wait(l); // for readers to take what is held
+            continue;
+        }
+        l.unlock();
+        int r = io_uring_submit_and_wait(ring, 1);
+        l.lock();
+        io_uring_cqe *cqe;
+        unsigned head, seen = 0;
+        io_uring_for_each_cqe(ring, head, cqe) {
+            finish(cqe);
+            seen++;
+        }
+        io_uring_cq_advance(ring, seen);
+        in_flight -= seen;
+        ahead.changed.notify_all();
+        if (r < 0 && r != -EINTR && seen == 0)
+            break; // the ring failed: readers read for themselves
+    }
+    // Whatever was not started is read by the readers themselves.
+    for (auto &e : ahead.entries)
+        if (e->st == state::waiting)
+            e->st = state::skipped;
+    ahead.changed.notify_all();
+}
+
+} // namespace
+
+size_t object_size_bound(uint64_t size) {
+    // "blob <20 digits>\0", the zlib header and checksum, five bytes per
+    // stored block of at most 16 KiB, a final empty block, 16 of padding.
+    return static_cast<size_t>(size + 32 + 6 + 5 * (size / 16384 + 2) + 16);
+}
+
+void read_ahead_start(std::vector<read_ahead_item> items) {
+    read_ahead_stop();
+    std::lock_guard<std::mutex> g(ahead.lock);
+    for (const read_ahead_item &item : items) {
+        if (ahead.where.count(item.id))
+            continue;
+        ahead.where.emplace(item.id, ahead.entries.size());
+        ahead.entries.push_back(std::make_shared<read_ahead_entry>());
+        ahead.entries.back()->item = item;
+    }
+    if (ahead.entries.empty())
+        return;
+    try {
+        ahead.worker = std::thread([] {
+            io_uring ring;
+            if (io_uring_queue_init(depth, &ring, 0) < 0) {
+                std::lock_guard<std::mutex> g(ahead.lock);
+                for (auto &e : ahead.entries)
+                    e->st = state::skipped;
+                return; // no io_uring here: nothing is read ahead
+            }
+            work(&ring);
+            io_uring_queue_exit(&ring);
+        });
+    } catch (const std::system_error &) {
+        ahead.entries.clear(); // no thread to be had: nothing is read ahead
+        ahead.where.clear();
+    }
+}
+
+void read_ahead_stop() {
+    {
+        std::lock_guard<std::mutex> g(ahead.lock);
+        ahead.stopping = true;
+    }
+    ahead.changed.notify_all();
+    if (ahead.worker.joinable())
+        ahead.worker.join();
+    std::lock_guard<std::mutex> g(ahead.lock);
+    for (auto &e : ahead.entries)
+        if (!e->claimed)
+            drop(*e, state::skipped); // a claimed one is freed by its reader
+    ahead.entries.clear();
+    ahead.where.clear();
+    ahead.passed = 0;
+    ahead.stopping = false;
+}
+
+void read_ahead_wait() {
+    if (ahead.worker.joinable())
+        ahead.worker.join(); // it ends once nothing is left to start
+}
+
+read_ahead_claim read_ahead_claim_object(const object_id &id) {
+    std::lock_guard<std::mutex> g(ahead.lock);
+    auto it = ahead.where.find(id);
+    if (it == ahead.where.end())
+        return nullptr;
+    const std::shared_ptr<read_ahead_entry> &e = ahead.entries[it->second];
+    ahead.passed = std::max(ahead.passed, it->second + 1);
+    ahead.changed.notify_all(); // what the readers passed may be freed
+    if (e->st == state::waiting)
+        e->st = state::skipped; // read by the caller now: not worth reading
+    if ((e->st != state::reading && e->st != state::ready) || e->claimed ||
+        e->generation != ahead.generation)
+        return nullptr;
+    e->claimed = true;
+    return e;
+}
+
+bool read_ahead_collect(const read_ahead_claim &claim, std::unique_ptr<unsigned char[]> *bytes,
+                        size_t *len) {
+    std::unique_lock<std::mutex> l(ahead.lock);
+    ahead.changed.wait(l, [&] { return claim->st != state::reading; });
+    if (claim->st != state::ready)
+        return false;
+    ahead.held -= buffer_size(*claim);
+    *bytes = std::move(claim->bytes);
+    *len = claim->len;
+    claim->st = state::skipped;
+    ahead.changed.notify_all(); // room to read further ahead
+    return true;
+}
+
+void read_ahead_forget() {
+    std::lock_guard<std::mutex> g(ahead.lock);
+    ahead.generation++;
+    for (auto &e : ahead.entries)
+        if (e->st == state::ready && !e->claimed)
+            drop(*e, state::failed);
+    ahead.changed.notify_all();
+}
