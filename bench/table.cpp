@@ -96,14 +96,15 @@ void print_memory(const std::vector<memory_result> &mem) {
 }
 
 void print_targets(const std::vector<target_result> &targets) {
-    printf("\nTargets of the performance issue (#6), judged on this run\n");
+    printf("\nTargets of the performance issues (#6, #13), judged on this run\n");
     printf("  %-55s %-7s %-22s %-22s\n", "target", "need", "core", "vaultline");
     for (const target_result &t : targets) {
         printf("  %-55s %-7s", t.text.c_str(), t.need.c_str());
         for (const target_result::verdict &v : t.verdicts) {
             char cell[96];
             if (v.measured)
-                snprintf(cell, sizeof cell, "%.2f %s", v.value, v.pass ? "pass" : "FAIL");
+                snprintf(cell, sizeof cell, "%.2f %s%s%s%s", v.value, v.pass ? "pass" : "FAIL",
+                         v.why.empty() ? "" : " (", v.why.c_str(), v.why.empty() ? "" : ")");
             else
                 snprintf(cell, sizeof cell, "n/a (%s)", v.why.c_str());
             printf(" %-22s", cell);

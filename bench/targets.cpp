@@ -40,6 +40,32 @@ value_fn speed_ratio(const char *k, const char *o, const char *other) {
     };
 }
 
+// The tool, not the core: v.value = the lowest of the tool's speed over the
+// core's on the tree, across its add, extract, overwrite and delete; v.why
+// names that operation when it misses need.
+value_fn tool_over_core(double need) {
+    return [=](const bench_report &rep, verdict &v) {
+        if (v.method != method::tool) {
+            v.why = "tool only";
+            return;
+        }
+        const char *lowest = nullptr;
+        for (const char *o : {op::add, op::extract, op::overwrite, op::remove}) {
+            const measurement *mine = rep.find(kind::tree, o, v.method);
+            double r = mine ? rep.ratio(*mine, method::core) : 0;
+            if (r <= 0) {
+                v.why = std::string("no ") + o + " row of both";
+                return;
+            }
+            if (!lowest || r < v.value)
+                v.value = r, lowest = o;
+        }
+        v.measured = true;
+        if (v.value < need)
+            v.why = lowest;
+    };
+}
+
 // v.value = peak resident set in MiB of the large file's add or extract.
 value_fn peak_memory(const char *o) {
     return [=](const bench_report &rep, verdict &v) {
@@ -95,8 +121,10 @@ std::vector<target_def> definitions(const bench_options &opt) {
          speed_ratio(kind::tree, op::add, method::targz)},
         {"add tree / gocryptfs", compare::at_least, 4,
          speed_ratio(kind::tree, op::add, method::gocryptfs)},
-        {"extract tree / tar-gzip-openssl", compare::at_least, 1,
+        {"extract tree / tar-gzip-openssl", compare::at_least, 1.2,
          speed_ratio(kind::tree, op::extract, method::targz)},
+        {"tree rows of the tool / the core's (lowest)", compare::at_least, 0.9,
+         tool_over_core(0.9)},
         {std::string(scale) + ", flushed", compare::at_most, 2, per_file_growth(false)},
         {std::string(scale) + ", batched", compare::at_most, 2, per_file_growth(true)},
         {std::string("peak MiB adding the ") + mem, compare::below, 64, peak_memory(op::add)},

@@ -744,7 +744,7 @@ extern "C" int fs_read_ahead(const char *const *paths, size_t count) {
             errno = EINVAL;
             return -1;
         }
-        read_ahead_start(objects_to_read_ahead(paths, count));
+        read_ahead_add(objects_to_read_ahead(paths, count));
         return 0;
     });
 }

@@ -117,13 +117,13 @@ int fs_set_batched(int on);
 int fs_sync(void);
 
 /* Reading many small files one after another: the core reads the stored
- * data of the files at paths ahead, in this order, several requests at a
- * time, so that the drive works while the files before are decrypted. Any
- * file may still be read in any order, or not at all; each is read exactly
- * as without this call. Replaces an earlier list; count 0 ends reading
- * ahead and frees its memory (at most 16 MiB), as fs_umount does.
- * Where the system offers no way to read ahead, this does nothing.
- * 0, or -1 with errno. */
+ * data of the files at paths ahead, in this order after those of earlier
+ * calls, several requests at a time, so that the drive works while the
+ * files before are decrypted. Any file may still be read in any order, or
+ * not at all; each is read exactly as without this call. count 0 ends
+ * reading ahead and frees its memory (it holds at most 16 MiB of data), as
+ * fs_umount does. Where the system offers no way to read ahead, this does
+ * nothing. 0, or -1 with errno. */
 int fs_read_ahead(const char *const *paths, size_t count);
 
 /* Paths. */

@@ -55,7 +55,12 @@ struct read_ahead_state {
     uint64_t generation = 0; // counts read_ahead_forget calls
     size_t held = 0;         // bytes of buffers reading or ready
     size_t passed = 0;       // one past the furthest entry the readers reached
+    size_t swept = 0;        // entries before it were freed when left behind
+    size_t next = 0;         // the worker goes on from here
     bool stopping = false;
+    bool running = false; // a worker reads, or will look at the list again
+    bool no_ring = false; // io_uring is missing: nothing is read ahead
+    std::mutex control;   // one caller at a time starts, stops or waits for the worker
     std::thread worker;
 };
 
@@ -77,7 +82,7 @@ void drop(read_ahead_entry &e, state st) {
 // Frees what the readers went past without claiming.
 void drop_left_behind() {
     size_t end = ahead.passed > left_behind ? ahead.passed - left_behind : 0;
-    for (size_t i = 0; i < end; i++) {
+    for (size_t &i = ahead.swept; i < end; i++) {
         read_ahead_entry &e = *ahead.entries[i];
         if (e.st == state::ready && !e.claimed)
             drop(e, state::skipped);
@@ -146,9 +151,9 @@ void finish(const io_uring_cqe *cqe) {
     }
 }
 
-void work(io_uring *ring) {
-    std::unique_lock<std::mutex> l(ahead.lock);
-    size_t next = 0;
+// Called and left with the lock held.
+void work(std::unique_lock<std::mutex> &l, io_uring *ring) {
+    size_t &next = ahead.next;
     unsigned in_flight = 0;
     for (;;) {
         for (started s; in_flight < depth && (s = start_one(l, ring, &next)) != started::none;)
@@ -171,12 +176,28 @@ void work(io_uring *ring) {
         io_uring_cq_advance(ring, seen);
         in_flight -= seen;
         ahead.changed.notify_all();
-        if (r < 0 && r != -EINTR && seen == 0)
-            break; // the ring failed: readers read for themselves
+        if (r < 0 && r != -EINTR && seen == 0) {
+            if (in_flight > io_uring_sq_ready(ring)) {
+                l.unlock(); // the kernel has some: they complete all the same
+                io_uring_wait_cqe(ring, &cqe);
+                l.lock();
+                continue;
+            }
+            // Nothing handed in reached the kernel, and nothing can: the
+            // readers read for themselves.
+            for (auto &e : ahead.entries)
+                if (e->st == state::reading) {
+                    close(e->fd);
+                    e->fd = -1;
+                    drop(*e, state::failed);
+                }
+            break;
+        }
     }
-    // Whatever was not started is read by the readers themselves.
+    // Stopped or failed: whatever was not started is read by the readers
+    // themselves.
     for (auto &e : ahead.entries)
-        if (e->st == state::waiting)
+        if (e->st == state::waiting && (ahead.stopping || next < ahead.entries.size()))
             e->st = state::skipped;
     ahead.changed.notify_all();
 }
@@ -189,9 +210,32 @@ size_t object_size_bound(uint64_t size) {
     return static_cast<size_t>(size + 32 + 6 + 5 * (size / 16384 + 2) + 16);
 }
 
-void read_ahead_start(std::vector<read_ahead_item> items) {
-    read_ahead_stop();
-    std::lock_guard<std::mutex> g(ahead.lock);
+namespace {
+
+void run_worker() {
+    io_uring ring;
+    bool have_ring = io_uring_queue_init(depth, &ring, 0) == 0;
+    std::unique_lock<std::mutex> l(ahead.lock);
+    if (have_ring) {
+        work(l, &ring);
+    } else {
+        ahead.no_ring = true; // nothing is read ahead here
+        for (auto &e : ahead.entries)
+            if (e->st == state::waiting)
+                e->st = state::skipped;
+    }
+    ahead.running = false; // decided with the lock held: an addition starts another
+    l.unlock();
+    if (have_ring)
+        io_uring_queue_exit(&ring);
+}
+
+} // namespace
+
+void read_ahead_add(std::vector<read_ahead_item> items) {
+    std::lock_guard<std::mutex> control(ahead.control);
+    std::unique_lock<std::mutex> l(ahead.lock);
+    size_t before = ahead.entries.size();
     for (const read_ahead_item &item : items) {
         if (ahead.where.count(item.id))
             continue;
@@ -199,27 +243,27 @@ void read_ahead_start(std::vector<read_ahead_item> items) {
         ahead.entries.push_back(std::make_shared<read_ahead_entry>());
         ahead.entries.back()->item = item;
     }
-    if (ahead.entries.empty())
+    if (ahead.entries.size() == before || ahead.no_ring)
         return;
+    if (ahead.running) {
+        ahead.changed.notify_all(); // more to read
+        return;
+    }
+    l.unlock();
+    if (ahead.worker.joinable())
+        ahead.worker.join(); // it has ended, or is about to
+    l.lock();
     try {
-        ahead.worker = std::thread([] {
-            io_uring ring;
-            if (io_uring_queue_init(depth, &ring, 0) < 0) {
-                std::lock_guard<std::mutex> g(ahead.lock);
-                for (auto &e : ahead.entries)
-                    e->st = state::skipped;
-                return; // no io_uring here: nothing is read ahead
-            }
-            work(&ring);
-            io_uring_queue_exit(&ring);
-        });
+        ahead.worker = std::thread(run_worker);
+        ahead.running = true;
     } catch (const std::system_error &) {
-        ahead.entries.clear(); // no thread to be had: nothing is read ahead
-        ahead.where.clear();
+        for (size_t i = before; i < ahead.entries.size(); i++)
+            ahead.entries[i]->st = state::skipped; // no thread: read as usual
     }
 }
 
 void read_ahead_stop() {
+    std::lock_guard<std::mutex> control(ahead.control);
     {
         std::lock_guard<std::mutex> g(ahead.lock);
         ahead.stopping = true;
@@ -233,11 +277,12 @@ void read_ahead_stop() {
             drop(*e, state::skipped); // a claimed one is freed by its reader
     ahead.entries.clear();
     ahead.where.clear();
-    ahead.passed = 0;
-    ahead.stopping = false;
+    ahead.next = ahead.passed = ahead.swept = 0;
+    ahead.stopping = ahead.no_ring = false;
 }
 
 void read_ahead_wait() {
+    std::lock_guard<std::mutex> control(ahead.control);
     if (ahead.worker.joinable())
         ahead.worker.join(); // it ends once nothing is left to start
 }

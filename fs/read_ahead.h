@@ -33,9 +33,8 @@ constexpr uint64_t read_ahead_file_limit = 256 << 10;
 // header, deflate's worst case on incompressible data, the padding.
 size_t object_size_bound(uint64_t size);
 
-// Starts reading these objects, in this order, in place of any earlier
-// list.
-void read_ahead_start(std::vector<read_ahead_item> items);
+// Adds these objects to those read ahead, in this order.
+void read_ahead_add(std::vector<read_ahead_item> items);
 // Stops reading ahead and frees what was read and not taken.
 void read_ahead_stop();
 

@@ -40,7 +40,9 @@ TEST_F(ReadAhead, FilesReadInAnyOrderGiveTheirOwnBytes) {
         list.push_back(p.c_str());
     list.push_back("d0");      // a folder
     list.push_back("missing"); // no such file
-    ASSERT_EQ(fs_read_ahead(list.data(), list.size()), 0);
+    // In two calls: the second adds to the first.
+    ASSERT_EQ(fs_read_ahead(list.data(), 50), 0);
+    ASSERT_EQ(fs_read_ahead(list.data() + 50, list.size() - 50), 0);
     // Every third file is never read; the rest backwards, then forwards.
     for (size_t i = paths.size(); i-- > 60;)
         if (i % 3)
@@ -105,8 +107,8 @@ TEST_F(ReadAhead, ThreadsReadWhileFilesAreReplaced) {
                         fs_close(fd);
                     }
                     // Gone, or whole in one of its two contents.
-                    bad += fd >= 0 && (n != 0 || (got != content(i, 2000) &&
-                                                  got != content(i + 1000, 2000)));
+                    bad += fd >= 0 &&
+                           (n != 0 || (got != content(i, 2000) && got != content(i + 1000, 2000)));
                 }
             });
         for (int i = round; i < files; i += 5) {

@@ -62,6 +62,8 @@ JobOutcome TransferEngine::Run() {
     if (batched)
         fs_set_batched(1);
     outcome_.result = SourcePass();
+    if (!job_.sourceOnComputer)
+        fs_read_ahead(nullptr, 0);
     if (batched && fs_set_batched(0) < 0 && GoesOn(outcome_.result))
         outcome_.result =
             Fail(job_.destinationFolder, "the vault's folders could not be written", errno);
@@ -115,6 +117,7 @@ int TransferEngine::WalkSources() {
         items.push_back(std::move(item));
     }
 
+    ReadVaultFilesAhead(items);
     int result = kResultDone;
     for (const SourceItem &item : items) {
         if (Stopping())
@@ -175,6 +178,7 @@ int TransferEngine::TransferChildren(const SourceItem &source, const Place &dest
     kept_ += static_cast<int>(listing.leftOut.size());
     for (LeftOutItem &left : listing.leftOut)
         outcome_.leftOut.push_back(std::move(left));
+    ReadVaultFilesAhead(listing.children);
 
     int r = kResultDone;
     for (const SourceItem &child : listing.children) {
@@ -216,6 +220,21 @@ int TransferEngine::TransferChildren(const SourceItem &source, const Place &dest
         }
     }
     return r;
+}
+
+// Files read from the vault: the core reads their stored data ahead, many
+// requests at a time, while the workers write out the files before them.
+void TransferEngine::ReadVaultFilesAhead(const std::vector<SourceItem> &items) {
+    // A move within the vault renames: nothing is read.
+    if (job_.sourceOnComputer || Deleting() ||
+        (!job_.destinationOnComputer && job_.mode != kModeCopy))
+        return;
+    std::vector<const char *> paths;
+    for (const SourceItem &item : items)
+        if (!item.isDirectory)
+            paths.push_back(item.path.c_str());
+    if (!paths.empty())
+        fs_read_ahead(paths.data(), paths.size());
 }
 
 int TransferEngine::CopyOneFile(const SourceItem &source, const Place &destination) {

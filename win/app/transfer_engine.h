@@ -108,6 +108,7 @@ class TransferEngine {
     int SourcePass();
     int WalkSources();
     int TransferChildren(const SourceItem &source, const Place &destination);
+    void ReadVaultFilesAhead(const std::vector<SourceItem> &items);
     int MakeDir(const Place &destination);
     bool Exists(const Place &destination);
     int RemoveSourceDir(const SourceItem &source);
