@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -396,6 +397,65 @@ TEST(SafeWrite, AnExistingFolderOpensInOneCall) {
         GTEST_SKIP() << "the kernel cannot open a path without links in one call";
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(fd, opened) << "the folder was opened step by step";
+}
+
+namespace {
+
+std::vector<std::string> folder_names(const std::string &path) {
+    std::vector<std::string> names;
+    for (const auto &e : fsys::directory_iterator(path))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string file_text(const std::string &path) {
+    std::string text;
+    FILE *f = fopen(path.c_str(), "rb");
+    for (int c; f && (c = fgetc(f)) != EOF;)
+        text += static_cast<char>(c);
+    if (f)
+        fclose(f);
+    return text;
+}
+
+} // namespace
+
+// A written file appears under its name only whole, never replaces one
+// unless asked, and a failed one leaves nothing in the folder, not even its
+// temporary file.
+TEST(SafeWrite, AFileAppearsOnlyWhole) {
+    temp_folder t;
+    int dir = open(t.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    auto writes = [](const char *text) {
+        return [text](int fd) { return os::write_all(fd, text, strlen(text), nullptr); };
+    };
+    ASSERT_EQ(os::write_file_at(dir, "a", false, 1000000, 0600, writes("first")), 0);
+    struct stat st;
+    ASSERT_EQ(stat((t.path + "/a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1000000);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    errno = 0;
+    EXPECT_EQ(os::write_file_at(dir, "a", false, -1, 0600, writes("second")), -1);
+    EXPECT_EQ(errno, EEXIST);
+    auto fails = [](int fd) {
+        os::write_all(fd, "part", 4, nullptr);
+        errno = EIO;
+        return -1;
+    };
+    errno = 0;
+    EXPECT_EQ(os::write_file_at(dir, "b", false, -1, 0600, fails), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(os::write_file_at(dir, "a", true, -1, 0600, fails), -1);
+    EXPECT_EQ(folder_names(t.path), std::vector<std::string>{"a"});
+    EXPECT_EQ(file_text(t.path + "/a"), "first");
+
+    ASSERT_EQ(os::write_file_at(dir, "a", true, -1, 0600, writes("third")), 0);
+    EXPECT_EQ(folder_names(t.path), std::vector<std::string>{"a"});
+    EXPECT_EQ(file_text(t.path + "/a"), "third");
+    close(dir);
 }
 
 // Files moved at once: as many tasks run together as the pool has workers,
