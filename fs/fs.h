@@ -121,7 +121,7 @@ int fs_sync(void);
  * calls, several requests at a time, so that the drive works while the
  * files before are decrypted. Any file may still be read in any order, or
  * not at all; each is read exactly as without this call. count 0 ends
- * reading ahead and frees its memory (it holds at most 16 MiB of data), as
+ * reading ahead and frees its memory (it holds at most 1 MiB of data), as
  * fs_umount does. Where the system offers no way to read ahead, this does
  * nothing. 0, or -1 with errno. */
 int fs_read_ahead(const char *const *paths, size_t count);

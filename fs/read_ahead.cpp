@@ -17,7 +17,7 @@ namespace {
 // Requests in flight at once, and the bytes read and not yet taken: enough
 // to keep a disk busy, small beside the memory of a program.
 constexpr unsigned depth = 64;
-constexpr size_t most_held = size_t(16) << 20;
+constexpr size_t most_held = size_t(1) << 20;
 // A read-ahead object this far behind the last one taken was skipped by
 // the readers (a file that failed before it was read): its memory is freed.
 constexpr size_t left_behind = 4 * depth;
