@@ -412,15 +412,7 @@ TEST_F(Files, ReadersSeeAWholeFileWhileItIsReplaced) {
     std::thread reader([&] {
         while (!done) {
             std::string got;
-            int fd = fs_open("f", FS_MODE_READ, 0);
-            char buf[4096];
-            int n = -1;
-            if (fd >= 0) {
-                while ((n = fs_read(fd, buf, sizeof buf)) > 0)
-                    got.append(buf, static_cast<size_t>(n));
-                fs_close(fd);
-            }
-            bad += n != 0 || (got != a && got != b);
+            bad += !test::try_read_vault_file("f", got) || (got != a && got != b);
             reads++;
         }
     });

@@ -97,18 +97,11 @@ TEST_F(ReadAhead, ThreadsReadWhileFilesAreReplaced) {
         for (int t = 0; t < 3; t++)
             readers.emplace_back([&, t] {
                 for (int i = t; i < files; i += 3) {
-                    int fd = fs_open(paths[i].c_str(), FS_MODE_READ, 0);
                     std::string got;
-                    char buf[4096];
-                    int n = -1;
-                    if (fd >= 0) {
-                        while ((n = fs_read(fd, buf, sizeof buf)) > 0)
-                            got.append(buf, static_cast<size_t>(n));
-                        fs_close(fd);
-                    }
+                    bool opened, whole = test::try_read_vault_file(paths[i], got, &opened);
                     // Gone, or whole in one of its two contents.
-                    bad += fd >= 0 &&
-                           (n != 0 || (got != content(i, 2000) && got != content(i + 1000, 2000)));
+                    bad += opened &&
+                           (!whole || (got != content(i, 2000) && got != content(i + 1000, 2000)));
                 }
             });
         for (int i = round; i < files; i += 5) {

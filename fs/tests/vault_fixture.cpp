@@ -139,19 +139,29 @@ std::vector<uint8_t> deflate_all(const std::vector<uint8_t> &in, int level) {
     return out;
 }
 
-std::string read_vault_file(const std::string &path) {
+bool try_read_vault_file(const std::string &path, std::string &content, bool *opened) {
+    content.clear();
     int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
-    EXPECT_GE(fd, 0) << path << ": " << strerror(errno);
+    if (opened)
+        *opened = fd >= 0;
     if (fd < 0)
-        return {};
-    std::string data;
+        return false;
     std::vector<char> buf(1 << 20);
     int n;
     while ((n = fs_read(fd, buf.data(), static_cast<int>(buf.size()))) > 0)
-        data.append(buf.data(), static_cast<size_t>(n));
-    EXPECT_EQ(n, 0) << path << ": " << strerror(errno);
-    EXPECT_EQ(fs_close(fd), 0);
-    return data;
+        content.append(buf.data(), static_cast<size_t>(n));
+    int saved = errno;
+    bool closed = fs_close(fd) == 0;
+    errno = saved;
+    return n == 0 && closed;
+}
+
+std::string read_vault_file(const std::string &path) {
+    std::string data;
+    bool opened;
+    bool whole = try_read_vault_file(path, data, &opened);
+    EXPECT_TRUE(whole) << path << (opened ? " (read)" : " (open)") << ": " << strerror(errno);
+    return whole ? data : std::string();
 }
 
 void write_vault_file(const std::string &path, const std::string &data) {

@@ -53,6 +53,9 @@ std::vector<uint8_t> deflate_all(const std::vector<uint8_t> &in, int level);
 
 // Vault-side helpers.
 std::string read_vault_file(const std::string &path); // fails the test on error
+// The whole file without failing the test: false when it could not be
+// opened (opened says so) or read to its end.
+bool try_read_vault_file(const std::string &path, std::string &content, bool *opened = nullptr);
 void write_vault_file(const std::string &path, const std::string &data);
 std::vector<std::string> list_names(const std::string &path); // "name" or "name/"
 
