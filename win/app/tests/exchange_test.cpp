@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "fs/fs.h"
+#include "fs/tests/vault_fixture.h"
 #include "win/app/desktop_files.h"
 #include "win/app/drop_rules.h"
 #include "win/app/export_staging.h"
@@ -471,14 +472,8 @@ class Exchange : public ::testing::Test {
         ASSERT_EQ(fs_close(fd), 0);
     }
     static std::string ReadVault(const std::string &path) {
-        int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
-        if (fd < 0)
-            return "<missing>";
-        std::string out(1 << 16, '\0');
-        int n = fs_read(fd, out.data(), static_cast<int>(out.size()));
-        fs_close(fd);
-        out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-        return out;
+        std::string content;
+        return test::try_read_vault_file(path, content) ? content : "<missing>";
     }
     static JobOutcome Run(const TransferPlan &plan) {
         TransferReport quiet;

@@ -23,6 +23,7 @@
 #include "fs/fs.h"
 #include "fs/tests/fault_host.h"
 #include "fs/tests/hostile_vault.h"
+#include "fs/tests/vault_fixture.h"
 #include "platform/os/host.h"
 #include "win/app/job_runner.h"
 #include "win/app/session.h"
@@ -180,19 +181,6 @@ Tree ReadComputerTree(const std::string &root) {
     return tree;
 }
 
-std::string ReadVaultFile(const std::string &path) {
-    int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
-    EXPECT_GE(fd, 0) << path;
-    std::string out;
-    std::vector<char> buf(1 << 20);
-    int n;
-    while (fd >= 0 && (n = fs_read(fd, buf.data(), static_cast<int>(buf.size()))) > 0)
-        out.append(buf.data(), static_cast<size_t>(n));
-    if (fd >= 0)
-        fs_close(fd);
-    return out;
-}
-
 void WriteVaultTree(const Tree &tree) {
     for (const auto &[path, content] : tree) {
         if (path.back() == '/') {
@@ -216,7 +204,7 @@ void ReadVaultFolder(const std::string &folder, Tree &tree) {
             tree[path + "/"] = "";
             ReadVaultFolder(path, tree);
         } else {
-            tree[path] = ReadVaultFile(path);
+            tree[path] = test::read_vault_file(path);
         }
     }
     fs_closedir(d);

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "fs/fs.h"
+#include "fs/tests/vault_fixture.h"
 #include "platform/ui/host_headless.h"
 #include "platform/ui/strings.h"
 #include "win/app/desktop_files.h"
@@ -27,14 +28,8 @@ HeadlessHost *g_host = nullptr;
 constexpr char kPassword[] = "correct horse";
 
 std::string VaultFile(const std::string &path) {
-    int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
-    if (fd < 0)
-        return "<missing>";
-    std::string out(1 << 16, '\0');
-    int n = fs_read(fd, out.data(), static_cast<int>(out.size()));
-    fs_close(fd);
-    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-    return out;
+    std::string content;
+    return test::try_read_vault_file(path, content) ? content : "<missing>";
 }
 
 Point CentreOf(const Rect &r) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fs/fs.h"
+#include "fs/tests/vault_fixture.h"
 #include "platform/ui/host_headless.h"
 #include "platform/ui/strings.h"
 #include "win/app/session.h"
@@ -69,14 +70,8 @@ class HoldAtFirstPercent : public TransferReport {
 };
 
 std::string VaultFile(const std::string &path) {
-    int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
-    if (fd < 0)
-        return "<missing>";
-    std::string out(1 << 16, '\0');
-    int n = fs_read(fd, out.data(), static_cast<int>(out.size()));
-    fs_close(fd);
-    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-    return out;
+    std::string content;
+    return test::try_read_vault_file(path, content) ? content : "<missing>";
 }
 
 // A fresh vault in a temporary drive holding a.txt and b.txt ("old"), and
