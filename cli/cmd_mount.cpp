@@ -118,10 +118,10 @@ int run_mount(const invocation &inv) {
     settings.allow_other = choices.allow_other;
     settings.idle_minutes = choices.idle_minutes;
     settings.report = report;
-    // A mount that writes is one long write: killed, it leaves the note that
-    // explains the unused data of the changes it was storing.
-    if (!choices.read_only)
-        session.mark_in_progress();
+    // A mount that writes is one long write from its first change on:
+    // killed, it leaves the note that explains the unused data of the
+    // changes it was storing.
+    settings.first_change = [&session] { session.mark_in_progress(); };
     vault_fs::serve_result served = vault_fs::serve_vault(settings);
     if (served == vault_fs::serve_changes_lost)
         session.keep_in_progress_note();

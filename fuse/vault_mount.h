@@ -18,6 +18,8 @@ struct mount_settings {
     int idle_minutes = 0;     // unmount after this long unused; 0 never
     // Where failures are told: one line, the path and the reason.
     std::function<void(std::string_view what, std::string_view reason)> report;
+    // Called once, before the first change reaches the vault.
+    std::function<void()> first_change;
 };
 
 // Serves the vault at settings.mount_point until it is unmounted

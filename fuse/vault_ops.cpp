@@ -146,12 +146,21 @@ void fill_stat(const std::string &path, const entry_info &e, struct stat *out) {
 // Stores f through the core; the caller holds f.lock. A store that fails
 // leaves what the vault held before (the core adds a file only once it is
 // complete).
+// Before each change the vault is told of.
+void changing(mount_state &st) {
+    std::call_once(st.first_change, [&] {
+        if (st.settings.first_change)
+            st.settings.first_change();
+    });
+}
+
 int store(mount_state &st, pending_file &f) {
     int64_t size = f.spill.size();
     if (size < 0)
         return static_cast<int>(size);
     if (int e = file_size_error(static_cast<uint64_t>(size), st.largest_file))
         return -e;
+    changing(st);
     int fd = fs_open(f.path.c_str(), FS_MODE_WRITE, static_cast<uint64_t>(size));
     if (fd < 0)
         return core_failure(st, errno);
@@ -296,6 +305,7 @@ int op_mkdir(const char *p, mode_t) {
     exclusive gate(st.gate);
     if (st.pending.find(path))
         return -EEXIST;
+    changing(st);
     if (fs_mkdir(path.c_str()) < 0)
         return core_failure(st, errno);
     st.listings.forget(parent_of(path));
@@ -307,6 +317,7 @@ int op_unlink(const char *p) {
     std::string path = vault_path_of(p);
     exclusive gate(st.gate);
     std::shared_ptr<pending_file> f = st.pending.find(path);
+    changing(st);
     if (fs_unlink(path.c_str()) < 0 && !(f && errno == ENOENT)) // a file never stored yet
         return core_failure(st, errno);
     if (f) {
@@ -326,6 +337,7 @@ int op_rmdir(const char *p) {
     exclusive gate(st.gate);
     if (!st.pending.at_or_below(path).empty())
         return -ENOTEMPTY; // a file being written inside
+    changing(st);
     if (fs_rmdir(path.c_str()) < 0)
         return errno == EINVAL ? -ENOTDIR : core_failure(st, errno);
     st.listings.forget(parent_of(path));
@@ -428,6 +440,7 @@ int op_rename(const char *from_p, const char *to_p, unsigned int flags) {
     if (int e = storable_name_error(base_of(to)))
         return -e;
     exclusive gate(st.gate);
+    changing(st);
     // The core renames what it holds: changes still in spill files go first.
     auto involved = st.pending.at_or_below(from);
     if (auto t = st.pending.find(to))
@@ -729,6 +742,7 @@ int op_utimens(const char *p, const struct timespec tv[2], fuse_file_info *fi) {
     }
     if (path.empty())
         return 0;
+    changing(st);
     if (fs_set_time(path.c_str(), t.tv_sec) < 0)
         return core_failure(st, errno);
     st.listings.forget(parent_of(path));

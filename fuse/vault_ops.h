@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 
@@ -40,6 +41,7 @@ struct mount_state {
     mount_activity activity; // what the idle timer looks at
     std::atomic<int> failed_stores{0};
     bool batched = false;        // changes join the open batch (not read-only)
+    std::once_flag first_change; // settings.first_change was called
     bool commit_failing = false; // the last commit failed (reported once)
     int64_t started = 0;         // the root folder's time: the vault keeps none for it
 };

@@ -44,12 +44,16 @@ TEST_F(ReadAhead, FilesReadInAnyOrderGiveTheirOwnBytes) {
     ASSERT_EQ(fs_read_ahead(list.data(), 50), 0);
     ASSERT_EQ(fs_read_ahead(list.data() + 50, list.size() - 50), 0);
     // Every third file is never read; the rest backwards, then forwards.
+    std::vector<size_t> order;
     for (size_t i = paths.size(); i-- > 60;)
-        if (i % 3)
-            EXPECT_EQ(test::read_vault_file(paths[i]), data[i]) << paths[i];
+        order.push_back(i);
     for (size_t i = 0; i < 60; i++)
-        if (i % 3)
+        order.push_back(i);
+    for (size_t i : order) {
+        if (i % 3) {
             EXPECT_EQ(test::read_vault_file(paths[i]), data[i]) << paths[i];
+        }
+    }
     EXPECT_EQ(fs_read_ahead(nullptr, 0), 0);
     EXPECT_EQ(test::read_vault_file(paths[0]), data[0]);
 }

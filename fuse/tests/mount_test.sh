@@ -384,6 +384,15 @@ kill_mount() {
 # yet is what the cut-off mount left (a note, not damage), so check finds
 # the vault sound, and every file it lists reads back.
 case_killed() {
+  # Killed after only reading, a mount leaves nothing to explain.
+  fresh_drive
+  mount_foreground
+  compare_with_expected
+  kill_mount
+  local said
+  said=$("$vaultline" mkdir "$drive" after-a-reading-mount 2>&1) || fail "mkdir after a killed reading mount: $said"
+  [ -z "$said" ] || fail "a mount that changed nothing left a note behind: $said"
+
   fresh_drive
   head -c $((300 << 20)) /dev/urandom >"$tmp/large.bin"
   local before
