@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
@@ -709,27 +710,26 @@ extern "C" int fs_set_batched(int on) {
 std::vector<read_ahead_item> objects_to_read_ahead(const char *const *paths, size_t count) {
     std::vector<read_ahead_item> items;
     std::lock_guard<std::mutex> tree(tree_lock);
-    for (size_t i = 0; i < count;) {
+    std::unique_ptr<dir_index> folder; // a fresh record per folder: a walk starts at its own
+    std::string dir;
+    bool loaded = false;
+    for (size_t i = 0; i < count; i++) {
         split_path sp;
-        if (!paths[i] || split_vault_path(paths[i], &sp) < 0 || sp.base.empty()) {
-            i++;
+        if (!paths[i] || split_vault_path(paths[i], &sp) < 0 || sp.base.empty())
             continue;
+        if (!folder || sp.dir != dir) {
+            folder = std::make_unique<dir_index>();
+            dir = sp.dir;
+            loaded = load_folder(folder.get(), dir) == 0;
         }
-        dir_index idx;
-        bool loaded = load_folder(&idx, sp.dir) == 0;
-        std::string dir = sp.dir;
-        for (; i < count; i++) {
-            if (!paths[i] || split_vault_path(paths[i], &sp) < 0 || sp.dir != dir)
-                break;
-            size_t pos;
-            if (!loaded || index_find(&idx, sp.base, false, &pos) != 1)
-                continue;
-            const index_entry &e = *idx.entries[pos];
-            if (e.size > read_ahead_file_limit)
-                continue;
-            items.push_back({{}, object_size_bound(e.size)});
-            memcpy(items.back().id.data(), e.id, id_size);
-        }
+        size_t pos;
+        if (!loaded || index_find(folder.get(), sp.base, false, &pos) != 1)
+            continue;
+        const index_entry &e = *folder->entries[pos];
+        if (e.size > read_ahead_file_limit)
+            continue;
+        items.push_back({{}, object_size_bound(e.size)});
+        memcpy(items.back().id.data(), e.id, id_size);
     }
     return items;
 }

@@ -100,9 +100,27 @@ class VaultJobs : public ::testing::Test {
         WriteText(Vault() + "/ab/object", std::string(4 * 1024 * 1024, 'x'));
     }
     void TearDown() override {
+        ClearFaults();
+        fsys::remove_all(root_);
+    }
+    // One case of a table: a cancel at the first percentage above 0, and
+    // host writes failing with writeError (0: none) after 2 MiB.
+    static void Arrange(JobRunner &runner, RecordingReport &report, bool cancelHalfWay,
+                        int writeError) {
+        if (cancelHalfWay)
+            report.onProgress = [&runner](int percent) {
+                if (percent > 0)
+                    runner.CancelRunning();
+            };
+        if (writeError) {
+            g_writeBudget = 2 * 1024 * 1024;
+            g_writeError = writeError;
+            os_host.write = WriteUntilBudget;
+        }
+    }
+    static void ClearFaults() {
         os_host = os_host_posix;
         g_writeBudget = -1;
-        fsys::remove_all(root_);
     }
     std::string Vault() const { return drive_ + "/.CorvaneVaultline"; }
     JobUnitPtr Backup(BackupRetention retention = {false, 0}) {
@@ -164,20 +182,10 @@ TEST_F(VaultJobs, ABackupThatStopsLeavesNoSlotAndKeepsTheOldest) {
         SCOPED_TRACE(c.what);
         JobRunner runner;
         RecordingReport report;
-        if (c.cancelHalfWay)
-            report.onProgress = [&runner](int percent) {
-                if (percent > 0)
-                    runner.CancelRunning();
-            };
-        if (c.writeError) {
-            g_writeBudget = 2 * 1024 * 1024;
-            g_writeError = c.writeError;
-            os_host.write = WriteUntilBudget;
-        }
+        Arrange(runner, report, c.cancelHalfWay, c.writeError);
         ASSERT_EQ(runner.StartJob(Backup({true, 2}), report), JobRunner::Start::Started);
         JobOutcome outcome = runner.Wait();
-        os_host = os_host_posix;
-        g_writeBudget = -1;
+        ClearFaults();
 
         EXPECT_EQ(report.diskFull, c.diskFull);
         EXPECT_EQ(report.finished, c.finished);
@@ -248,24 +256,14 @@ TEST_F(VaultJobs, ARestoreThroughTheRunnerReplacesTheVaultOrNothing) {
         SCOPED_TRACE(c.what);
         JobRunner runner;
         RecordingReport report;
-        if (c.cancelHalfWay)
-            report.onProgress = [&runner](int percent) {
-                if (percent > 0)
-                    runner.CancelRunning();
-            };
-        if (c.fullDrive) {
-            g_writeBudget = 2 * 1024 * 1024;
-            g_writeError = ENOSPC;
-            os_host.write = WriteUntilBudget;
-        }
+        Arrange(runner, report, c.cancelHalfWay, c.fullDrive ? ENOSPC : 0);
         int released = 0;
         ASSERT_EQ(runner.StartJob(MakeRestoreJob(BackupCopyIn(slot.result), drive_,
                                                  [&released] { ++released; }),
                                   report),
                   JobRunner::Start::Started);
         JobOutcome outcome = runner.Wait();
-        os_host = os_host_posix;
-        g_writeBudget = -1;
+        ClearFaults();
 
         EXPECT_EQ(report.finished, c.finished);
         EXPECT_EQ(report.failed, c.failed);

@@ -66,6 +66,16 @@ close_message() {
     wait_gone txtMsg || fail "the message window stays"
 }
 job_ended() { wait_gone pgs || fail "the progress window stays"; }
+# The peer's two files dragged onto a pane's empty space (the peer's nth
+# drag), shown in the pane once the job ended.
+drop_peer_files() { # PANE N SNAPSHOT
+    drag_to "160 120" "$(empty_of "$1")"
+    wait_log source "$2" "dragend copy"
+    row_line "$1" "peer note.txt" >/dev/null
+    row_line "$1" "Bild 图.bin" >/dev/null
+    job_ended
+    snap "$3"
+}
 # The colour of one pixel of a screenshot, as RRGGBB.
 pixel_of() { # PNG X Y
     python3 - "$@" <<'PY'
@@ -178,20 +188,14 @@ row_line vaultList "Tripdays" >/dev/null
 
 echo "== the peer's files dropped on the vault pane are encrypted into its folder"
 start_peer source 40,40 source "$work/peer/peer note.txt" "$work/peer/Bild 图.bin"
-to=$(empty_of vaultList)
-drag_to "160 120" "$to"
-wait_log source 1 "dragend copy"
-row_line vaultList "peer note.txt" >/dev/null
-row_line vaultList "Bild 图.bin" >/dev/null
-job_ended
-snap 07-peer-to-vault
+drop_peer_files vaultList 1 07-peer-to-vault
 [ -f "$work/peer/peer note.txt" ] && [ -f "$work/peer/Bild 图.bin" ] ||
     fail "a drop into the vault removed the peer's files"
 
 echo "== dropped again: the drag has ended before the exist prompt asks; Skip for all"
 cp "$work/peer/peer note.txt" "$work/note-first.txt"
 printf 'changed in the file manager\n' >>"$work/peer/peer note.txt"
-drag_to "160 120" "$to"
+drag_to "160 120" "$(empty_of vaultList)"
 wait_for txtPrompt || fail "no exist prompt for the names already in Trip"
 wait_log source 2 "dragend copy"
 snap 08-exist-prompt
@@ -210,13 +214,7 @@ row_line vaultList "peer note.txt" >/dev/null
 snap 09-cancelled
 
 echo "== dropped on the computer pane they are copied into its folder"
-to=$(empty_of computerList)
-drag_to "160 120" "$to"
-wait_log source 3 "dragend copy"
-row_line computerList "peer note.txt" >/dev/null
-row_line computerList "Bild 图.bin" >/dev/null
-job_ended
-snap 10-peer-to-computer
+drop_peer_files computerList 3 10-peer-to-computer
 cmp -s "$HOME/Bild 图.bin" "$work/peer/Bild 图.bin" || fail "Bild 图.bin arrived changed"
 cmp -s "$HOME/peer note.txt" "$work/peer/peer note.txt" || fail "peer note.txt arrived changed"
 
