@@ -16,36 +16,11 @@
 
 namespace {
 
-// A hint that spells out the password protects nothing; the desktop
-// programs show at most 32 characters of it.
-bool hint_ok(const std::string *hint, const secret &password) {
-    if (hint && hint->find(password.text()) != std::string::npos) {
-        report("", "the hint must not contain the password");
-        return false;
-    }
-    if (hint && utf8_chars(*hint) > max_hint_chars) {
-        report("", "the hint is too long: it may have at most " + std::to_string(max_hint_chars) +
-                       " characters");
-        return false;
-    }
-    return true;
-}
-
-// fs_chpwd writes the new password before the hint, which goes into the
-// configuration file: a configuration that cannot be written would leave the
-// new password with the old hint. Another program's change is ruled out by
-// the vault's lock, so a lock file of the configuration is a leftover.
+// The core notes the new hint in the configuration before it writes the
+// password, and refuses the change when it cannot: a vault folder that
+// cannot be written is told in plain words first.
 int config_writable(const std::string &drive) {
     std::string folder = vault_dir_of(drive);
-    std::string lock = folder + "/config.lock";
-    struct stat st;
-    if (lstat(lock.c_str(), &st) == 0) {
-        report(lock, "the configuration file is locked by a leftover lock file of an interrupted "
-                     "change; nothing was changed. No other program uses the vault now: remove "
-                     "it with 'rm " +
-                         lock + "' and try again");
-        return EXIT_FAILED;
-    }
     if (access(folder.c_str(), W_OK) < 0) {
         report(folder,
                "cannot change the vault folder, nothing was changed: " + host_reason(errno));
@@ -95,7 +70,7 @@ int run_init(const invocation &inv) {
     if (r != EXIT_OK)
         return r;
     const std::string *hint = inv.value("hint");
-    if (!hint_ok(hint, password))
+    if (!hint_acceptable(hint, password))
         return EXIT_FAILED;
     // The vault folder is made and locked first: a second init at the same
     // time waits or is refused, and then finds the vault and leaves it alone.
@@ -125,7 +100,7 @@ int run_passwd(const invocation &inv) {
     if (r != EXIT_OK)
         return r;
     const std::string *hint = inv.value("hint");
-    if (!hint_ok(hint, new_password))
+    if (!hint_acceptable(hint, new_password))
         return EXIT_FAILED;
     if ((r = config_writable(inv.drive())) != EXIT_OK)
         return r;

@@ -8,10 +8,13 @@
 #include "fs/fs.h"
 #include "fs/fs_format.h"
 #include "names.h"
+#include "password.h"
 #include "report.h"
 #include "session.h"
 
 namespace {
+
+constexpr const char *hint_key = "core.prompt";
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -96,10 +99,19 @@ int run_config(const invocation &inv) {
 
     vault_session s(inv, action == "get" ? vault_access::read : vault_access::write);
     // The file is not encrypted: reading it needs no password, changing it does.
-    int r = action == "get" ? s.mount(inv.drive()) : s.open(inv);
+    if (action == "get") {
+        int r = s.mount(inv.drive());
+        return r != EXIT_OK ? r : config_get(pos[2]);
+    }
+    secret password;
+    int r = s.mount(inv.drive());
+    if (r == EXIT_OK)
+        r = s.unlock(inv, &password);
     if (r != EXIT_OK)
         return r;
-    if (action == "get")
-        return config_get(pos[2]);
-    return config_change(pos[2], action == "set" ? &pos[3] : nullptr);
+    const std::string *value = action == "set" ? &pos[3] : nullptr;
+    // The hint obeys the rules init and passwd apply to it.
+    if (canonical_key(pos[2]) == hint_key && !hint_acceptable(value, password))
+        return EXIT_FAILED;
+    return config_change(pos[2], value);
 }

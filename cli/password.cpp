@@ -220,3 +220,16 @@ bool confirm_on_terminal(const std::string &question, const std::string &expecte
         return false;
     return answer.text() == expected;
 }
+
+bool hint_acceptable(const std::string *hint, const secret &password) {
+    if (hint && hint->find(password.text()) != std::string::npos) {
+        report("", "the hint must not contain the password");
+        return false;
+    }
+    if (hint && utf8_chars(*hint) > max_hint_chars) {
+        report("", "the hint is too long: it may have at most " + std::to_string(max_hint_chars) +
+                       " characters");
+        return false;
+    }
+    return true;
+}

@@ -40,6 +40,11 @@ int utf8_chars(const std::string &text);
 // Why a new password is not acceptable, or nullptr.
 const char *password_problem(const std::string &password);
 
+// Whether hint may go with password: at most max_hint_chars characters (the
+// desktop programs show no more) and not spelling the password out. The
+// reason has been reported when not. No hint (nullptr) is fine.
+bool hint_acceptable(const std::string *hint, const secret &password);
+
 // The password of an existing vault. Returns an exit code (EXIT_OK when
 // out holds the password); the reason has been reported.
 int read_password(const invocation &inv, secret &out);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "account.h"
 #include "api.h"
 #include "fs.h"
 #include "host.h"
@@ -16,6 +17,54 @@
 namespace {
 
 constexpr const char *hint_key = "core.prompt";
+
+// A password change writes two files: the root index, encrypted with the new
+// password, and the hint in the configuration. So that a change cut off
+// between the two never leaves the new password with the old hint, it first
+// notes the new hint together with a fingerprint (SHA-1) of the root index
+// file it replaces: "<40 hex digits>" (no hint) or "<40 hex digits> <hint>".
+// While the note is there, the root index on the drive tells which password
+// is in force: the fingerprint's (the change never happened) or the new one.
+constexpr const char *pending_hint_key = "core.pendingprompt";
+constexpr size_t fingerprint_hex = 2 * sha1_size;
+
+// The fingerprint of the root index file as it is on the drive; -1 with errno.
+int root_fingerprint(std::string *hex) {
+    fd_holder fd(host_open_read(vault_root_index_path().c_str()));
+    mapped_file map;
+    if (fd.fd < 0 || map.map(fd.fd) < 0)
+        return -1;
+    uint8_t digest[sha1_size];
+    sha1(map.data, map.len, digest);
+    static const char digits[] = "0123456789abcdef";
+    hex->clear();
+    for (uint8_t b : digest) {
+        *hex += digits[b >> 4];
+        *hex += digits[b & 15];
+    }
+    return 0;
+}
+
+struct pending_hint {
+    bool in_force = false; // the root index was replaced: the new password opens it
+    bool has_hint = false;
+    std::string hint;
+};
+
+// Reads the note of a cut-off password change; false when there is none (or
+// it cannot be told whether the change happened: then the hint in place is
+// the best there is).
+bool read_pending_hint(pending_hint *out) {
+    std::unique_ptr<char, decltype(&free)> note(fs_config_get(pending_hint_key), free);
+    std::string fingerprint;
+    if (!note || strlen(note.get()) < fingerprint_hex || root_fingerprint(&fingerprint) < 0)
+        return false;
+    std::string_view v(note.get());
+    out->in_force = v.substr(0, fingerprint_hex) != fingerprint;
+    out->has_hint = v.size() > fingerprint_hex;
+    out->hint = out->has_hint ? std::string(v.substr(fingerprint_hex + 1)) : std::string();
+    return true;
+}
 
 int require_password(const char *password) {
     if (password)
@@ -94,10 +143,22 @@ extern "C" int fs_login(const char *password) {
     });
 }
 
+void finish_password_change() {
+    pending_hint p;
+    if (!read_pending_hint(&p))
+        return; // none, or the root index cannot be read now: a later look decides
+    // The note goes only once the hint in place belongs to the password.
+    if (p.in_force && fs_config_set(hint_key, p.has_hint ? p.hint.c_str() : nullptr) != 0 &&
+        p.has_hint)
+        return;
+    fs_config_set(pending_hint_key, nullptr);
+}
+
 extern "C" int fs_chpwd(const char *old_password, const char *new_password, const char *new_hint) {
     return api_call([&] {
         if (require_password(old_password) < 0 || require_password(new_password) < 0)
             return -1;
+        finish_password_change();
         std::lock_guard<std::mutex> tree(tree_lock);
         if (index_sync() < 0)
             return -1;
@@ -105,6 +166,15 @@ extern "C" int fs_chpwd(const char *old_password, const char *new_password, cons
         int count = check_password(old_password, &idx);
         if (count < 0)
             return -1;
+        std::string note;
+        if (root_fingerprint(&note) < 0)
+            return -1;
+        if (new_hint)
+            note += ' ' + std::string(new_hint);
+        if (fs_config_set(pending_hint_key, note.c_str()) != FS_CONFIG_OK) {
+            errno = errno ? errno : EIO;
+            return -1;
+        }
         uint8_t old_digest[sha1_size];
         memcpy(old_digest, vault.login_digest, sha1_size);
         sha1(new_password, strlen(new_password), vault.login_digest);
@@ -114,16 +184,33 @@ extern "C" int fs_chpwd(const char *old_password, const char *new_password, cons
         if (index_write(&idx) < 0) {
             int err = errno;
             memcpy(vault.login_digest, old_digest, sha1_size);
+            finish_password_change(); // the note must not outlive the old root index
             errno = err;
             return -1;
         }
-        fs_config_set(hint_key, new_hint);
+        // Told directly, not by the fingerprint: the same password with a
+        // new hint writes the same root index again.
+        int hint_set = fs_config_set(hint_key, new_hint);
+        if (hint_set == FS_CONFIG_OK || (!new_hint && hint_set == FS_CONFIG_NOTHING_OR_SEVERAL))
+            fs_config_set(pending_hint_key, nullptr);
         return count;
     });
 }
 
 extern "C" char *fs_get_prompt(void) {
-    return fs_config_get(hint_key);
+    return api_call_ptr([&]() -> char * {
+        pending_hint p;
+        if (!read_pending_hint(&p) || !p.in_force)
+            return fs_config_get(hint_key);
+        if (!p.has_hint) {
+            errno = ENOENT;
+            return nullptr;
+        }
+        char *s = strdup(p.hint.c_str());
+        if (!s)
+            errno = ENOMEM;
+        return s;
+    });
 }
 
 namespace {

@@ -309,6 +309,18 @@ int set_in_file(lock_file *lk, const std::string &path, const std::string &text,
     return SET_OK;
 }
 
+// A lock file found while this program holds the vault's writer lock was
+// left by a writer that was cut off (every writer of ours holds that lock):
+// it is removed and the lock taken again.
+bool retake_stale_lock(lock_file *lk, const std::string &path) {
+    if (!vault.lock_exclusive)
+        return false;
+    std::string stale = path + lock_suffix;
+    if (host.unlink(stale.c_str()) < 0 && errno != ENOENT)
+        return false;
+    return lock_create(lk, path) == 0;
+}
+
 } // namespace
 
 extern "C" char *fs_config_get(const char *key) {
@@ -353,7 +365,7 @@ extern "C" int fs_config_set(const char *key, const char *value) {
             return r;
         std::string path = vault_file(vault.config_name);
         lock_file lk;
-        if (lock_create(&lk, path) < 0)
+        if (lock_create(&lk, path) < 0 && !(errno == EEXIST && retake_stale_lock(&lk, path)))
             return static_cast<int>(SET_NO_LOCK);
         std::string text;
         if (read_file(path, &text) < 0) {

@@ -67,10 +67,16 @@ int fs_umount(void);
 #define FS_LOCK_WAIT 4
 #define FS_LOCK_CREATE 8
 int fs_lock(int flags);
+/* While the exclusive lock is held, a configuration lock file is the
+ * leftover of a cut-off writer: fs_config_set replaces it. */
 /* Releases the lock; 0 when none is held. */
 int fs_unlock(void);
 
-/* Accounts. fs_login and fs_chpwd return the root folder's entry count. */
+/* Accounts. fs_login and fs_chpwd return the root folder's entry count.
+ * fs_chpwd notes the new hint in the configuration before it writes the new
+ * root index, and refuses the change when it cannot: after a cut at any
+ * point, fs_get_prompt gives the hint of the password that opens the vault,
+ * and the next exclusive fs_lock (or fs_chpwd) puts that hint in place. */
 int fs_mkfs(const char *password, const char *hint);
 int fs_login(const char *password);
 int fs_chpwd(const char *old_password, const char *new_password, const char *new_hint);

@@ -27,7 +27,8 @@ struct vault_state {
     uint8_t login_digest[sha1_size] = {};
     uint8_t master[sha1_size] = {};
     bool master_loaded = false;
-    int lock_fd = -1; // the vault directory, open while fs_lock's lock is held
+    int lock_fd = -1;            // the vault directory, open while fs_lock's lock is held
+    bool lock_exclusive = false; // that lock is the writer's
 };
 
 extern vault_state vault;

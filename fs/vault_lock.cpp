@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "account.h"
 #include "api.h"
 #include "fs.h"
 #include "host.h"
@@ -46,6 +47,16 @@ void drop_lock() {
     if (vault.lock_fd >= 0)
         host.close(vault.lock_fd); // closing the last descriptor releases the lock
     vault.lock_fd = -1;
+    vault.lock_exclusive = false;
+}
+
+// The exclusive lock is held from now on: no other program of ours writes
+// the vault, so what a cut-off writer left can be finished.
+int locked(int kind) {
+    vault.lock_exclusive = kind == FS_LOCK_EXCLUSIVE;
+    if (vault.lock_exclusive)
+        finish_password_change();
+    return 0;
 }
 
 } // namespace
@@ -69,7 +80,7 @@ extern "C" int fs_lock(int flags) {
                 errno = saved;
                 return -1;
             }
-            return 0;
+            return locked(kind);
         }
         for (int replaced = 0; replaced < max_replaced; replaced++) {
             fd_holder dir(host.open(vault.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
@@ -80,7 +91,7 @@ extern "C" int fs_lock(int flags) {
                 return -1;
             if (r == 1) {
                 vault.lock_fd = dir.release();
-                return 0;
+                return locked(kind);
             }
         }
         errno = EAGAIN;

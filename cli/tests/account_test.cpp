@@ -162,20 +162,21 @@ TEST_F(account_test, passwd_refusals_change_nothing) {
     EXPECT_EQ(run_vaultline({"ls", drive, "--password-file", at("new.txt")}).exit_code, 0);
 }
 
-// A leftover lock file of the configuration would let the password change
-// and keep the old hint: passwd checks first and changes nothing.
-TEST_F(account_test, passwd_with_a_leftover_config_lock_changes_nothing) {
+// A lock file of the configuration left by a cut-off change blocks nothing:
+// the writer's lock proves it stale, and the new hint goes with the new
+// password.
+TEST_F(account_test, passwd_with_a_leftover_config_lock) {
     ASSERT_EQ(vl({"init", drive, "--hint", "old hint"}).exit_code, 0);
     std::string lock = vault_dir() + "/config.lock";
     write_file(lock, "");
-    auto before = tree_of(vault_dir());
     run_result r = vl({"passwd", drive, "--hint", "new hint"},
                       with_env({{"VAULTLINE_NEW_PASSWORD", "brand new pw"}}));
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find(lock + ": the configuration file is locked"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("remove it with 'rm " + lock + "'"), std::string::npos) << r.err;
-    EXPECT_EQ(tree_of(vault_dir()), before);
-    EXPECT_EQ(vl({"ls", drive}).exit_code, 0) << "the old password still works";
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists(lock));
+    EXPECT_EQ(vl({"hint", drive}).out, "new hint\n");
+    EXPECT_EQ(
+        run_vaultline({"ls", drive}, with_env({{"VAULTLINE_PASSWORD", "brand new pw"}})).exit_code,
+        0);
 }
 
 // Damage to the root index is not a wrong password: where the bytes show it,
@@ -231,6 +232,11 @@ TEST_F(account_test, hint_and_config) {
         {{"set", "core.1x", "x"}, 1, "must start with a letter"},
         {{"frob", "x"}, 2, "unknown action"},
         {{"set", "core.x"}, 2, "wrong number of arguments"},
+        // The hint obeys the rules of init and passwd.
+        {{"set", "core.prompt", std::string(33, 'h')}, 1, "the hint is too long"},
+        {{"set", "Core.Prompt", std::string("it is ") + password},
+         1,
+         "the hint must not contain the password"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"config", drive};

@@ -14,6 +14,7 @@
 
 #include "crash_host.h"
 #include "fault_host.h"
+#include "fs/fs_format.h"
 #include "fs/object.h"
 #include "vault_fixture.h"
 
@@ -218,9 +219,23 @@ std::vector<operation> operations() {
              free(h);
              return ok;
          }},
+        // The hint belongs to the password that opens the vault, before and
+        // after the next writer finishes what was cut off; nothing it left
+        // blocks the next change.
         {"password change",
          [] { return fs_chpwd(before_pass, after_pass, "new hint") < 0 ? -1 : 0; },
-         [] { return true; }},
+         [] {
+             std::string expected = fs_login(after_pass) >= 0 ? "new hint" : "old hint";
+             auto hint_is_expected = [&] {
+                 char *h = fs_get_prompt();
+                 bool ok = h && h == expected;
+                 free(h);
+                 return ok;
+             };
+             bool ok = hint_is_expected();
+             ok = fs_lock(FS_LOCK_EXCLUSIVE) == 0 && ok && hint_is_expected();
+             return ok && fs_config_set("core.other", "x") == FS_CONFIG_OK && hint_is_expected();
+         }},
         {"mkfs", [] { return fs_mkfs(before_pass, "old hint"); }, [] { return true; }, true},
         // Each change of a batch is whole or absent; together they need not be.
         {"batch of changes", batch_of_changes,
