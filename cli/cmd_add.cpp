@@ -133,7 +133,7 @@ bool planner::settle_conflict(add_item &item) {
 
 void planner::add_path(add_item item, const struct stat &st, bool target_may_exist,
                        names_taken &taken) {
-    if (const char *why = fs_name_unstorable(base_of(item.target))) {
+    if (const char *why = unmakeable_reason(item.target)) {
         failures_.fail(item.source, why);
         return;
     }
@@ -170,7 +170,7 @@ void planner::add_children(const std::string &source, const std::string &target,
     for (const std::string &name : names) {
         std::string child = join_host_path(source, name);
         struct stat st;
-        if (lstat(child.c_str(), &st) < 0) {
+        if (lstat_host_path(child, &st) < 0) {
             failures_.fail(child, host_reason(errno));
             continue;
         }
@@ -208,15 +208,12 @@ void planner::add_source(const std::string &source, const std::string &folder) {
 
 // A source named on the command line may be a link (followed, as cp -H
 // does); one found inside a folder was refused while planning, and is not
-// followed if it appeared since.
-int open_source(const add_item &item, uint64_t &size) {
+// followed if it appeared since. st receives what the file measured.
+int open_source(const add_item &item, struct stat &st) {
     int flags = O_RDONLY | O_CLOEXEC | (item.named ? 0 : O_NOFOLLOW);
-    int fd = open(item.source.c_str(), flags);
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        size = static_cast<uint64_t>(st.st_size);
+    int fd = open_host_path(item.source, flags);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
         return fd;
-    }
     int err = fd >= 0 ? EINVAL : errno;
     if (fd >= 0)
         close(fd);
@@ -227,12 +224,13 @@ int open_source(const add_item &item, uint64_t &size) {
 // Writes one file. The vault shows it, or replaces the old file of that
 // name, only once it is complete. True when it is stored.
 bool store_file(const add_item &item, progress_bar &bar, failure_count &failures) {
-    uint64_t size = 0;
-    int src = open_source(item, size);
+    struct stat st;
+    int src = open_source(item, st);
     if (src < 0) {
         failures.fail(item.source, "cannot open: " + host_reason(errno));
         return false;
     }
+    uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size != item.size) // the file changed since planning
         bar.adjust_total(static_cast<int64_t>(size - item.size));
     std::string why;

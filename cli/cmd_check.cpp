@@ -9,6 +9,7 @@
 #include "progress.h"
 #include "report.h"
 #include "session.h"
+#include "vault_tree.h"
 
 namespace {
 
@@ -51,6 +52,31 @@ std::string summary(const check_state &st) {
            plural(st.count[FS_CHECK_LEFTOVER], "leftover file", "leftover files");
 }
 
+// Entries another program made beyond the reach of the tool and the mount
+// (a name too long, folders too deep): sound data that cannot be listed or
+// saved as it is. Reports each; returns their number.
+int out_of_reach() {
+    int n = 0;
+    walk_folder(
+        "",
+        [&](const std::string &path, const vault_entry &) {
+            if (base_of(path).size() > FS_NAME_MAX_BYTES) {
+                report(shown(path),
+                       std::string(too_long_reason) + " (rename it with 'vaultline mv')");
+                n++;
+            }
+            return true;
+        },
+        [&](const std::string &path, const std::string &why) {
+            // Folders that cannot be listed are the core's findings.
+            if (why == too_deep_reason) {
+                report(shown(path), why);
+                n++;
+            }
+        });
+    return n;
+}
+
 } // namespace
 
 int run_check(const invocation &inv) {
@@ -70,7 +96,8 @@ int run_check(const invocation &inv) {
         return EXIT_FAILED;
     }
     bar.clear();
-    int serious = st.count[FS_CHECK_DAMAGED] + st.count[FS_CHECK_MISSING];
+    int unreachable = out_of_reach();
+    int serious = st.count[FS_CHECK_DAMAGED] + st.count[FS_CHECK_MISSING] + unreachable;
     int untidy =
         st.count[FS_CHECK_UNREFERENCED] + st.count[FS_CHECK_LEFTOVER] - st.count[FS_CHECK_REMOVED];
     if (serious == 0 && untidy <= 0) {
@@ -84,8 +111,11 @@ int run_check(const invocation &inv) {
     if (serious > 0) {
         // Unused objects may be the data of what is damaged: never advise
         // removing them then.
-        report(inv.drive(), "the vault has problems: " + summary(st) + list_note);
-        if (clean)
+        std::string reach = unreachable ? ", " + plural(unreachable, "entry", "entries") +
+                                              " out of the tool's reach"
+                                        : "";
+        report(inv.drive(), "the vault has problems: " + summary(st) + reach + list_note);
+        if (clean && serious > unreachable)
             report(inv.drive(), "nothing removed: the vault is damaged");
         return EXIT_FAILED;
     }

@@ -25,7 +25,7 @@ bool vault_path_arg(const std::string &arg, std::string &path) {
 }
 
 bool storable(const std::string &path) {
-    if (const char *why = fs_name_unstorable(base_of(path))) {
+    if (const char *why = unmakeable_reason(path)) {
         report(shown(path), why);
         return false;
     }
@@ -252,6 +252,8 @@ int run_rm(const invocation &inv) {
     if (r != EXIT_OK)
         return r;
     failure_count failures;
+    // A cut-off rm may leave the data of files it deleted: check then knows why.
+    s.mark_in_progress();
     {
         // Deleting a folder of many files rewrites its index once per batch,
         // not once per file.

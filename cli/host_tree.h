@@ -4,6 +4,7 @@
 #define CLI_HOST_TREE_H
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -21,7 +22,13 @@ file_id id_of(const std::string &path);
 // links on both).
 bool is_inside(const std::string &path, const std::string &folder);
 
-// The names in a folder except "." and "..", sorted. -1 with errno.
+// open(2) and lstat(2) for paths of any length: one longer than the system
+// takes in one call (PATH_MAX) is looked up a part at a time. -1 with errno.
+int open_host_path(const std::string &path, int flags);
+int lstat_host_path(const std::string &path, struct stat *st);
+
+// The names in a folder except "." and "..", sorted; a path of any length.
+// -1 with errno.
 int list_host_folder(const std::string &path, std::vector<std::string> &names);
 
 // The last component of a path as the user typed it ("a/b/" gives "b");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fs/fs.h"
@@ -139,13 +140,47 @@ std::string damage_reason(int n) {
            "recorded size";
 }
 
+struct file_stamp {
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const file_stamp &o) const {
+        auto same = [](const timespec &a, const timespec &b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return size == o.size && same(modified, o.modified) && same(changed, o.changed);
+    }
+};
+
+// What tells that a file was written to: its size, modification and change
+// times. A failed fstat gives a stamp that matches nothing.
+file_stamp stamp_of(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) < 0)
+        return {-1, {}, {}};
+    return {st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// Copies the file in and tells when it was written to during the read: a
+// program that rewrote it in place may have left the stored copy with old
+// and new parts mixed (0, 1 or -1 as copy_in).
+int copy_in_unchanged(int fd, int src, uint64_t size, progress_bar &bar, std::string &why) {
+    file_stamp before = stamp_of(src);
+    int r = copy_in(fd, src, size, bar, why);
+    if (r == 0 && !(stamp_of(src) == before)) {
+        why = "the file changed while it was read; the stored copy may mix old and new content: "
+              "add it again once no program writes it";
+        r = 1;
+    }
+    return r;
+}
+
 } // namespace
 
 int write_vault_file(const std::string &path, int src, uint64_t size, progress_bar &bar,
                      std::string &why) {
     if (size > 0)
         return write_through(path, size, why,
-                             [&](int fd) { return copy_in(fd, src, size, bar, why); });
+                             [&](int fd) { return copy_in_unchanged(fd, src, size, bar, why); });
     std::string data;
     if (read_unsized(src, data, why) < 0)
         return -1;
@@ -165,7 +200,10 @@ int read_vault_file(const std::string &path, uint64_t size,
                     std::string &why) {
     int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
     if (fd < 0) {
-        why = "cannot open it: " + vault_reason(errno);
+        // The caller found the entry (and holds the vault's lock): a file
+        // that is not found then is one whose stored data is gone.
+        why = errno == ENOENT ? "damaged: its stored data is missing"
+                              : "cannot open it: " + vault_reason(errno);
         return -1;
     }
     // A large file is written out on a second thread while the next piece is

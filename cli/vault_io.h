@@ -11,7 +11,8 @@
 // Writes the computer file open as src, which measured size bytes, into
 // the vault file at path (created or replaced). Returns 0 when stored; 1
 // when stored but the file grew while it was read (its first size bytes
-// are stored, as tar does, and why says so); -1 when nothing was stored,
+// are stored, as tar does, and why says so) or was written to in place
+// meanwhile (its size or times moved); -1 when nothing was stored,
 // with why (a file that became shorter is not stored: its entry would
 // claim bytes it does not have).
 //
@@ -23,8 +24,9 @@ int write_vault_file(const std::string &path, int src, uint64_t size, progress_b
 constexpr size_t unsized_file_limit = 16u << 20;
 
 // Reads the vault file at path, which holds size bytes, and hands the bytes
-// to sink (which returns -1 with errno on failure). A file that ends before
-// size is damaged. -1 with why on failure.
+// to sink (which returns -1 with errno on failure). The caller has found its
+// entry. A file that ends before size, or whose stored data is not found, is
+// damaged. -1 with why on failure.
 int read_vault_file(const std::string &path, uint64_t size,
                     const std::function<int(const char *, size_t)> &sink, progress_bar &bar,
                     std::string &why);

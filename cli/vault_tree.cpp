@@ -61,6 +61,19 @@ bool unescape(std::string_view part, std::string &out) {
 
 const char *const too_deep_reason =
     "what it holds lies deeper than 256 folder levels, which the tool does not add, list or save";
+const char *const too_long_reason = "the name is longer than 255 bytes, which no computer file "
+                                    "system takes: it could not be saved under its name";
+
+const char *unmakeable_reason(const std::string &path) {
+    std::string base = base_of(path);
+    if (const char *why = fs_name_unstorable(base))
+        return why;
+    if (base.size() > FS_NAME_MAX_BYTES)
+        return too_long_reason;
+    if (depth_of(path) > max_vault_depth)
+        return "it would lie deeper than 256 folder levels, which the tool does not list or save";
+    return nullptr;
+}
 
 int depth_of(const std::string &path) {
     return path.empty() ? 0 : static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1;

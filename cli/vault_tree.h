@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/fs_format.h"
+
 struct vault_entry {
     std::string name;
     bool folder = false;
@@ -27,11 +29,18 @@ struct vault_entry {
 // included). add, ls, find, get and rm all stop there, so what one stores
 // the others read back; a vault whose entries loop back on themselves
 // would otherwise be walked for ever.
-constexpr int max_vault_depth = 256;
+constexpr int max_vault_depth = FS_MAX_DEPTH;
 // The number of components of a normalised vault path ("" has none).
 int depth_of(const std::string &path);
 // The message for what lies deeper than max_vault_depth.
 extern const char *const too_deep_reason;
+// The message for a name longer than FS_NAME_MAX_BYTES.
+extern const char *const too_long_reason;
+
+// Why the tool does not make an entry at path, or nullptr: its name cannot
+// be stored (fs_name_unstorable) or is longer than FS_NAME_MAX_BYTES, or
+// it lies deeper than max_vault_depth.
+const char *unmakeable_reason(const std::string &path);
 
 // Normalises a path typed by the user ('/' or '\' separated). "\xNN"
 // (two hex digits) stands for the byte NN, as names are printed (names.h).

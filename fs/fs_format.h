@@ -26,6 +26,15 @@ int fs_name_compare(const char *a, size_t a_len, const char *b, size_t b_len);
  * the hidden chunk entries of large files) or NUL. */
 const char *fs_name_unstorable(const char *name, size_t len);
 
+/* The reach of the front ends (the tool, the mount, the desktop programs):
+ * what one of them stores, the others can list and save back. A name of
+ * more bytes than the computer's file systems take could be stored (the
+ * format holds up to 4095) but never saved under its own name; a vault path
+ * deeper than so many folder levels (components, the last one included) is
+ * not walked, which also stops a walk of a vault whose folders loop. */
+#define FS_NAME_MAX_BYTES 255
+#define FS_MAX_DEPTH 256
+
 /* The results of fs_config_set. */
 enum {
     FS_CONFIG_OK = 0,

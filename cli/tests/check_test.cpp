@@ -2,8 +2,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <unistd.h>
 
 #include "cli_fixture.h"
+#include "fs/fs.h"
+#include "fs/fs_format.h"
 
 namespace fsys = std::filesystem;
 
@@ -25,6 +28,16 @@ class check_test : public cli_test {
         EXPECT_EQ(objects.size(), 1u);
         return objects.empty() ? "" : objects[0];
     }
+};
+
+// The vault opened in this process, as another program of the format would
+// write it, until the end of the scope.
+struct vault_login {
+    vault_login(const std::string &drive, const char *password) {
+        EXPECT_EQ(fs_mount(drive.c_str()), 0);
+        EXPECT_GE(fs_login(password), 0);
+    }
+    ~vault_login() { fs_umount(); }
 };
 
 void flip_byte(const std::string &path, std::streamoff offset) {
@@ -107,16 +120,67 @@ INSTANTIATE_TEST_SUITE_P(kinds, damage_test, ::testing::ValuesIn(damage_cases),
                              return n;
                          });
 
+// A file whose stored data is damaged or gone is listed by ls; cat and get
+// call it damaged (not "no such file"), and get leaves nothing half-written.
 TEST_F(check_test, damaged_file_is_refused_by_cat_and_get) {
-    std::string object = only_object(false);
-    flip_byte(object, fsys::file_size(object) / 2);
-    run_result r = vl({"cat", drive, "doc.txt"});
+    struct {
+        const char *name;
+        std::function<void(const std::string &)> harm;
+        const char *says;
+    } cases[] = {
+        {"a flipped byte",
+         [](const std::string &object) { flip_byte(object, fsys::file_size(object) / 2); },
+         "doc.txt: damaged"},
+        {"its object deleted", [](const std::string &object) { fsys::remove(object); },
+         "doc.txt: damaged: its stored data is missing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fsys::remove_all(drive);
+        fsys::create_directory(drive);
+        c.harm(only_object(false));
+        EXPECT_NE(vl({"ls", drive}).out.find("doc.txt"), std::string::npos);
+        run_result r = vl({"cat", drive, "doc.txt"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        fsys::remove_all(at("out"));
+        fsys::create_directory(at("out"));
+        r = vl({"get", drive, "doc.txt", "--to", at("out")});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(fsys::is_empty(at("out"))) << "no partial file is left";
+    }
+}
+
+// What another program stored beyond the tool's reach (a name longer than
+// file systems take, folders deeper than the tool walks) is sound data that
+// cannot be saved as it is: check names it and fails.
+TEST_F(check_test, entries_out_of_reach_are_named) {
+    init_vault();
+    const std::string long_name(FS_NAME_MAX_BYTES + 1, 'n');
+    std::string deep;
+    {
+        vault_login login(drive, password);
+        ASSERT_EQ(fs_mkdir(long_name.c_str()), 0);
+        for (int level = 0; level <= FS_MAX_DEPTH; level++) {
+            deep += (deep.empty() ? "" : "/") + std::string("d");
+            ASSERT_EQ(fs_mkdir(deep.c_str()), 0) << level;
+        }
+    }
+    run_result r = vl({"check", drive});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(long_name + ": the name is longer than 255 bytes"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("deeper than 256 folder levels"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("2 entries out of the tool's reach"), std::string::npos) << r.err;
+
+    // The tool itself makes neither.
+    r = vl({"mkdir", drive, std::string(FS_NAME_MAX_BYTES + 1, 'm')});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("doc.txt: damaged"), std::string::npos) << r.err;
-    fsys::create_directory(at("out"));
-    r = vl({"get", drive, "doc.txt", "--to", at("out")});
+    EXPECT_NE(r.err.find("longer than 255 bytes"), std::string::npos) << r.err;
+    r = vl({"mkdir", drive, "-p", deep + "/d"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(fsys::is_empty(at("out"))) << "no partial file is left";
+    EXPECT_NE(r.err.find("deeper than 256 folder levels"), std::string::npos) << r.err;
 }
 
 TEST_F(check_test, leftovers_and_unused_objects_fail_until_cleaned) {
@@ -216,6 +280,33 @@ TEST_F(check_test, an_interrupted_add_is_mentioned_by_the_next_writer) {
     r = vl({"mkdir", drive, "made again"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// rm records its deletions before it deletes their data: killed in between,
+// it leaves unused data that check explains by the note rm made.
+TEST_F(check_test, a_killed_rm_leaves_a_note) {
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    init_vault();
+    write_file(at("tree/a.txt"), "a");
+    write_file(at("tree/b.txt"), "b");
+    ASSERT_EQ(vl({"add", drive, at("tree")}).exit_code, 0);
+    run_options kill_at_first_delete;
+    kill_at_first_delete.wrapper = {"/usr/bin/strace",
+                                    "-f",
+                                    "-qq",
+                                    "-o",
+                                    "/dev/null",
+                                    "-e",
+                                    "trace=unlink",
+                                    "-e",
+                                    "inject=unlink:signal=SIGKILL:when=1"};
+    run_result r = vl({"rm", drive, "tree", "-r"}, kill_at_first_delete);
+    ASSERT_NE(r.exit_code, 0) << "killed";
+    EXPECT_EQ(vl({"ls", drive}).out, "") << "the deletions were recorded";
+    r = vl({"check", drive});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("left by a 'vaultline rm' that was cut off"), std::string::npos) << r.err;
 }
 
 // A folder whose index is lost is damage: ls says so instead of showing it

@@ -23,7 +23,10 @@ std::vector<std::string> child_environment(const run_options &opt) {
     if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) < 0)
         _exit(127);
     std::vector<std::string> env = child_environment(opt);
-    std::vector<char *> argv = {const_cast<char *>(VAULTLINE_BIN)};
+    std::vector<char *> argv;
+    for (const std::string &w : opt.wrapper)
+        argv.push_back(const_cast<char *>(w.c_str()));
+    argv.push_back(const_cast<char *>(VAULTLINE_BIN));
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
@@ -31,7 +34,7 @@ std::vector<std::string> child_environment(const run_options &opt) {
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    execve(VAULTLINE_BIN, argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 

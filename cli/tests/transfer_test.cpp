@@ -1,10 +1,14 @@
 // add, get and cat end to end: a tree round trip, name conflicts, refused
 // names, a link planted in the target, and one file larger than a chunk.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "cli_fixture.h"
@@ -177,6 +181,75 @@ TEST_F(transfer_test, names_the_vault_cannot_hold_are_refused_and_the_rest_is_ad
     EXPECT_NE(r.err.find("back\\x5cslash.txt: names with '\\' cannot be stored"), std::string::npos)
         << r.err;
     EXPECT_EQ(vl({"ls", drive, "src"}).out, "fine.txt\n");
+}
+
+// A tree whose paths are longer than the system takes in one call (4096
+// bytes) is added whole.
+TEST_F(transfer_test, add_takes_paths_longer_than_the_system_takes_at_once) {
+    init_vault();
+    fsys::create_directory(at("long"));
+    const std::string name(200, 'p');
+    std::string vault_path = "long";
+    int dir = open(at("long").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    for (int level = 0; level < 24; level++) { // 24 x 201 bytes: beyond 4096
+        ASSERT_EQ(mkdirat(dir, name.c_str(), 0700), 0);
+        int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(dir);
+        ASSERT_GE(next, 0);
+        dir = next;
+        vault_path += "/" + name;
+    }
+    int f = openat(dir, "deep.txt", O_WRONLY | O_CREAT, 0600);
+    close(dir);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(write(f, "bottom", 6), 6);
+    close(f);
+    ASSERT_GT(at("long").size() + vault_path.size(), 4096u);
+
+    run_result r = vl({"add", drive, at("long")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(vl({"cat", drive, vault_path + "/deep.txt"}).out, "bottom");
+    fsys::remove_all(at("long"));
+}
+
+// A file that a program rewrites in place (same size) while add reads it
+// may be stored with old and new parts mixed: add says so and fails. The
+// reads are slowed so that the rewriting surely falls into one.
+TEST_F(transfer_test, a_file_rewritten_while_added_is_warned_about) {
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    init_vault();
+    const size_t size = 12u << 20;
+    write_file(at("busy.bin"), std::string(size, 'a'));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (char c = 'b'; !done; c = c == 'z' ? 'b' : static_cast<char>(c + 1)) {
+            int fd = open(at("busy.bin").c_str(), O_WRONLY);
+            std::string block(4096, c);
+            if (fd >= 0) {
+                EXPECT_EQ(pwrite(fd, block.data(), block.size(), size / 2), 4096);
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    run_options slow;
+    slow.wrapper = {"/usr/bin/strace",
+                    "-f",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-e",
+                    "trace=read",
+                    "-e",
+                    "inject=read:delay_exit=200000"};
+    run_result r = vl({"add", drive, at("busy.bin")}, slow);
+    done = true;
+    writer.join();
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("busy.bin: the file changed while it was read"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(transfer_test, get_does_not_follow_a_link_planted_in_the_target) {
