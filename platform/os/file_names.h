@@ -15,6 +15,12 @@ namespace os {
 // can.
 const char *unsafe_name_reason(std::string_view name);
 
+// Whether text is well-formed UTF-8: no stray or missing continuation
+// bytes, no overlong forms, no UTF-16 surrogates, nothing past U+10FFFF.
+// Names that are not cannot be shown as text or stored in a vault, whose
+// names are UTF-8.
+bool valid_utf8(std::string_view text);
+
 } // namespace os
 
 #endif

@@ -15,7 +15,9 @@ JobOutcome RunTransferJob(TransferJob &job, TransferReport &report, DriveInfoSou
 }
 
 TransferEngine::TransferEngine(TransferJob &job, TransferReport &report, DriveInfoSource &drives)
-    : job_(job), report_(report), drives_(drives) {
+    : job_(job),
+      rules_(RulesForJob(job.sourceOnComputer, job.mode == kModeDelete, job.destinationOnComputer)),
+      report_(report), drives_(drives) {
     size_t workers = 0;
     if (!Deleting()) {
         pool_ = std::make_unique<os::task_pool>();
@@ -109,11 +111,12 @@ int TransferEngine::WalkSources() {
             outcome_.leftOut.push_back({source, std::string("refused name (") + unsafe + ")"});
             continue;
         }
-        if (!DescribeSource(source, fromComputer, Deleting(), &item, &why)) {
+        if (!DescribeSource(source, fromComputer, rules_, &item, &why)) {
             outcome_.leftOut.push_back({source, why});
             continue;
         }
-        job_.state.totalBytes += SourceTreeBytes(item, fromComputer, job_.state.cancel, loops_);
+        job_.state.totalBytes +=
+            SourceTreeBytes(item, fromComputer, rules_, job_.state.cancel, loops_);
         items.push_back(std::move(item));
     }
 
@@ -122,7 +125,7 @@ int TransferEngine::WalkSources() {
     for (const SourceItem &item : items) {
         if (Stopping())
             break;
-        std::string name = LastPathName(item.path);
+        const std::string &name = item.name;
         Place target;
         if (!Deleting())
             target = {JoinOnSide(job_.destinationFolder, name, job_.destinationOnComputer), {name}};
@@ -173,7 +176,7 @@ int TransferEngine::TransferTree(const SourceItem &source, const Place &destinat
 
 int TransferEngine::TransferChildren(const SourceItem &source, const Place &destination) {
     SourceListing listing;
-    if (!ListSourceFolder(source.path, job_.sourceOnComputer, Deleting(), &listing))
+    if (!ListSourceFolder(source.path, job_.sourceOnComputer, rules_, &listing))
         return Fail(source.path, "the folder cannot be read", errno);
     kept_ += static_cast<int>(listing.leftOut.size());
     for (LeftOutItem &left : listing.leftOut)
@@ -193,7 +196,7 @@ int TransferEngine::TransferChildren(const SourceItem &source, const Place &dest
         }
         Place target;
         if (!Deleting())
-            target = Below(destination, LastPathName(child.path));
+            target = Below(destination, child.name);
         if (child.isDirectory && !Deleting()) {
             // Cancel and a closed question go on: the walk below stops at
             // once on cancel, and a closed question about a folder merges.

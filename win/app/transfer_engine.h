@@ -122,6 +122,7 @@ class TransferEngine {
     bool Deleting() const { return job_.mode == kModeDelete; }
 
     TransferJob &job_;
+    const SourceRules rules_; // what the job leaves out of its sources
     TransferReport &report_;
     DriveInfoSource &drives_;
     JobOutcome outcome_;

@@ -738,6 +738,114 @@ TEST_F(Transfer, AddingLeavesOutFifosUnopenedAndDoesNotFollowFolderLinks) {
         << "the FIFO was opened";
 }
 
+// Into the vault, what it cannot hold as it is stays out, each named, and
+// nothing is renamed: names with '\\' or '?', names that are not UTF-8, and
+// the vault's own folder (adding the whole drive). Between computer
+// folders the same names are copied as they are.
+TEST_F(Transfer, AddingLeavesOutWhatTheVaultCannotHoldAndNeverRenames) {
+    const std::string notUtf8 = std::string("caf") + char(0xE9) + ".txt";
+    WriteComputerTree(pc_, {{"t/back\\slash.txt", "backslash"},
+                            {"t/slash.txt", "the real one"},
+                            {"t/q?mark.txt", "question"},
+                            {"t/" + notUtf8, "latin-1"},
+                            {"t/plain.txt", "plain"}});
+    WriteComputerTree(drive_, {{"on-drive.txt", "beside the vault"}});
+    auto job = MakeAddJob({Pc("t"), drive_}, "");
+    ScriptedReport report;
+    JobOutcome outcome = RunTransferJob(*job, report, drives_);
+    EXPECT_EQ(ReadVaultTree(), (Tree{{"t/", ""},
+                                     {"t/slash.txt", "the real one"},
+                                     {"t/plain.txt", "plain"},
+                                     {"drive/", ""},
+                                     {"drive/on-drive.txt", "beside the vault"}}));
+    std::map<std::string, std::string> leftOut;
+    for (const LeftOutItem &l : outcome.leftOut)
+        leftOut[l.path] = l.why;
+    const std::map<std::string, std::string> expected = {
+        {Pc("t/back\\slash.txt"), "a name with '\\'"},
+        {Pc("t/q?mark.txt"), "a name with '?'"},
+        {Pc("t/" + notUtf8), "not UTF-8"},
+        {drive_ + "/.CorvaneVaultline", "the vault's own folder"},
+    };
+    ASSERT_EQ(leftOut.size(), expected.size());
+    for (const auto &[path, why] : expected) {
+        ASSERT_EQ(leftOut.count(path), 1u) << path;
+        EXPECT_NE(leftOut[path].find(why), std::string::npos) << path << ": " << leftOut[path];
+    }
+
+    auto copy = MakeTransferJob({Pc("t")}, true, out_, true, kModeCopy);
+    ScriptedReport copyReport;
+    EXPECT_EQ(RunTransferJob(*copy, copyReport, drives_).result, kResultDone);
+    EXPECT_EQ(ReadComputerTree(out_ + "/t"), ReadComputerTree(Pc("t")));
+}
+
+// A file over 512 MiB is stored in parts, hidden entries beside it. Every
+// folder job sees one entry per file: a copy and a save carry it whole, a
+// delete removes it, and the vault stays sound.
+TEST_F(Transfer, FolderJobsCarryAFileStoredInParts) {
+    const uint64_t size = (uint64_t{512} << 20) + 4096;
+    ASSERT_EQ(fs_mkdir("big"), 0);
+    ASSERT_EQ(fs_mkdir("other"), 0);
+    WriteVaultTree({{"big/small.txt", "small"}});
+    int fd = fs_open("big/huge.bin", FS_MODE_WRITE, size);
+    ASSERT_GE(fd, 0);
+    const std::string piece(1 << 20, 'z');
+    for (uint64_t left = size; left > 0;) {
+        int n = static_cast<int>(std::min<uint64_t>(left, piece.size()));
+        ASSERT_EQ(fs_write(fd, piece.data(), n), n);
+        left -= static_cast<uint64_t>(n);
+    }
+    ASSERT_EQ(fs_close(fd), 0);
+    auto vaultSize = [](const char *path) {
+        uint64_t st[2] = {};
+        int f = fs_open(path, FS_MODE_READ, 0);
+        EXPECT_GE(f, 0) << path;
+        EXPECT_EQ(fs_fstat(f, st), 0);
+        fs_close(f);
+        return st[0];
+    };
+    auto serious = [] {
+        fs_check_callbacks cb{};
+        cb.problem = [](void *ctx, int kind, const char *item, const char *detail) {
+            if (kind == FS_CHECK_DAMAGED || kind == FS_CHECK_MISSING) {
+                ++*static_cast<int *>(ctx);
+                ADD_FAILURE() << item << ": " << detail;
+            }
+        };
+        int n = 0;
+        cb.ctx = &n;
+        return fs_check(0, &cb) < 0 ? -1 : n;
+    };
+
+    ScriptedReport copyReport;
+    JobOutcome copied = RunTransferJob(*MakeTransferJob({"big"}, false, "other", false, kModeCopy),
+                                       copyReport, drives_);
+    EXPECT_EQ(copied.result, kResultDone);
+    EXPECT_TRUE(copied.leftOut.empty());
+    EXPECT_EQ(vaultSize("other/big/huge.bin"), size);
+    EXPECT_EQ(serious(), 0);
+
+    ASSERT_EQ(fs_mkdir("moved"), 0);
+    ScriptedReport moveReport;
+    JobOutcome moved = RunTransferJob(*MakeMoveJob({"big"}, "moved"), moveReport, drives_);
+    EXPECT_EQ(moved.result, kResultDone);
+    EXPECT_EQ(vaultSize("moved/big/huge.bin"), size);
+
+    ScriptedReport saveReport;
+    JobOutcome saved = RunTransferJob(*MakeSaveJob({"other/big"}, out_), saveReport, drives_);
+    EXPECT_EQ(saved.result, kResultDone);
+    EXPECT_EQ(fsys::file_size(out_ + "/big/huge.bin"), size);
+    EXPECT_EQ(ReadComputerTree(out_ + "/big").at("small.txt"), "small");
+    fsys::remove_all(out_ + "/big");
+
+    ScriptedReport deleteReport;
+    JobOutcome deleted =
+        RunTransferJob(*MakeDeleteJob({"other/big", "moved/big"}, false), deleteReport, drives_);
+    EXPECT_EQ(deleted.result, kResultDone);
+    EXPECT_EQ(ReadVaultTree(), (Tree{{"other/", ""}, {"moved/", ""}}));
+    EXPECT_EQ(serious(), 0);
+}
+
 TEST_F(Transfer, DeletingAComputerFolderRemovesLinksNotWhatTheyPointTo) {
     WriteComputerTree(pc_, {{"t/a.txt", "a"}, {"t/sub/b.txt", "b"}});
     WriteComputerTree(root_ + "/elsewhere", {{"keep.txt", "keep"}});
