@@ -709,7 +709,7 @@ int op_statfs(const char *, struct statvfs *out) {
     os::drive_space space;
     if (!os::query_drive_space(st.settings.drive, &space))
         return st.presence.present() ? -errno : -EIO;
-    fill_statvfs(space.free, space.total, out);
+    fill_statvfs(space.free, space.unused, space.total, out);
     return 0;
 }
 

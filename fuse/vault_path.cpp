@@ -1,6 +1,7 @@
 #include "vault_path.h"
 
 #include <cerrno>
+#include <climits>
 
 #include "fs/fs_format.h"
 
@@ -56,6 +57,22 @@ bool valid_utf8(std::string_view text) {
         i += extra + 1;
     }
     return true;
+}
+
+size_t longest_name() {
+    return NAME_MAX;
+}
+
+int path_limit_error(std::string_view path, int max_depth) {
+    int depth = 0;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        if (name.size() > longest_name() || ++depth > max_depth)
+            return ENAMETOOLONG;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return 0;
 }
 
 int storable_name_error(std::string_view name) {

@@ -30,6 +30,15 @@ std::string_view base_of(std::string_view path);
 int storable_name_error(std::string_view name);
 bool valid_utf8(std::string_view text);
 
+// The longest name one folder entry may have: what a folder of the computer
+// takes (NAME_MAX bytes), so that every entry made through the mount can be
+// saved out again (and is what statfs advertises).
+size_t longest_name();
+// 0 when every component of the vault path fits longest_name() and the
+// path has at most max_depth components (the tool's deepest level, which
+// its listing and saving stop at); ENAMETOOLONG otherwise.
+int path_limit_error(std::string_view path, int max_depth);
+
 // The key under which two paths are one entry: ASCII letters folded to
 // lower case, nothing else changed (as the vault compares names).
 std::string entry_key(std::string_view path);
