@@ -31,7 +31,8 @@ struct pending_file {
     bool dirty = false;
     bool detached = false;
     struct timespec mtime = {};
-    bool mtime_given = false; // mtime was set by a program (utimens): stored with the file
+    bool mtime_given = false;  // mtime was set by a program (utimens): stored with the file
+    bool failure_told = false; // a store of the current content failed and close heard of it
 };
 
 class pending_files {
