@@ -70,7 +70,9 @@ bool check_mount_point(const std::string &path) {
     };
     std::unique_ptr<DIR, dir_closer> dir(opendir(path.c_str()));
     if (!dir) {
-        report(path, "cannot use the mount point: " + host_reason(errno));
+        int err = errno;
+        report(path,
+               "cannot use the mount point: " + host_reason(err) + dead_mount_hint(path, err));
         return false;
     }
     while (dirent *d = readdir(dir.get())) {

@@ -243,6 +243,7 @@ int store(mount_state &st, pending_file &f) {
     if (f.mtime_given && fs_set_time(f.path.c_str(), f.mtime.tv_sec) < 0)
         return core_failure(st, errno);
     f.dirty = false;
+    f.store_error = 0;
     st.listings.forget(parent_of(f.path));
     return 0;
 }
@@ -706,7 +707,21 @@ int op_create(const char *p, mode_t, fuse_file_info *fi) {
     }
     if (r != -ENOENT)
         return r;
-    return open_handle_for(st, path, fi, nullptr);
+    if (r = open_handle_for(st, path, fi, nullptr); r < 0)
+        return r;
+    // With little space left, the new entry is stored at once: a drive
+    // that cannot take it fails the open, which every program hears of.
+    if (st.batched && space_low(st)) {
+        open_handle *h = handle_of(fi);
+        if (r = store_if_changed(st, *h->file); r < 0) {
+            std::lock_guard<std::mutex> lock(h->file->lock);
+            st.pending.remove(h->file.get());
+            st.activity.open_handles--;
+            delete h;
+            return r;
+        }
+    }
+    return 0;
 }
 
 int op_read(const char *, char *buf, size_t size, off_t off, fuse_file_info *fi) {
@@ -730,11 +745,12 @@ int op_write(const char *, const char *buf, size_t size, off_t off, fuse_file_in
     if (int e = file_size_error(static_cast<uint64_t>(off) + size, st.largest_file))
         return -e; // refused before it is stored, not after
     std::lock_guard<std::mutex> lock(h->file->lock);
+    if (h->file->store_error)
+        return -h->file->store_error;
     ssize_t n = h->file->spill.write_at(buf, size, static_cast<uint64_t>(off));
     if (n < 0)
         return static_cast<int>(n);
     h->file->dirty = true;
-    h->file->failure_told = false;
     h->file->mtime = now_realtime();
     h->file->mtime_given = false;
     return static_cast<int>(n);
@@ -749,7 +765,7 @@ int op_flush(const char *, fuse_file_info *fi) {
     int r = store_if_changed(st, *h->file);
     if (r < 0) {
         std::lock_guard<std::mutex> lock(h->file->lock);
-        h->file->failure_told = true; // close returns it
+        h->file->store_error = -r; // close returns it
     }
     return r;
 }
@@ -787,7 +803,7 @@ int op_release(const char *, fuse_file_info *fi) {
     if (r < 0) {
         // A failure close returned is the program's to handle; one no
         // program heard of makes the mount's end a failure.
-        if (!f.failure_told)
+        if (!f.store_error)
             st.failed_stores++;
         st.settings.report(f.path, std::string("the changes could not be stored: ") + strerror(-r));
     }

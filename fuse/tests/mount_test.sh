@@ -489,7 +489,7 @@ case_low_space() {
   mount_vault
   local ok=()
   for i in 1 2 3; do
-    if echo important >"$mnt/many/new$i.txt" 2>"$tmp/err"; then
+    if (echo important >"$mnt/many/new$i.txt") 2>"$tmp/err"; then
       ok+=("new$i.txt")
     else
       grep -q "No space left on device" "$tmp/err" || fail "close failed otherwise: $(cat "$tmp/err")"
@@ -625,10 +625,15 @@ case_drive_space() {
   "$vaultline" init "$drive"
   mkdir -p "$mnt"
   mount_vault
+  # Total, unused and available bytes, to within the mount's block of 4 KiB.
   local mine drives
-  mine=$(stat -f -c '%S %b %f %a' "$mnt" | awk '{print $2*$1, $3*$1, $4*$1}')
-  drives=$(stat -f -c '%S %b %f %a' "$drive" | awk '{print $2*$1, $3*$1, $4*$1}')
-  [ "$mine" = "$drives" ] || fail "statfs says total, free, available $mine; the drive $drives"
+  mine=($(stat -f -c '%S %b %f %a' "$mnt" | awk '{print $2*$1, $3*$1, $4*$1}'))
+  drives=($(stat -f -c '%S %b %f %a' "$drive" | awk '{print $2*$1, $3*$1, $4*$1}'))
+  ((drives[1] - drives[2] > 4096)) || fail "the ext4 drive keeps no reserve: ${drives[*]}"
+  for i in 0 1 2; do
+    ((drives[i] - mine[i] >= 0 && drives[i] - mine[i] < 4096)) ||
+      fail "statfs says total, unused, available ${mine[*]}; the drive ${drives[*]}"
+  done
   unmount_vault
 }
 
