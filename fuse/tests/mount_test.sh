@@ -3,8 +3,8 @@
 # with the tool itself.
 #   mount_test.sh VAULTLINE FIXTURES CASE
 # CASE: journey, bad_input, git, interrupted, idle, large, batched, killed, fat_limit, low_space,
-# umount, limits, drive_space. Exit 77: the case cannot run here (no /dev/fuse; fat_limit,
-# low_space, drive_space: no drive of their own can be mounted).
+# commit_refused, umount, limits, drive_space. Exit 77: the case cannot run here (no /dev/fuse; fat_limit,
+# low_space, commit_refused, drive_space: no drive of their own can be mounted).
 set -euo pipefail
 
 vaultline=$1
@@ -460,7 +460,7 @@ case_fat_limit() {
 # skipped where none can be mounted.
 small_drive() {
   mkdir -p "$tmp/small"
-  mount -t tmpfs -o size=40m tmpfs "$tmp/small" 2>/dev/null || {
+  mount -t tmpfs -o "size=${1:-40m}" tmpfs "$tmp/small" 2>/dev/null || {
     echo "SKIP: a tmpfs drive cannot be mounted here"
     exit 77
   }
@@ -533,6 +533,40 @@ case_low_space() {
   [[ $out == *"were not recorded"* && $out != *"cut off"* ]] || fail "mkdir does not tell it once: $out"
   out=$("$vaultline" ls "$drive" 2>&1 >/dev/null)
   [[ $out != *"not recorded"* ]] || fail "told again after a command that changes the vault: $out"
+}
+
+# A commit the drive refuses after the change was acknowledged (the drive
+# filled from outside while the mount was stopped): every later change
+# fails with ENOSPC, vaultline umount exits 1 saying why, the note tells
+# the next commands, and check blames no cut-off mount.
+case_commit_refused() {
+  small_drive 100m
+  "$vaultline" init "$drive" </dev/null
+  mkdir "$tmp/many"
+  for i in $(seq 3000); do echo "file $i" >"$tmp/many/f$i"; done
+  "$vaultline" add "$drive" "$tmp/many" --quiet
+  mount_vault
+  local pid
+  pid=$(pgrep -f "vaultline mount $drive" | head -1)
+  [ -n "$pid" ] || fail "the mount's process is not found"
+  # Stopped before its commit half a second later.
+  echo acknowledged >"$mnt/many/new.txt" && kill -STOP "$pid"
+  fill_drive_to 16
+  kill -CONT "$pid"
+  sleep 1
+  must_fail "No space left on device" mkdir "$mnt/many/later"
+  must_fail "No space left on device" rm "$mnt/many/f1"
+  local out code=0
+  out=$("$vaultline" umount "$mnt" 2>&1) || code=$?
+  [ "$code" = 1 ] || fail "vaultline umount exited $code after a refused commit: $out"
+  [[ $out == *"were not recorded on the drive and are lost (No space left on device)"* ]] ||
+    fail "vaultline umount does not say why: $out"
+  out=$("$vaultline" ls "$drive" many 2>&1) || fail "ls after the refused commit: $out"
+  [[ $out == *"were not recorded"* ]] || fail "the next command does not tell of the lost changes: $out"
+  [[ $out == *$'\nf1\n'* ]] || fail "a refused rm deleted the file"
+  rm "$drive/filler"
+  out=$("$vaultline" check "$drive" 2>&1) || fail "check after the refused commit: $out"
+  [[ $out == *"were not recorded"* ]] || fail "check does not tell why data is unused: $out"
 }
 
 # vaultline umount returns once the mount has committed everything and let
