@@ -198,7 +198,7 @@ std::vector<command> build_table() {
          "the drive may be pulled. Exits 1 when the mount could not record changes it\n"
          "had acknowledged (it says why), or when the folder is in use.",
          "vaultline umount ~/vault",
-         {},
+         {help_opt},
          1,
          1,
          run_umount,
