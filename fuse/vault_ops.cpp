@@ -245,6 +245,10 @@ int store(mount_state &st, pending_file &f) {
     f.dirty = false;
     f.store_error = 0;
     st.listings.forget(parent_of(f.path));
+    // A large file may have taken the space the batch's commit needs: once
+    // space is low, the batch holding it is committed before close returns.
+    if (batch_open(st) && space_low(st))
+        return commit_locked(st);
     return 0;
 }
 

@@ -545,6 +545,16 @@ case_commit_refused() {
   mkdir "$tmp/many"
   for i in $(seq 3000); do echo "file $i" >"$tmp/many/f$i"; done
   "$vaultline" add "$drive" "$tmp/many" --quiet
+  # A file that leaves little space is committed before its close returns:
+  # a kill at once keeps it.
+  local avail
+  avail=$(stat -f -c '%a*%S' "$drive")
+  head -c $(($avail - (40 << 20))) /dev/urandom >"$tmp/big.bin"
+  mount_foreground
+  cp "$tmp/big.bin" "$mnt/big.bin"
+  kill_mount
+  "$vaultline" cat "$drive" big.bin | cmp -s - "$tmp/big.bin" || fail "the large file was not committed at its close"
+  "$vaultline" rm "$drive" big.bin
   mount_vault
   local pid
   pid=$(pgrep -f "vaultline mount $drive" | head -1)
