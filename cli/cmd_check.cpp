@@ -124,8 +124,11 @@ int run_check(const invocation &inv) {
     // leftovers nothing explains fail the check.
     std::string cut_off = s.interrupted_command();
     if (!cut_off.empty()) {
+        std::string how = s.unrecorded_reason().empty()
+                              ? "' that was cut off"
+                              : "' whose last changes could not be recorded";
         report(inv.drive(), "the vault is sound: " + summary(st) + "; left by a 'vaultline " +
-                                printable(cut_off) + "' that was cut off" +
+                                printable(cut_off) + how +
                                 (clean ? ""
                                        : " ('vaultline check " + inv.drive() +
                                              " --clean' removes them" + list_note + ")"));

@@ -1,19 +1,28 @@
 // mount: the vault as a folder of the computer until it is unmounted. The
 // command opens the vault like every other (password, lock, login) and
-// hands it to the file system in fuse/.
+// hands it to the file system in fuse/. umount: the unmount that returns
+// once the mount has stored everything and let go of the vault.
 #include <dirent.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "commands.h"
 #include "fuse/vault_mount.h"
+#include "platform/os/mounts.h"
 #include "report.h"
 #include "session.h"
+#include "vault_tree.h"
+
+extern char **environ;
 
 namespace {
 
@@ -21,14 +30,35 @@ namespace {
 // background): paths are made absolute first.
 std::string absolute(const std::string &path) {
     char real[PATH_MAX];
-    return realpath(path.c_str(), real) ? std::string(real) : path;
+    if (realpath(path.c_str(), real))
+        return real;
+    // A dead mount point cannot be resolved itself: its folder can.
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || !realpath(folder.c_str(), real))
+        return path;
+    std::string out = real;
+    return out == "/" ? out + name : out + "/" + name;
+}
+
+// The advice for a mount point that is the remains of a mount whose
+// process is gone (the kernel answers ENOTCONN).
+std::string dead_mount_hint(const std::string &path, int err) {
+    return err == ENOTCONN
+               ? " (a mount that ended without unmounting: 'fusermount3 -u " + path + "' clears it)"
+               : "";
 }
 
 // Reports and returns false unless path is an empty folder.
 bool check_mount_point(const std::string &path) {
     struct stat st;
     if (stat(path.c_str(), &st) < 0) {
-        report(path, "cannot use the mount point: " + host_reason(errno));
+        int err = errno;
+        report(path,
+               "cannot use the mount point: " + host_reason(err) + dead_mount_hint(path, err));
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -40,7 +70,9 @@ bool check_mount_point(const std::string &path) {
     };
     std::unique_ptr<DIR, dir_closer> dir(opendir(path.c_str()));
     if (!dir) {
-        report(path, "cannot use the mount point: " + host_reason(errno));
+        int err = errno;
+        report(path,
+               "cannot use the mount point: " + host_reason(err) + dead_mount_hint(path, err));
         return false;
     }
     while (dirent *d = readdir(dir.get())) {
@@ -57,7 +89,18 @@ struct mount_choices {
     bool read_only = false;
     bool allow_other = false;
     int idle_minutes = 0;
+    unsigned umask = 077; // owner-only, as get saves files
 };
+
+// An octal mask of permission bits ("022"); false when item is none.
+bool parse_umask(const std::string &text, unsigned &out) {
+    char *end = nullptr;
+    unsigned long v = strtoul(text.c_str(), &end, 8);
+    if (text.empty() || *end || v > 0777 || text.find_first_of("+-") != std::string::npos)
+        return false;
+    out = static_cast<unsigned>(v);
+    return true;
+}
 
 // -o takes the usual comma-separated list; only what the mount supports.
 bool parse_choices(const invocation &inv, mount_choices &out, std::string &error) {
@@ -71,8 +114,13 @@ bool parse_choices(const invocation &inv, mount_choices &out, std::string &error
                 out.read_only = false;
             else if (item == "allow_other")
                 out.allow_other = true;
-            else {
-                error = "unknown mount option '" + item + "' (known: ro, rw, allow_other)";
+            else if (item.rfind("umask=", 0) == 0) {
+                if (!parse_umask(item.substr(6), out.umask)) {
+                    error = "umask= takes an octal mask from 000 to 777, such as 022";
+                    return false;
+                }
+            } else {
+                error = "unknown mount option '" + item + "' (known: ro, rw, allow_other, umask=)";
                 return false;
             }
         }
@@ -117,13 +165,66 @@ int run_mount(const invocation &inv) {
     settings.read_only = choices.read_only;
     settings.allow_other = choices.allow_other;
     settings.idle_minutes = choices.idle_minutes;
+    settings.umask = choices.umask;
+    settings.max_depth = max_vault_depth;
     settings.report = report;
     // A mount that writes is one long write from its first change on:
     // killed, it leaves the note that explains the unused data of the
     // changes it was storing.
     settings.first_change = [&session] { session.mark_in_progress(); };
+    // Changes acknowledged and then not recorded: the note says so, and the
+    // next command on the drive tells it.
+    settings.changes_not_recorded = [&session](std::string_view reason) {
+        session.note_not_recorded(std::string(reason));
+    };
     vault_fs::serve_result served = vault_fs::serve_vault(settings);
     if (served == vault_fs::serve_changes_lost)
         session.keep_in_progress_note();
     return served == vault_fs::serve_done ? EXIT_OK : EXIT_FAILED;
+}
+
+namespace {
+
+// Runs fusermount3 -u on the mount point; true when it unmounted.
+bool fusermount_unmount(const std::string &mount_point) {
+    const char *argv[] = {"fusermount3", "-u", "--", mount_point.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "fusermount3", nullptr, nullptr, const_cast<char **>(argv), environ) !=
+        0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// The unmount to rely on before the drive is pulled: fusermount3 -u, then
+// the wait for the mount's process to commit its last changes and give the
+// vault's lock back (its shared lock is granted only then).
+int run_umount(const invocation &inv) {
+    const std::string &given = inv.args.positional.at(0);
+    std::string mount_point = absolute(given);
+    std::vector<os::mount_entry> mounts = os::read_mounts();
+    const os::mount_entry *m = nullptr;
+    for (const os::mount_entry &e : mounts)
+        if (e.mount_point == mount_point)
+            m = &e; // the last one mounted there is the one seen
+    if (!m || m->type != "fuse.vaultline") {
+        report(given, "not the mount point of a vault (see 'vaultline mount')");
+        return EXIT_FAILED;
+    }
+    std::string drive = m->source;
+    if (!fusermount_unmount(mount_point)) {
+        report(given, "cannot unmount: a program may still use it (its files open, or its "
+                      "current folder inside)");
+        return EXIT_FAILED;
+    }
+    vault_session session(inv, vault_access::read);
+    session.wait_for_lock();
+    int r = session.mount(drive);
+    if (r != EXIT_OK)
+        return r;
+    return session.unrecorded_reason().empty() ? EXIT_OK : EXIT_FAILED;
 }

@@ -163,24 +163,46 @@ std::vector<command> build_table() {
               {"verbose", 'v', nullptr, "list every unused object, not only their number"},
               quiet_opt}),
          1, 1, run_check, vault_access::read},
-        {"mount", "DRIVE MOUNTPOINT [-f] [-o ro] [--idle MINUTES]",
+        {"mount", "DRIVE MOUNTPOINT [-f] [-o ro,umask=077] [--idle MINUTES]",
          "show the vault as a folder until it is unmounted",
          "MOUNTPOINT must be an empty folder. Once the vault is open the command returns\n"
          "and the mount stays in the background; -f keeps it in the foreground, where\n"
-         "Ctrl-C unmounts it. 'fusermount3 -u MOUNTPOINT' unmounts it too; every change\n"
-         "is on the drive when the mount is gone. Files being written are kept in a\n"
-         "private folder of the computer (below $TMPDIR, else /var/tmp) and stored when\n"
-         "they are closed. Names with ? or \\ cannot be created (invalid argument);\n"
-         "names that differ only in letter case are the same file. While mounted, other\n"
-         "commands find the vault in use (except on a read-only mount, which lets other\n"
-         "readers in).",
-         "vaultline mount /media/usb ~/vault && fusermount3 -u ~/vault",
+         "Ctrl-C unmounts it. 'vaultline umount MOUNTPOINT' unmounts it and returns once\n"
+         "every change is on the drive and the vault is free (pull the drive only then).\n"
+         "Changes are committed to the drive half a second after they stop. On a drive\n"
+         "with less than 64 MiB free each change is on the drive before its call\n"
+         "returns, or the call fails (no space left on device); when the drive refuses\n"
+         "a commit, every change fails until space is freed, and the failure goes to\n"
+         "the system log too. Files being written are kept in a private folder of the\n"
+         "computer (below $TMPDIR, else /var/tmp) and stored when they are closed.\n"
+         "Files show as 0600 and folders as 0700 (-o umask= changes that). Names with\n"
+         "? or \\ cannot be created (invalid argument), nor names longer than 255 bytes\n"
+         "or paths deeper than 256 levels (file name too long), nor links, FIFOs or\n"
+         "device files (operation not permitted); names that differ only in letter\n"
+         "case are the same file. While mounted, other commands find the vault in use\n"
+         "(except on a read-only mount, which lets other readers in).",
+         "vaultline mount /media/usb ~/vault && vaultline umount ~/vault",
          with_password({{"foreground", 'f', nullptr, "stay in the foreground until unmounted"},
                         {"options", 'o', "OPTIONS",
                          "comma-separated mount options: ro (read only), allow_other "
-                         "(other users may enter; needs user_allow_other in /etc/fuse.conf)"},
+                         "(other users may enter; needs user_allow_other in /etc/fuse.conf), "
+                         "umask=MASK (octal; files show 0666 and folders 0777 less it; "
+                         "default 077)"},
                         {"idle", 0, "MINUTES", "unmount after this many minutes unused"}}),
          2, 2, run_mount, vault_access::write},
+        {"umount",
+         "MOUNTPOINT",
+         "unmount a mounted vault and wait until it is on the drive",
+         "Unmounts the vault mounted at MOUNTPOINT (as fusermount3 -u does) and returns\n"
+         "once the mount has committed its last changes and let go of the vault: then\n"
+         "the drive may be pulled. Exits 1 when the mount could not record changes it\n"
+         "had acknowledged (it says why), or when the folder is in use.",
+         "vaultline umount ~/vault",
+         {help_opt},
+         1,
+         1,
+         run_umount,
+         vault_access::none},
     };
 }
 

@@ -63,5 +63,6 @@ int run_restore(const invocation &);
 int run_format(const invocation &);
 int run_check(const invocation &);
 int run_mount(const invocation &);
+int run_umount(const invocation &);
 
 #endif

@@ -34,8 +34,15 @@ int check_drive_folder(const std::string &drive) {
 
 namespace {
 
-// The configuration key of an unfinished long write; its value names the command.
+// The configuration key of an unfinished long write; its value names the
+// command, followed by ':' and a reason when that command's changes could
+// not be recorded.
 constexpr const char *in_progress_key = "vaultline.unfinished";
+
+std::string note_value() {
+    std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
+    return v ? std::string(v.get()) : std::string();
+}
 
 } // namespace
 
@@ -50,14 +57,44 @@ void vault_session::mark_in_progress() {
 }
 
 std::string vault_session::interrupted_command() const {
-    std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
-    return v ? std::string(v.get()) : std::string();
+    std::string v = note_value();
+    return v.substr(0, v.find(':'));
+}
+
+std::string vault_session::unrecorded_reason() const {
+    std::string v = note_value();
+    size_t colon = v.find(':');
+    return colon == std::string::npos ? std::string() : v.substr(colon + 1);
+}
+
+void vault_session::note_not_recorded(const std::string &reason) {
+    // The configuration's values end at a line's end or a comment.
+    std::string plain;
+    for (char c : reason)
+        plain += c == '\n' || c == '\r' || c == '#' || c == ';' ? ' ' : c;
+    // Best effort: a drive too full for this keeps the note it has, and
+    // the mount's exit status and the system log still tell.
+    if (fs_config_set(in_progress_key, (std::string(command_) + ":" + plain).c_str()) == 0)
+        marked_ = false;
 }
 
 void vault_session::forget_interrupted() {
     std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
     if (v)
         fs_config_set(in_progress_key, nullptr);
+}
+
+void vault_session::mention_unrecorded() {
+    std::string reason = unrecorded_reason();
+    if (reason.empty())
+        return;
+    std::string command = interrupted_command();
+    report(drive_, "the last changes made through a 'vaultline " + printable(command) +
+                       "' were not recorded on the drive and are lost (" + printable(reason) + ")");
+    // Told once to a command that changes the vault; the note of the
+    // unfinished write stays for check.
+    if (access_ == vault_access::write)
+        fs_config_set(in_progress_key, command.c_str());
 }
 
 void vault_session::mention_interrupted() {
@@ -120,7 +157,11 @@ int vault_session::attach(const std::string &drive) {
     if (!exists_)
         return EXIT_OK;
     r = take_lock(0);
-    if (r == EXIT_OK && access_ == vault_access::write)
+    if (r != EXIT_OK)
+        return r;
+    bool unrecorded = !unrecorded_reason().empty();
+    mention_unrecorded();
+    if (access_ == vault_access::write && !unrecorded)
         mention_interrupted();
     return r;
 }

@@ -68,6 +68,16 @@ class vault_session {
     void keep_in_progress_note() { marked_ = false; }
     // The command whose write was cut off, as the note names it; "" for none.
     std::string interrupted_command() const;
+    // A mount whose acknowledged changes could not be recorded on the drive
+    // (it ended with the drive refusing them): the note keeps the reason,
+    // which every command on the drive then tells, until one that changes
+    // the vault has told it.
+    void note_not_recorded(const std::string &reason);
+    // The reason the note keeps; "" when it keeps none.
+    std::string unrecorded_reason() const;
+    // Waits for the vault's lock instead of refusing it while another
+    // program holds it (as --wait does).
+    void wait_for_lock() { wait_ = true; }
     // After a clean-up that removed the leftovers (check --clean).
     void forget_interrupted();
 
@@ -75,6 +85,7 @@ class vault_session {
     int attach(const std::string &drive);
     int take_lock(int extra_flags);
     void mention_interrupted();
+    void mention_unrecorded();
 
     const char *command_;
     vault_access access_;

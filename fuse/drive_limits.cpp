@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vault_path.h"
+
 #include "platform/os/mounts.h"
 
 namespace vault_fs {
@@ -10,8 +12,6 @@ namespace vault_fs {
 namespace {
 
 constexpr uint64_t block_size = 4096;
-// The longest name the kernel passes through a mount, whatever the vault holds.
-constexpr unsigned long longest_name = 255;
 
 } // namespace
 
@@ -23,14 +23,18 @@ int file_size_error(uint64_t size, uint64_t largest) {
     return size > largest ? EFBIG : 0;
 }
 
-void fill_statvfs(uint64_t free_bytes, uint64_t total_bytes, struct statvfs *out) {
+void fill_statvfs(uint64_t available, uint64_t unused, uint64_t total, struct statvfs *out) {
     memset(out, 0, sizeof *out);
     out->f_bsize = block_size;
     out->f_frsize = block_size;
-    out->f_blocks = total_bytes / block_size;
-    out->f_bfree = free_bytes / block_size;
-    out->f_bavail = free_bytes / block_size;
-    out->f_namemax = longest_name;
+    out->f_blocks = total / block_size;
+    out->f_bfree = unused / block_size;
+    out->f_bavail = available / block_size;
+    out->f_namemax = longest_name();
+}
+
+bool space_is_low(uint64_t available) {
+    return available < low_space_below;
 }
 
 } // namespace vault_fs

@@ -32,6 +32,11 @@ struct pending_file {
     bool detached = false;
     struct timespec mtime = {};
     bool mtime_given = false; // mtime was set by a program (utimens): stored with the file
+    // errno of a store that failed and whose error a close returned: the
+    // writes that follow fail with it too (a shell's redirection closes a
+    // copy of the file before it writes, and the last close, through dup2,
+    // returns nothing). 0 once a store succeeds.
+    int store_error = 0;
 };
 
 class pending_files {

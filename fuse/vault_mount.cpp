@@ -4,6 +4,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,21 +75,36 @@ std::unique_ptr<periodic_thread> start_idle_timer(mount_state &st) {
                                              idle_check_every);
 }
 
-// The thread that commits the batch of changes every batch_period.
+// The thread that commits the batch of changes when they pause.
 std::unique_ptr<periodic_thread> start_batch_commits(mount_state &st) {
     if (!st.batched)
         return nullptr;
     return std::make_unique<periodic_thread>(
         [&st] {
-            commit_batch(st);
+            commit_if_due(st);
             return true;
         },
-        batch_period);
+        commit_check_every);
+}
+
+// Failures go to the system log as well: a mount in the background has
+// no terminal.
+mount_settings logging_failures(const mount_settings &settings) {
+    mount_settings s = settings;
+    s.report = [report = settings.report](std::string_view what, std::string_view reason) {
+        syslog(LOG_ERR, "%.*s: %.*s", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(reason.size()), reason.data());
+        if (report)
+            report(what, reason);
+    };
+    return s;
 }
 
 } // namespace
 
-serve_result serve_vault(const mount_settings &settings) {
+serve_result serve_vault(const mount_settings &given) {
+    openlog("vaultline", LOG_PID, LOG_USER);
+    const mount_settings settings = logging_failures(given);
     mount_state st(settings);
     if (!settings.read_only && begin_batch(st) < 0) {
         settings.report(settings.drive,
@@ -134,12 +150,16 @@ serve_result serve_vault(const mount_settings &settings) {
     fuse_remove_signal_handlers(se);
     fuse_unmount(f);
     int failed = store_all_pending(st) + st.failed_stores;
-    failed += end_batch(st);
+    int commit_error = end_batch(st);
     fuse_destroy(f);
     if (loop_result < 0)
         settings.report(settings.mount_point,
                         std::string("the mount ended unexpectedly: ") + strerror(-loop_result));
-    return failed || loop_result < 0 ? serve_changes_lost : serve_done;
+    if ((commit_error || failed) && settings.changes_not_recorded)
+        settings.changes_not_recorded(commit_error ? strerror(commit_error)
+                                                   : std::to_string(failed) +
+                                                         " file(s) could not be stored");
+    return failed || commit_error || loop_result < 0 ? serve_changes_lost : serve_done;
 }
 
 } // namespace vault_fs

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "fs/fs_format.h"
+
 namespace vault_fs {
 
 struct mount_settings {
@@ -16,14 +18,26 @@ struct mount_settings {
     bool read_only = false;
     bool allow_other = false; // other users may enter the mount
     int idle_minutes = 0;     // unmount after this long unused; 0 never
+    // The permissions shown are 0666 for files and 0777 for folders less
+    // this mask: by default only the user who mounted may read and write.
+    unsigned umask = 077;
+    // The most folder levels a path may have: what the tool lists and
+    // saves. Deeper paths are refused (ENAMETOOLONG), as are names longer
+    // than a folder of the computer takes.
+    int max_depth = FS_MAX_DEPTH;
     // Where failures are told: one line, the path and the reason.
     std::function<void(std::string_view what, std::string_view reason)> report;
     // Called once, before the first change reaches the vault.
     std::function<void()> first_change;
+    // Called at the end when changes the mount acknowledged could not be
+    // recorded on the drive (after the last retry), with the reason.
+    std::function<void(std::string_view reason)> changes_not_recorded;
 };
 
 // Serves the vault at settings.mount_point until it is unmounted
-// (fusermount3 -u, Ctrl-C, SIGTERM, the idle time). The caller has mounted
+// (vaultline umount, fusermount3 -u, Ctrl-C, SIGTERM, the idle time).
+// Failures are also told to the system log (ident "vaultline"), where a
+// mount in the background is heard. The caller has mounted
 // the vault, taken its lock and logged in, and unmounts it afterwards.
 //
 // Without foreground the calling process ends with exit status 0 as soon

@@ -9,10 +9,13 @@
 #include <linux/fs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+
+#include <syslog.h>
 
 #include "drive_limits.h"
 #include "fs/fs.h"
@@ -59,20 +62,85 @@ int core_failure(mount_state &st, int err) {
     return -err;
 }
 
-// Makes the open batch durable; the caller holds the gate.
+// Makes the open batch durable; the caller holds the gate. A failure keeps
+// the changes in the core for the next try and is reported once until a
+// commit succeeds again.
 int commit_locked(mount_state &st) {
     if (fs_sync() == 0) {
-        st.commit_failing = false;
+        if (st.commit_error)
+            syslog(LOG_NOTICE, "%s: the changes held back are on the drive now",
+                   st.settings.drive.c_str());
+        st.commit_error = 0;
+        st.schedule.committed();
         return 0;
     }
-    int err = errno;
-    if (!st.commit_failing)
+    int err = errno ? errno : EIO;
+    if (!st.commit_error)
         st.settings.report(st.settings.drive,
-                           std::string("the latest changes are not on the drive yet: ") +
+                           std::string("the latest changes are not on the drive yet (every "
+                                       "change fails until they are): ") +
                                strerror(err));
-    st.commit_failing = true;
+    st.commit_error = err;
+    st.schedule.failed(monotonic_milliseconds());
     return core_failure(st, err);
 }
+
+// Whether the drive has so little space left that a change must reach it
+// before its call returns. A drive that cannot be asked counts as full.
+bool space_low(mount_state &st) {
+    os::drive_space space;
+    return !os::query_drive_space(st.settings.drive, &space) || space_is_low(space.free);
+}
+
+// Whether changes join the open batch just now (not in a change made on
+// its own).
+bool batch_open(const mount_state &st) {
+    return st.batched && !st.direct;
+}
+
+// One change of the vault, under the gate; refused() < 0 refuses it. A
+// commit that failed is tried again first, and while it fails the change
+// is refused with its error. On a drive with little space left the batch
+// is committed and the change made on its own, so that it is on the drive
+// when the call returns. A change inside another one (a rename storing an
+// open file) is part of the outer one.
+class change {
+  public:
+    explicit change(mount_state &st) : st_(st) {
+        if (st_.change_depth++ > 0)
+            return;
+        if (st_.commit_error && (refused_ = commit_locked(st_)) < 0)
+            return;
+        if (st_.batched && space_low(st_)) {
+            if ((refused_ = commit_locked(st_)) < 0)
+                return;
+            if (fs_set_batched(0) < 0) { // nothing is left to write
+                refused_ = core_failure(st_, errno);
+                return;
+            }
+            st_.direct = true;
+        }
+        std::call_once(st_.first_change, [&] {
+            if (st_.settings.first_change)
+                st_.settings.first_change();
+        });
+        st_.schedule.changed(monotonic_milliseconds());
+    }
+    ~change() {
+        if (--st_.change_depth > 0 || !st_.direct)
+            return;
+        st_.direct = false;
+        fs_set_batched(1); // turning it on only opens a batch
+    }
+    change(const change &) = delete;
+    change &operator=(const change &) = delete;
+
+    int refused() const { return refused_; }
+
+  private:
+    mount_state &st_;
+    int refused_ = 0;
+};
 
 struct timespec now_realtime() {
     struct timespec ts;
@@ -126,11 +194,11 @@ int stat_of(mount_state &st, const std::string &path, entry_info *out) {
     return 0;
 }
 
-void fill_stat(const std::string &path, const entry_info &e, struct stat *out) {
+void fill_stat(const std::string &path, const entry_info &e, mode_t umask, struct stat *out) {
     memset(out, 0, sizeof *out);
     out->st_ino = inode_of(path);
     // The vault keeps no owner or permissions: the mount is its user's.
-    out->st_mode = e.folder ? S_IFDIR | 0755 : S_IFREG | 0644;
+    out->st_mode = e.folder ? S_IFDIR | (0777 & ~umask) : S_IFREG | (0666 & ~umask);
     out->st_nlink = e.folder ? 2 : 1;
     out->st_uid = getuid();
     out->st_gid = getgid();
@@ -146,21 +214,15 @@ void fill_stat(const std::string &path, const entry_info &e, struct stat *out) {
 // Stores f through the core; the caller holds f.lock. A store that fails
 // leaves what the vault held before (the core adds a file only once it is
 // complete).
-// Before each change the vault is told of.
-void changing(mount_state &st) {
-    std::call_once(st.first_change, [&] {
-        if (st.settings.first_change)
-            st.settings.first_change();
-    });
-}
-
 int store(mount_state &st, pending_file &f) {
     int64_t size = f.spill.size();
     if (size < 0)
         return static_cast<int>(size);
     if (int e = file_size_error(static_cast<uint64_t>(size), st.largest_file))
         return -e;
-    changing(st);
+    change c(st);
+    if (c.refused() < 0)
+        return c.refused();
     int fd = fs_open(f.path.c_str(), FS_MODE_WRITE, static_cast<uint64_t>(size));
     if (fd < 0)
         return core_failure(st, errno);
@@ -181,7 +243,12 @@ int store(mount_state &st, pending_file &f) {
     if (f.mtime_given && fs_set_time(f.path.c_str(), f.mtime.tv_sec) < 0)
         return core_failure(st, errno);
     f.dirty = false;
+    f.store_error = 0;
     st.listings.forget(parent_of(f.path));
+    // A large file may have taken the space the batch's commit needs: once
+    // space is low, the batch holding it is committed before close returns.
+    if (batch_open(st) && space_low(st))
+        return commit_locked(st);
     return 0;
 }
 
@@ -252,7 +319,7 @@ int op_getattr(const char *p, struct stat *out, fuse_file_info *fi) {
     int r = f ? pending_info(*f, &e) : stat_of(st, path, &e);
     if (r < 0)
         return r;
-    fill_stat(path, e, out);
+    fill_stat(path, e, st.settings.umask, out);
     return 0;
 }
 
@@ -297,15 +364,25 @@ int op_readdir(const char *, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_i
     return 0;
 }
 
+// 0 when the entry at path may be made: a name the vault can hold, within
+// the limits the tool lists and saves within; -errno otherwise.
+int new_entry_error(const mount_state &st, const std::string &path) {
+    if (int e = storable_name_error(base_of(path)))
+        return -e;
+    return -path_limit_error(path, st.settings.max_depth);
+}
+
 int op_mkdir(const char *p, mode_t) {
     mount_state &st = state();
     std::string path = vault_path_of(p);
-    if (int e = storable_name_error(base_of(path)))
-        return -e;
+    if (int r = new_entry_error(st, path); r < 0)
+        return r;
     exclusive gate(st.gate);
     if (st.pending.find(path))
         return -EEXIST;
-    changing(st);
+    change c(st);
+    if (c.refused() < 0)
+        return c.refused();
     if (fs_mkdir(path.c_str()) < 0)
         return core_failure(st, errno);
     st.listings.forget(parent_of(path));
@@ -317,7 +394,9 @@ int op_unlink(const char *p) {
     std::string path = vault_path_of(p);
     exclusive gate(st.gate);
     std::shared_ptr<pending_file> f = st.pending.find(path);
-    changing(st);
+    change c(st);
+    if (c.refused() < 0)
+        return c.refused();
     if (fs_unlink(path.c_str()) < 0 && !(f && errno == ENOENT)) // a file never stored yet
         return core_failure(st, errno);
     if (f) {
@@ -337,12 +416,40 @@ int op_rmdir(const char *p) {
     exclusive gate(st.gate);
     if (!st.pending.at_or_below(path).empty())
         return -ENOTEMPTY; // a file being written inside
-    changing(st);
+    change c(st);
+    if (c.refused() < 0)
+        return c.refused();
     if (fs_rmdir(path.c_str()) < 0)
         return errno == EINVAL ? -ENOTDIR : core_failure(st, errno);
     st.listings.forget(parent_of(path));
     st.listings.forget_below(path);
     return 0;
+}
+
+// The number of components of a vault path ("" has none).
+int depth_of(const std::string &path) {
+    return path.empty() ? 0 : static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1;
+}
+
+// How many levels lie below folder (0 when it is empty), counted no
+// further than limit.
+int levels_below(mount_state &st, const std::string &folder, int limit) {
+    if (limit <= 0)
+        return 0;
+    int err = 0;
+    auto listing = st.listings.get(folder, &err);
+    if (!listing)
+        return 0; // the move itself reports a folder that cannot be read
+    int most = 0;
+    for (const entry_info &e : listing->entries) {
+        int levels = 1;
+        if (e.folder)
+            levels += levels_below(st, folder.empty() ? e.name : folder + "/" + e.name, limit - 1);
+        most = std::max(most, levels);
+        if (most >= limit)
+            break;
+    }
+    return most;
 }
 
 // A name in folder that nothing uses, for the middle step of a rename.
@@ -366,7 +473,7 @@ struct rename_batch {
     std::vector<std::pair<std::string, std::string>> done;
 
     explicit rename_batch(mount_state &s) : st(s) {
-        if (!st.batched)
+        if (!batch_open(st))
             fs_set_batched(1);
     }
     int move(const std::string &from, const std::string &to) {
@@ -381,9 +488,14 @@ struct rename_batch {
         done.clear();
         return finish(r);
     }
+    // Outside the open batch the steps are committed now; a commit that
+    // fails keeps them for the retries of every later change.
     int finish(int r) {
-        if (!st.batched && fs_set_batched(0) < 0 && r == 0)
-            r = core_failure(st, errno);
+        if (!batch_open(st) && fs_set_batched(0) < 0) {
+            int failed = commit_locked(st);
+            if (r == 0)
+                r = failed < 0 ? failed : core_failure(st, errno);
+        }
         return r;
     }
 };
@@ -393,13 +505,14 @@ struct rename_batch {
 // rather than in neither, whereas a batch's commit writes the deeper folder
 // first, whichever it is. The open batch is committed before.
 int move_between_folders(mount_state &st, const std::string &from, const std::string &to) {
-    if (st.batched) {
+    bool in_batch = batch_open(st);
+    if (in_batch) {
         if (int r = commit_locked(st); r < 0)
             return r;
         fs_set_batched(0); // nothing is left to write
     }
     int r = fs_rename(from.c_str(), to.c_str()) < 0 ? core_failure(st, errno) : 0;
-    if (st.batched)
+    if (in_batch)
         fs_set_batched(1); // turning it on only opens a batch
     return r;
 }
@@ -437,10 +550,12 @@ int op_rename(const char *from_p, const char *to_p, unsigned int flags) {
     std::string from = vault_path_of(from_p), to = vault_path_of(to_p);
     if (from.empty() || to.empty())
         return -EBUSY;
-    if (int e = storable_name_error(base_of(to)))
-        return -e;
+    if (int r = new_entry_error(st, to); r < 0)
+        return r;
     exclusive gate(st.gate);
-    changing(st);
+    change c(st);
+    if (c.refused() < 0)
+        return c.refused();
     // The core renames what it holds: changes still in spill files go first.
     auto involved = st.pending.at_or_below(from);
     if (auto t = st.pending.find(to))
@@ -455,6 +570,11 @@ int op_rename(const char *from_p, const char *to_p, unsigned int flags) {
     bool case_only = same_entry(from, to);
     if (src.folder && !case_only && is_same_or_below(from, to))
         return -EINVAL; // a folder into itself would cut it off from the root
+    // A folder moved deeper takes what it holds along: none of it may then
+    // lie deeper than the tool reaches.
+    if (int room = st.settings.max_depth - depth_of(to);
+        src.folder && depth_of(to) > depth_of(from) && levels_below(st, from, room + 1) > room)
+        return -ENAMETOOLONG;
     int r = 0;
     if (case_only) {
         if (from == to)
@@ -569,9 +689,13 @@ int op_open(const char *p, fuse_file_info *fi) {
 int op_create(const char *p, mode_t, fuse_file_info *fi) {
     mount_state &st = state();
     std::string path = vault_path_of(p);
-    if (int e = storable_name_error(base_of(path)))
-        return -e;
+    if (int r = new_entry_error(st, path); r < 0)
+        return r;
     exclusive gate(st.gate);
+    // While the drive refuses the changes, no new file is begun either.
+    if (st.commit_error)
+        if (int r = commit_locked(st); r < 0)
+            return r;
     entry_info parent, e;
     if (int r = stat_of(st, parent_of(path), &parent); r < 0)
         return r;
@@ -587,7 +711,21 @@ int op_create(const char *p, mode_t, fuse_file_info *fi) {
     }
     if (r != -ENOENT)
         return r;
-    return open_handle_for(st, path, fi, nullptr);
+    if (r = open_handle_for(st, path, fi, nullptr); r < 0)
+        return r;
+    // With little space left, the new entry is stored at once: a drive
+    // that cannot take it fails the open, which every program hears of.
+    if (st.batched && space_low(st)) {
+        open_handle *h = handle_of(fi);
+        if (r = store_if_changed(st, *h->file); r < 0) {
+            std::lock_guard<std::mutex> lock(h->file->lock);
+            st.pending.remove(h->file.get());
+            st.activity.open_handles--;
+            delete h;
+            return r;
+        }
+    }
+    return 0;
 }
 
 int op_read(const char *, char *buf, size_t size, off_t off, fuse_file_info *fi) {
@@ -611,6 +749,8 @@ int op_write(const char *, const char *buf, size_t size, off_t off, fuse_file_in
     if (int e = file_size_error(static_cast<uint64_t>(off) + size, st.largest_file))
         return -e; // refused before it is stored, not after
     std::lock_guard<std::mutex> lock(h->file->lock);
+    if (h->file->store_error)
+        return -h->file->store_error;
     ssize_t n = h->file->spill.write_at(buf, size, static_cast<uint64_t>(off));
     if (n < 0)
         return static_cast<int>(n);
@@ -626,7 +766,12 @@ int op_flush(const char *, fuse_file_info *fi) {
     if (!h->writable)
         return 0;
     exclusive gate(st.gate);
-    return store_if_changed(st, *h->file);
+    int r = store_if_changed(st, *h->file);
+    if (r < 0) {
+        std::lock_guard<std::mutex> lock(h->file->lock);
+        h->file->store_error = -r; // close returns it
+    }
+    return r;
 }
 
 // The file's changes are stored, and the batch that holds them (with
@@ -660,7 +805,10 @@ int op_release(const char *, fuse_file_info *fi) {
     pending_file &f = *h->file;
     int r = store_if_changed(st, f);
     if (r < 0) {
-        st.failed_stores++;
+        // A failure close returned is the program's to handle; one no
+        // program heard of makes the mount's end a failure.
+        if (!f.store_error)
+            st.failed_stores++;
         st.settings.report(f.path, std::string("the changes could not be stored: ") + strerror(-r));
     }
     std::lock_guard<std::mutex> lock(f.lock);
@@ -709,7 +857,7 @@ int op_statfs(const char *, struct statvfs *out) {
     os::drive_space space;
     if (!os::query_drive_space(st.settings.drive, &space))
         return st.presence.present() ? -errno : -EIO;
-    fill_statvfs(space.free, space.total, out);
+    fill_statvfs(space.free, space.unused, space.total, out);
     return 0;
 }
 
@@ -742,7 +890,9 @@ int op_utimens(const char *p, const struct timespec tv[2], fuse_file_info *fi) {
     }
     if (path.empty())
         return 0;
-    changing(st);
+    change c(st);
+    if (c.refused() < 0)
+        return c.refused();
     if (fs_set_time(path.c_str(), t.tv_sec) < 0)
         return core_failure(st, errno);
     st.listings.forget(parent_of(path));
@@ -755,6 +905,20 @@ int op_chmod(const char *, mode_t, fuse_file_info *) {
 
 int op_chown(const char *, uid_t, gid_t, fuse_file_info *) {
     return 0;
+}
+
+// The vault holds files and folders only: links, device files, FIFOs and
+// sockets are refused as a FAT drive refuses them.
+int op_symlink(const char *, const char *) {
+    return -EPERM;
+}
+
+int op_link(const char *, const char *) {
+    return -EPERM;
+}
+
+int op_mknod(const char *, mode_t, dev_t) {
+    return -EPERM;
 }
 
 fuse_operations make_operations() {
@@ -781,6 +945,9 @@ fuse_operations make_operations() {
     ops.utimens = op_utimens;
     ops.chmod = op_chmod;
     ops.chown = op_chown;
+    ops.symlink = op_symlink;
+    ops.link = op_link;
+    ops.mknod = op_mknod;
     return ops;
 }
 
@@ -812,7 +979,9 @@ int begin_batch(mount_state &st) {
     return 0;
 }
 
-int commit_batch(mount_state &st) {
+int commit_if_due(mount_state &st) {
+    if (!st.schedule.due(monotonic_milliseconds()))
+        return 0;
     exclusive gate(st.gate);
     return commit_locked(st);
 }
@@ -824,9 +993,10 @@ int end_batch(mount_state &st) {
     st.batched = false;
     if (fs_set_batched(0) == 0)
         return 0;
+    int err = errno ? errno : EIO;
     st.settings.report(st.settings.drive,
-                       std::string("the latest changes could not be stored: ") + strerror(errno));
-    return 1;
+                       std::string("the latest changes could not be stored: ") + strerror(err));
+    return err;
 }
 
 int store_all_pending(mount_state &st) {

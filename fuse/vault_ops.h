@@ -18,6 +18,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "commit_schedule.h"
 #include "folder_listings.h"
 #include "idle_timer.h"
 #include "pending_files.h"
@@ -42,7 +43,10 @@ struct mount_state {
     std::atomic<int> failed_stores{0};
     bool batched = false;        // changes join the open batch (not read-only)
     std::once_flag first_change; // settings.first_change was called
-    bool commit_failing = false; // the last commit failed (reported once)
+    commit_schedule schedule;    // when the open batch is committed
+    int commit_error = 0;        // errno of the last commit, which failed; 0 when it did not
+    int change_depth = 0;        // changes under way (one, or one holding another)
+    bool direct = false;         // the change under way is made outside the batch
     int64_t started = 0;         // the root folder's time: the vault keeps none for it
 };
 
@@ -50,18 +54,27 @@ const fuse_operations &vault_operations();
 
 // A mount that writes keeps one batch of the core (fs_set_batched) open for
 // its whole life, so a file stored on close waits for no flush of its own.
-// commit_batch makes what the batch holds durable (fs_sync): every
-// batch_period, before fsync or fsyncdir returns, and at the end. A kill or
-// crash loses at most the changes since the last commit, never what a
-// commit made durable; their data is then unused, which the tool's note
-// that a mount was under way explains.
-constexpr std::chrono::milliseconds batch_period{2000};
+// The batch is made durable (fs_sync) when the changes pause and at least
+// regularly (commit_schedule), before fsync or fsyncdir returns, and at the
+// end. A kill or crash loses at most the changes since the last commit,
+// never what a commit made durable; their data is then unused, which the
+// tool's note that a mount was under way explains.
+//
+// A commit that fails keeps the changes in the core for a retry. Until one
+// succeeds, every change first retries it and fails with its error, so the
+// programs hear of it. On a drive with little space left each change is
+// made on its own (outside the batch) and is on the drive when its call
+// returns, or the call fails: nothing is acknowledged that a later commit
+// could not record.
+
+// How often the commit thread asks commit_schedule.
+constexpr std::chrono::milliseconds commit_check_every{100};
 // 0, or -1 with errno.
 int begin_batch(mount_state &st);
-// Takes the gate. 0, or -errno: a failure is reported once until a commit
-// succeeds again; the core keeps the changes and the next commit retries.
-int commit_batch(mount_state &st);
-// The last commit, batching off: 0, or 1 when it failed (reported).
+// Commits when the schedule says so; takes the gate. 0, or -errno: a
+// failure is reported once until a commit succeeds again.
+int commit_if_due(mount_state &st);
+// The last commit, batching off: 0, or the errno of the failure (reported).
 int end_batch(mount_state &st);
 
 // Stores every pending file that holds changes (after the kernel has let

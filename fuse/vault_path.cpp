@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "fs/fs_format.h"
+#include "platform/os/file_names.h"
 
 namespace vault_fs {
 
@@ -24,42 +25,24 @@ std::string_view base_of(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool valid_utf8(std::string_view text) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    for (size_t i = 0; i < text.size();) {
-        unsigned c = byte(i);
-        size_t extra;
-        uint32_t cp, min;
-        if (c < 0x80) {
-            i++;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, cp = c & 0x1F, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, cp = c & 0x0F, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, cp = c & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (size_t k = 1; k <= extra; k++) {
-            if ((byte(i + k) & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and values past Unicode's end
-        // are not UTF-8 text.
-        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-        i += extra + 1;
+size_t longest_name() {
+    return FS_NAME_MAX_BYTES;
+}
+
+int path_limit_error(std::string_view path, int max_depth) {
+    int depth = 0;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        if (name.size() > longest_name() || ++depth > max_depth)
+            return ENAMETOOLONG;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
-    return true;
+    return 0;
 }
 
 int storable_name_error(std::string_view name) {
-    if (fs_name_unstorable(name) || !valid_utf8(name))
+    if (fs_name_unstorable(name) || !os::valid_utf8(name))
         return EINVAL;
     return 0;
 }

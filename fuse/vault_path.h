@@ -28,7 +28,15 @@ std::string_view base_of(std::string_view path);
 // vault cannot hold it (empty, ".", "..", '/', '\', '?', NUL) or it is not
 // UTF-8, the encoding every program reading the vault expects.
 int storable_name_error(std::string_view name);
-bool valid_utf8(std::string_view text);
+
+// The longest name one folder entry may have: what a folder of the computer
+// takes (FS_NAME_MAX_BYTES), so that every entry made through the mount can be
+// saved out again (and is what statfs advertises).
+size_t longest_name();
+// 0 when every component of the vault path fits longest_name() and the
+// path has at most max_depth components (the tool's deepest level, which
+// its listing and saving stop at); ENAMETOOLONG otherwise.
+int path_limit_error(std::string_view path, int max_depth);
 
 // The key under which two paths are one entry: ASCII letters folded to
 // lower case, nothing else changed (as the vault compares names).

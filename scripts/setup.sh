@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libssl-dev libisal-dev liburing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libpugixml-dev libzip-dev librsvg2-bin fonts-wqy-microhei xvfb xdotool xauth xclip
-  libfuse3-dev fuse3 rsync git dosfstools
+  libfuse3-dev fuse3 rsync git dosfstools e2fsprogs
   strace # the crash tests kill or slow a command at a chosen system call
   gocryptfs # the benchmark's rows of the mount are compared with its folder
 )

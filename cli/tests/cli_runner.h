@@ -19,7 +19,7 @@ struct run_options {
     std::string cwd;                        // empty: the test's own
     // A program that runs vaultline, with its arguments before vaultline's
     // path (strace, to kill or slow it at a chosen call); empty: none.
-    std::vector<std::string> wrapper;
+    std::vector<std::string> wrapper = {};
 };
 
 inline run_options with_env(std::map<std::string, std::string> env, std::string input = "") {

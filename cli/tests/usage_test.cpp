@@ -3,9 +3,9 @@
 
 namespace {
 
-const char *const commands[] = {"init",   "ls",      "add",    "get",    "cat",  "mkdir",
-                                "mv",     "rm",      "find",   "passwd", "hint", "config",
-                                "backup", "restore", "format", "check"};
+const char *const commands[] = {"init",   "ls",      "add",    "get",    "cat",   "mkdir",
+                                "mv",     "rm",      "find",   "passwd", "hint",  "config",
+                                "backup", "restore", "format", "check",  "mount", "umount"};
 
 TEST(usage, the_tool_help_lists_every_command_with_an_example) {
     run_result r = run_vaultline({"--help"});

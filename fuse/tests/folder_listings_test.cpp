@@ -78,12 +78,22 @@ TEST(DriveLimits, TheFatFamilyTakesFilesUpTo4GiB) {
             << c.type << " " << c.size;
 }
 
+// df shows Used as blocks - bfree and Avail as bavail: a drive that keeps
+// a reserve for the administrator has fewer blocks available than unused.
 TEST(DriveLimits, StatfsReportsTheDrivesSpaceInBlocks) {
     struct statvfs v;
-    fill_statvfs(10 * 4096 + 100, 50 * 4096, &v);
+    fill_statvfs(10 * 4096 + 100, 12 * 4096, 50 * 4096, &v);
     EXPECT_EQ(v.f_bsize, 4096u);
     EXPECT_EQ(v.f_blocks, 50u);
     EXPECT_EQ(v.f_bavail, 10u);
-    EXPECT_EQ(v.f_bfree, 10u);
+    EXPECT_EQ(v.f_bfree, 12u);
     EXPECT_EQ(v.f_namemax, 255u);
+}
+
+TEST(DriveLimits, SpaceIsLowBelowTheThresholdOnly) {
+    EXPECT_TRUE(space_is_low(0));
+    EXPECT_TRUE(space_is_low(60 << 10));
+    EXPECT_TRUE(space_is_low(low_space_below - 1));
+    EXPECT_FALSE(space_is_low(low_space_below));
+    EXPECT_FALSE(space_is_low(uint64_t{1} << 40));
 }

@@ -2,8 +2,9 @@
 # The vault mounted as a folder, used with ordinary tools, then checked
 # with the tool itself.
 #   mount_test.sh VAULTLINE FIXTURES CASE
-# CASE: journey, bad_input, git, interrupted, idle, large, batched, killed, fat_limit. Exit 77: the
-# case cannot run here (no /dev/fuse; fat_limit: no loop-mounted FAT drive).
+# CASE: journey, bad_input, git, interrupted, idle, large, batched, killed, fat_limit, low_space,
+# commit_refused, umount, limits, drive_space. Exit 77: the case cannot run here (no /dev/fuse; fat_limit,
+# low_space, commit_refused, drive_space: no drive of their own can be mounted).
 set -euo pipefail
 
 vaultline=$1
@@ -374,10 +375,15 @@ case_batched() {
 
 # kill -9 of a foreground mount, then the unmount a user would do.
 kill_mount() {
+  kill_mount_only
+  fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -u -z "$mnt"
+}
+
+# kill -9 of a foreground mount, leaving its dead mount point.
+kill_mount_only() {
   kill -9 "$server_pid"
   wait "$server_pid" 2>/dev/null || true
   server_pid=
-  fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -u -z "$mnt"
 }
 
 # kill -9 while a large file is being stored: the stored data nothing names
@@ -448,6 +454,231 @@ case_fat_limit() {
   check_sound
   # dd created the file; its refused write stored nothing in it.
   [ "$("$vaultline" cat "$drive" huge.bin | wc -c)" = 0 ] || fail "a refused write was stored"
+}
+
+# A small drive of its own (tmpfs), for running out of space; the case is
+# skipped where none can be mounted.
+small_drive() {
+  mkdir -p "$tmp/small"
+  mount -t tmpfs -o "size=${1:-40m}" tmpfs "$tmp/small" 2>/dev/null || {
+    echo "SKIP: a tmpfs drive cannot be mounted here"
+    exit 77
+  }
+  extra_mounts+=("$tmp/small")
+  drive=$tmp/small
+  mkdir -p "$mnt"
+}
+
+# Fills the drive from outside until about $1 KiB are left.
+fill_drive_to() {
+  dd if=/dev/zero of="$drive/filler" bs=64k status=none 2>/dev/null || true
+  truncate -s "-$(($1 * 1024))" "$drive/filler"
+}
+
+# On a drive with about 60 KiB free (a folder of 3,000 files, whose index
+# the drive cannot take again), every change the mount acknowledges is in
+# the vault after the unmount, and every other fails with ENOSPC; once
+# space is freed, the changes go through again.
+case_low_space() {
+  small_drive
+  "$vaultline" init "$drive" </dev/null
+  mkdir "$tmp/many"
+  for i in $(seq 3000); do echo "file $i" >"$tmp/many/f$i"; done
+  "$vaultline" add "$drive" "$tmp/many" --quiet
+  fill_drive_to 60
+  mount_vault
+  local ok=()
+  for i in 1 2 3; do
+    if (echo important >"$mnt/many/new$i.txt") 2>"$tmp/err"; then
+      ok+=("new$i.txt")
+    else
+      grep -q "No space left on device" "$tmp/err" || fail "close failed otherwise: $(cat "$tmp/err")"
+    fi
+  done
+  local rm_ok=no mv_ok=no mkdir_ok=no
+  rm "$mnt/many/f1" 2>"$tmp/err" && rm_ok=yes
+  mv "$mnt/many/f2" "$mnt/many/f2-moved" 2>>"$tmp/err" && mv_ok=yes
+  mkdir "$mnt/many/sub" 2>>"$tmp/err" && mkdir_ok=yes
+  if [ "$rm_ok$mv_ok$mkdir_ok" != yesyesyes ]; then
+    grep -q "No space left on device" "$tmp/err" || fail "a change failed otherwise: $(cat "$tmp/err")"
+  fi
+  # Space freed while mounted: the changes go through again.
+  rm "$drive/filler"
+  echo "after freeing" >"$mnt/many/later.txt" || fail "a change still fails after space was freed"
+  "$vaultline" umount "$mnt" || fail "vaultline umount exited $?"
+  "$vaultline" ls "$drive" many >"$tmp/listing" || fail "ls after the unmount"
+  for f in "${ok[@]}" later.txt; do
+    grep -qx "$f" "$tmp/listing" || fail "$f was acknowledged and is not in the vault"
+  done
+  [ "$rm_ok" = yes ] && grep -qx f1 "$tmp/listing" && fail "rm was acknowledged and undone"
+  [ "$rm_ok" = no ] && ! grep -qx f1 "$tmp/listing" && fail "a failed rm deleted the file"
+  [ "$mv_ok" = yes ] && ! grep -qx f2-moved "$tmp/listing" && fail "mv was acknowledged and undone"
+  [ "$mv_ok" = no ] && ! grep -qx f2 "$tmp/listing" && fail "a failed mv moved the file"
+  [ "$mkdir_ok" = yes ] && ! grep -qx sub "$tmp/listing" && fail "mkdir was acknowledged and undone"
+  local out
+  out=$("$vaultline" check "$drive" 2>&1) || fail "check after the full drive: $out"
+  [[ $out != *"cut off"* ]] || fail "check blames a cut-off mount after a clean end: $out"
+  [ -z "$("$vaultline" config "$drive" get vaultline.unfinished 2>/dev/null)" ] ||
+    fail "the note stayed after a clean end"
+
+  # A mount that ended with changes it could not record leaves a note that
+  # each command on the drive tells, until one that changes the vault has.
+  "$vaultline" config "$drive" set vaultline.unfinished "mount:No space left on device"
+  for _ in 1 2; do
+    out=$("$vaultline" ls "$drive" 2>&1 >/dev/null)
+    [[ $out == *"'vaultline mount' were not recorded on the drive and are lost (No space left on device)"* ]] ||
+      fail "ls does not tell of the lost changes: $out"
+  done
+  out=$("$vaultline" mkdir "$drive" told 2>&1)
+  [[ $out == *"were not recorded"* && $out != *"cut off"* ]] || fail "mkdir does not tell it once: $out"
+  out=$("$vaultline" ls "$drive" 2>&1 >/dev/null)
+  [[ $out != *"not recorded"* ]] || fail "told again after a command that changes the vault: $out"
+}
+
+# A commit the drive refuses after the change was acknowledged (the drive
+# filled from outside while the mount was stopped): every later change
+# fails with ENOSPC, vaultline umount exits 1 saying why, the note tells
+# the next commands, and check blames no cut-off mount.
+case_commit_refused() {
+  small_drive 100m
+  "$vaultline" init "$drive" </dev/null
+  mkdir "$tmp/many"
+  for i in $(seq 3000); do echo "file $i" >"$tmp/many/f$i"; done
+  "$vaultline" add "$drive" "$tmp/many" --quiet
+  # A file that leaves little space is committed before its close returns:
+  # a kill at once keeps it.
+  local avail
+  avail=$(stat -f -c '%a*%S' "$drive")
+  head -c $(($avail - (40 << 20))) /dev/urandom >"$tmp/big.bin"
+  mount_foreground
+  cp "$tmp/big.bin" "$mnt/big.bin"
+  kill_mount
+  "$vaultline" cat "$drive" big.bin | cmp -s - "$tmp/big.bin" || fail "the large file was not committed at its close"
+  "$vaultline" rm "$drive" big.bin
+  mount_vault
+  local pid
+  pid=$(pgrep -f "vaultline mount $drive" | head -1)
+  [ -n "$pid" ] || fail "the mount's process is not found"
+  # Stopped before its commit half a second later.
+  echo acknowledged >"$mnt/many/new.txt" && kill -STOP "$pid"
+  fill_drive_to 16
+  kill -CONT "$pid"
+  sleep 1
+  must_fail "No space left on device" mkdir "$mnt/many/later"
+  must_fail "No space left on device" rm "$mnt/many/f1"
+  local out code=0
+  out=$("$vaultline" umount "$mnt" 2>&1) || code=$?
+  [ "$code" = 1 ] || fail "vaultline umount exited $code after a refused commit: $out"
+  [[ $out == *"were not recorded on the drive and are lost (No space left on device)"* ]] ||
+    fail "vaultline umount does not say why: $out"
+  out=$("$vaultline" ls "$drive" many 2>&1) || fail "ls after the refused commit: $out"
+  [[ $out == *"were not recorded"* ]] || fail "the next command does not tell of the lost changes: $out"
+  [[ $out == *$'\nf1\n'* ]] || fail "a refused rm deleted the file"
+  rm "$drive/filler"
+  out=$("$vaultline" check "$drive" 2>&1) || fail "check after the refused commit: $out"
+  [[ $out == *"were not recorded"* && $out != *"that was cut off"* ]] || fail "check does not tell why data is unused: $out"
+}
+
+# vaultline umount returns once the mount has committed everything and let
+# the vault go: the next command finds it free, and a kill -9 of what is
+# left of the mount then loses nothing. An idle mount commits within a
+# second without it.
+case_umount() {
+  fresh_drive
+  must_fail "not the mount point of a vault" "$vaultline" umount "$mnt"
+  mount_vault
+  mkdir "$mnt/fifty"
+  for i in $(seq 50); do echo "file $i" >"$mnt/fifty/f$i"; done
+  local pid
+  pid=$(pgrep -f "vaultline mount $drive" | head -1)
+  "$vaultline" umount "$mnt" || fail "vaultline umount exited $?"
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+  ! mountpoint -q "$mnt" || fail "still mounted after vaultline umount"
+  [ "$("$vaultline" ls "$drive" fifty | wc -l)" = 50 ] || fail "not every file is in the vault after umount"
+
+  mount_foreground
+  for i in $(seq 50); do echo "idle $i" >"$mnt/fifty/idle$i"; done
+  sleep 1.5
+  kill_mount
+  [ "$("$vaultline" ls "$drive" fifty | grep -c '^idle')" = 50 ] ||
+    fail "an idle mount had not committed its changes after 1.5 s"
+  check_sound
+}
+
+# What the mount refuses: what the tool could not list or save (names past
+# the computer's longest, paths past its deepest level), links and FIFOs.
+# What it shows: owner-only permissions unless -o umask= says otherwise. A
+# dead mount point gets the command that clears it.
+case_limits() {
+  fresh_drive
+  mount_vault
+  local longest
+  longest=$(printf 'n%.0s' $(seq 255))
+  echo fits >"$mnt/$longest" || fail "a name of 255 bytes was refused"
+  must_fail "File name too long" touch "$mnt/${longest}x"
+  must_fail "File name too long" mkdir "$mnt/${longest}x"
+  must_fail "File name too long" mv "$mnt/hello.txt" "$mnt/${longest}x"
+  local deep=$mnt
+  for _ in $(seq 255); do deep=$deep/d; done
+  mkdir -p "$deep/level256" || fail "256 levels of folders were refused"
+  echo last >"$deep/file" || fail "a file at the 256th level was refused"
+  must_fail "File name too long" mkdir "$deep/level256/level257"
+  must_fail "File name too long" touch "$deep/level256/file"
+  mkdir "$mnt/two" "$mnt/two/levels"
+  mv "$mnt/two" "$deep/../moved" || fail "a folder moved as deep as it fits was refused"
+  must_fail "File name too long" mv "$deep/../moved" "$deep/moved"
+  must_fail "Operation not permitted" ln -s hello.txt "$mnt/link"
+  must_fail "Operation not permitted" ln "$mnt/hello.txt" "$mnt/hard"
+  must_fail "Operation not permitted" mkfifo "$mnt/fifo"
+  [ "$(stat -c %a "$mnt/hello.txt") $(stat -c %a "$mnt/Docs")" = "600 700" ] ||
+    fail "modes are $(stat -c %a "$mnt/hello.txt") and $(stat -c %a "$mnt/Docs"), not 600 and 700"
+  unmount_vault
+  "$vaultline" ls "$drive" -R >/dev/null || fail "ls -R refuses what the mount made"
+  "$vaultline" get "$drive" / --to "$tmp/out" --quiet || fail "get refuses what the mount made"
+
+  mount_vault -o umask=022
+  [ "$(stat -c %a "$mnt/hello.txt") $(stat -c %a "$mnt/Docs")" = "644 755" ] || fail "-o umask=022"
+  unmount_vault
+  must_fail "umask= takes an octal mask" "$vaultline" mount "$drive" "$mnt" -o umask=9
+
+  mount_foreground
+  kill_mount_only
+  must_fail "fusermount3 -u $mnt" "$vaultline" mount "$drive" "$mnt"
+  "$vaultline" umount "$mnt" || fail "vaultline umount of a dead mount point exited $?"
+  mount_vault
+  unmount_vault
+}
+
+# statfs answers the drive's figures: df's Used (blocks - bfree) and Avail
+# (bavail) are the drive's, on a drive that keeps a reserve for the
+# administrator (ext4), where bfree and bavail differ.
+case_drive_space() {
+  [ "$(id -u)" = 0 ] && command -v mkfs.ext4 >/dev/null || {
+    echo "SKIP: needs root and mkfs.ext4 to loop-mount an ext4 drive"
+    exit 77
+  }
+  truncate -s 64M "$tmp/ext4.img"
+  mkfs.ext4 -q -m 5 "$tmp/ext4.img"
+  mkdir "$tmp/ext4"
+  mount -o loop "$tmp/ext4.img" "$tmp/ext4" 2>/dev/null || {
+    echo "SKIP: a loop device cannot be mounted here"
+    exit 77
+  }
+  extra_mounts+=("$tmp/ext4")
+  drive=$tmp/ext4
+  "$vaultline" init "$drive"
+  mkdir -p "$mnt"
+  mount_vault
+  # Total, unused and available bytes, to within the mount's block of 4 KiB.
+  local mine drives
+  mine=($(stat -f -c '%S %b %f %a' "$mnt" | awk '{print $2*$1, $3*$1, $4*$1}'))
+  drives=($(stat -f -c '%S %b %f %a' "$drive" | awk '{print $2*$1, $3*$1, $4*$1}'))
+  ((drives[1] - drives[2] > 4096)) || fail "the ext4 drive keeps no reserve: ${drives[*]}"
+  for i in 0 1 2; do
+    ((drives[i] - mine[i] >= 0 && drives[i] - mine[i] < 4096)) ||
+      fail "statfs says total, unused, available ${mine[*]}; the drive ${drives[*]}"
+  done
+  unmount_vault
 }
 
 "case_$case_name"

@@ -78,3 +78,30 @@ TEST(VaultPath, RebaseReplacesTheLeadingFolder) {
     EXPECT_EQ(rebase("a/b", "a/b", "x/y"), "x/y");
     EXPECT_EQ(rebase("A/b", "a", "z"), "z/b");
 }
+
+TEST(VaultPath, PathsBeyondTheToolsLimitsAreTooLong) {
+    auto deep = [](int levels) {
+        std::string p;
+        for (int i = 0; i < levels; i++)
+            p += (i ? "/d" : "d");
+        return p;
+    };
+    std::string longest(longest_name(), 'n');
+    struct {
+        std::string path;
+        int max_depth, error;
+    } cases[] = {
+        {"", 3, 0},
+        {"a/b/c", 3, 0},
+        {"a/b/c/d", 3, ENAMETOOLONG},
+        {deep(256), 256, 0},
+        {deep(257), 256, ENAMETOOLONG},
+        {longest, 1, 0},
+        {"folder/" + longest, 2, 0},
+        {longest + "x", 1, ENAMETOOLONG},
+        {"folder/" + longest + "x/file", 3, ENAMETOOLONG},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(path_limit_error(c.path, c.max_depth), c.error)
+            << c.path.size() << " bytes, depth limit " << c.max_depth;
+}

@@ -123,7 +123,8 @@ TEST(Space, ReportsTheDriveOrTheFailure) {
     os::drive_space s;
     ASSERT_TRUE(os::query_drive_space(t.path, &s));
     EXPECT_GT(s.total, 0u);
-    EXPECT_LE(s.free, s.total);
+    EXPECT_LE(s.free, s.unused) << "the reserve for the administrator counts as unused";
+    EXPECT_LE(s.unused, s.total);
     os_host.statvfs = [](const char *, struct statvfs *) {
         errno = EIO;
         return -1;
