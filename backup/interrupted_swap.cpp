@@ -59,7 +59,7 @@ std::vector<SwapRecovery> RecoverInterruptedSwap(const std::string &drive) {
         for (const std::string &aside : previous) {
             FolderLock lock;
             if (!TakeLock(lock, aside))
-                continue;
+                return steps; // a restore under way now holds it
             if (os_host.rename_noreplace(aside.c_str(), vault.c_str()) < 0) {
                 steps.push_back({SwapRecovery::Failed, aside, errno});
                 return steps;

@@ -37,12 +37,12 @@
 
 struct SwapRecovery {
     enum Kind {
-        VaultPutBack,     // path: the set-aside vault, now back in place
-        EraseFinished,    // path: the vault a cut-off format had set aside, now deleted
-        CopyRemoved,      // path: a cut-off restore's copy, deleted
+        VaultPutBack,      // path: the set-aside vault, now back in place
+        EraseFinished,     // path: the vault a cut-off format had set aside, now deleted
+        CopyRemoved,       // path: a cut-off restore's copy, deleted
         ReplacedVaultKept, // path: a vault a restore replaced, kept beside the vault
-        CopyKept,         // path: a cut-off restore's copy on a drive without a vault, kept
-        Failed,           // path: what could not be put back or deleted; error
+        CopyKept,          // path: a cut-off restore's copy on a drive without a vault, kept
+        Failed,            // path: what could not be put back or deleted; error
     } kind;
     std::string path;
     int error = 0;

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libpugixml-dev libzip-dev librsvg2-bin fonts-wqy-microhei xvfb xdotool xauth xclip
   libfuse3-dev fuse3 rsync git dosfstools
+  strace # the tests of commands killed part-way inject the kill with it
   gocryptfs # the benchmark's rows of the mount are compared with its folder
 )
 

@@ -23,11 +23,12 @@ void cli_test::TearDown() {
     fsys::remove_all(root, ec);
 }
 
-run_result cli_test::vl(const std::vector<std::string> &args, run_options opt) {
+run_result cli_test::vl(const std::vector<std::string> &args, run_options opt,
+                        const std::vector<std::string> &under) {
     opt.env.emplace("VAULTLINE_PASSWORD", password);
     opt.env.emplace("XDG_CONFIG_HOME", at("config"));
     opt.env.emplace("XDG_DATA_HOME", at("data"));
-    return run_vaultline(args, opt);
+    return run_vaultline(args, opt, under);
 }
 
 void cli_test::init_vault() {

@@ -21,7 +21,8 @@ class cli_test : public ::testing::Test {
     void TearDown() override;
 
     // Runs vaultline with the test password in VAULTLINE_PASSWORD.
-    run_result vl(const std::vector<std::string> &args, run_options opt = {});
+    run_result vl(const std::vector<std::string> &args, run_options opt = {},
+                  const std::vector<std::string> &under = {});
     // Creates the vault on drive (asserting success).
     void init_vault();
 

@@ -19,11 +19,15 @@ std::vector<std::string> child_environment(const run_options &opt) {
     return env;
 }
 
-[[noreturn]] void exec_vaultline(const std::vector<std::string> &args, const run_options &opt) {
+[[noreturn]] void exec_vaultline(const std::vector<std::string> &args, const run_options &opt,
+                                 const std::vector<std::string> &under = {}) {
     if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) < 0)
         _exit(127);
     std::vector<std::string> env = child_environment(opt);
-    std::vector<char *> argv = {const_cast<char *>(VAULTLINE_BIN)};
+    std::vector<char *> argv;
+    for (const std::string &a : under)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(const_cast<char *>(VAULTLINE_BIN));
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
@@ -31,7 +35,7 @@ std::vector<std::string> child_environment(const run_options &opt) {
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    execve(VAULTLINE_BIN, argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 
@@ -82,7 +86,8 @@ void pump(int in_fd, const std::string &input, int out_fd, int err_fd, run_resul
 
 } // namespace
 
-run_result run_vaultline(const std::vector<std::string> &args, const run_options &opt) {
+run_result run_vaultline(const std::vector<std::string> &args, const run_options &opt,
+                         const std::vector<std::string> &under) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) < 0 || pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
         abort();
@@ -91,7 +96,7 @@ run_result run_vaultline(const std::vector<std::string> &args, const run_options
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        exec_vaultline(args, opt);
+        exec_vaultline(args, opt, under);
     }
     close(in[0]);
     close(out[1]);

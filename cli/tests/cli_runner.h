@@ -28,7 +28,10 @@ inline run_options with_env(std::map<std::string, std::string> env, std::string 
 
 // Runs vaultline with args through pipes. The child's environment holds
 // only PATH, HOME, TZ and opt.env, so nothing leaks in from the caller.
-run_result run_vaultline(const std::vector<std::string> &args, const run_options &opt = {});
+// under: a program (full path) and its arguments that the tool runs under,
+// such as strace injecting a fault; empty: the tool itself.
+run_result run_vaultline(const std::vector<std::string> &args, const run_options &opt = {},
+                         const std::vector<std::string> &under = {});
 
 // Runs vaultline on a new pseudo-terminal (standard input, output and
 // error), typing each of answers in turn when output containing the
