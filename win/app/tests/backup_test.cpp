@@ -133,7 +133,7 @@ TEST_F(SharedBackups, TheProgramListsAndRestoresABackupTheToolMade) {
     std::string original = Hello();
     ASSERT_EQ(original.size(), 14u) << "the fixture's hello.txt: " << original;
     int status = 0;
-    std::string made = Tool("backup " + Drive() + " --quiet", &status);
+    std::string made = Tool("backup " + Drive() + " --quiet" + Password(), &status);
     ASSERT_EQ(status, 0) << made;
     EXPECT_EQ(made, root_ + "/data/CorvaneVaultline/Backup_0\n");
     ChangeHelloWithTheTool();
@@ -166,7 +166,7 @@ TEST_F(SharedBackups, TheToolRestoresABackupTheProgramMade) {
     std::string listed = Tool("backup " + Drive() + " --list", &status);
     ASSERT_EQ(status, 0) << listed;
     EXPECT_NE(listed.find("\nBackup_0 "), std::string::npos) << listed;
-    std::string restored = Tool("restore " + Drive() + " 0 --yes --quiet", &status);
+    std::string restored = Tool("restore " + Drive() + " 0 --yes --quiet" + Password(), &status);
     ASSERT_EQ(status, 0) << restored;
     EXPECT_EQ(Hello(), original);
     LogIn(); // the program opens what the tool put in place
