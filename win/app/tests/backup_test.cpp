@@ -184,7 +184,7 @@ TEST(BackupRows, AgeCountsLocalCalendarDays) {
         tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = s, tm.tm_isdst = -1;
         return static_cast<int64_t>(mktime(&tm));
     };
-    BackupRowTexts texts{"Disk", "Today", "%d days ago"};
+    BackupRowTexts texts{"Disk", "Today", "%d days ago", "Disk (damaged copy)"};
     struct {
         const char *what;
         int64_t created, now;
@@ -207,6 +207,8 @@ TEST(BackupRows, AgeCountsLocalCalendarDays) {
         EXPECT_EQ(row.name, "Disk");
         EXPECT_EQ(row.size, "1.50 KB");
     }
+    EXPECT_EQ(MakeBackupRow(0, 0, 0, texts, true).name, "Disk (damaged copy)")
+        << "a copy of a damaged vault is named so";
     EXPECT_EQ(LocalDateText(local(2024, 5, 9, 23, 59, 59)), "2024-05-09 23:59:59");
     setenv("TZ", "UTC0", 1);
     tzset();
