@@ -154,7 +154,8 @@ std::vector<command> build_table() {
         {"format", "DRIVE [--yes] [--forgot-password]", "erase the vault and every file in it",
          "Asks for the vault's password, then for confirmation. When the password is\n"
          "lost, --forgot-password erases the vault without it after a second\n"
-         "confirmation on the terminal. Afterwards 'vaultline init' creates a new vault.",
+         "confirmation on the terminal. Afterwards 'vaultline init' creates a new vault.\n"
+         "A format that was cut off is finished by the next command on the drive.",
          "vaultline format /media/usb --yes",
          with_password({yes_opt,
                         {"forgot-password", 0, nullptr,
