@@ -1,6 +1,10 @@
 #include "backup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "fs/fs_format.h"
 #include "leftovers.h"
@@ -22,11 +26,26 @@ FolderOutcome Abandon(const std::string &partial, FolderOutcome out) {
     return out;
 }
 
+// The mark of a copy of a damaged vault, flushed with the copy.
+int WriteDamagedMark(const std::string &slot) {
+    std::string path = JoinFolder(slot, kDamagedMarkName);
+    int fd = os_host.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    int r = os::write_all(fd, kDamagedMarkText, strlen(kDamagedMarkText));
+    if (r == 0)
+        r = fsync(fd);
+    int err = errno;
+    os_host.close(fd);
+    errno = err;
+    return r;
+}
+
 } // namespace
 
 FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
                         const BackupRetention &retention, CopyProgress &progress,
-                        const std::atomic<bool> *cancel, const CopyCheck &check) {
+                        const std::atomic<bool> *cancel, const CopyCheck &check, bool damaged) {
     // 1. The base folder, what earlier backups left in it, and the slot.
     if (os::make_host_folders(base, 0700) < 0)
         return Failure();
@@ -57,6 +76,8 @@ FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
         return Abandon(partial, out);
     }
     if (check && check(vaultFolder, BackupCopyIn(partial)) < 0)
+        return Abandon(partial, Failure());
+    if (damaged && WriteDamagedMark(partial) < 0)
         return Abandon(partial, Failure());
 
     // 3. Into place; the replaced slot goes only after the new one is there.

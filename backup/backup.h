@@ -8,6 +8,9 @@
 // 2. Copy the vault folder into "<slot>.incomplete" beside the slots (not a
 //    slot name, so an unfinished copy never counts as a backup), and let
 //    the caller's check look at the complete copy.
+//    A copy of a vault the caller found damaged (and was told to keep
+//    anyway) is marked so in its slot, beside the vault folder
+//    (kDamagedMarkName), so that listings show it.
 // 3. A replaced slot is renamed aside only now that the new copy is
 //    complete, the copy renamed into the slot's name, and the old one
 //    deleted last. A failure or a cancel before that removes the unfinished
@@ -25,6 +28,7 @@
 // Nothing when retention allows no slot; Done with the slot's path.
 FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
                         const BackupRetention &retention, CopyProgress &progress,
-                        const std::atomic<bool> *cancel = nullptr, const CopyCheck &check = {});
+                        const std::atomic<bool> *cancel = nullptr, const CopyCheck &check = {},
+                        bool damaged = false);
 
 #endif

@@ -93,7 +93,9 @@ std::vector<BackupSlot> ListBackupSlots(const std::string &base) {
         struct stat st;
         if (number < 0 || os_host.lstat(path.c_str(), &st) < 0 || !S_ISDIR(st.st_mode))
             continue;
-        slots.push_back({number, path, static_cast<int64_t>(st.st_mtime)});
+        struct stat mark;
+        bool damaged = os_host.lstat(JoinFolder(path, kDamagedMarkName).c_str(), &mark) == 0;
+        slots.push_back({number, path, static_cast<int64_t>(st.st_mtime), damaged});
     }
     std::sort(slots.begin(), slots.end(),
               [](const BackupSlot &a, const BackupSlot &b) { return a.number < b.number; });

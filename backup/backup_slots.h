@@ -70,10 +70,17 @@ int ParseCount(std::string_view text);
 int ParseSlotName(std::string_view name);
 std::string SlotName(int number);
 
+// The file beside the vault folder in a slot that marks a copy of a vault
+// found damaged when it was backed up (kept on request).
+constexpr const char *kDamagedMarkName = "DAMAGED.txt";
+constexpr const char *kDamagedMarkText =
+    "This backup is a copy of a vault that was found damaged when it was made.\n";
+
 struct BackupSlot {
     int number = 0;
     std::string path;
-    int64_t created = 0; // seconds since 1970
+    int64_t created = 0;  // seconds since 1970
+    bool damaged = false; // marked as a copy of a damaged vault
 };
 // The slots in base, by number; empty when base cannot be listed. A slot's
 // age is its folder's modification time: it is set when the copy's folder

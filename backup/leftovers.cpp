@@ -82,6 +82,13 @@ std::vector<std::string> FindDriveLeftovers(const std::string &drive) {
     });
 }
 
+std::vector<std::string> FoldersBesideVault(const std::string &drive, const std::string &suffix,
+                                            bool numbered) {
+    return FindNamed(drive, [&](const std::string &name) {
+        return StemBefore(name, suffix, numbered) == FS_VAULT_DIR_NAME;
+    });
+}
+
 std::vector<std::string> RemoveLeftovers(const std::vector<std::string> &paths) {
     std::vector<std::string> kept;
     for (const std::string &path : paths)

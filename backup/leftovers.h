@@ -32,6 +32,11 @@ std::vector<std::string> FindSlotLeftovers(const std::string &base);
 // The leftovers beside the vault folder of drive, as things stand now.
 std::vector<std::string> FindDriveLeftovers(const std::string &drive);
 
+// The real folders beside the vault folder of drive named "<vault><suffix>"
+// (or "<vault><suffix>-<k>" when numbered).
+std::vector<std::string> FoldersBesideVault(const std::string &drive, const std::string &suffix,
+                                            bool numbered);
+
 // Removes each of paths without following links; returns those still
 // there.
 std::vector<std::string> RemoveLeftovers(const std::vector<std::string> &paths);

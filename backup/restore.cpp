@@ -23,7 +23,8 @@ FolderOutcome Abandon(const std::string &staging, int error) {
 
 FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &drive,
                            const std::function<void()> &releaseCore, CopyProgress &progress,
-                           const std::atomic<bool> *cancel, const CopyCheck &check) {
+                           const std::atomic<bool> *cancel, const CopyCheck &check,
+                           const std::function<int()> &opensInPlace) {
     const std::string vault = VaultFolderOf(drive);
 
     // 1. The copy, on the drive.
@@ -70,9 +71,19 @@ FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &dri
         return Abandon(staging, err);
     }
     FlushFolder(drive);
+
+    // 4. The restored vault opens before the old one goes; if it does not,
+    //    the old one goes back.
+    if (opensInPlace && opensInPlace() < 0) {
+        int err = errno;
+        if (os_host.rename_noreplace(vault.c_str(), staging.c_str()) == 0 &&
+            (!hadVault || os_host.rename_noreplace(aside.c_str(), vault.c_str()) == 0))
+            FlushFolder(drive);
+        return Abandon(staging, err);
+    }
     lock.Release();
 
-    // 4. The old vault, which is one of the leftovers now that the restored
+    // 5. The old vault, which is one of the leftovers now that the restored
     //    vault is in place, and any an earlier restore or format left.
     FolderOutcome out;
     out.kind = FolderOutcome::Done;

@@ -12,8 +12,13 @@
 //    or, without releaseCore, the caller's core keeps holding it.
 // 3. Rename the current vault aside, rename the copy into its place, flush
 //    the drive's folder; a failed second rename puts the old vault back.
-// 4. Delete the old vault, and what an earlier restore or format left
+// 4. When the caller gave opensInPlace, it opens the vault now in place
+//    (the old one is still set aside); a failure there puts the old vault
+//    back and removes the copy, and the restore fails.
+// 5. Delete the old vault, and what an earlier restore or format left
 //    beside it (leftovers.h).
+// A restore cut off anywhere is finished or undone by the next program
+// that looks at the drive (interrupted_swap.h).
 // The desktop program then mounts the drive again: the next login reads
 // the restored vault, its password and its keys. The tool, which ends
 // after the restore, keeps its core mounted on the old folder to the end.
@@ -32,6 +37,7 @@
 // is unmounted from then on.
 FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &drive,
                            const std::function<void()> &releaseCore, CopyProgress &progress,
-                           const std::atomic<bool> *cancel = nullptr, const CopyCheck &check = {});
+                           const std::atomic<bool> *cancel = nullptr, const CopyCheck &check = {},
+                           const std::function<int()> &opensInPlace = {});
 
 #endif

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "backup/leftovers.h"
 #include "backup/restore.h"
 #include "backup/slot_age.h"
+#include "backup/vault_check.h"
 #include "commands.h"
 #include "dir_compare.h"
 #include "fs/fs.h"
@@ -175,9 +177,10 @@ int list_backups(const invocation &inv) {
     for (const BackupSlot &slot : slots) {
         int64_t bytes = tree_bytes(slot.path);
         std::string size = bytes < 0 ? "?" : format_bytes(static_cast<uint64_t>(bytes));
-        printf("%-10s  %-12s  %10s  %s\n", SlotName(slot.number).c_str(),
+        printf("%-10s  %-12s  %10s  %s%s\n", SlotName(slot.number).c_str(),
                age_text(slot.created, now).c_str(), size.c_str(),
-               LocalDateText(slot.created).c_str());
+               LocalDateText(slot.created).c_str(),
+               slot.damaged ? "  damaged (copy of a damaged vault)" : "");
     }
     return EXIT_OK;
 }
@@ -194,6 +197,107 @@ int confirm_forgotten(const invocation &inv) {
         return EXIT_OK;
     report("", "cancelled; nothing was changed");
     return EXIT_FAILED;
+}
+
+// The check's findings, one line each, as 'vaultline check' names them.
+VaultProblem report_problem(progress_bar &bar) {
+    return [&bar](const std::string &item, const std::string &detail) {
+        bar.clear();
+        report(item.empty() ? "/" : item, detail);
+    };
+}
+
+std::string items(int n) {
+    return std::to_string(n) + (n == 1 ? " damaged or missing item" : " damaged or missing items");
+}
+
+// Checks the mounted, logged-in vault before it is backed up: EXIT_OK when
+// it is sound or damaged_ok; *damaged tells which.
+int check_before_backup(const invocation &inv, bool damaged_ok, bool *damaged) {
+    progress_bar bar(progress_wanted(inv.quiet()), 0);
+    int found = CheckMountedVault(report_problem(bar), [&bar](uint64_t done, uint64_t total) {
+        bar.set_total(total);
+        bar.set(done);
+    });
+    bar.clear();
+    if (found < 0) {
+        report(inv.drive(), "cannot check the vault: " + vault_reason(errno));
+        return EXIT_FAILED;
+    }
+    *damaged = found > 0;
+    if (found == 0)
+        return EXIT_OK;
+    if (damaged_ok) {
+        report(inv.drive(), "the vault is damaged (" + items(found) +
+                                "): the backup is kept and marked as a copy of a damaged vault");
+        return EXIT_OK;
+    }
+    report(inv.drive(), "the vault is damaged (" + items(found) +
+                            "): no backup was made, and the backups already there are "
+                            "unchanged (--damaged-ok keeps a copy marked as damaged)");
+    return EXIT_FAILED;
+}
+
+// What restore learns of the backup before it replaces anything.
+struct backup_look {
+    VaultVerdict current; // the drive's vault with the password (opening WrongPassword when
+                          // it is another vault's password, Unreadable when not looked at)
+    VaultVerdict backup;
+};
+
+// Whether the backup may replace the vault, from what the check found;
+// EXIT_OK or the exit code of a refusal, reported.
+int judge_backup(const invocation &inv, const std::string &backup, const backup_look &look) {
+    bool other = inv.flag("other-vault"), damaged_ok = inv.flag("damaged-ok");
+    const VaultVerdict &b = look.backup;
+    switch (b.opening) {
+    case VaultVerdict::NoVault:
+        report(backup, "not a vault backup: it has no root index");
+        return EXIT_FAILED;
+    case VaultVerdict::Unreadable:
+        report(backup, "cannot check the backup: " + vault_reason(b.error));
+        return EXIT_FAILED;
+    case VaultVerdict::WrongPassword:
+        if (other) {
+            report(backup, "wrong password for this backup");
+            return EXIT_NO_ACCESS;
+        }
+        report(backup, "this backup does not open with the vault's password: it is a backup of "
+                       "another vault, or of this one from before its password changed "
+                       "(--other-vault restores it, with the backup's own password); nothing "
+                       "was changed");
+        return EXIT_FAILED;
+    case VaultVerdict::RootDamaged:
+        if (!damaged_ok) {
+            report(backup, "the backup is damaged: its root index cannot be opened; nothing was "
+                           "changed (--damaged-ok restores it anyway)");
+            return EXIT_FAILED;
+        }
+        report(backup, "the backup's root index is damaged: restoring it anyway (--damaged-ok)");
+        return EXIT_OK;
+    case VaultVerdict::Opened:
+        break;
+    }
+    if (b.damaged > 0) {
+        if (!damaged_ok) {
+            report(backup, "the backup is damaged (" + items(b.damaged) +
+                               "); nothing was changed (--damaged-ok restores it anyway)");
+            return EXIT_FAILED;
+        }
+        report(backup, "the backup is damaged (" + items(b.damaged) +
+                           "): restoring it anyway (--damaged-ok)");
+    }
+    if (look.current.opening == VaultVerdict::Opened && !SameVault(look.current, b) && !other) {
+        const char *why = "this backup is of another vault: its keys differ from those of the "
+                          "vault on the drive";
+        if (isatty(0) && !inv.flag("yes") &&
+            confirm_on_terminal(std::string(why) + ". Type 'other' to restore it anyway: ",
+                                "other"))
+            return EXIT_OK;
+        report(backup, std::string(why) + "; nothing was changed (--other-vault restores it)");
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
 }
 
 } // namespace
@@ -217,12 +321,22 @@ int run_backup(const invocation &inv) {
         report(base, "is inside the vault's own folder");
         return EXIT_FAILED;
     }
+    // The check, as 'vaultline check' makes it: a damaged vault would push
+    // good backups out of their slots. A root index that opens with no
+    // password is damage too.
+    bool damaged_ok = inv.flag("damaged-ok"), damaged = false;
+    if ((r = s.unlock(inv)) == EXIT_FAILED && damaged_ok)
+        damaged = true; // the root index is damaged (reported): copied as it is
+    else if (r != EXIT_OK)
+        return r;
+    else if ((r = check_before_backup(inv, damaged_ok, &damaged)) != EXIT_OK)
+        return r;
     uint64_t bytes = 0;
     if ((r = copy_size(vault, bytes)) != EXIT_OK)
         return r;
     verified_copy copy(bytes, inv.quiet());
     FolderOutcome out = RunBackup(vault, base, ReadRetention(settings), copy.progress,
-                                  &copy.progress.stop, copy.check());
+                                  &copy.progress.stop, copy.check(), damaged);
     copy.bar.clear();
     if (out.kind != FolderOutcome::Done) {
         copy.report_failure(out, base);
@@ -250,6 +364,7 @@ int run_restore(const invocation &inv) {
     int r = check_drive_folder(drive);
     if (r != EXIT_OK)
         return r;
+    recover_interrupted(drive);
     // A damaged vault is replaced too: its folder is locked without a
     // password, and a drive without one gets an empty folder to lock.
     std::string vault = vault_dir_of(drive);
@@ -274,6 +389,40 @@ int run_restore(const invocation &inv) {
         report(backup, "is inside the vault's own folder");
         return EXIT_FAILED;
     }
+
+    // The backup is checked with the vault's password, and compared with
+    // the vault on the drive, before anything changes. The core keeps one
+    // vault: the drive's is let go meanwhile and taken again afterwards.
+    secret password;
+    if ((r = read_password(inv, password)) != EXIT_OK)
+        return r;
+    backup_look look;
+    if (s.vault_exists() && !inv.flag("other-vault")) {
+        if (fs_login(password.c_str()) >= 0) {
+            if (fs_key_id(look.current.keyId) == 0)
+                look.current.opening = VaultVerdict::Opened;
+        } else if (errno == EACCES && fs_diagnose_root(password.c_str()) != FS_ROOT_DAMAGED) {
+            report(drive, "wrong password (a backup of another vault, or one from before the "
+                          "password changed, is restored with --other-vault and its own "
+                          "password)");
+            return EXIT_NO_ACCESS;
+        }
+    }
+    s.close();
+    {
+        progress_bar bar(progress_wanted(inv.quiet()), 0);
+        look.backup = CheckVaultFolder(backup, password.c_str(), report_problem(bar),
+                                       [&bar](uint64_t done, uint64_t total) {
+                                           bar.set_total(total);
+                                           bar.set(done);
+                                       });
+        bar.clear();
+    }
+    if ((r = judge_backup(inv, backup, look)) != EXIT_OK)
+        return r;
+    if ((r = s.mount_for_create(drive)) != EXIT_OK)
+        return r;
+
     if (had_folder && (r = confirm(inv, "Replace the vault on " + drive + " with the backup " +
                                             backup + "?")) != EXIT_OK)
         return r;
@@ -282,11 +431,15 @@ int run_restore(const invocation &inv) {
     uint64_t bytes = 0;
     if ((r = copy_size(backup, bytes)) != EXIT_OK)
         return r;
-    // The core keeps the lock of the old folder through the swap and lets
-    // go of it when the session ends.
+    // The core keeps the lock of the old folder through the swap; the
+    // restored vault must open in its place (the old one still aside)
+    // before the old one is deleted.
+    std::function<int()> opens;
+    if (look.backup.opening == VaultVerdict::Opened)
+        opens = [&s, &password] { return s.reopen(password.c_str()); };
     verified_copy copy(bytes, inv.quiet());
-    FolderOutcome out =
-        RestoreVault(backup, drive, nullptr, copy.progress, &copy.progress.stop, copy.check());
+    FolderOutcome out = RestoreVault(backup, drive, nullptr, copy.progress, &copy.progress.stop,
+                                     copy.check(), opens);
     copy.bar.clear();
     if (out.kind != FolderOutcome::Done) {
         copy.report_failure(out, vault);
@@ -306,6 +459,7 @@ int run_format(const invocation &inv) {
     int r = check_drive_folder(drive);
     if (r != EXIT_OK)
         return r;
+    recover_interrupted(drive);
     std::string vault = vault_dir_of(drive);
     if (!is_folder(vault)) {
         report(drive, "no vault on this drive");

@@ -116,33 +116,46 @@ std::vector<command> build_table() {
          "(yes: keep at most back.number backups, replacing the oldest) and back.number.",
          "vaultline config /media/usb set back.number 3", with_password({}), 3, 4, run_config,
          vault_access::write},
-        {"backup", "DRIVE [--list]", "copy the whole vault into a new backup slot",
+        {"backup", "DRIVE [--list] [--damaged-ok]", "copy the whole vault into a new backup slot",
          "Backups go where the desktop program keeps them: CorvaneVaultline/Backup_<n>\n"
          "in the documents folder, or in the application-data folder when the vault's\n"
          "backup.location is appData. With auto.backup yes at most back.number are kept\n"
-         "and the oldest is replaced, once the new copy is complete. The copy is read\n"
-         "back and compared before it takes its slot; the slot's path is printed. No\n"
-         "password is needed: the copy stays encrypted.",
+         "and the oldest is replaced, once the new copy is complete. The vault is first\n"
+         "checked as 'vaultline check' does (so the password is needed): a damaged vault\n"
+         "is not backed up, and no slot changes, unless --damaged-ok keeps a copy, which\n"
+         "--list then shows as damaged. The copy is read back and compared before it\n"
+         "takes its slot; the slot's path is printed. --list needs no password.",
          "vaultline backup /media/usb",
-         plain({{"list", 'l', nullptr, "show the backups with their age and size instead"},
-                quiet_opt}),
+         with_password({{"list", 'l', nullptr, "show the backups with their age and size instead"},
+                        {"damaged-ok", 0, nullptr,
+                         "back up a vault the check finds damaged, marking the copy so"},
+                        quiet_opt}),
          1, 1, run_backup, vault_access::read},
-        {"restore", "DRIVE SLOT | --from FOLDER [--yes]",
+        {"restore", "DRIVE SLOT | --from FOLDER [--yes] [--damaged-ok] [--other-vault]",
          "put a backup in place of the drive's vault",
          "SLOT is a backup's number or name from 'vaultline backup DRIVE --list'; --from\n"
          "names a backup folder elsewhere (a slot, or a copy of a vault folder). The\n"
-         "backup is copied next to the vault and compared first, and the current vault\n"
-         "is kept aside until the copy is in its place, so a failed restore loses\n"
-         "nothing. Asks for confirmation when a vault exists.",
+         "backup is first checked as 'vaultline check' does, with the vault's password:\n"
+         "a damaged backup is refused unless --damaged-ok, and a backup of another vault\n"
+         "(one that does not open with this vault's password, or whose keys differ) is\n"
+         "refused unless --other-vault, which takes the backup's own password. The backup\n"
+         "is then copied next to the vault and compared, and the current vault is kept\n"
+         "aside until the restored one opens in its place, so a failed restore loses\n"
+         "nothing. Asks for confirmation when a vault exists. A restore or format that\n"
+         "was cut off is finished or undone by the next command on the drive.",
          "vaultline restore /media/usb 0 --yes",
-         plain({{"from", 0, "FOLDER", "restore this backup folder instead of a slot"},
-                yes_opt,
-                quiet_opt}),
+         with_password({{"from", 0, "FOLDER", "restore this backup folder instead of a slot"},
+                        yes_opt,
+                        {"damaged-ok", 0, nullptr, "restore a backup the check finds damaged"},
+                        {"other-vault", 0, nullptr,
+                         "restore a backup of another vault (the password is the backup's)"},
+                        quiet_opt}),
          1, 2, run_restore, vault_access::write},
         {"format", "DRIVE [--yes] [--forgot-password]", "erase the vault and every file in it",
          "Asks for the vault's password, then for confirmation. When the password is\n"
          "lost, --forgot-password erases the vault without it after a second\n"
-         "confirmation on the terminal. Afterwards 'vaultline init' creates a new vault.",
+         "confirmation on the terminal. Afterwards 'vaultline init' creates a new vault.\n"
+         "A format that was cut off is finished by the next command on the drive.",
          "vaultline format /media/usb --yes",
          with_password({yes_opt,
                         {"forgot-password", 0, nullptr,

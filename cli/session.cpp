@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backup/interrupted_swap.h"
 #include "fs/fs.h"
 #include "names.h"
 #include "password.h"
@@ -30,6 +31,45 @@ int check_drive_folder(const std::string &drive) {
         return EXIT_NO_ACCESS;
     }
     return EXIT_OK;
+}
+
+void recover_interrupted(const std::string &drive) {
+    static std::string done_for;
+    static bool done = false;
+    if (done && done_for == drive)
+        return;
+    done = true;
+    done_for = drive;
+    std::string vault = vault_dir_of(drive);
+    for (const SwapRecovery &step : RecoverInterruptedSwap(drive)) {
+        switch (step.kind) {
+        case SwapRecovery::VaultPutBack:
+            report(vault, "an earlier restore was cut off before the backup was in place: the "
+                          "vault from before it was put back (from " +
+                              step.path + "); run the restore again if it is still wanted");
+            break;
+        case SwapRecovery::EraseFinished:
+            report(drive, "an earlier erase of the vault was cut off: it is finished now (" +
+                              step.path + " deleted)");
+            break;
+        case SwapRecovery::CopyRemoved:
+            report(step.path, "deleted: the unfinished copy of an earlier restore that was cut "
+                              "off (the backup is still in its slot)");
+            break;
+        case SwapRecovery::ReplacedVaultKept:
+            report(step.path, "the vault an earlier restore replaced is still on the drive (the "
+                              "next 'vaultline restore' or 'vaultline format' deletes it)");
+            break;
+        case SwapRecovery::CopyKept:
+            report(step.path, "an earlier restore onto this drive was cut off and this copy of "
+                              "the backup may be incomplete: run the restore again");
+            break;
+        case SwapRecovery::Failed:
+            report(step.path, "cannot finish an earlier restore or erase that was cut off: " +
+                                  host_reason(step.error));
+            break;
+        }
+    }
 }
 
 namespace {
@@ -143,6 +183,7 @@ int vault_session::attach(const std::string &drive) {
     if (r != EXIT_OK)
         return r;
     drive_ = drive;
+    recover_interrupted(drive);
     int m = fs_mount(drive.c_str());
     if (m < 0) {
         report(drive, "cannot open the drive: " + host_reason(errno));

@@ -100,6 +100,12 @@ class vault_session {
 std::string vault_dir_of(const std::string &drive);
 constexpr const char *vault_dir_name = FS_VAULT_DIR_NAME;
 
+// Finishes or undoes a restore or format that was cut off on drive
+// (backup/interrupted_swap.h) and says what it did. Once per process and
+// drive: every session does it when it attaches, before it decides whether
+// the drive has a vault; restore and format do it before they look.
+void recover_interrupted(const std::string &drive);
+
 // Reports a missing or unusable drive folder; EXIT_OK when drive is a folder.
 int check_drive_folder(const std::string &drive);
 

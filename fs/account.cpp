@@ -197,6 +197,22 @@ extern "C" int fs_chpwd(const char *old_password, const char *new_password, cons
     });
 }
 
+extern "C" int fs_key_id(uint8_t id[20]) {
+    return api_call([&] {
+        if (!vault.master_loaded) {
+            errno = EACCES;
+            return -1;
+        }
+        // Never the material itself: a digest with a label of its own.
+        sha1_ctx digest;
+        static constexpr char label[] = "vault key identity";
+        digest.update(label, sizeof label - 1);
+        digest.update(vault.master, sha1_size);
+        digest.final(id);
+        return 0;
+    });
+}
+
 extern "C" char *fs_get_prompt(void) {
     return api_call_ptr([&]() -> char * {
         pending_hint p;

@@ -93,6 +93,12 @@ char *fs_get_prompt(void); /* caller frees */
 enum { FS_ROOT_SOUND = 0, FS_ROOT_WRONG_PASSWORD = 1, FS_ROOT_DAMAGED = 2 };
 int fs_diagnose_root(const char *password);
 
+/* The identity of the logged-in vault's master key material: 20 bytes, a
+ * one-way digest of it, the same for every copy of one vault whatever its
+ * password has become, different for a vault made with another first
+ * password. -1 with errno (EACCES: not logged in). */
+int fs_key_id(uint8_t id[20]);
+
 /* Configuration file. fs_config_get's result is freed by the caller.
  * fs_config_set returns one of FS_CONFIG_* (fs/fs_format.h): 0 done; 1
  * invalid key; 2 no section or no name; 3 the old file cannot be read; 4 the

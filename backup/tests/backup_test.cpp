@@ -21,8 +21,10 @@
 
 #include "backup/backup.h"
 #include "backup/backup_slots.h"
+#include "backup/interrupted_swap.h"
 #include "backup/leftovers.h"
 #include "backup/restore.h"
+#include "backup/vault_check.h"
 #include "fs/fs.h"
 #include "platform/os/host.h"
 #include "platform/os/tests/file_snapshot.h"
@@ -595,4 +597,226 @@ TEST_F(Folders, RestoreRemovesEarlierLeftoversBesideTheVault) {
               (std::vector<std::string>{".CorvaneVaultline", ".CorvaneVaultline.old"}));
     EXPECT_EQ(ReadText(Vault() + "/index"), "backed up");
     EXPECT_EQ(Snapshot(outside_), outsideBefore);
+}
+
+// ---- a look inside a copy --------------------------------------------------
+
+namespace {
+
+void FlipByteIn(const std::string &path) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(fsys::file_size(path) / 2));
+    char c = 0;
+    f.get(c);
+    f.seekp(static_cast<std::streamoff>(fsys::file_size(path) / 2));
+    f.put(static_cast<char>(c ^ 0x40));
+}
+
+// The largest object file of a vault folder: a file's stored data.
+std::string LargestObject(const std::string &vault) {
+    std::string best;
+    for (const auto &e : fsys::recursive_directory_iterator(vault))
+        if (e.is_regular_file() && e.path().parent_path() != fsys::path(vault) &&
+            (best.empty() || e.file_size() > fsys::file_size(best)))
+            best = e.path().string();
+    return best;
+}
+
+} // namespace
+
+TEST_F(Folders, CheckVaultFolderOpensChecksAndNamesTheVault) {
+    const std::string fixtures = VAULT_FIXTURE_DIR;
+    fsys::copy(fixtures + "/vault-basic", root_ + "/basic", fsys::copy_options::recursive);
+    fsys::copy(fixtures + "/vault-basic/.CorvaneVaultline", root_ + "/bare-copy",
+               fsys::copy_options::recursive);
+    fsys::copy(fixtures + "/vault-basic", root_ + "/damaged", fsys::copy_options::recursive);
+    FlipByteIn(LargestObject(root_ + "/damaged/.CorvaneVaultline"));
+    fsys::copy(fixtures + "/vault-quirks", root_ + "/quirks", fsys::copy_options::recursive);
+    fsys::create_directories(root_ + "/empty/.CorvaneVaultline");
+    fsys::create_directories(root_ + "/tmp"); // where a copy under another name is linked from
+    setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
+    const VaultVerdict basic =
+        CheckVaultFolder(root_ + "/basic/.CorvaneVaultline", "correct horse");
+    ASSERT_EQ(basic.opening, VaultVerdict::Opened);
+    struct {
+        const char *name;
+        std::string folder;
+        const char *password;
+        VaultVerdict::Opening opening;
+        bool damaged;
+        bool sameAsBasic;
+    } cases[] = {
+        {"a sound vault", root_ + "/basic/.CorvaneVaultline", "correct horse", VaultVerdict::Opened,
+         false, true},
+        {"a copy under another name", root_ + "/bare-copy", "correct horse", VaultVerdict::Opened,
+         false, true},
+        {"one flipped byte", root_ + "/damaged/.CorvaneVaultline", "correct horse",
+         VaultVerdict::Opened, true, true},
+        {"a wrong password", root_ + "/basic/.CorvaneVaultline", "wrong",
+         VaultVerdict::WrongPassword, false, false},
+        {"another vault", root_ + "/quirks/.CorvaneVaultline", "Another-Pass-2",
+         VaultVerdict::Opened, false, false},
+        {"no root index", root_ + "/empty/.CorvaneVaultline", "correct horse",
+         VaultVerdict::NoVault, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> problems;
+        VaultVerdict v = CheckVaultFolder(c.folder, c.password,
+                                          [&](const std::string &item, const std::string &detail) {
+                                              problems.push_back(item + ": " + detail);
+                                          });
+        EXPECT_EQ(v.opening, c.opening);
+        EXPECT_EQ(v.damaged > 0, c.damaged);
+        EXPECT_EQ(problems.size(), static_cast<size_t>(v.damaged));
+        EXPECT_EQ(SameVault(v, basic), c.sameAsBasic);
+    }
+    unsetenv("TMPDIR");
+    EXPECT_TRUE(NamesIn(root_ + "/tmp").empty()) << "no link left behind";
+    EXPECT_EQ(fs_mount(drive_.c_str()), ENOENT) << "the core was unmounted";
+}
+
+// A restored vault that does not open in place sends the old one back.
+TEST_F(Folders, ARestoredVaultThatDoesNotOpenPutsTheOldOneBack) {
+    MakePlainVault("current");
+    fsys::create_directories(base_ + "/Backup_0/.CorvaneVaultline");
+    WriteText(base_ + "/Backup_0/.CorvaneVaultline/index", "backed up");
+    auto before = Snapshot(drive_);
+    std::string seenInPlace;
+    FolderOutcome out = RestoreVault(base_ + "/Backup_0/.CorvaneVaultline", drive_, ReleaseCore,
+                                     quiet_, nullptr, {}, [&] {
+                                         seenInPlace = ReadText(Vault() + "/index");
+                                         errno = EACCES;
+                                         return -1;
+                                     });
+    EXPECT_EQ(out.kind, FolderOutcome::Failed);
+    EXPECT_EQ(out.error, EACCES);
+    EXPECT_EQ(seenInPlace, "backed up") << "looked at in place";
+    EXPECT_EQ(Snapshot(drive_), before) << "the old vault back, no copy left";
+}
+
+TEST_F(Folders, BackupMarksACopyOfADamagedVault) {
+    MakePlainVault("current");
+    ASSERT_EQ(RunBackup(Vault(), base_, {false, 0}, quiet_).kind, FolderOutcome::Done);
+    ASSERT_EQ(RunBackup(Vault(), base_, {false, 0}, quiet_, nullptr, {}, true).kind,
+              FolderOutcome::Done);
+    std::vector<BackupSlot> slots = ListBackupSlots(base_);
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_FALSE(slots[0].damaged);
+    EXPECT_TRUE(slots[1].damaged);
+    EXPECT_EQ(Snapshot(BackupCopyIn(slots[1].path)), Snapshot(Vault())) << "the mark is beside it";
+}
+
+// ---- restore and format cut off --------------------------------------------
+
+// The states a restore or format can leave when it is killed, or when the
+// power goes and a rename that was never flushed is lost with it: each is
+// put right by the next look, the vault in place holds the old or the new
+// content, and no folder that may be the only copy of a vault is deleted.
+TEST_F(Folders, ACutOffRestoreOrFormatIsUndoneOrFinished) {
+    using K = SwapRecovery::Kind;
+    struct Case {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> folders; // name beside the drive -> index
+        const char *locked;  // a folder another program holds the lock of, or nullptr
+        const char *inPlace; // the vault's index afterwards, nullptr: no vault
+        std::vector<std::string> namesAfter;
+        std::vector<K> steps;
+    };
+    const std::string v = ".CorvaneVaultline";
+    const Case cases[] = {
+        {"cut between the two renames (or power lost after the first)",
+         {{v + ".previous", "old"}, {v + ".restoring", "new"}},
+         nullptr,
+         "old",
+         {v},
+         {K::VaultPutBack, K::CopyRemoved}},
+        {"cut while copying, or power lost before the first rename",
+         {{v, "old"}, {v + ".restoring", "new"}},
+         nullptr,
+         "old",
+         {v},
+         {K::CopyRemoved}},
+        {"cut after the swap, before the old vault went",
+         {{v, "new"}, {v + ".previous", "old"}},
+         nullptr,
+         "new",
+         {v, v + ".previous"},
+         {K::ReplacedVaultKept}},
+        {"two set aside: the newest goes back",
+         {{v + ".previous", "older"}, {v + ".previous-2", "old"}},
+         nullptr,
+         "old",
+         {v, v + ".previous"},
+         {K::VaultPutBack, K::ReplacedVaultKept}},
+        {"a format cut while deleting",
+         {{v + ".erasing", "old"}},
+         nullptr,
+         nullptr,
+         {},
+         {K::EraseFinished}},
+        {"a format cut before its rename reached the drive",
+         {{v, "old"}, {v + ".erasing-2", "older"}},
+         nullptr,
+         "old",
+         {v},
+         {K::EraseFinished}},
+        {"a restore onto a drive without a vault, cut",
+         {{v + ".restoring", "new"}},
+         nullptr,
+         nullptr,
+         {v + ".restoring"},
+         {K::CopyKept}},
+        {"a restore under way now, between its renames",
+         {{v + ".previous", "old"}, {v + ".restoring", "new"}},
+         ".previous",
+         nullptr,
+         {v + ".previous", v + ".restoring"},
+         {}},
+        {"a restore under way now, copying",
+         {{v, "old"}, {v + ".restoring", "new"}},
+         "",
+         "old",
+         {v, v + ".restoring"},
+         {}},
+        {"a format under way now",
+         {{v + ".erasing", "old"}},
+         ".erasing",
+         nullptr,
+         {v + ".erasing"},
+         {}},
+        {"nothing cut off", {{v, "old"}}, nullptr, "old", {v}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fsys::remove_all(drive_);
+        fsys::create_directories(drive_);
+        time_t when = time(nullptr) - 100;
+        for (const auto &[name, index] : c.folders) {
+            fsys::create_directories(drive_ + "/" + name + "/ab");
+            WriteText(drive_ + "/" + name + "/index", index);
+            SetAge(drive_ + "/" + name, when++);
+        }
+        FolderLock other;
+        if (c.locked) {
+            ASSERT_EQ(other.Open(Vault() + c.locked), 0);
+            ASSERT_EQ(other.Take(), 0);
+        }
+        std::vector<K> kinds;
+        for (const SwapRecovery &step : RecoverInterruptedSwap(drive_))
+            kinds.push_back(step.kind);
+        EXPECT_EQ(kinds, c.steps);
+        if (c.inPlace)
+            EXPECT_EQ(ReadText(Vault() + "/index"), c.inPlace);
+        else
+            EXPECT_FALSE(fsys::exists(Vault()));
+        EXPECT_EQ(NamesIn(drive_), c.namesAfter);
+        kinds.clear();
+        for (const SwapRecovery &step : RecoverInterruptedSwap(drive_))
+            if (step.kind != K::ReplacedVaultKept && step.kind != K::CopyKept)
+                kinds.push_back(step.kind);
+        if (!c.locked) {
+            EXPECT_TRUE(kinds.empty()) << "a second look finds nothing more to do";
+        }
+    }
 }

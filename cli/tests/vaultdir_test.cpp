@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -279,3 +280,128 @@ TEST_F(vaultdir_test, format_needs_the_password_or_forgot_password) {
 }
 
 } // namespace
+
+namespace {
+
+// Flips one byte in the middle of the one object file directly in folder's
+// fan-out folders that is a file's stored data (the largest).
+void damage_largest_object(const std::string &vault) {
+    std::string path;
+    for (const auto &fan : fsys::directory_iterator(vault))
+        if (fan.is_directory() && fan.path().filename().string().size() == 2)
+            for (const auto &obj : fsys::directory_iterator(fan.path()))
+                if (path.empty() || obj.file_size() > fsys::file_size(path))
+                    path = obj.path().string();
+    ASSERT_FALSE(path.empty());
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    auto middle = static_cast<std::streamoff>(fsys::file_size(path) / 2);
+    char c = 0;
+    f.seekg(middle);
+    f.get(c);
+    f.seekp(middle);
+    f.put(static_cast<char>(c ^ 0x40));
+}
+
+} // namespace
+
+// A backup of a damaged vault restored over a sound one would delete the
+// sound one: the backup is checked first and refused, unless asked.
+TEST_F(vaultdir_test, a_damaged_backup_is_refused_unless_damaged_ok) {
+    make_vault_with(std::string(50000, 'b'));
+    std::string copy = backup();
+    damage_largest_object(copy + "/.CorvaneVaultline");
+    put_doc("current");
+    auto before = tree_of(vault_dir());
+
+    run_result r = vl({"restore", drive, "0", "--yes"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("doc.txt: its stored data is damaged"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the backup is damaged (1 damaged or missing item); nothing was changed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(tree_of(vault_dir()), before);
+    EXPECT_EQ(drive_names(), std::vector<std::string>{".CorvaneVaultline"});
+    EXPECT_EQ(vl({"check", drive}).exit_code, 0);
+
+    r = vl({"restore", drive, "0", "--yes", "--damaged-ok"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("restoring it anyway"), std::string::npos) << r.err;
+    EXPECT_EQ(tree_of(vault_dir()), tree_of(copy + "/.CorvaneVaultline"));
+    EXPECT_EQ(drive_names(), std::vector<std::string>{".CorvaneVaultline"});
+}
+
+// A damaged vault is not backed up over good backups, unless asked; such a
+// copy is listed as damaged.
+TEST_F(vaultdir_test, a_damaged_vault_is_not_backed_up_unless_damaged_ok) {
+    make_vault_with(std::string(50000, 'g'));
+    set("auto.backup", "yes");
+    set("back.number", "1");
+    std::string good = backup();
+    auto slots_before = tree_of(backups_dir());
+    damage_largest_object(vault_dir());
+
+    run_result r = vl({"backup", drive});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("doc.txt: its stored data is damaged"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the vault is damaged (1 damaged or missing item): no backup was made"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tree_of(backups_dir()), slots_before) << "the one good slot is kept";
+
+    std::string list = vl({"backup", drive, "--list"}).out;
+    EXPECT_EQ(list.find("damaged"), std::string::npos) << list;
+    r = vl({"backup", drive, "--damaged-ok"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(tree_of(good + "/.CorvaneVaultline"), tree_of(vault_dir()));
+    list = vl({"backup", drive, "--list"}).out;
+    EXPECT_NE(list.find("Backup_0 "), std::string::npos) << list;
+    EXPECT_NE(list.find("damaged (copy of a damaged vault)"), std::string::npos) << list;
+}
+
+// A backup of another vault is named as such: one that does not open with
+// this vault's password, and one that does but holds other keys.
+TEST_F(vaultdir_test, a_backup_of_another_vault_needs_other_vault) {
+    make_vault_with("ours");
+    backup();
+    const std::string other_password = "another secret";
+    auto as = [](const std::string &pw) { return with_env({{"VAULTLINE_PASSWORD", pw}}); };
+    struct {
+        const char *name;
+        std::string drive;
+        std::string made_with;  // the other vault's first password
+        std::string changed_to; // and its password now ("" unchanged)
+        const char *refusal;
+    } cases[] = {
+        {"another password", at("other-a"), other_password, "",
+         "does not open with the vault's password"},
+        {"the same password, other keys", at("other-b"), other_password, password,
+         "this backup is of another vault: its keys differ"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fsys::create_directories(c.drive);
+        ASSERT_EQ(vl({"init", c.drive}, as(c.made_with)).exit_code, 0);
+        write_file(at("theirs.txt"), "theirs");
+        ASSERT_EQ(vl({"add", c.drive, at("theirs.txt")}, as(c.made_with)).exit_code, 0);
+        std::string now = c.made_with;
+        if (!c.changed_to.empty()) {
+            run_options change = as(c.made_with);
+            change.env["VAULTLINE_NEW_PASSWORD"] = c.changed_to;
+            ASSERT_EQ(vl({"passwd", c.drive}, change).exit_code, 0);
+            now = c.changed_to;
+        }
+        auto before = tree_of(vault_dir());
+        std::string from = c.drive + "/.CorvaneVaultline";
+        run_result r = vl({"restore", drive, "--from", from, "--yes"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+        EXPECT_EQ(tree_of(vault_dir()), before);
+
+        r = vl({"restore", drive, "--from", from, "--yes", "--other-vault"}, as(now));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(vl({"cat", drive, "theirs.txt"}, as(now)).out, "theirs");
+        ASSERT_EQ(vl({"restore", drive, "0", "--yes", "--other-vault"}).exit_code, 0);
+        ASSERT_EQ(vl({"cat", drive, "doc.txt"}).out, "ours");
+    }
+}

@@ -193,4 +193,29 @@ TEST(Account, EachMountLoadsItsOwnVaultsKeys) {
     }
 }
 
+// The key identity follows the master key material: kept by a password
+// change, different for a vault made with another first password, and
+// none before a login.
+TEST(Account, KeyIdNamesTheVaultWhateverItsPassword) {
+    temp_dir a, b;
+    uint8_t id_a[20], id_a_later[20], id_b[20];
+    ASSERT_EQ(fs_mount(a.str().c_str()), ENOENT);
+    ASSERT_EQ(fs_mkfs("password-a", nullptr), 0);
+    ASSERT_EQ(fs_key_id(id_a), 0);
+    ASSERT_EQ(fs_chpwd("password-a", "password-b", nullptr), 0);
+    ASSERT_EQ(fs_umount(), 0);
+    ASSERT_EQ(fs_mount(a.str().c_str()), 0);
+    EXPECT_EQ(fs_key_id(id_a_later), -1) << "not logged in";
+    EXPECT_EQ(errno, EACCES);
+    ASSERT_EQ(fs_login("password-b"), 0);
+    ASSERT_EQ(fs_key_id(id_a_later), 0);
+    ASSERT_EQ(fs_umount(), 0);
+    ASSERT_EQ(fs_mount(b.str().c_str()), ENOENT);
+    ASSERT_EQ(fs_mkfs("password-b", nullptr), 0);
+    ASSERT_EQ(fs_key_id(id_b), 0);
+    ASSERT_EQ(fs_umount(), 0);
+    EXPECT_EQ(memcmp(id_a, id_a_later, 20), 0) << "the same vault after a password change";
+    EXPECT_NE(memcmp(id_a, id_b, 20), 0) << "another vault with the same password now";
+}
+
 } // namespace

@@ -3,9 +3,10 @@
 #include "backup/slot_age.h"
 #include "drive_info.h"
 
-BackupRow MakeBackupRow(int64_t created, uint64_t size, int64_t now, const BackupRowTexts &texts) {
+BackupRow MakeBackupRow(int64_t created, uint64_t size, int64_t now, const BackupRowTexts &texts,
+                        bool damaged) {
     BackupRow row;
-    row.name = texts.name;
+    row.name = damaged ? texts.damaged : texts.name;
     int days = DaysBeforeToday(created, now);
     if (days == 0) {
         row.age = texts.today;

@@ -15,12 +15,15 @@ struct BackupRowTexts {
     std::string name;    // the slot's name in the list ("Disk")
     std::string today;   // "Today"
     std::string daysAgo; // "%d days ago"
+    std::string damaged; // the name of a copy of a damaged vault ("Disk (damaged copy)")
 };
 
 struct BackupRow {
     std::string name, age, size, date;
 };
 
-BackupRow MakeBackupRow(int64_t created, uint64_t size, int64_t now, const BackupRowTexts &texts);
+// damaged: the slot is marked as a copy of a damaged vault (BackupSlot).
+BackupRow MakeBackupRow(int64_t created, uint64_t size, int64_t now, const BackupRowTexts &texts,
+                        bool damaged = false);
 
 #endif

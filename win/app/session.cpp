@@ -6,6 +6,7 @@
 #include "fs/fs.h"
 
 static std::string g_drive;
+static std::vector<SwapRecovery> g_recovered;
 
 void SessionSetDrive(const std::string &drive_root) {
     g_drive = drive_root;
@@ -33,7 +34,12 @@ MountOutcome ClassifyMount(int mount_result) {
     return MountOutcome::Failed;
 }
 
+const std::vector<SwapRecovery> &SessionRecovered() {
+    return g_recovered;
+}
+
 MountOutcome SessionOpen() {
+    g_recovered = RecoverInterruptedSwap(g_drive);
     int r = SessionMount();
     MountOutcome outcome = ClassifyMount(r);
     if (outcome != MountOutcome::VaultPresent)

@@ -6,6 +6,9 @@
 #define WIN_APP_SESSION_H
 
 #include <string>
+#include <vector>
+
+#include "backup/interrupted_swap.h"
 
 // The drive root the program serves. Set once at start-up.
 void SessionSetDrive(const std::string &drive_root);
@@ -17,11 +20,16 @@ int SessionMount();
 enum class MountOutcome { VaultPresent, NoVaultYet, Failed, InUse, Damaged };
 MountOutcome ClassifyMount(int mount_result);
 
-// Mounts and, when a vault exists, takes its writer lock for the whole
+// First finishes or undoes a restore or format that was cut off on the
+// drive (backup/interrupted_swap.h; SessionRecovered says what was done),
+// then mounts and, when a vault exists, takes its writer lock for the whole
 // session and looks at its root index: a vault another program holds is
 // InUse (and nothing stays mounted), one whose root index no password could
 // open is Damaged.
 MountOutcome SessionOpen();
+// What the last SessionOpen put right before it mounted; empty when
+// nothing had been cut off.
+const std::vector<SwapRecovery> &SessionRecovered();
 
 // Creates the vault folder under the writer lock, then the vault.
 int SessionCreateVault(const std::string &password, const std::string &hint);

@@ -4,6 +4,7 @@
 
 #include "backup/backup.h"
 #include "backup/restore.h"
+#include "backup/vault_check.h"
 
 namespace {
 
@@ -60,13 +61,25 @@ JobOutcome Tell(const FolderOutcome &done, TransferReport &report, const std::st
 
 class BackupJob : public JobUnit {
   public:
-    BackupJob(std::string vaultFolder, std::string base, BackupRetention retention)
-        : vaultFolder_(std::move(vaultFolder)), base_(std::move(base)), retention_(retention) {}
+    BackupJob(std::string vaultFolder, std::string base, BackupRetention retention, bool checkFirst)
+        : vaultFolder_(std::move(vaultFolder)), base_(std::move(base)), retention_(retention),
+          checkFirst_(checkFirst) {}
     int TitleId() const override { return kTitleBackingUp; }
     std::atomic<bool> &CancelFlag() override { return cancel_; }
     JobOutcome Run(TransferReport &report) override {
         PercentProgress progress(report);
         progress.Bytes(0, 0); // the window shows 0% before the first piece
+        if (checkFirst_) {
+            int found = CheckMountedVault();
+            if (found != 0) {
+                FolderOutcome refused;
+                refused.error = found < 0 ? errno : EIO;
+                return Tell(refused, report, vaultFolder_,
+                            found < 0 ? "the vault could not be checked"
+                                      : "the vault is damaged: no backup was made",
+                            true);
+            }
+        }
         FolderOutcome done = RunBackup(vaultFolder_, base_, retention_, progress, &cancel_);
         return Tell(done, report, base_, "the backup could not be made", false);
     }
@@ -74,6 +87,7 @@ class BackupJob : public JobUnit {
   private:
     std::string vaultFolder_, base_;
     BackupRetention retention_;
+    bool checkFirst_;
     std::atomic<bool> cancel_{false};
 };
 
@@ -100,8 +114,10 @@ class RestoreJob : public JobUnit {
 
 } // namespace
 
-JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetention retention) {
-    return std::make_shared<BackupJob>(std::move(vaultFolder), std::move(base), retention);
+JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetention retention,
+                         bool checkFirst) {
+    return std::make_shared<BackupJob>(std::move(vaultFolder), std::move(base), retention,
+                                       checkFirst);
 }
 
 JobUnitPtr MakeRestoreJob(std::string backupCopy, std::string drive,

@@ -24,8 +24,13 @@
 #include "backup/backup_slots.h"
 #include "job_unit.h"
 
-// A copy of vaultFolder into the slot of base that retention chooses.
-JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetention retention);
+// A copy of vaultFolder into the slot of base that retention chooses. With
+// checkFirst, the vault the core has mounted and logged in to is checked
+// first as 'vaultline check' does (backup/vault_check.h): a damaged one
+// fails ("the vault is damaged", EIO) with every slot as it was, so that
+// copies of it never push good backups out.
+JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetention retention,
+                         bool checkFirst = false);
 
 // The vault folder of drive replaced by backupCopy (a slot's BackupCopyIn);
 // releaseCore lets the program's storage core go of the vault before the

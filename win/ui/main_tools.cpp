@@ -27,11 +27,12 @@ void CMainWnd::StartBackup() {
     if (CurrentPage() != kPageOperate)
         return;
     SettingsStore &settings = VaultSettings();
-    // The progress window tells a full disk (804), a failure (819) and old
-    // folders that could not be deleted.
+    // The vault is checked first: a damaged one is not backed up. The
+    // progress window tells a full disk (804), a failure (819, a damaged
+    // vault included) and old folders that could not be deleted.
     RunJobWithProgress(this, MakeBackupJob(VaultFolderOf(SessionDrive()),
                                            BackupBaseFolder(settings, UserSpecialFolders()),
-                                           ReadRetention(settings)));
+                                           ReadRetention(settings), true));
     if (EndIfPending())
         return;
     RefreshStatus();

@@ -158,6 +158,13 @@ int CMainWnd::CurrentPage() const {
 void CMainWnd::OnFirstShow() {
     MountOutcome outcome = SessionOpen();
     mounted_ = outcome != MountOutcome::Failed && outcome != MountOutcome::InUse;
+    // A restore or format cut off earlier was put right before the mount.
+    for (const SwapRecovery &step : SessionRecovered()) {
+        if (step.kind == SwapRecovery::VaultPutBack)
+            ShowMessageWarningId(this, 822);
+        else if (step.kind == SwapRecovery::EraseFinished)
+            ShowMessageWarningId(this, 823);
+    }
     if ((outcome == MountOutcome::VaultPresent || outcome == MountOutcome::NoVaultYet) &&
         drive_.watch(SessionDrive()))
         SetTimer(GetHWND(), kTimerDrive, 1000);

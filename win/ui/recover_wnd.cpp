@@ -128,11 +128,12 @@ void CRecoverWnd::FillBackupList() {
     listFile_->RemoveAll();
     slotPaths_.clear();
     SetPrimaryEnabled(btnPage2Next_, false);
-    BackupRowTexts texts{LoadUiString(3211), LoadUiString(3209), LoadUiString(3210)};
+    BackupRowTexts texts{LoadUiString(3211), LoadUiString(3209), LoadUiString(3210),
+                         LoadUiString(3212)};
     int64_t now = static_cast<int64_t>(time(nullptr));
     for (const BackupSlot &slot : ListBackupSlots(base_)) {
         uint64_t size = SideTreeSize({slot.path, true, true});
-        BackupRow row = MakeBackupRow(slot.created, size, now, texts);
+        BackupRow row = MakeBackupRow(slot.created, size, now, texts, slot.damaged);
         auto *item = new CListTextElementUI;
         item->SetText(0, row.name);
         item->SetText(1, row.age);

@@ -133,7 +133,7 @@ TEST_F(SharedBackups, TheProgramListsAndRestoresABackupTheToolMade) {
     std::string original = Hello();
     ASSERT_EQ(original.size(), 14u) << "the fixture's hello.txt: " << original;
     int status = 0;
-    std::string made = Tool("backup " + Drive() + " --quiet", &status);
+    std::string made = Tool("backup " + Drive() + " --quiet" + Password(), &status);
     ASSERT_EQ(status, 0) << made;
     EXPECT_EQ(made, root_ + "/data/CorvaneVaultline/Backup_0\n");
     ChangeHelloWithTheTool();
@@ -166,7 +166,7 @@ TEST_F(SharedBackups, TheToolRestoresABackupTheProgramMade) {
     std::string listed = Tool("backup " + Drive() + " --list", &status);
     ASSERT_EQ(status, 0) << listed;
     EXPECT_NE(listed.find("\nBackup_0 "), std::string::npos) << listed;
-    std::string restored = Tool("restore " + Drive() + " 0 --yes --quiet", &status);
+    std::string restored = Tool("restore " + Drive() + " 0 --yes --quiet" + Password(), &status);
     ASSERT_EQ(status, 0) << restored;
     EXPECT_EQ(Hello(), original);
     LogIn(); // the program opens what the tool put in place
@@ -184,7 +184,7 @@ TEST(BackupRows, AgeCountsLocalCalendarDays) {
         tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = s, tm.tm_isdst = -1;
         return static_cast<int64_t>(mktime(&tm));
     };
-    BackupRowTexts texts{"Disk", "Today", "%d days ago"};
+    BackupRowTexts texts{"Disk", "Today", "%d days ago", "Disk (damaged copy)"};
     struct {
         const char *what;
         int64_t created, now;
@@ -207,6 +207,8 @@ TEST(BackupRows, AgeCountsLocalCalendarDays) {
         EXPECT_EQ(row.name, "Disk");
         EXPECT_EQ(row.size, "1.50 KB");
     }
+    EXPECT_EQ(MakeBackupRow(0, 0, 0, texts, true).name, "Disk (damaged copy)")
+        << "a copy of a damaged vault is named so";
     EXPECT_EQ(LocalDateText(local(2024, 5, 9, 23, 59, 59)), "2024-05-09 23:59:59");
     setenv("TZ", "UTC0", 1);
     tzset();

@@ -267,3 +267,39 @@ TEST_F(Session, ANonAsciiPasswordOpensInTheTool) {
     WriteText(root_ + "/password", "Passwort 密码 7\n");
     EXPECT_NE(std::system(ls.c_str()), 0) << "a different password is refused";
 }
+
+// At start-up the program first puts right a restore or format that was cut
+// off: a vault set aside with none in place is opened again, not taken for
+// a drive without a vault; a cut-off format's folder is deleted.
+TEST_F(Session, OpeningPutsRightACutOffRestoreOrFormat) {
+    struct Case {
+        const char *what;
+        const char *besideName; // the vault folder's name after the cut
+        MountOutcome outcome;
+        SwapRecovery::Kind done;
+    };
+    const Case cases[] = {
+        {"a restore cut between its renames", ".CorvaneVaultline.previous",
+         MountOutcome::VaultPresent, SwapRecovery::VaultPutBack},
+        {"a format cut while deleting", ".CorvaneVaultline.erasing", MountOutcome::NoVaultYet,
+         SwapRecovery::EraseFinished},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fsys::remove_all(drive_);
+        CopyFixture("vault-basic");
+        fsys::rename(drive_ + "/.CorvaneVaultline", drive_ + "/" + c.besideName);
+        SessionSetDrive(drive_);
+        EXPECT_EQ(SessionOpen(), c.outcome);
+        ASSERT_EQ(SessionRecovered().size(), 1u);
+        EXPECT_EQ(SessionRecovered()[0].kind, c.done);
+        EXPECT_FALSE(fsys::exists(drive_ + "/" + c.besideName));
+        if (c.outcome == MountOutcome::VaultPresent) {
+            EXPECT_GE(SessionLogin("correct horse"), 0);
+        }
+        SessionUnmount();
+        SessionOpen();
+        EXPECT_TRUE(SessionRecovered().empty()) << "nothing left to put right";
+        SessionUnmount();
+    }
+}

@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 
 #include "backup/backup.h"
+#include "fs/fs.h"
 #include "platform/os/host.h"
 #include "platform/os/tests/file_snapshot.h"
 #include "win/app/job_runner.h"
@@ -275,5 +277,52 @@ TEST_F(VaultJobs, ARestoreThroughTheRunnerReplacesTheVaultOrNothing) {
             EXPECT_EQ(Snapshot(Vault()), Snapshot(BackupCopyIn(slot.result)));
         else
             EXPECT_EQ(Snapshot(drive_), changed) << "byte for byte, no staging folder left";
+    }
+}
+
+// The program's backup checks the vault it is logged in to first: a damaged
+// one is not copied, and the slot it would replace is kept.
+TEST_F(VaultJobs, ABackupThatChecksFirstRefusesADamagedVault) {
+    struct Case {
+        const char *what;
+        bool damage;
+        int finished, failed;
+    };
+    const Case cases[] = {{"a sound vault", false, 1, 0}, {"one flipped byte", true, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fsys::remove_all(root_);
+        fsys::create_directories(drive_);
+        fsys::copy(std::string(VAULT_FIXTURE_DIR) + "/vault-basic/.CorvaneVaultline", Vault(),
+                   fsys::copy_options::recursive);
+        if (c.damage) {
+            std::string largest;
+            for (const auto &e : fsys::recursive_directory_iterator(Vault()))
+                if (e.is_regular_file() && e.path().parent_path() != fsys::path(Vault()) &&
+                    (largest.empty() || e.file_size() > fsys::file_size(largest)))
+                    largest = e.path().string();
+            std::fstream f(largest, std::ios::in | std::ios::out | std::ios::binary);
+            auto middle = static_cast<std::streamoff>(fsys::file_size(largest) / 2);
+            char byte = 0;
+            f.seekg(middle);
+            f.get(byte);
+            f.seekp(middle);
+            f.put(static_cast<char>(byte ^ 0x40));
+        }
+        ASSERT_EQ(fs_mount(drive_.c_str()), 0);
+        ASSERT_GE(fs_login("correct horse"), 0);
+        JobRunner runner;
+        RecordingReport report;
+        ASSERT_EQ(runner.StartJob(MakeBackupJob(Vault(), base_, {true, 1}, true), report),
+                  JobRunner::Start::Started);
+        JobOutcome outcome = runner.Wait();
+        fs_umount();
+        EXPECT_EQ(report.finished, c.finished);
+        EXPECT_EQ(report.failed, c.failed);
+        EXPECT_EQ(fsys::exists(base_ + "/Backup_0"), !c.damage);
+        if (c.damage) {
+            EXPECT_EQ(outcome.failure.path, Vault());
+            EXPECT_EQ(outcome.failure.error, EIO);
+        }
     }
 }

@@ -1,0 +1,53 @@
+// A look inside a copy of a vault before it is trusted: whether it opens
+// with a password, whose vault it is, and whether every index and object
+// reads back (the storage core's fs_check, the check `vaultline check`
+// runs). Backup looks at the vault before copying it; restore looks at the
+// backup before it replaces anything.
+//
+// The core keeps one mounted vault per process: the caller unmounts its own
+// first, and mounts it again afterwards.
+#ifndef BACKUP_VAULT_CHECK_H
+#define BACKUP_VAULT_CHECK_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct VaultVerdict {
+    enum Opening {
+        Opened,        // logged in: the findings below are those of the whole vault
+        WrongPassword, // the root index does not open with the password
+        RootDamaged,   // the root index cannot open with any password
+        NoVault,       // no root index
+        Unreadable,    // the core could not mount or check it (error)
+    } opening = Unreadable;
+    int error = 0;
+    int damaged = 0; // damaged or missing items
+    uint8_t keyId[20] = {};
+    bool Sound() const { return opening == Opened && damaged == 0; }
+};
+
+// One problem the check found: the item (a vault path, "" for the root)
+// and plain words.
+using VaultProblem = std::function<void(const std::string &item, const std::string &detail)>;
+// Bytes of objects verified so far, of total.
+using VaultCheckProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+// Checks the vault the core has mounted and logged in to, read-only: the
+// number of damaged or missing items (each one passed to problem), or -1
+// with errno when the check could not run.
+int CheckMountedVault(const VaultProblem &problem = {}, const VaultCheckProgress &progress = {});
+
+// Mounts the vault folder vaultFolder (any name: it is reached through a
+// link in a temporary folder when it is not named as a vault folder),
+// logs in with password and checks it read-only, then unmounts. The core
+// must not be mounted.
+VaultVerdict CheckVaultFolder(const std::string &vaultFolder, const char *password,
+                              const VaultProblem &problem = {},
+                              const VaultCheckProgress &progress = {});
+
+// Whether two verdicts that opened name the same vault (the same master key
+// material, whatever each one's password).
+bool SameVault(const VaultVerdict &a, const VaultVerdict &b);
+
+#endif
