@@ -40,13 +40,10 @@ class vaultline_mount : public peer {
             {tool_, "mount", j.stored, mount_point(j), "--password-file", j.password_file}, {},
             j.log);
     }
-    // The mount process stores what is left and gives the vault's lock back
-    // after the unmount; waiting for the lock keeps that out of the next
-    // timing (hint takes the lock shared and needs no password; the vault
-    // has one so that it answers 0).
+    // As a user unmounts: vaultline umount returns once the mount process
+    // has stored what was left and given the vault's lock back.
     run_result unmount(const peer_job &j) {
-        run_result r = run_process({fusermount_, "-u", mount_point(j)}, {}, j.log);
-        return r.ok() ? run_process({tool_, "hint", j.stored, "--wait"}, {}, j.log) : r;
+        return run_process({tool_, "umount", mount_point(j)}, {}, j.log);
     }
     bool probe(std::string &why);
 

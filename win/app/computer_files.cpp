@@ -7,16 +7,24 @@
 #include "side.h"
 #include "typed_names.h"
 
-FileEntryList ListComputerFolder(const std::string &folder) {
+bool ListShownComputerFolder(const std::string &folder, FileEntryList *out) {
     FileEntryList entries;
     if (!SideListDir(entries, folder, true, false))
-        return {};
+        return false;
+    // A name starting with '.' is this system's way of hiding a file.
+    std::erase_if(entries, [](const auto &e) { return e->name.starts_with('.'); });
     std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
         if (a->isDirectory != b->isDirectory)
             return a->isDirectory;
         return a->name < b->name;
     });
-    return entries;
+    *out = std::move(entries);
+    return true;
+}
+
+FileEntryList ListComputerFolder(const std::string &folder) {
+    FileEntryList entries;
+    return ListShownComputerFolder(folder, &entries) ? std::move(entries) : FileEntryList();
 }
 
 int RenameComputerItem(const FileEntry &item, const std::string &typed, std::string *newName) {

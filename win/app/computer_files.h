@@ -16,10 +16,14 @@ constexpr int kMsgFileVanished = 5401;
 // An operation failed (a delete stopped half-way, a rename refused).
 constexpr int kMsgOperationFailed = 819;
 
-// The contents of a computer folder as the pane lists them: folders
-// first, then by name. Empty when the folder cannot be listed: a part of
-// a listing is never shown as the folder.
+// The contents of a computer folder as the pane, the chooser and the
+// folder tree show them: folders first, then by name, without hidden
+// entries (names starting with '.'; jobs still copy them). Empty when the
+// folder cannot be listed: a part of a listing is never shown as the
+// folder.
 FileEntryList ListComputerFolder(const std::string &folder);
+// The same; false when the folder cannot be listed.
+bool ListShownComputerFolder(const std::string &folder, FileEntryList *out);
 
 // Renames item within its folder to the typed name (a file keeps its
 // extension). 5007 for a name that is no name, 5101 when the new name is

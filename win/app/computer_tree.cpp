@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "computer_files.h"
 #include "paths.h"
 
 namespace {
@@ -45,7 +46,7 @@ ComputerTree::ComputerTree(const std::vector<std::string> &roots, Lister lister)
     : lister_(std::move(lister)) {
     if (!lister_)
         lister_ = [](FileEntryList &out, const std::string &folder) {
-            return SideListDir(out, folder, true, false);
+            return ListShownComputerFolder(folder, &out);
         };
     for (const std::string &r : roots) {
         auto node = std::make_unique<Node>();

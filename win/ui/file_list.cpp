@@ -6,6 +6,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/strings.h"
 #include "platform/ui/window.h"
+#include "win/app/computer_files.h"
 #include "win/app/file_kinds.h"
 #include "win/app/paths.h"
 #include "win/app/vault_search.h"
@@ -507,13 +508,7 @@ void CPickListUI::SetMode(bool multiSelect) {
 
 void CPickListUI::ShowFolder(bool reload) {
     if (reload) {
-        entries_.clear();
-        SideListDir(entries_, folder_, true, false);
-        std::stable_sort(entries_.begin(), entries_.end(), [](const auto &a, const auto &b) {
-            if (a->isDirectory != b->isDirectory)
-                return a->isDirectory;
-            return a->name < b->name;
-        });
+        entries_ = ListComputerFolder(folder_);
     }
     std::vector<FileEntry *> rows;
     for (auto &e : entries_)

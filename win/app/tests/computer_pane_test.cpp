@@ -255,15 +255,25 @@ int FailingListDir(const char *, std::vector<std::string> *) {
     return -1;
 }
 
+// Folders first, then by name; hidden entries (a leading '.') are not
+// shown, in the list or in the tree, whose folders come in order too.
 TEST_F(ComputerPane, TheListShowsFoldersFirstAndNothingWhenListingFails) {
     File("b.txt");
     File("a.txt");
-    fsys::create_directories(top_ + "/zfolder");
+    File(".hidden.txt");
+    for (const char *folder : {"zfolder", "mfolder", ".config"})
+        fsys::create_directories(top_ + "/" + folder);
     FileEntryList shown = ListComputerFolder(top_);
     std::vector<std::string> names;
     for (const auto &e : shown)
         names.push_back(e->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"zfolder", "a.txt", "b.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"mfolder", "zfolder", "a.txt", "b.txt"}));
+    ComputerTree tree({top_});
+    tree.Load(*tree.Roots()[0]);
+    names.clear();
+    for (const auto &child : tree.Roots()[0]->children)
+        names.push_back(child->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"mfolder", "zfolder"}));
     os_host.list_dir = FailingListDir;
     EXPECT_TRUE(ListComputerFolder(top_).empty());
 }
