@@ -3,9 +3,7 @@
 // hands it to the file system in fuse/. umount: the unmount that returns
 // once the mount has stored everything and let go of the vault.
 #include <dirent.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,8 +19,6 @@
 #include "report.h"
 #include "session.h"
 #include "vault_tree.h"
-
-extern char **environ;
 
 namespace {
 
@@ -183,22 +179,7 @@ int run_mount(const invocation &inv) {
     return served == vault_fs::serve_done ? EXIT_OK : EXIT_FAILED;
 }
 
-namespace {
-
-// Runs fusermount3 -u on the mount point; true when it unmounted.
-bool fusermount_unmount(const std::string &mount_point) {
-    const char *argv[] = {"fusermount3", "-u", "--", mount_point.c_str(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "fusermount3", nullptr, nullptr, const_cast<char **>(argv), environ) !=
-        0)
-        return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-} // namespace
+namespace {} // namespace
 
 // The unmount to rely on before the drive is pulled: fusermount3 -u, then
 // the wait for the mount's process to commit its last changes and give the
@@ -216,7 +197,7 @@ int run_umount(const invocation &inv) {
         return EXIT_FAILED;
     }
     std::string drive = m->source;
-    if (!fusermount_unmount(mount_point)) {
+    if (!vault_fs::unmount_with_fusermount(mount_point, false)) {
         report(given, "cannot unmount: a program may still use it (its files open, or its "
                       "current folder inside)");
         return EXIT_FAILED;

@@ -45,19 +45,24 @@ std::string mount_options(const mount_settings &s) {
     return o;
 }
 
-// The unmount a user would type: it refuses while files are open, so an
-// idle mount in use stays.
-bool unmount_with_fusermount(const std::string &mount_point) {
-    const char *argv[] = {"fusermount3", "-u", "-q", "--", mount_point.c_str(), nullptr};
+} // namespace
+
+bool unmount_with_fusermount(const std::string &mount_point, bool quiet) {
+    std::vector<const char *> argv = {"fusermount3", "-u"};
+    if (quiet)
+        argv.push_back("-q");
+    argv.insert(argv.end(), {"--", mount_point.c_str(), nullptr});
     pid_t pid;
-    if (posix_spawnp(&pid, "fusermount3", nullptr, nullptr, const_cast<char **>(argv), environ) !=
-        0)
+    if (posix_spawnp(&pid, "fusermount3", nullptr, nullptr, const_cast<char **>(argv.data()),
+                     environ) != 0)
         return false;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+namespace {
 
 // How often an idle mount is looked at: the unmount comes at most this
 // long after the idle time.
@@ -70,7 +75,7 @@ std::unique_ptr<periodic_thread> start_idle_timer(mount_state &st) {
     const std::string &mount_point = st.settings.mount_point;
     auto watch = std::make_shared<idle_watch>(
         st.activity, int64_t{st.settings.idle_minutes} * 60,
-        [&mount_point] { return unmount_with_fusermount(mount_point); });
+        [&mount_point] { return unmount_with_fusermount(mount_point, true); });
     return std::make_unique<periodic_thread>([watch] { return !watch->check(monotonic_seconds()); },
                                              idle_check_every);
 }

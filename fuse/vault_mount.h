@@ -50,6 +50,11 @@ struct mount_settings {
 enum serve_result { serve_done = 0, serve_not_mounted = 1, serve_changes_lost = 2 };
 serve_result serve_vault(const mount_settings &settings);
 
+// The unmount a user would type (fusermount3 -u): it refuses while files
+// are open. quiet keeps fusermount3's own messages back. True when it
+// unmounted.
+bool unmount_with_fusermount(const std::string &mount_point, bool quiet);
+
 } // namespace vault_fs
 
 #endif
