@@ -1,8 +1,10 @@
 #include "win/ui/progress_wnd.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/ui/strings.h"
+#include "win/app/vault_edits.h"
 #include "win/ui/message_wnd.h"
 
 namespace vui {
@@ -187,8 +189,9 @@ std::string NotDeletedText(const std::vector<std::string> &folders) {
 }
 
 std::string FailureText(const JobOutcome &outcome) {
-    std::string text = LoadUiString(819);
     const TransferFailure &f = outcome.failure;
+    // A full drive is the failure the user can mend: it is said first.
+    std::string text = LoadUiString(f.error == ENOSPC ? kMsgVaultFull : 819);
     if (f.path.empty())
         return text;
     text += "\n" + PromptName(f.path) + ": " + f.why;

@@ -6,6 +6,7 @@
 #include "win/app/side_tree.h"
 #include "win/app/transfer_job.h"
 #include "win/app/typed_names.h"
+#include "win/app/vault_edits.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/name_wnd.h"
 #include "win/ui/select_wnds.h"
@@ -74,19 +75,12 @@ bool CVaultPane::Notify(TNotify &msg, bool searchPlaceholder) {
 // New folder, rename
 // ===========================================================================
 
-bool CVaultPane::CheckNewName(const std::string &typed, const std::string &final,
-                              const std::string &folder) {
-    // Checked before the storage core sees it: a name with a separator
-    // would land somewhere else, "?" marks the core's hidden entries.
-    if (!IsTypedNameValid(typed) || !IsTypedNameValid(final)) {
-        ShowMessageWarningId(&window_, kMsgNameInvalid);
-        return false;
-    }
-    if (SideExists({JoinPath(folder, final), false})) {
-        ShowMessageErrorId(&window_, kMsgNameExists);
-        return false;
-    }
-    return true;
+// A refusal is told with its reason (a full drive: the user can free space).
+void CVaultPane::TellEditResult(int message) {
+    if (message == kMsgNameInvalid)
+        ShowMessageWarningId(&window_, message);
+    else if (message != 0)
+        ShowMessageErrorId(&window_, message);
 }
 
 void CVaultPane::NewFolder() {
@@ -95,11 +89,10 @@ void CVaultPane::NewFolder() {
     std::string name;
     if (!AskForName(&window_, 4103, &name))
         return;
-    const std::string folder = list_.CurrentFolder();
-    if (!CheckNewName(name, name, folder))
+    int message = MakeVaultFolder(list_.CurrentFolder(), name);
+    TellEditResult(message);
+    if (message != 0)
         return;
-    // A refusal of the core shows in the refreshed pane.
-    SideMakeDir({JoinPath(folder, name), false});
     list_.ShowFolder(true);
     list_.SelectByName(name);
     OnListChanged();
@@ -112,12 +105,11 @@ void CVaultPane::Rename() {
     std::string typed;
     if (!AskForName(&window_, 4104, &typed))
         return;
-    // The item's own folder: a search shows items from folders below.
-    const std::string folder = PathParent(item.fullPath).empty() ? "/" : PathParent(item.fullPath);
-    const std::string name = RenamedName(item.name, typed, item.isDirectory);
-    if (!CheckNewName(typed, name, folder))
+    std::string name;
+    int message = RenameVaultItem(item, typed, &name);
+    TellEditResult(message);
+    if (message != 0)
         return;
-    SideRename(item.fullPath, JoinPath(folder, name), false);
     list_.ShowFolder(true);
     list_.SelectByName(name);
     OnListChanged();

@@ -59,9 +59,8 @@ class CVaultPane {
     // The row before the first selected one, when that is not the first
     // row: it keeps the place in the list once the selection is gone.
     std::string RowBeforeSelection() const;
-    // A typed name that is no name shows 5007; one already taken 5101.
-    bool CheckNewName(const std::string &typed, const std::string &final,
-                      const std::string &folder);
+    // Shows the message of a new folder or a rename (0: none).
+    void TellEditResult(int message);
 
     ui::CBaseDuilibWnd &window_;
     CVaultListUI &list_;
