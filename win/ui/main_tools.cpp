@@ -78,6 +78,7 @@ void CMainWnd::FormatDrive() {
 }
 
 void CMainWnd::RenewSession() {
+    SessionForgetPassword();
     SessionUnmount();
     MountOutcome outcome = SessionOpen();
     mounted_ = outcome != MountOutcome::Failed && outcome != MountOutcome::InUse;
