@@ -7,6 +7,7 @@
 
 static std::string g_drive;
 static std::vector<SwapRecovery> g_recovered;
+static SecretText g_password;
 
 void SessionSetDrive(const std::string &drive_root) {
     g_drive = drive_root;
@@ -67,12 +68,26 @@ bool SessionRootDamaged(const std::string &password) {
 }
 
 int SessionLogin(const std::string &password) {
-    return fs_login(password.c_str());
+    int r = fs_login(password.c_str());
+    if (r >= 0)
+        g_password.Assign(password);
+    return r;
 }
 
 int SessionChangePassword(const std::string &old_password, const std::string &new_password,
                           const std::string &new_hint) {
-    return fs_chpwd(old_password.c_str(), new_password.c_str(), new_hint.c_str());
+    int r = fs_chpwd(old_password.c_str(), new_password.c_str(), new_hint.c_str());
+    if (r >= 0)
+        g_password.Assign(new_password);
+    return r;
+}
+
+const SecretText &SessionPassword() {
+    return g_password;
+}
+
+void SessionForgetPassword() {
+    g_password.Wipe();
 }
 
 // Takes ownership of a string the core allocated.

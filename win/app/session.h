@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/interrupted_swap.h"
+#include "secret_text.h"
 
 // The drive root the program serves. Set once at start-up.
 void SessionSetDrive(const std::string &drive_root);
@@ -33,13 +34,25 @@ const std::vector<SwapRecovery> &SessionRecovered();
 
 // Creates the vault folder under the writer lock, then the vault.
 int SessionCreateVault(const std::string &password, const std::string &hint);
-// Negative: the password was refused (or the vault could not be read).
+// Negative: the password was refused (or the vault could not be read). A
+// password that logged in is kept (SessionPassword) until
+// SessionForgetPassword.
 int SessionLogin(const std::string &password);
 // After a refused login: true when the vault's root index is damaged
 // rather than the password wrong.
 bool SessionRootDamaged(const std::string &password);
+// A changed password replaces the one kept.
 int SessionChangePassword(const std::string &old_password, const std::string &new_password,
                           const std::string &new_hint);
+// The password of the login in force, for what must open a vault with it
+// while the user stays logged in: a restore checks the chosen backup with
+// it, and opens the restored vault with it before the old one goes. Kept so
+// that a logged-in user is not asked for it again; held in a wiping holder
+// and forgotten when the program locks (the lock button or its key, a
+// password change) or renews its session. Empty when not logged in. Used
+// on the user-interface thread only.
+const SecretText &SessionPassword();
+void SessionForgetPassword();
 // The hint; empty when there is none.
 std::string SessionGetHint();
 int SessionUnmount();

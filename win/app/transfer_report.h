@@ -19,7 +19,18 @@ enum TransferMessage : unsigned {
     MsgDiskFull = 1030,     // message 804
     MsgFileTooLarge = 1031, // message 805
     MsgSameCutPath = 1035,  // message 5302
+    MsgRestoreDoubt = 1036, // wParam: a RestoreDoubt; asks the user; nonzero restores anyway
     MsgConflict = 1094,     // asks the user; the answer is the result
+};
+
+// What a restore's check found in the backup that only the user can
+// accept, before anything is replaced (vault_jobs.h).
+enum class RestoreDoubt {
+    Damaged,       // it opens with the password, but items are damaged or missing
+    RootDamaged,   // its root index cannot be opened with any password
+    OtherVault,    // it opens with the password, but its keys are another vault's
+    OtherPassword, // it does not open with the password: another vault's, or this
+                   // one's from before a password change; it could not be checked
 };
 
 struct ConflictAnswer {
@@ -62,6 +73,9 @@ class TransferReport {
     virtual ConflictAnswer Conflict(const std::string & /*destination*/, bool /*isDirectory*/) {
         return {};
     }
+    // A restore asks whether to go on with a backup its check doubts.
+    // Without anyone to ask, it does not.
+    virtual bool RestoreAnyway(RestoreDoubt /*doubt*/) { return false; }
     // The destination drive has less room than the file: the job stops.
     virtual void DiskFull(const std::string & /*destination*/) {}
     // The destination's file system cannot hold the file: it is left out.

@@ -1,19 +1,27 @@
 #include "vault_jobs.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "backup/backup.h"
 #include "backup/restore.h"
 #include "backup/vault_check.h"
+#include "fs/fs.h"
 
 namespace {
 
-// The copy's bytes as the report's percentage, told only when it changes.
+// The bytes of a step as the report's percentage, told only when it
+// changes; a step that is not the whole job fills the part of the
+// percentages it is given (Part).
 class PercentProgress : public CopyProgress {
   public:
     explicit PercentProgress(TransferReport &report) : report_(report) {}
+    void Part(int from, int to) {
+        from_ = from;
+        to_ = to;
+    }
     void Bytes(uint64_t done, uint64_t total) override {
-        int percent = total ? static_cast<int>(done * 100 / total) : 0;
+        int percent = from_ + (total ? static_cast<int>(done * (to_ - from_) / total) : 0);
         if (percent == last_)
             return;
         last_ = percent;
@@ -22,6 +30,7 @@ class PercentProgress : public CopyProgress {
 
   private:
     TransferReport &report_;
+    int from_ = 0, to_ = 100;
     int last_ = -1;
 };
 
@@ -91,24 +100,102 @@ class BackupJob : public JobUnit {
     std::atomic<bool> cancel_{false};
 };
 
+FolderOutcome FailedWith(int error) {
+    FolderOutcome out;
+    out.kind = FolderOutcome::Failed;
+    out.error = error;
+    return out;
+}
+
+// What a check of the backup leaves for the user to accept, in the order
+// asked: damage first, then whose vault it is.
+std::vector<RestoreDoubt> DoubtsAbout(const VaultVerdict &backup, const VaultVerdict &current) {
+    std::vector<RestoreDoubt> doubts;
+    if (backup.opening == VaultVerdict::RootDamaged)
+        doubts.push_back(RestoreDoubt::RootDamaged);
+    if (backup.opening == VaultVerdict::WrongPassword)
+        doubts.push_back(RestoreDoubt::OtherPassword);
+    if (backup.opening == VaultVerdict::Opened && backup.damaged > 0)
+        doubts.push_back(RestoreDoubt::Damaged);
+    if (backup.opening == VaultVerdict::Opened && current.opening == VaultVerdict::Opened &&
+        !SameVault(backup, current))
+        doubts.push_back(RestoreDoubt::OtherVault);
+    return doubts;
+}
+
+// Whether the vault now in drive's vault folder opens with password, as the
+// program's next login would open it; the core is unmounted afterwards.
+int OpensInPlace(const std::string &drive, const SecretText &password) {
+    int m = fs_mount(drive.c_str());
+    int r = -1;
+    if (m > 0)
+        errno = m;
+    else if (m == 0 && fs_lock(FS_LOCK_EXCLUSIVE) == 0 && fs_login(password.c_str()) >= 0)
+        r = 0;
+    int err = errno;
+    fs_umount();
+    errno = err;
+    return r;
+}
+
 class RestoreJob : public JobUnit {
   public:
-    RestoreJob(std::string backupCopy, std::string drive, std::function<void()> releaseCore)
+    RestoreJob(std::string backupCopy, std::string drive, std::function<void()> releaseCore,
+               const SecretText &password)
         : backupCopy_(std::move(backupCopy)), drive_(std::move(drive)),
-          releaseCore_(std::move(releaseCore)) {}
+          releaseCore_(std::move(releaseCore)), password_(password.Text()) {}
     int TitleId() const override { return kTitleRestoring; }
     std::atomic<bool> &CancelFlag() override { return cancel_; }
     JobOutcome Run(TransferReport &report) override {
         PercentProgress progress(report);
         progress.Bytes(0, 0);
-        FolderOutcome done = RestoreVault(backupCopy_, drive_, releaseCore_, progress, &cancel_);
-        return Tell(done, report, VaultFolderOf(drive_), "the backup could not be put in place",
-                    true);
+        const std::string vault = VaultFolderOf(drive_);
+
+        // 1. The vault's keys, then its lock.
+        VaultVerdict current;
+        if (fs_key_id(current.keyId) == 0)
+            current.opening = VaultVerdict::Opened;
+        FolderLock lock;
+        bool opened = lock.Open(vault) == 0;
+        int openError = errno;
+        if (releaseCore_)
+            releaseCore_();
+        if (!opened || lock.Take() < 0)
+            return Tell(FailedWith(opened ? errno : openError), report, vault,
+                        "the vault's lock could not be taken", true);
+
+        // 2. The check, and what the user accepts of it.
+        progress.Part(0, 50);
+        VaultVerdict backup = CheckVaultFolder(
+            backupCopy_, password_.c_str(), {},
+            [&progress](uint64_t done, uint64_t total) { progress.Bytes(done, total); });
+        if (backup.opening == VaultVerdict::NoVault)
+            return Tell(FailedWith(ENOENT), report, backupCopy_, "the folder holds no vault", true);
+        if (backup.opening == VaultVerdict::Unreadable)
+            return Tell(FailedWith(backup.error), report, backupCopy_,
+                        "the backup could not be checked", true);
+        FolderOutcome declined;
+        declined.kind = FolderOutcome::Cancelled;
+        if (cancel_)
+            return Tell(declined, report, vault, "", true);
+        for (RestoreDoubt doubt : DoubtsAbout(backup, current))
+            if (!report.RestoreAnyway(doubt))
+                return Tell(declined, report, vault, "", true);
+
+        // 3. The copy and the swap; the lock held here stands for the core's.
+        progress.Part(50, 100);
+        std::function<int()> opens;
+        if (backup.opening == VaultVerdict::Opened)
+            opens = [this] { return OpensInPlace(drive_, password_); };
+        FolderOutcome done =
+            RestoreVault(backupCopy_, drive_, nullptr, progress, &cancel_, {}, opens);
+        return Tell(done, report, vault, "the backup could not be put in place", true);
     }
 
   private:
     std::string backupCopy_, drive_;
     std::function<void()> releaseCore_;
+    SecretText password_;
     std::atomic<bool> cancel_{false};
 };
 
@@ -121,7 +208,7 @@ JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetent
 }
 
 JobUnitPtr MakeRestoreJob(std::string backupCopy, std::string drive,
-                          std::function<void()> releaseCore) {
+                          std::function<void()> releaseCore, const SecretText &password) {
     return std::make_shared<RestoreJob>(std::move(backupCopy), std::move(drive),
-                                        std::move(releaseCore));
+                                        std::move(releaseCore), password);
 }

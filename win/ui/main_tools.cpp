@@ -41,8 +41,10 @@ void CMainWnd::StartBackup() {
 void CMainWnd::ShowRestoreWizard() {
     if (CurrentPage() != kPageOperate)
         return;
+    // The backup is checked with the password the user logged in with: the
+    // session keeps it while logged in, so restoring asks for nothing more.
     CRecoverWnd wnd(BackupBaseFolder(VaultSettings(), UserSpecialFolders()), SessionDrive(),
-                    SessionUnmount);
+                    SessionUnmount, SessionPassword());
     wnd.Show(this);
     if (EndIfPending())
         return;
@@ -78,6 +80,7 @@ void CMainWnd::FormatDrive() {
 }
 
 void CMainWnd::RenewSession() {
+    SessionForgetPassword();
     SessionUnmount();
     MountOutcome outcome = SessionOpen();
     mounted_ = outcome != MountOutcome::Failed && outcome != MountOutcome::InUse;

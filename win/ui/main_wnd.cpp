@@ -611,6 +611,7 @@ void CMainWnd::RunExchangeJob(TransferJobPtr job, const std::string &selectName)
 
 void CMainWnd::Lock() {
     CloseMenu();
+    SessionForgetPassword();
     // A locked program offers nothing of the vault to other programs.
     exchange_->Forget();
     RefreshPasteButton();

@@ -32,17 +32,35 @@ class WizardReport : public TransferReport {
     void Failed(const JobOutcome &outcome) override {
         ui::SendMessage(wizard_, MsgJobFailed, 0, reinterpret_cast<LPARAM>(&outcome));
     }
+    bool RestoreAnyway(RestoreDoubt doubt) override {
+        return ui::SendMessage(wizard_, MsgRestoreDoubt, static_cast<WPARAM>(doubt), 0) != 0;
+    }
 
   private:
     HWND wizard_;
 };
 
+// The message of each doubt, with the backup's date for its %s.
+int DoubtTextId(RestoreDoubt doubt) {
+    switch (doubt) {
+    case RestoreDoubt::Damaged:
+        return 3305;
+    case RestoreDoubt::RootDamaged:
+        return 3306;
+    case RestoreDoubt::OtherVault:
+        return 3307;
+    case RestoreDoubt::OtherPassword:
+        return 3308;
+    }
+    return 3305;
+}
+
 } // namespace
 
 CRecoverWnd::CRecoverWnd(std::string base, std::string drive, std::function<void()> releaseCore,
-                         JobRunner &runner)
+                         const SecretText &password, JobRunner &runner)
     : base_(std::move(base)), drive_(std::move(drive)), releaseCore_(std::move(releaseCore)),
-      runner_(runner) {}
+      password_(password.Text()), runner_(runner) {}
 
 // The window cannot close while its restore runs; a job started and not
 // yet waited for is waited for here.
@@ -127,6 +145,7 @@ void CRecoverWnd::GoTo(int page) {
 void CRecoverWnd::FillBackupList() {
     listFile_->RemoveAll();
     slotPaths_.clear();
+    slotDates_.clear();
     SetPrimaryEnabled(btnPage2Next_, false);
     BackupRowTexts texts{LoadUiString(3211), LoadUiString(3209), LoadUiString(3210),
                          LoadUiString(3212)};
@@ -142,6 +161,7 @@ void CRecoverWnd::FillBackupList() {
         item->SetText(row.date); // the row's own text names it for the automation probe
         listFile_->Add(item);
         slotPaths_.push_back(slot.path);
+        slotDates_.push_back(row.date);
     }
 }
 
@@ -149,7 +169,8 @@ void CRecoverWnd::StartRestore() {
     int row = listFile_->GetCurSel();
     if (row < 0 || row >= static_cast<int>(slotPaths_.size()))
         return;
-    JobUnitPtr job = MakeRestoreJob(BackupCopyIn(slotPaths_[row]), drive_, releaseCore_);
+    chosenDate_ = slotDates_[row];
+    JobUnitPtr job = MakeRestoreJob(BackupCopyIn(slotPaths_[row]), drive_, releaseCore_, password_);
     report_ = std::make_unique<WizardReport>(GetHWND());
     // The page shows before the job starts: the worker's first percentage
     // lands on it.
@@ -174,16 +195,17 @@ void CRecoverWnd::ShowProgress(int percent) {
     pgsPage4_->SetValue(percent);
 }
 
-// A cancelled restore changed nothing, so it reports as a failure: the
-// vault was not recovered. Old folders that could not be deleted are named
-// over the result page.
+// A cancelled restore (a backup the user did not accept included) changed
+// nothing, so it reports as a failure: the vault was not recovered, and
+// the page says that it is unchanged, as after any failure. Old folders
+// that could not be deleted are named over the result page.
 void CRecoverWnd::ShowResult(const JobOutcome &outcome, bool failed) {
     outcome_ = outcome;
     running_ = false;
     succeeded_ = !failed && !outcome.cancelled;
     txtPage5Title_->SetText(LoadUiString(succeeded_ ? 3501 : 3502));
-    txtPage5Describe_->SetText(LoadUiString(3503));
-    txtPage5Describe_->SetVisible(succeeded_);
+    txtPage5Describe_->SetText(LoadUiString(succeeded_ ? 3503 : 3505));
+    txtPage5Describe_->SetVisible(true);
     btnClose->SetEnabled(true);
     GoTo(kPageResult);
     if (std::string kept = NotDeletedText(outcome.notDeleted); !kept.empty())
@@ -226,6 +248,13 @@ LRESULT CRecoverWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgProgress:
         ShowProgress(static_cast<int>(wParam));
         return 0;
+    case MsgRestoreDoubt:
+        // The worker waits for the answer; Cancel, or closing the message,
+        // keeps the vault.
+        return ShowMessageWarningChoice(
+                   this, LoadUiString(901),
+                   FormatUiString(DoubtTextId(static_cast<RestoreDoubt>(wParam)), chosenDate_),
+                   LoadUiString(3309), LoadUiString(3304)) == IDOK;
     case MsgJobFinished:
     case MsgJobFailed:
         ShowResult(*reinterpret_cast<const JobOutcome *>(lParam), msg == MsgJobFailed);

@@ -3,7 +3,10 @@
 // (MakeRestoreJob): it runs on the runner's worker and reports to this
 // window (the transfer jobs' report messages, sent and waited for), whose
 // modal loop keeps running meanwhile; while another job runs it is refused
-// with 807 and the wizard stays on its warning page.
+// with 807 and the wizard stays on its warning page. The job checks the
+// chosen backup first and asks, through this window, whether to restore
+// one that is damaged or another vault's (3305-3308; Cancel keeps the
+// vault).
 #pragma once
 
 #include <functional>
@@ -17,6 +20,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/progress.h"
 #include "win/app/job_runner.h"
+#include "win/app/secret_text.h"
 #include "win/ui/lookup.h"
 
 namespace vui {
@@ -25,9 +29,10 @@ class CRecoverWnd : public ui::CBaseDuilibWnd {
   public:
     // base: the folder that holds the backup slots; drive: the vault's
     // drive; releaseCore lets the program's storage core go of the vault
-    // before the swap (on the runner's worker).
+    // (on the runner's worker); password: the logged-in user's, which the
+    // backup is checked with (the wizard keeps its own wiping copy).
     CRecoverWnd(std::string base, std::string drive, std::function<void()> releaseCore,
-                JobRunner &runner = ProgramJobRunner());
+                const SecretText &password, JobRunner &runner = ProgramJobRunner());
     ~CRecoverWnd() override;
 
     UINT Show(ui::CWindowWnd *owner);
@@ -53,8 +58,11 @@ class CRecoverWnd : public ui::CBaseDuilibWnd {
 
     std::string base_, drive_;
     std::function<void()> releaseCore_;
+    SecretText password_;
     JobRunner &runner_;
     std::vector<std::string> slotPaths_; // the rows' slots, in row order
+    std::vector<std::string> slotDates_; // the rows' dates, which name them in questions
+    std::string chosenDate_;             // the date of the backup being restored
     bool ran_ = false;
     bool succeeded_ = false;
     bool running_ = false;

@@ -83,11 +83,16 @@ TEST_F(Session, MountDecidesThePage) {
     EXPECT_EQ(Mount(), MountOutcome::VaultPresent);
 }
 
+// The password kept for the login in force follows logins that worked and
+// password changes, and is gone once forgotten.
 TEST_F(Session, AccountAndSettingsOfAFixtureVault) {
     CopyFixture("vault-basic");
     ASSERT_EQ(Mount(), MountOutcome::VaultPresent);
+    SessionForgetPassword();
     EXPECT_LT(SessionLogin("wrong horse"), 0);
+    EXPECT_TRUE(SessionPassword().Empty()) << "a refused password is not kept";
     ASSERT_GE(SessionLogin("correct horse"), 0);
+    EXPECT_EQ(SessionPassword().Text(), "correct horse");
     EXPECT_EQ(SessionGetHint(), "battery");
     EXPECT_FALSE(ConfigHas("language.type"));
     EXPECT_EQ(ConfigGet("language.type"), "");
@@ -95,9 +100,13 @@ TEST_F(Session, AccountAndSettingsOfAFixtureVault) {
     EXPECT_EQ(ConfigGet("language.type"), "chinese");
     int entries = SessionChangePassword("correct horse", "new password", "new hint");
     EXPECT_GE(entries, 0);
+    EXPECT_EQ(SessionPassword().Text(), "new password");
     EXPECT_LT(SessionLogin("correct horse"), 0);
+    EXPECT_EQ(SessionPassword().Text(), "new password");
     EXPECT_EQ(SessionLogin("new password"), entries);
     EXPECT_EQ(SessionGetHint(), "new hint");
+    SessionForgetPassword();
+    EXPECT_TRUE(SessionPassword().Empty());
 }
 
 TEST_F(Session, VaultSideListsSizesAndTellsKinds) {

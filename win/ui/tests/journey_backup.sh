@@ -6,8 +6,10 @@
 # (five pages) -> login page -> log in: the tool reads the first content and
 # the settings the window wrote -> format -> the program closes -> the next
 # start shows the agreement page -> a new vault with another password ->
-# restore the old backup -> log in with the old password: every file of
-# vault-basic reads back. Screenshots stay in the output folder.
+# restore the old backup: it does not open with the new password, so the
+# wizard asks; Cancel keeps the new vault, Restore Anyway restores it -> log
+# in with the old password: every file of vault-basic reads back.
+# Screenshots stay in the output folder.
 #
 #   journey_backup.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
@@ -55,11 +57,23 @@ set_location_app_data() { # in the backup-location window
     click cbRecoverPos
     click_row cbRecoverPos 1
 }
-restore_row() { # ROW: restores that row of the list, ending at the login page
+choose_row() { # ROW: chooses that row of the list and starts the restore
     click_row listFile "$1"
     for _ in $(seq 100); do is_enabled btnPage2Next && break; sleep 0.05; done
     click btnPage2Next
     click btnPage3Recover
+}
+answer_question() { # BUTTON [SNAPSHOT]: the wizard's question about the backup, answered
+    wait_for txtMsg
+    case "$(text_of txtMsg)" in "The backup of "*) ;; *) fail "expected a question about the backup: $(text_of txtMsg)" ;; esac
+    [ -n "${2:-}" ] && snap "$2"
+    click "$1"
+    wait_gone txtMsg
+}
+restore_row() { # ROW [SNAPSHOT [QUESTION]]: restores that row of the list, ending at the
+    # login page; with QUESTION, the wizard asks first and is told Restore Anyway
+    choose_row "$1"
+    [ -n "${3:-}" ] && answer_question btnOK
     expect_text txtPage5Title "Data Recovery Successful!"
     [ -n "${2:-}" ] && snap "$2"
     click btnPage5OK
@@ -164,9 +178,18 @@ set_location_app_data # the new vault's settings start afresh
 click btnOK
 wait_gone txtCount
 restore_to_list
-restore_row 0 06-old-backup-restored
+choose_row 0
+answer_question btnCancel 06-another-password-asked
+expect_text txtPage5Title "Data Recovery Failed"
+expect_text txtPage5Describe "The vault on the USB flash drive was not changed."
+snap 07-not-changed
+click btnPage5OK
+wait_for edtPwdHint "Please Enter Password"
+login_as "$other_password" # the new vault is still there
+restore_to_list
+restore_row 0 08-old-backup-restored asks
 login_as "$password"
-snap 07-old-vault
+snap 09-old-vault
 click btnClose
 ended "$pid"
 while IFS=$'\t' read -r path size sum; do

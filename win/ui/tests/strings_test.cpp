@@ -250,6 +250,24 @@ TEST_F(UiStringTables, EachIdHasTheSameConversionsInBothLanguages) {
     EXPECT_TRUE(differing.empty()) << Joined(differing);
 }
 
+// The restore wizard's questions about a doubtful backup name it by one
+// "%s" (its date, filled by FormatUiString); its button and the result
+// page's "not changed" line take none. Each is in both languages.
+TEST_F(UiStringTables, TheRestoreQuestionsNameTheBackupInBothLanguages) {
+    const struct {
+        int id;
+        std::vector<std::string> conversions;
+    } texts[] = {{3305, {"%s"}}, {3306, {"%s"}}, {3307, {"%s"}},
+                 {3308, {"%s"}}, {3309, {}},     {3505, {}}};
+    for (const auto &t : texts)
+        for (const CheckedTable *table : {&english, &chinese}) {
+            SCOPED_TRACE(std::to_string(t.id) + (table == &english ? " English" : " Chinese"));
+            auto text = table->texts.find(t.id);
+            ASSERT_NE(text, table->texts.end());
+            EXPECT_EQ(Conversions(text->second), t.conversions);
+        }
+}
+
 // The checks above must be able to fail: each bad table is refused for the
 // reason given.
 TEST(UiStringTableCheck, RefusesMalformedTables) {
