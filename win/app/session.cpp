@@ -45,7 +45,7 @@ MountOutcome SessionOpen() {
     MountOutcome outcome = ClassifyMount(r);
     if (outcome != MountOutcome::VaultPresent)
         return outcome;
-    if (fs_lock(FS_LOCK_EXCLUSIVE) < 0) {
+    if (fs_lock(FS_LOCK_SHARED) < 0) {
         int saved = errno;
         fs_umount();
         errno = saved;
@@ -68,6 +68,12 @@ bool SessionRootDamaged(const std::string &password) {
 }
 
 int SessionLogin(const std::string &password) {
+    if (fs_lock(FS_LOCK_EXCLUSIVE) < 0) {
+        int saved = errno;
+        fs_lock(FS_LOCK_SHARED); // back to waiting as a reader, when it can
+        errno = saved;
+        return -1;
+    }
     int r = fs_login(password.c_str());
     if (r >= 0)
         g_password.Assign(password);

@@ -23,10 +23,11 @@ MountOutcome ClassifyMount(int mount_result);
 
 // First finishes or undoes a restore or format that was cut off on the
 // drive (backup/interrupted_swap.h; SessionRecovered says what was done),
-// then mounts and, when a vault exists, takes its writer lock for the whole
-// session and looks at its root index: a vault another program holds is
-// InUse (and nothing stays mounted), one whose root index no password could
-// open is Damaged.
+// then mounts and, when a vault exists, takes its lock as a reader (other
+// programs may read the vault while this one waits at the login page) and
+// looks at its root index: a vault another program changes is InUse (and
+// nothing stays mounted), one whose root index no password could open is
+// Damaged.
 MountOutcome SessionOpen();
 // What the last SessionOpen put right before it mounted; empty when
 // nothing had been cut off.
@@ -34,8 +35,10 @@ const std::vector<SwapRecovery> &SessionRecovered();
 
 // Creates the vault folder under the writer lock, then the vault.
 int SessionCreateVault(const std::string &password, const std::string &hint);
-// Negative: the password was refused (or the vault could not be read). A
-// password that logged in is kept (SessionPassword) until
+// Takes the writer lock for the rest of the session, then logs in.
+// Negative: another program uses the vault (errno EWOULDBLOCK; the reader's
+// lock is taken back), or the password was refused (or the vault could not
+// be read). A password that logged in is kept (SessionPassword) until
 // SessionForgetPassword.
 int SessionLogin(const std::string &password);
 // After a refused login: true when the vault's root index is damaged

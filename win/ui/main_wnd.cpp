@@ -1,5 +1,6 @@
 #include "win/ui/main_wnd.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "fs/fs.h"
@@ -279,8 +280,11 @@ void CMainWnd::OnAgreementNext() {
 void CMainWnd::LoginPageLogin() {
     std::string password = edtPwd_->GetText();
     if (SessionLogin(password) < 0) {
+        // Another program changes the vault just now: not the password's fault.
+        if (errno == EWOULDBLOCK)
+            ShowMessageErrorId(this, 825);
         // A root index that is damaged is not the user's typing mistake.
-        if (SessionRootDamaged(password))
+        else if (SessionRootDamaged(password))
             ShowMessageErrorId(this, 821);
         else
             ShowMessageError(this, LoadUiString(901), FormatUiString(803, LoadUiString(3917)),

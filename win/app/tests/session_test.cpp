@@ -2,6 +2,8 @@
 // a vault written by another implementation of the format.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,35 @@ TEST_F(Session, MountDecidesThePage) {
 
     CopyFixture("vault-basic");
     EXPECT_EQ(Mount(), MountOutcome::VaultPresent);
+}
+
+// While the program waits at the login page other programs may read the
+// vault; from the login on it is the vault's one writer. A login while
+// another program changes the vault is refused as such and waits again.
+TEST_F(Session, TheLoginPageLetsReadersInAndLoginTakesTheWriterLock) {
+    CopyFixture("vault-basic");
+    SessionSetDrive(drive_);
+    ASSERT_EQ(SessionOpen(), MountOutcome::VaultPresent);
+    mounted_ = true;
+    // Another program's lock: its own open of the vault folder.
+    auto other_may = [&](int op) {
+        int fd = open((drive_ + "/.CorvaneVaultline").c_str(), O_RDONLY | O_DIRECTORY);
+        bool ok = fd >= 0 && flock(fd, op | LOCK_NB) == 0;
+        if (fd >= 0)
+            close(fd);
+        return ok;
+    };
+    EXPECT_TRUE(other_may(LOCK_SH)) << "a reader at the login page";
+    EXPECT_FALSE(other_may(LOCK_EX)) << "a writer at the login page";
+    {
+        int fd = open((drive_ + "/.CorvaneVaultline").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(flock(fd, LOCK_SH), 0);
+        EXPECT_LT(SessionLogin("correct horse"), 0) << "another program holds the vault";
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        close(fd);
+    }
+    ASSERT_GE(SessionLogin("correct horse"), 0);
+    EXPECT_FALSE(other_may(LOCK_SH)) << "a reader after the login";
 }
 
 // The password kept for the login in force follows logins that worked and

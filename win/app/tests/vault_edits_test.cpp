@@ -86,8 +86,7 @@ TEST_F(VaultEdits, AFullDriveIsNamedAndNothingChanges) {
         std::string name;
         EXPECT_EQ(RenameVaultItem(Entry("docs/report.txt", false), "renamed", &name),
                   kMsgVaultFull);
-        EXPECT_EQ(RenameVaultItem(Entry("docs/report.txt", false), "REPORT", &name),
-                  kMsgVaultFull);
+        EXPECT_EQ(RenameVaultItem(Entry("docs/report.txt", false), "REPORT", &name), kMsgVaultFull);
     }
     EXPECT_EQ(Names("docs"), (std::vector<std::string>{"other.txt", "report.txt"}));
     EXPECT_EQ(MakeVaultFolder("docs", "new"), 0);

@@ -123,12 +123,14 @@ expect_text btnLogin "登录"
 expect_text edtPwdHint "请输入密码"
 snap 08-restart-chinese
 
-echo "== the program holds the vault: the tool may not change it meanwhile"
+echo "== at the login page the tool may read the vault, not change it"
 printf '%s\n' "${password:0:32}" >"$work/password"
 if "$tool" mkdir "$drive" intruder --password-file "$work/password" 2>"$work/refused"; then
     fail "the tool changed the vault while the program ran"
 fi
 grep -q "in use by another program" "$work/refused" || fail "refused without saying why: $(cat "$work/refused")"
+"$tool" ls "$drive" --password-file "$work/password" >/dev/null 2>"$work/read" ||
+    fail "a reader was refused while the program waits at the login page: $(cat "$work/read")"
 
 echo "== a second start"
 second_probe=$work/probe2.txt
