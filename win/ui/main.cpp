@@ -1,7 +1,9 @@
 // corvane-vaultline: the desktop program. Serves the drive it is started
 // from (the mount point that holds the current folder), or the folder
 // named with --drive.
+#include <glib-unix.h>
 #include <glib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -102,5 +104,16 @@ int main(int argc, char **argv) {
     vui::CMainWnd wnd(options);
     if (!wnd.Open())
         return 1;
+    // A logout (SIGTERM, SIGHUP) or Ctrl-C ends the program as its close
+    // button does: a job stops first, opened copies are written back or
+    // kept, decrypted files go and the vault is closed.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        g_unix_signal_add(
+            sig,
+            [](gpointer w) -> gboolean {
+                ui::PostMessage(static_cast<vui::CMainWnd *>(w)->GetHWND(), ui::WM_CLOSE);
+                return TRUE;
+            },
+            &wnd);
     return ui::RunMessageLoop();
 }

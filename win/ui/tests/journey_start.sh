@@ -153,6 +153,14 @@ ended "$pid"
 [ "$("$tool" config "$drive" get language.type --password-file "$work/password")" = chinese ] ||
     fail "language.type is not chinese"
 
+echo "== a logout's SIGTERM ends the program as its close button does"
+start
+expect_text btnLogin "登录"
+kill -TERM "$pid"
+ended "$pid"
+[ "$status" = 0 ] || fail "the program ended with $status after SIGTERM"
+ls "$XDG_RUNTIME_DIR" | grep -q 'corvane-vaultline.d' && fail "SIGTERM left the private folder behind"
+
 echo "== the drive goes away"
 start
 expect_text btnLogin "登录"
