@@ -653,6 +653,8 @@ void CMainWnd::ApplyLanguageTexts() {
     if (searchPlaceholder_)
         edtSearch_->SetText(LoadUiString(3002));
     vaultList_->ApplyTexts();
+    if (computerPane_)
+        computerPane_->List().ApplyTexts();
     txtProtectMode_->SetText(FormatUiString(3016, "AES256"));
     RefreshStatus();
     // Agreement page: fixed texts of the program.

@@ -57,6 +57,8 @@ class ExchangeWindow : public ::testing::Test {
         ASSERT_GE(fd, 0);
         ASSERT_EQ(fs_write(fd, "alpha", 5), 5);
         ASSERT_EQ(fs_close(fd), 0);
+        if (chinese_)
+            ASSERT_EQ(fs_config_set("language.type", "chinese"), 0);
         ASSERT_EQ(fs_umount(), 0);
 
         g_host->SetIdleHandler([this] { return AnswerMessages(); });
@@ -78,6 +80,7 @@ class ExchangeWindow : public ::testing::Test {
         if (wnd_ && IsWindow(Hwnd()))
             DestroyWindow(Hwnd());
         Pump();
+        SetThreadUILanguage(kLangEnglish);
         wnd_.reset();
         g_host->SetIdleHandler(nullptr);
         fs_umount();
@@ -153,10 +156,20 @@ class ExchangeWindow : public ::testing::Test {
         return names;
     }
 
+    bool chinese_ = false; // the vault's language setting
     std::string root_, drive_, pc_;
     std::unique_ptr<vui::CMainWnd> wnd_;
     vui::CVaultListUI *vault_ = nullptr;
     std::vector<std::string> messages_;
+};
+
+// A vault set to Chinese: both panes' column headers are in Chinese.
+class ChineseWindow : public ExchangeWindow {
+  protected:
+    void SetUp() override {
+        chinese_ = true;
+        ExchangeWindow::SetUp();
+    }
 };
 
 } // namespace
@@ -282,6 +295,19 @@ TEST_F(ExchangeWindow, FilesDroppedByAnotherProgramAreAddedAndAVanishedOneLeftOu
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], LoadUiString(809));
     EXPECT_EQ(VaultFile("Other/d.txt"), "<missing>");
+}
+
+TEST_F(ChineseWindow, BothPanesHeadersFollowTheLanguage) {
+    ASSERT_EQ(GetThreadUILanguage(), kLangChinese);
+    for (const char *list : {"vaultList", "computerList"}) {
+        auto *files = dynamic_cast<CListUI *>(Pm().FindControl(list));
+        ASSERT_NE(files, nullptr) << list;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(files->GetHeader()->GetItemAt(i)->GetText(),
+                      LoadUiString(static_cast<UINT>(5201 + i)))
+                << list << " column " << i;
+    }
+    EXPECT_NE(LoadUiString(5201), "Name") << "the Chinese table is in force";
 }
 
 int main(int argc, char **argv) {
