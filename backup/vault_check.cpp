@@ -138,3 +138,17 @@ bool SameVault(const VaultVerdict &a, const VaultVerdict &b) {
     return a.opening == VaultVerdict::Opened && b.opening == VaultVerdict::Opened &&
            memcmp(a.keyId, b.keyId, sizeof a.keyId) == 0;
 }
+
+std::vector<BackupDoubt> DoubtsAbout(const VaultVerdict &backup, const VaultVerdict &current) {
+    std::vector<BackupDoubt> doubts;
+    if (backup.opening == VaultVerdict::RootDamaged)
+        doubts.push_back(BackupDoubt::RootDamaged);
+    if (backup.opening == VaultVerdict::WrongPassword)
+        doubts.push_back(BackupDoubt::OtherPassword);
+    if (backup.opening == VaultVerdict::Opened && backup.damaged > 0)
+        doubts.push_back(BackupDoubt::Damaged);
+    if (backup.opening == VaultVerdict::Opened && current.opening == VaultVerdict::Opened &&
+        !SameVault(backup, current))
+        doubts.push_back(BackupDoubt::OtherVault);
+    return doubts;
+}

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct VaultVerdict {
     enum Opening {
@@ -49,5 +50,19 @@ VaultVerdict CheckVaultFolder(const std::string &vaultFolder, const char *passwo
 // Whether two verdicts that opened name the same vault (the same master key
 // material, whatever each one's password).
 bool SameVault(const VaultVerdict &a, const VaultVerdict &b);
+
+// What a backup's check found that only the user can accept before the
+// backup replaces a vault, in the order to ask: damage first, then whose
+// vault it is. current is the vault on the drive (any opening but Opened:
+// its keys are not compared). A backup that holds no vault or could not be
+// checked is no doubt but a failure, and gives none.
+enum class BackupDoubt {
+    Damaged,       // it opens with the password, but items are damaged or missing
+    RootDamaged,   // its root index cannot be opened with any password
+    OtherVault,    // it opens with the password, but its keys are another vault's
+    OtherPassword, // it does not open with the password: another vault's, or this
+                   // one's from before a password change; it could not be checked
+};
+std::vector<BackupDoubt> DoubtsAbout(const VaultVerdict &backup, const VaultVerdict &current);
 
 #endif

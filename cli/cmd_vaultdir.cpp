@@ -246,56 +246,63 @@ struct backup_look {
 };
 
 // Whether the backup may replace the vault, from what the check found;
-// EXIT_OK or the exit code of a refusal, reported.
+// EXIT_OK or the exit code of a refusal, reported. --damaged-ok and
+// --other-vault (or an answer on the terminal) accept the doubts.
 int judge_backup(const invocation &inv, const std::string &backup, const backup_look &look) {
     bool other = inv.flag("other-vault"), damaged_ok = inv.flag("damaged-ok");
     const VaultVerdict &b = look.backup;
-    switch (b.opening) {
-    case VaultVerdict::NoVault:
+    if (b.opening == VaultVerdict::NoVault) {
         report(backup, "not a vault backup: it has no root index");
         return EXIT_FAILED;
-    case VaultVerdict::Unreadable:
+    }
+    if (b.opening == VaultVerdict::Unreadable) {
         report(backup, "cannot check the backup: " + vault_reason(b.error));
         return EXIT_FAILED;
-    case VaultVerdict::WrongPassword:
-        if (other) {
-            report(backup, "wrong password for this backup");
-            return EXIT_NO_ACCESS;
-        }
-        report(backup, "this backup does not open with the vault's password: it is a backup of "
-                       "another vault, or of this one from before its password changed "
-                       "(--other-vault restores it, with the backup's own password); nothing "
-                       "was changed");
-        return EXIT_FAILED;
-    case VaultVerdict::RootDamaged:
-        if (!damaged_ok) {
-            report(backup, "the backup is damaged: its root index cannot be opened; nothing was "
-                           "changed (--damaged-ok restores it anyway)");
-            return EXIT_FAILED;
-        }
-        report(backup, "the backup's root index is damaged: restoring it anyway (--damaged-ok)");
-        return EXIT_OK;
-    case VaultVerdict::Opened:
-        break;
     }
-    if (b.damaged > 0) {
-        if (!damaged_ok) {
+    for (BackupDoubt doubt : DoubtsAbout(b, look.current)) {
+        switch (doubt) {
+        case BackupDoubt::OtherPassword:
+            // With --other-vault the password given is the backup's own.
+            if (other) {
+                report(backup, "wrong password for this backup");
+                return EXIT_NO_ACCESS;
+            }
+            report(backup, "this backup does not open with the vault's password: it is a backup of "
+                           "another vault, or of this one from before its password changed "
+                           "(--other-vault restores it, with the backup's own password); nothing "
+                           "was changed");
+            return EXIT_FAILED;
+        case BackupDoubt::RootDamaged:
+            if (!damaged_ok) {
+                report(backup, "the backup is damaged: its root index cannot be opened; nothing "
+                               "was changed (--damaged-ok restores it anyway)");
+                return EXIT_FAILED;
+            }
+            report(backup,
+                   "the backup's root index is damaged: restoring it anyway (--damaged-ok)");
+            break;
+        case BackupDoubt::Damaged:
+            if (!damaged_ok) {
+                report(backup, "the backup is damaged (" + items(b.damaged) +
+                                   "); nothing was changed (--damaged-ok restores it anyway)");
+                return EXIT_FAILED;
+            }
             report(backup, "the backup is damaged (" + items(b.damaged) +
-                               "); nothing was changed (--damaged-ok restores it anyway)");
+                               "): restoring it anyway (--damaged-ok)");
+            break;
+        case BackupDoubt::OtherVault: {
+            if (other)
+                break;
+            const char *why = "this backup is of another vault: its keys differ from those of "
+                              "the vault on the drive";
+            if (isatty(0) && !inv.flag("yes") &&
+                confirm_on_terminal(std::string(why) + ". Type 'other' to restore it anyway: ",
+                                    "other"))
+                break;
+            report(backup, std::string(why) + "; nothing was changed (--other-vault restores it)");
             return EXIT_FAILED;
         }
-        report(backup, "the backup is damaged (" + items(b.damaged) +
-                           "): restoring it anyway (--damaged-ok)");
-    }
-    if (look.current.opening == VaultVerdict::Opened && !SameVault(look.current, b) && !other) {
-        const char *why = "this backup is of another vault: its keys differ from those of the "
-                          "vault on the drive";
-        if (isatty(0) && !inv.flag("yes") &&
-            confirm_on_terminal(std::string(why) + ". Type 'other' to restore it anyway: ",
-                                "other"))
-            return EXIT_OK;
-        report(backup, std::string(why) + "; nothing was changed (--other-vault restores it)");
-        return EXIT_FAILED;
+        }
     }
     return EXIT_OK;
 }

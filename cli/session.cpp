@@ -124,10 +124,10 @@ void vault_session::forget_interrupted() {
         fs_config_set(in_progress_key, nullptr);
 }
 
-void vault_session::mention_unrecorded() {
+bool vault_session::mention_unrecorded() {
     std::string reason = unrecorded_reason();
     if (reason.empty())
-        return;
+        return false;
     std::string command = interrupted_command();
     report(drive_, "the last changes made through a 'vaultline " + printable(command) +
                        "' were not recorded on the drive and are lost (" + printable(reason) + ")");
@@ -135,6 +135,7 @@ void vault_session::mention_unrecorded() {
     // unfinished write stays for check.
     if (access_ == vault_access::write)
         fs_config_set(in_progress_key, command.c_str());
+    return true;
 }
 
 void vault_session::mention_interrupted() {
@@ -200,8 +201,7 @@ int vault_session::attach(const std::string &drive) {
     r = take_lock(0);
     if (r != EXIT_OK)
         return r;
-    bool unrecorded = !unrecorded_reason().empty();
-    mention_unrecorded();
+    bool unrecorded = mention_unrecorded();
     if (access_ == vault_access::write && !unrecorded)
         mention_interrupted();
     return r;

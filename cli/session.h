@@ -85,7 +85,8 @@ class vault_session {
     int attach(const std::string &drive);
     int take_lock(int extra_flags);
     void mention_interrupted();
-    void mention_unrecorded();
+    // Tells of changes a mount could not record; whether there were any.
+    bool mention_unrecorded();
 
     const char *command_;
     vault_access access_;

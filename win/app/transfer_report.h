@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/vault_check.h"
 #include "transfer_job.h"
 
 // The messages the worker sends to the progress window (WM_USER based).
@@ -25,13 +26,7 @@ enum TransferMessage : unsigned {
 
 // What a restore's check found in the backup that only the user can
 // accept, before anything is replaced (vault_jobs.h).
-enum class RestoreDoubt {
-    Damaged,       // it opens with the password, but items are damaged or missing
-    RootDamaged,   // its root index cannot be opened with any password
-    OtherVault,    // it opens with the password, but its keys are another vault's
-    OtherPassword, // it does not open with the password: another vault's, or this
-                   // one's from before a password change; it could not be checked
-};
+using RestoreDoubt = BackupDoubt;
 
 struct ConflictAnswer {
     int result = kResultGoAhead; // 1 replace, 5 skip, 2 cancel, 8 closed

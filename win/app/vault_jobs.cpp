@@ -107,22 +107,6 @@ FolderOutcome FailedWith(int error) {
     return out;
 }
 
-// What a check of the backup leaves for the user to accept, in the order
-// asked: damage first, then whose vault it is.
-std::vector<RestoreDoubt> DoubtsAbout(const VaultVerdict &backup, const VaultVerdict &current) {
-    std::vector<RestoreDoubt> doubts;
-    if (backup.opening == VaultVerdict::RootDamaged)
-        doubts.push_back(RestoreDoubt::RootDamaged);
-    if (backup.opening == VaultVerdict::WrongPassword)
-        doubts.push_back(RestoreDoubt::OtherPassword);
-    if (backup.opening == VaultVerdict::Opened && backup.damaged > 0)
-        doubts.push_back(RestoreDoubt::Damaged);
-    if (backup.opening == VaultVerdict::Opened && current.opening == VaultVerdict::Opened &&
-        !SameVault(backup, current))
-        doubts.push_back(RestoreDoubt::OtherVault);
-    return doubts;
-}
-
 // Whether the vault now in drive's vault folder opens with password, as the
 // program's next login would open it; the core is unmounted afterwards.
 int OpensInPlace(const std::string &drive, const SecretText &password) {
