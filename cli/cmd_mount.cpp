@@ -179,8 +179,6 @@ int run_mount(const invocation &inv) {
     return served == vault_fs::serve_done ? EXIT_OK : EXIT_FAILED;
 }
 
-namespace {} // namespace
-
 // The unmount to rely on before the drive is pulled: fusermount3 -u, then
 // the wait for the mount's process to commit its last changes and give the
 // vault's lock back (its shared lock is granted only then).

@@ -30,7 +30,7 @@ void fill_statvfs(uint64_t available, uint64_t unused, uint64_t total, struct st
     out->f_blocks = total / block_size;
     out->f_bfree = unused / block_size;
     out->f_bavail = available / block_size;
-    out->f_namemax = longest_name();
+    out->f_namemax = FS_NAME_MAX_BYTES;
 }
 
 bool space_is_low(uint64_t available) {

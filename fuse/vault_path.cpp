@@ -25,16 +25,12 @@ std::string_view base_of(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-size_t longest_name() {
-    return FS_NAME_MAX_BYTES;
-}
-
 int path_limit_error(std::string_view path, int max_depth) {
     int depth = 0;
     while (!path.empty()) {
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
-        if (name.size() > longest_name() || ++depth > max_depth)
+        if (name.size() > FS_NAME_MAX_BYTES || ++depth > max_depth)
             return ENAMETOOLONG;
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "fs/fs_format.h"
+
 namespace vault_fs {
 
 // The vault path of a path given by the kernel.
@@ -29,12 +31,10 @@ std::string_view base_of(std::string_view path);
 // UTF-8, the encoding every program reading the vault expects.
 int storable_name_error(std::string_view name);
 
-// The longest name one folder entry may have: what a folder of the computer
-// takes (FS_NAME_MAX_BYTES), so that every entry made through the mount can be
-// saved out again (and is what statfs advertises).
-size_t longest_name();
-// 0 when every component of the vault path fits longest_name() and the
-// path has at most max_depth components (the tool's deepest level, which
+// 0 when every component of the vault path fits FS_NAME_MAX_BYTES (what a
+// folder of the computer takes, so that every entry made through the mount
+// can be saved out again; statfs advertises it) and the path has at most
+// max_depth components (the tool's deepest level, which
 // its listing and saving stop at); ENAMETOOLONG otherwise.
 int path_limit_error(std::string_view path, int max_depth);
 

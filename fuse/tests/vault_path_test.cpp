@@ -86,7 +86,7 @@ TEST(VaultPath, PathsBeyondTheToolsLimitsAreTooLong) {
             p += (i ? "/d" : "d");
         return p;
     };
-    std::string longest(longest_name(), 'n');
+    std::string longest(FS_NAME_MAX_BYTES, 'n');
     struct {
         std::string path;
         int max_depth, error;
