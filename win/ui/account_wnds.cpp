@@ -42,16 +42,16 @@ void CPasswordFormWnd::ApplyRuleHeight() {
 }
 
 void CPasswordFormWnd::ShowValidation(int messageId) {
-    // Chinese shows the message beside the confirmation field, English on
-    // a row of its own below it.
-    const bool show = messageId != 0;
-    if (IsChineseUi()) {
-        txtNotMatch_->SetVisible(show);
-        txtNotMatch_->SetText(show ? LoadUiString(messageId) : "");
-    } else {
-        rowNotMatchEnglish_->SetVisible(show);
-        txtNotMatchEnglish_->SetText(show ? LoadUiString(messageId) : "");
-    }
+    // Beside the confirmation field when the text fits there (the short
+    // Chinese messages), else on a row of its own below it.
+    const std::string text = messageId != 0 ? LoadUiString(messageId) : std::string();
+    txtNotMatch_->SetText(text);
+    const bool beside =
+        text.empty() || txtNotMatch_->MeasureText(0).cx <= txtNotMatch_->GetPos().Width();
+    if (!beside)
+        txtNotMatch_->SetText("");
+    txtNotMatchEnglish_->SetText(beside ? "" : text);
+    rowNotMatchEnglish_->SetVisible(keepRowBelow_ || !beside);
 }
 
 void CPasswordFormWnd::ValidateEntries() {
@@ -134,7 +134,9 @@ void CChangePwdWnd::SetUp() {
     LookUpForm("edtNewPwd", "edtNewPwdAgain");
     edtOld_ = Need<CEditUI>(paintManager, "edtOldPwd");
     edtOld_->SetMaxChar(kPasswordMaxChars);
-    rowNotMatchEnglish_->SetVisible(!IsChineseUi());
+    // English keeps the message's row, so the window does not grow as one types.
+    keepRowBelow_ = !IsChineseUi();
+    rowNotMatchEnglish_->SetVisible(keepRowBelow_);
     ApplyRuleHeight();
     SetTexts(paintManager, {{"txtChangePwdTitel", 4001},
                             {"txtChangePwd", 4002},

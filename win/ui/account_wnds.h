@@ -20,6 +20,7 @@ class CPasswordFormWnd : public ui::CBaseDuilibWnd {
     // The live check: message and Confirm's state, then the strength.
     void ValidateEntries();
     void UpdateStrength();
+    // The message of the live check, where it fits.
     void ShowValidation(int messageId);
 
     ui::CEditUI *edtNew_ = nullptr;
@@ -33,6 +34,7 @@ class CPasswordFormWnd : public ui::CBaseDuilibWnd {
     ui::CLabelUI *txtNotMatch_ = nullptr;
     ui::CLabelUI *txtNotMatchEnglish_ = nullptr;
     ui::CControlUI *rowNotMatchEnglish_ = nullptr;
+    bool keepRowBelow_ = false; // the row below shows even when empty
 };
 
 // 1 when the vault was created, 2 after Cancel or a failed creation (after
