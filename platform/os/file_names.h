@@ -7,7 +7,9 @@
 #ifndef PLATFORM_OS_FILE_NAMES_H
 #define PLATFORM_OS_FILE_NAMES_H
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -20,6 +22,11 @@ const char *unsafe_name_reason(std::string_view name);
 // Names that are not cannot be shown as text or stored in a vault, whose
 // names are UTF-8.
 bool valid_utf8(std::string_view text);
+
+// text with each byte that is not part of well-formed UTF-8 replaced by
+// U+FFFD, as a text layer expects it. When offsets is given, it receives for
+// each byte offset of text (and its end) the offset it has in the result.
+std::string repaired_utf8(std::string_view text, std::vector<size_t> *offsets = nullptr);
 
 } // namespace os
 

@@ -1,5 +1,6 @@
 // Rendering: a window of the test package drawn to a PNG file, images of the
 // skin with source, destination and fade, and text in English and Chinese.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "platform/tests/test_support.h"
@@ -45,6 +46,28 @@ TEST(UiRender, ChineseAndEnglishTextUseInstalledGlyphs) {
         EXPECT_EQ(layout.UnknownGlyphs(), 0) << text;
         EXPECT_GT(layout.PixelSize().cx, 0) << text;
     }
+}
+
+// Text that is not UTF-8 reaches the text layer repaired: the text layer
+// has nothing to warn about, and lays it out as the same text with U+FFFD.
+TEST(UiRender, TextThatIsNotUtf8IsLaidOutRepaired) {
+    int warnings = 0;
+    guint handler = g_log_set_handler(
+        "Pango", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+        [](const gchar *, GLogLevelFlags, const gchar *, gpointer count) {
+            ++*static_cast<int *>(count);
+        },
+        &warnings);
+    FontSpec font{"微软雅黑", 14};
+    TextRun run{4, 5, true, 0}; // "x", after the stray byte
+    TextLayout stray("caf\xE9x", font, kTextSingleLine, 0, std::span(&run, 1));
+    TextRun repairedRun{6, 7, true, 0};
+    TextLayout repaired("caf\xEF\xBF\xBDx", font, kTextSingleLine, 0, std::span(&repairedRun, 1));
+    g_log_remove_handler("Pango", handler);
+    EXPECT_EQ(warnings, 0);
+    EXPECT_GT(stray.PixelSize().cx, 0);
+    EXPECT_EQ(stray.PixelSize().cx, repaired.PixelSize().cx);
+    EXPECT_EQ(stray.PixelSize().cy, repaired.PixelSize().cy);
 }
 
 TEST(UiRender, SkinImagesHonourSourceDestAndFade) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/os/file_names.h"
 #include "platform/ui/text_util.h"
 
 namespace ui {
@@ -104,6 +105,21 @@ std::string ResolveFontFace(std::string_view face) {
 TextLayout::TextLayout(std::string_view text, const FontSpec &font, unsigned flags, int width,
                        std::span<const TextRun> runs, Color linkColor) {
     layout_ = pango_layout_new(SharedContext());
+    // Names read from a vault or a disk need not be UTF-8; the text layer
+    // shows what is not as U+FFFD rather than taking it as it stands.
+    std::string repaired;
+    std::vector<TextRun> repairedRuns;
+    if (!os::valid_utf8(text)) {
+        std::vector<size_t> offsets;
+        repaired = os::repaired_utf8(text, &offsets);
+        for (TextRun run : runs) {
+            run.begin = offsets[std::min(run.begin, text.size())];
+            run.end = offsets[std::min(run.end, text.size())];
+            repairedRuns.push_back(run);
+        }
+        text = repaired;
+        runs = repairedRuns;
+    }
     pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
     PangoFontDescription *desc = MakeFontDescription(font);
     pango_layout_set_font_description(layout_, desc);

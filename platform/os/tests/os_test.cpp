@@ -297,6 +297,35 @@ TEST(FileNames, OnlyOneStepNamesAreSafe) {
         EXPECT_EQ(os::unsafe_name_reason(name) == nullptr, safe) << testing::PrintToString(name);
 }
 
+// Text that is not UTF-8 (a name written by another program) is shown with
+// U+FFFD for each stray byte; well-formed text passes unchanged.
+TEST(FileNames, RepairedUtf8ReplacesEachStrayByte) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"名前.txt", "名前.txt"},
+        {"caf\xE9", "caf" + fffd},                       // Latin-1
+        {"\xC3", fffd},                                  // cut short at the end
+        {"a\xE5\x90z", "a" + fffd + fffd + "z"},         // cut short inside
+        {"\xC0\xAF", fffd + fffd},                       // overlong '/'
+        {"\xED\xA0\x80", fffd + fffd + fffd},            // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd}, // past U+10FFFF
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},        // U+1F600, kept
+    };
+    for (const auto &[text, repaired] : cases) {
+        EXPECT_EQ(os::repaired_utf8(text), repaired) << testing::PrintToString(text);
+        EXPECT_EQ(os::valid_utf8(text), text == repaired) << testing::PrintToString(text);
+        EXPECT_TRUE(os::valid_utf8(os::repaired_utf8(text))) << testing::PrintToString(text);
+    }
+    // Offsets: each byte of the input, and its end, in the output.
+    std::vector<size_t> offsets;
+    EXPECT_EQ(os::repaired_utf8("a\xE9"
+                                "b",
+                                &offsets),
+              "a" + fffd + "b");
+    EXPECT_EQ(offsets, (std::vector<size_t>{0, 1, 4, 5}));
+}
+
 namespace {
 
 // The folder open_folder_steps gives for steps, compared by identity with
