@@ -630,10 +630,19 @@ void GtkHost::ReleaseClipboard(HWND owner) {
 }
 
 std::vector<std::string> GtkHost::ClipboardTargets() {
+    // Asked of the owner each time: GTK's own list of targets is kept until
+    // the display reports a change of owner, so right after this program
+    // gave the clipboard up it still names the targets of the offer gone.
     GdkAtom *atoms = nullptr;
     gint count = 0;
     std::vector<std::string> targets;
-    if (!gtk_clipboard_wait_for_targets(Clipboard(), &atoms, &count))
+    GtkSelectionData *data =
+        gtk_clipboard_wait_for_contents(Clipboard(), gdk_atom_intern_static_string("TARGETS"));
+    if (!data)
+        return targets;
+    gboolean listed = gtk_selection_data_get_targets(data, &atoms, &count);
+    gtk_selection_data_free(data);
+    if (!listed)
         return targets;
     for (gint i = 0; i < count; ++i) {
         gchar *name = gdk_atom_name(atoms[i]);
