@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <future>
 
 #include "fs/fs.h"
 #include "paths.h"
@@ -342,11 +343,28 @@ int TransferEngine::RoomForFile(const SourceItem &source, const Place &destinati
     return kResultGoAhead;
 }
 
-TransferEngine::Pumped
-TransferEngine::PumpBytes(SideFile &in, const SourceItem &item, const std::string &destination,
-                          size_t slot, const std::function<int(const char *, int)> &sink) {
+TransferEngine::Pumped TransferEngine::PumpBytes(SideFile &in, const SourceItem &item,
+                                                 const std::string &destination, size_t slot,
+                                                 const std::function<int(const char *, int)> &sink,
+                                                 bool overlap) {
     char *buffer = Buffer(slot);
     char *probe = buffer + kSideBufferSize;
+    if (overlap && !overlapBuffer_)
+        overlapBuffer_ = std::make_unique_for_overwrite<char[]>(kSideBufferSize);
+    char *pieces[2] = {buffer, overlapBuffer_.get()};
+    int current = 0;
+    // The piece handed to the second thread: 0, or the errno of its write.
+    // Every return waits for it (the future's destructor), so no write
+    // outlives the call.
+    std::future<int> writing;
+    auto written = [&] {
+        int error = writing.valid() ? writing.get() : 0;
+        if (error != 0) {
+            errno = error;
+            Fail(destination, "cannot be written", errno);
+        }
+        return error == 0;
+    };
     // The size was declared before the first byte: a source that changes
     // size while read must fail before its last piece is written, or a
     // copy that closes cleanly would hide the change.
@@ -360,7 +378,8 @@ TransferEngine::PumpBytes(SideFile &in, const SourceItem &item, const std::strin
     while (copied < item.size) {
         if (Cancelled())
             return Pumped::Stopped;
-        int n = SideRead(in, buffer);
+        char *piece = overlap ? pieces[current] : buffer;
+        int n = SideRead(in, piece);
         if (n < 0) {
             Fail(item.path, "cannot be read", errno);
             return Pumped::Failed;
@@ -369,7 +388,15 @@ TransferEngine::PumpBytes(SideFile &in, const SourceItem &item, const std::strin
             return changed();
         if (copied + static_cast<uint64_t>(n) == item.size && SideRead(in, probe) != 0)
             return changed();
-        if (sink(buffer, n) < 0) {
+        if (!written())
+            return Pumped::Failed;
+        if (overlap) {
+            writing = std::async(std::launch::async, [&sink, piece, n] {
+                errno = 0;
+                return sink(piece, n) < 0 ? (errno != 0 ? errno : EIO) : 0;
+            });
+            current ^= 1;
+        } else if (sink(piece, n) < 0) {
             Fail(destination, "cannot be written", errno);
             return Pumped::Failed;
         }
@@ -378,7 +405,7 @@ TransferEngine::PumpBytes(SideFile &in, const SourceItem &item, const std::strin
         if (slot == JobSlot())
             ReportPercent();
     }
-    return Pumped::Done;
+    return written() ? Pumped::Done : Pumped::Failed;
 }
 
 int TransferEngine::StoreInVault(SideFile &in, const FileStep &step, size_t slot, bool *stopped) {
@@ -408,8 +435,13 @@ int TransferEngine::StoreOnComputer(SideFile &in, const FileStep &step, size_t s
     const std::string &path = step.destination.path;
     Pumped p = Pumped::Done;
     int r = step.folder->WriteFile(step.destination.steps.back(), step.replace, [&](int fd) {
-        p = PumpBytes(in, step.source, path, slot,
-                      [fd](const char *bytes, int n) { return os::write_all(fd, bytes, n); });
+        // A file of several pieces is written out while its next piece is
+        // read and decrypted.
+        const bool overlap =
+            slot == JobSlot() && step.source.size > static_cast<uint64_t>(kSideBufferSize);
+        p = PumpBytes(
+            in, step.source, path, slot,
+            [fd](const char *bytes, int n) { return os::write_all(fd, bytes, n); }, overlap);
         if (p == Pumped::Done)
             return 0;
         errno = ECANCELED;

@@ -96,8 +96,12 @@ class TransferEngine {
     enum class Pumped { Done, Stopped, Failed };
     // slot: the worker carrying the step out, or JobSlot() on the job's thread.
     int MoveFile(const FileStep &step, size_t slot);
+    // Copies item's bytes to sink. With overlap (a file of several pieces,
+    // on the job's thread), each piece is handed to sink on a second thread
+    // while the next one is read; sink then sets errno itself.
     Pumped PumpBytes(SideFile &source, const SourceItem &item, const std::string &destination,
-                     size_t slot, const std::function<int(const char *, int)> &sink);
+                     size_t slot, const std::function<int(const char *, int)> &sink,
+                     bool overlap = false);
     int StoreInVault(SideFile &source, const FileStep &step, size_t slot, bool *stopped);
     int StoreOnComputer(SideFile &source, const FileStep &step, size_t slot, bool *stopped);
     int RoomForFile(const SourceItem &source, const Place &destination);
@@ -131,6 +135,7 @@ class TransferEngine {
     std::unique_ptr<os::task_pool> pool_; // none for a delete
     // A piece and a look past its end: one per worker, the job's thread's last.
     std::vector<std::unique_ptr<char[]>> buffers_;
+    std::unique_ptr<char[]> overlapBuffer_;   // the piece being written while the next is read
     std::map<std::string, VolumeKind> kinds_; // destination folder -> its file system
     std::map<std::string, uint64_t> room_; // destination folder -> bytes free after the files sent
     // Destinations handed to workers since they last settled, in lower case.
