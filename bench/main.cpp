@@ -58,9 +58,9 @@ void run_section(bench_context &ctx, const std::string &name, void (*fn)(bench_c
 
 void run_all(bench_context &ctx) {
     static void (*const fns[])(bench_context &) = {
-        run_disk_section,  run_bound_section,   run_core_section,
-        run_tool_section,  run_engine_section,  run_peers_section,
-        run_mount_section, run_scaling_section, run_memory_section};
+        run_disk_section,    run_bound_section,   run_core_section,  run_tool_section,
+        run_engine_section,  run_program_section, run_peers_section, run_mount_section,
+        run_scaling_section, run_memory_section};
     for (size_t i = 0; i < bench_sections.size(); i++)
         run_section(ctx, bench_sections[i], fns[i]);
 }

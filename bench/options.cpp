@@ -6,8 +6,8 @@
 #include <cstring>
 #include <sstream>
 
-const std::vector<std::string> bench_sections = {"disk",  "bound", "core",    "tool",  "engine",
-                                                 "peers", "mount", "scaling", "memory"};
+const std::vector<std::string> bench_sections = {"disk",    "bound", "core",  "tool",    "engine",
+                                                 "program", "peers", "mount", "scaling", "memory"};
 
 namespace {
 
@@ -130,8 +130,8 @@ void print_usage(const char *argv0) {
            "  --dir DIR          make the temporary folder in DIR (default $TMPDIR or /tmp)\n"
            "  --keep             keep the temporary folder\n"
            "  --vaultline PATH   the tool to run (default: the one built beside this)\n"
-           "  --skip SECTION     leave out disk, bound, core, tool, engine, peers, mount,\n"
-           "                     scaling or memory\n"
+           "  --skip SECTION     leave out disk, bound, core, tool, engine, program, peers,\n"
+           "                     mount, scaling or memory\n"
            "  --kinds K,K,...    measure only these of compressible, incompressible, tree, large\n"
            "  --size-mib N       size of the compressible and the incompressible file\n"
            "  --files N          files in the tree of small files\n"

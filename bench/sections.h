@@ -39,6 +39,7 @@ void run_bound_section(bench_context &ctx);
 void run_core_section(bench_context &ctx);
 void run_tool_section(bench_context &ctx);
 void run_engine_section(bench_context &ctx);
+void run_program_section(bench_context &ctx);
 void run_peers_section(bench_context &ctx);
 void run_mount_section(bench_context &ctx);
 void run_scaling_section(bench_context &ctx);

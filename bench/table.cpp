@@ -96,10 +96,12 @@ void print_memory(const std::vector<memory_result> &mem) {
 }
 
 void print_targets(const std::vector<target_result> &targets) {
-    printf("\nTargets of the performance issues (#6, #13), judged on this run\n");
-    printf("  %-55s %-7s %-22s %-22s\n", "target", "need", "core", "vaultline");
+    printf("\nSpeed and memory targets, judged on this run\n");
+    printf("  %-55s %-7s %-22s %-22s %-22s\n", "target", "need", "core", "vaultline", "program");
     for (const target_result &t : targets) {
         printf("  %-55s %-7s", t.text.c_str(), t.need.c_str());
+        if (t.verdicts.size() == 1 && t.verdicts[0].method == method::program)
+            printf(" %-22s %-22s", "", ""); // the program's column
         for (const target_result::verdict &v : t.verdicts) {
             char cell[96];
             if (v.measured)

@@ -17,6 +17,7 @@ struct target_def {
     compare how;
     double need;
     value_fn value;
+    std::vector<const char *> methods = {method::core, method::tool};
 };
 
 const char *symbol(compare c) {
@@ -62,6 +63,31 @@ value_fn tool_over_core(double need) {
         }
         v.measured = true;
         if (v.value < need)
+            v.why = lowest;
+    };
+}
+
+// The program, not the tool: v.value = the lowest of the program's speed
+// over the tool's, across every row the program section measured; v.why
+// names that row when it misses need.
+value_fn program_over_tool(double need) {
+    return [=](const bench_report &rep, verdict &v) {
+        std::string lowest;
+        for (const measurement &mine : rep.rows) {
+            if (mine.method != method::program || !mine.ok)
+                continue;
+            double r = rep.ratio(mine, method::tool);
+            if (r <= 0) {
+                v.why = "no vaultline row for " + mine.kind + " " + mine.op;
+                return;
+            }
+            if (lowest.empty() || r < v.value)
+                v.value = r, lowest = mine.kind + " " + mine.op;
+        }
+        v.measured = !lowest.empty();
+        if (!v.measured)
+            v.why = "not measured";
+        else if (v.value < need)
             v.why = lowest;
     };
 }
@@ -129,6 +155,12 @@ std::vector<target_def> definitions(const bench_options &opt) {
         {std::string(scale) + ", batched", compare::at_most, 2, per_file_growth(true)},
         {std::string("peak MiB adding the ") + mem, compare::below, 64, peak_memory(op::add)},
         {std::string("peak MiB reading the ") + mem, compare::below, 64, peak_memory(op::extract)},
+        // At most 1.1 times the tool's time: 1 / 1.1 of its speed.
+        {"program rows / vaultline (lowest)",
+         compare::at_least,
+         0.91,
+         program_over_tool(0.91),
+         {method::program}},
     };
 }
 
@@ -141,7 +173,7 @@ void judge_targets(const bench_options &opt, bench_report &rep) {
         char need[32];
         snprintf(need, sizeof need, "%s %g", symbol(d.how), d.need);
         t.need = need;
-        for (const char *m : {method::core, method::tool}) {
+        for (const char *m : d.methods) {
             verdict v;
             v.method = m;
             d.value(rep, v);

@@ -1,0 +1,21 @@
+// What the engine and program sections share: a transfer job's rows timed
+// through one way of running a job.
+#ifndef BENCH_ENGINE_SECTION_H
+#define BENCH_ENGINE_SECTION_H
+
+#include <functional>
+#include <string>
+
+#include "sections.h"
+#include "win/app/transfer_engine.h"
+
+struct job_method {
+    std::string name; // the rows' method
+    std::function<JobOutcome(TransferJobPtr)> run;
+};
+
+// The tree added and saved back; with every_kind, also the compressible and
+// the large file, and the tree then deleted from the vault.
+void run_job_rows(bench_context &ctx, const job_method &how, bool every_kind);
+
+#endif

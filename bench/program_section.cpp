@@ -1,0 +1,16 @@
+// The desktop program's transfer jobs as its windows run them: the job
+// runner on its worker thread, the progress window on this thread taking
+// every report, on the toolkit's headless host (no display needed).
+#include "engine_section.h"
+#include "platform/ui/host_headless.h"
+#include "platform/ui/strings.h"
+#include "win/ui/transfer_jobs.h"
+
+void run_program_section(bench_context &ctx) {
+    ui::HeadlessHost::Install();
+    ui::SetThreadUILanguage(ui::kLangEnglish);
+    job_method program{method::program, [](TransferJobPtr job) {
+                           return vui::RunTransferWithProgress(nullptr, std::move(job));
+                       }};
+    run_job_rows(ctx, program, true);
+}
