@@ -167,6 +167,50 @@ TEST_F(UiListSource, SelectionByIndexScrollsTheRowIntoViewAndOutlivesItsControl)
     EXPECT_LE(source.live, Screenful());
 }
 
+TEST_F(UiListSource, TheThumbOfTenThousandRowsIsLongEnoughToTakeHoldOf) {
+    // In proportion the thumb would be under a pixel long.
+    const Rect thumb = Bar()->ThumbRect();
+    ASSERT_EQ(thumb.Width(), Bar()->GetPos().Width());
+    EXPECT_GE(thumb.Height(), 20);
+
+    // Taken near its lower end and pulled to the middle of the bar, it
+    // follows the pointer (a press just below it would turn a page instead).
+    const Rect track = Bar()->GetPos();
+    Point grip{(thumb.left + thumb.right) / 2, thumb.top + 18};
+    Point middle{grip.x, (track.top + track.bottom) / 2};
+    DeliverMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(grip.x, grip.y));
+    EXPECT_EQ(Bar()->GetScrollPos(), 0) << "the press takes hold of the thumb";
+    Host().MouseMove(h, middle, MK_LBUTTON);
+    DeliverMessage(h, WM_LBUTTONUP, 0, MakeLParam(middle.x, middle.y));
+    const Rect now = Bar()->ThumbRect();
+    EXPECT_NEAR(now.top + 18, middle.y, 1) << "the thumb keeps its place under the pointer";
+    // The thumb's travel stands for the whole range.
+    long long travel = track.Height() - thumb.Height(), range = Bar()->GetScrollRange();
+    EXPECT_EQ(Bar()->GetScrollPos(), (middle.y - 18 - track.top) * range / travel);
+    ExpectShownRowsMatchTheirIndexes();
+}
+
+// Where the navigation keys move among rows (a line holds one) and icons
+// (a line holds four), ten items, three lines to a screenful.
+TEST(UiListKeys, NavigationTargetsStayWithinTheItems) {
+    struct {
+        UINT key;
+        int current, perLine, target;
+    } const cases[] = {
+        {VK_DOWN, -1, 1, 0}, {VK_UP, -1, 1, 0},     {VK_NEXT, -1, 1, 0},  {VK_END, -1, 1, 9},
+        {VK_DOWN, 4, 1, 5},  {VK_UP, 4, 1, 3},      {VK_UP, 0, 1, 0},     {VK_DOWN, 9, 1, 9},
+        {VK_NEXT, 4, 1, 7},  {VK_NEXT, 8, 1, 9},    {VK_PRIOR, 4, 1, 1},  {VK_PRIOR, 2, 1, 0},
+        {VK_HOME, 6, 1, 0},  {VK_END, 6, 1, 9},     {VK_LEFT, 4, 1, -1},  {VK_RIGHT, 4, 1, -1},
+        {VK_DOWN, 1, 4, 5},  {VK_DOWN, 7, 4, 9},    {VK_UP, 5, 4, 1},     {VK_UP, 2, 4, 0},
+        {VK_LEFT, 5, 4, 4},  {VK_RIGHT, 5, 4, 6},   {VK_RIGHT, 9, 4, 9},  {VK_NEXT, 0, 4, 9},
+        {VK_PRIOR, 9, 4, 0}, {VK_RETURN, 4, 1, -1}, {VK_SPACE, 4, 1, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NavigationTarget(c.key, c.current, 10, c.perLine, 3), c.target)
+            << "key " << c.key << " from " << c.current << ", " << c.perLine << " a line";
+    EXPECT_EQ(NavigationTarget(VK_DOWN, -1, 0, 1, 3), -1) << "no items";
+}
+
 TEST_F(UiListSource, ClicksHotRowsAndColumnsWorkOnComposedRows) {
     Bar()->SetScrollPos(7000 * 25);
     ASSERT_NE(list->GetItemAt(7002), nullptr);

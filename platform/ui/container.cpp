@@ -40,8 +40,8 @@ Rect CScrollBarUI::ThumbRect() const {
     int length = TrackLength();
     if (range_ <= 0)
         return track;
-    int thumb = std::max(
-        16, static_cast<int>(static_cast<long long>(length) * page_ / std::max(1, page_ + range_)));
+    int thumb = std::max(kMinThumbLength, static_cast<int>(static_cast<long long>(length) * page_ /
+                                                           std::max(1, page_ + range_)));
     thumb = std::min(thumb, length);
     int start = static_cast<int>(static_cast<long long>(length - thumb) * pos_value_ / range_);
     if (horizontal_)

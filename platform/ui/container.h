@@ -19,6 +19,9 @@ class CContainerUI;
 
 class CScrollBarUI : public CControlUI {
   public:
+    // However long the content, the thumb stays long enough for a pointer
+    // to take hold of it.
+    static constexpr int kMinThumbLength = 20;
     CScrollBarUI();
     std::string_view GetClass() const override { return "ScrollBarUI"; }
     void SetOwner(CContainerUI *owner) { owner_ = owner; }

@@ -570,20 +570,24 @@ bool CListUI::SelectItem(int index, bool notify) {
     return true;
 }
 
-void CListUI::DoEvent(TEventUI &e) {
-    if (e.type != UiEvent::KeyDown) {
-        CVerticalLayoutUI::DoEvent(e);
-        return;
-    }
-    int count = GetCount();
-    int page = std::max(1, body_->GetPos().Height() / std::max(1, info_.itemHeight));
-    int target = curSel_;
-    switch (e.key) {
+int NavigationTarget(UINT key, int current, int count, int perLine, int linesPerPage) {
+    if (count <= 0)
+        return -1;
+    perLine = std::max(1, perLine);
+    const int page = std::max(1, linesPerPage) * perLine;
+    int target;
+    switch (key) {
     case VK_UP:
-        target = std::max(0, curSel_ - 1);
+        target = current < 0 ? 0 : current - perLine;
         break;
     case VK_DOWN:
-        target = std::min(count - 1, curSel_ + 1);
+        target = current < 0 ? 0 : current + perLine;
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (perLine == 1)
+            return -1;
+        target = current < 0 ? 0 : current + (key == VK_LEFT ? -1 : 1);
         break;
     case VK_HOME:
         target = 0;
@@ -592,20 +596,34 @@ void CListUI::DoEvent(TEventUI &e) {
         target = count - 1;
         break;
     case VK_PRIOR:
-        target = std::max(0, curSel_ - page);
+        target = current < 0 ? 0 : current - page;
         break;
     case VK_NEXT:
-        target = std::min(count - 1, curSel_ + page);
+        target = current < 0 ? 0 : current + page;
         break;
-    case VK_RETURN:
+    default:
+        return -1;
+    }
+    return std::clamp(target, 0, count - 1);
+}
+
+int CListUI::LinesPerPage() const {
+    return std::max(1, body_->ViewHeight() / std::max(1, info_.itemHeight));
+}
+
+void CListUI::DoEvent(TEventUI &e) {
+    if (e.type != UiEvent::KeyDown) {
+        CVerticalLayoutUI::DoEvent(e);
+        return;
+    }
+    if (e.key == VK_RETURN) {
         EnsureVisible(curSel_);
         if (CControlUI *row = GetItemAt(curSel_))
             row->Activate();
         return;
-    default:
-        return;
     }
-    if (count > 0)
+    int target = NavigationTarget(e.key, curSel_, GetCount(), 1, LinesPerPage());
+    if (target >= 0)
         SelectItem(target);
 }
 

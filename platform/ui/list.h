@@ -80,6 +80,14 @@ class IListOwner {
     virtual bool SelectItem(int index, bool notify = true) = 0;
 };
 
+// Where a navigation key moves the keyboard among `count` items shown
+// `perLine` to a line (1 in a list of rows, more in a grid of icons) and
+// `linesPerPage` lines to a screenful, from item `current` (-1: none yet):
+// Up and Down a line, Left and Right an item (grids only), Home and End the
+// ends, Page Up and Page Down a screenful. The target stays within the
+// items; -1 for any other key or when there are no items.
+int NavigationTarget(UINT key, int current, int count, int perLine, int linesPerPage);
+
 // The behaviour every row shares, used by the row classes below.
 class ListItemBase {
   public:
@@ -184,6 +192,8 @@ class CListBodyUI : public CVerticalLayoutUI {
     int GetRowIndex(CControlUI *row) const;
     // Rows that currently have a place in the view, in order.
     int GetShownCount() const { return static_cast<int>(shown_.size()); }
+    // The height the rows are shown in (the body less a horizontal scroll bar).
+    int ViewHeight() const { return ChildArea().Height(); }
     // Scrolls the least distance that shows row `index` whole.
     void EnsureRowVisible(int index);
     // Destroys the data source's row controls, to be made again from its data.
@@ -246,6 +256,8 @@ class CListUI : public CVerticalLayoutUI, public IListOwner {
     CControlUI *GetItemAt(int index) const;
     int GetItemIndex(CControlUI *row) const { return body_->GetRowIndex(row); }
     void EnsureVisible(int index);
+    // Whole rows of the list's row height that the view shows at once (at least 1).
+    int LinesPerPage() const;
 
     ListInfo &GetListInfo() override { return info_; }
     int GetCurSel() const override { return curSel_; }

@@ -5,6 +5,7 @@
 void SelectionRules::SetRows(std::vector<FileEntry *> rows) {
     rows_ = std::move(rows);
     anchor_ = 0;
+    current_ = -1;
     sweep_ = Sweep::Idle;
 }
 
@@ -12,6 +13,7 @@ bool SelectionRules::RowPressed(int index, bool ctrl, bool shift) {
     if (!Valid(index))
         return false;
     sweep_ = Sweep::Idle;
+    current_ = index;
     if (kind_ == Kind::Pane && !shift)
         anchor_ = index;
     if (IsSelected(index) || ctrl || shift)
@@ -63,6 +65,23 @@ bool SelectionRules::RowLeftHeld() {
     return kind_ == Kind::Pane;
 }
 
+void SelectionRules::KeyMoved(int index, bool shift) {
+    if (!Valid(index))
+        return;
+    sweep_ = Sweep::Idle;
+    if (shift && kind_ == Kind::Pane) {
+        SelectRange(index);
+        current_ = index;
+    } else if (shift && kind_ == Kind::PickMany) {
+        rows_[index]->selected = 1;
+        current_ = index;
+    } else {
+        SelectOnly(index);
+        if (kind_ == Kind::Pane)
+            anchor_ = index;
+    }
+}
+
 bool SelectionRules::EmptyPressed(bool afterNavigating) {
     if (afterNavigating)
         return false;
@@ -85,8 +104,10 @@ void SelectionRules::Clear() {
 
 void SelectionRules::SelectOnly(int index) {
     Clear();
-    if (Valid(index))
+    if (Valid(index)) {
         rows_[index]->selected = 1;
+        current_ = index;
+    }
 }
 
 void SelectionRules::SelectRange(int index) {

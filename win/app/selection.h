@@ -14,6 +14,12 @@
 // The select-file window's list keeps no anchor (Shift acts as Ctrl); when
 // it picks one item (Kind::PickOne) Ctrl toggles the row alone and a sweep
 // selects nothing.
+//
+// The keyboard moves from the current row (the last row pressed or moved
+// to): a plain move selects the row reached alone (in a pane it becomes the
+// anchor); Shift extends as a Shift click does: the pane selects the range
+// from the anchor, the select-file window adds the row (when it picks one
+// item, the row reached alone).
 #ifndef WIN_APP_SELECTION_H
 #define WIN_APP_SELECTION_H
 
@@ -41,6 +47,8 @@ class SelectionRules {
     // The pointer left a row with the left button held: true when a drag of
     // the selection starts.
     bool RowLeftHeld();
+    // A navigation key moved the keyboard to row `index`.
+    void KeyMoved(int index, bool shift);
     // A press on the list outside the rows; `afterNavigating` is the press
     // the list gives itself after opening a folder, which clears nothing.
     bool EmptyPressed(bool afterNavigating);
@@ -59,6 +67,8 @@ class SelectionRules {
     std::vector<FileEntry *> Selected() const;
     Sweep SweepState() const { return sweep_; }
     int Anchor() const { return anchor_; }
+    // The row the keyboard moves from; -1 before any row was pressed or moved to.
+    int Current() const { return current_; }
 
   private:
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(rows_.size()); }
@@ -67,6 +77,7 @@ class SelectionRules {
     Kind kind_;
     std::vector<FileEntry *> rows_;
     int anchor_ = 0;
+    int current_ = -1;
     Sweep sweep_ = Sweep::Idle;
 };
 

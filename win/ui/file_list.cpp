@@ -63,6 +63,10 @@ class CFileRowUI : public CListLabelElementUI {
         Invalidate();
     }
     void DoEvent(TEventUI &e) override {
+        if (e.type == UiEvent::ScrollWheel) {
+            CListLabelElementUI::DoEvent(e); // the list under the row scrolls
+            return;
+        }
         if (e.type == UiEvent::MouseEnter || e.type == UiEvent::MouseLeave)
             click_.Handle(*this, e);
         list_.OnItemEvent(index_, e);
@@ -112,6 +116,7 @@ class CFileIconUI : public COptionUI {
         SetToolTip(GetText());
         SetUserData(entry.fullPath);
         SetFixedWidth(CFileListUI::kIconWidth);
+        SetKeyboardEnabled(false); // a press gives the list the keyboard, not the icon
         std::string image =
             home ? "46.png" : CategoryIcon(FileCategoryOf(entry.name, entry.isDirectory), true);
         ApplyAttributeList("normalimage=\"file='" + image +
@@ -123,6 +128,10 @@ class CFileIconUI : public COptionUI {
     }
     std::string_view GetClass() const override { return "FileIconUI"; }
     void DoEvent(TEventUI &e) override {
+        if (e.type == UiEvent::ScrollWheel) {
+            COptionUI::DoEvent(e); // the list under the icon scrolls
+            return;
+        }
         if (e.type == UiEvent::MouseEnter || e.type == UiEvent::MouseLeave)
             click_.Handle(*this, e);
         list_.OnItemEvent(index_, e);
@@ -326,6 +335,24 @@ void CFileListUI::OnItemEvent(int index, TEventUI &e) {
     default:
         break;
     }
+}
+
+void CFileListUI::DoEvent(TEventUI &e) {
+    if (e.type == UiEvent::KeyDown && MoveByKey(e.key, e.keyState & MK_SHIFT))
+        return;
+    CListUI::DoEvent(e);
+}
+
+bool CFileListUI::MoveByKey(UINT key, bool shift) {
+    const int per = view_ == kIcons ? IconsPerRow() : 1;
+    const int target = NavigationTarget(key, rules_.Current(), static_cast<int>(Rows().size()), per,
+                                        LinesPerPage());
+    if (target < 0)
+        return false;
+    rules_.KeyMoved(target, shift);
+    EnsureVisible(target / per);
+    OnItemClick(target);
+    return true;
 }
 
 int CFileListUI::EntryAt(Point p) const {

@@ -52,6 +52,10 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
 
     // A row or icon of entry `index` got a mouse event.
     void OnItemEvent(int index, ui::TEventUI &e);
+    // The navigation keys move the selection by the rules of SelectionRules
+    // (Shift extends it) and keep the row reached in view; other keys are
+    // the toolkit list's.
+    void DoEvent(ui::TEventUI &e) override;
 
     // ---- something dragged over the list ------------------------------------
     // The entry whose row or icon is at p (window client coordinates); -1
@@ -96,6 +100,8 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
 
   private:
     bool OnBodyEvent(ui::TEventUI &e);
+    // True when `key` is a navigation key, which moved the selection.
+    bool MoveByKey(ui::UINT key, bool shift);
     int lastWidth_ = 0;
     int dropHover_ = -1;
 };

@@ -214,7 +214,8 @@ void CMainWnd::ShowFailureAndClose(int messageId) {
 // ===========================================================================
 
 void CMainWnd::Notify(TNotify &msg) {
-    // A click anywhere but a menu button closes the open menu.
+    // A click anywhere but a menu button closes the open menu. (A press has
+    // closed it already; this is for a button pressed with the keyboard.)
     if (msg.type == notify::kClick && MenuOpen()) {
         bool onMenuButton = false;
         for (CButtonUI *b : menuButtons_)
@@ -349,6 +350,11 @@ void CMainWnd::SearchPlaceholder(TNotify &msg) {
 // ===========================================================================
 
 bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers) {
+    // Escape closes an open menu and does nothing else (it locks otherwise).
+    if (key == VK_ESCAPE && MenuOpen()) {
+        CloseMenu();
+        return true;
+    }
     KeyInput in;
     // Letters come as their upper-case codes; 'a'..'z' are F1..F11 and the
     // number pad, never letters.
@@ -418,19 +424,36 @@ MenuState CMainWnd::CurrentMenuState() const {
     return s;
 }
 
+void CMainWnd::OnPressInWindow(Point at) {
+    if (!MenuOpen())
+        return;
+    CControlUI *hit = paintManager.FindControlAt(at);
+    for (CButtonUI *b : menuButtons_)
+        if (hit == b)
+            return; // its click opens its own menu in place of the open one
+    CloseMenu();
+}
+
 void CMainWnd::OpenMenuOfButton(CButtonUI *button) {
     Rect r = button->GetPos();
     Point at = ClientToScreen(GetHWND(), {r.left, r.bottom + 5});
-    CloseMenu();
-    button->SetTextColor(kMenuHot);
-    OpenMenu(static_cast<int>(button->GetTag()), at);
+    OpenMenu(static_cast<int>(button->GetTag()), at, button);
 }
 
-void CMainWnd::OpenMenu(int key, Point at) {
+void CMainWnd::OpenMenu(int key, Point at, CButtonUI *button) {
     const MenuDef *def = FindMenu(key);
     if (!def)
         return;
+    CloseMenu();
+    const unsigned request = ++menuRequests_;
+    // Asking the clipboard runs the desktop's events meanwhile: a press or
+    // a move onto another menu button may ask for another menu.
     exchange_->RefreshClipboard();
+    if (request != menuRequests_)
+        return;
+    CloseMenu();
+    if (button)
+        button->SetTextColor(kMenuHot);
     HWND self = GetHWND();
     auto *menu = new CMenuWnd([self](int command) {
         // Posted, so the menu is gone before the command opens a window.
@@ -801,8 +824,17 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         RefreshStatus();
         return 0;
     case MsgCloseMenu:
-        CloseMenu();
+        if (wParam == 0 || wParam == openMenu_)
+            CloseMenu();
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        OnPressInWindow({LParamX(lParam), LParamY(lParam)});
+        break;
+    case WM_ENABLE:
+        if (!wParam) // a modal window opens over this one
+            CloseMenu();
+        break;
     case MsgSetFocusPane:
     case MsgVaultListChanged:
     case MsgVaultFolderChanged:

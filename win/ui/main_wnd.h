@@ -91,10 +91,16 @@ class CMainWnd : public ui::CBaseDuilibWnd {
 
     bool OnKeyDown(WPARAM key, LPARAM modifiers);
 
-    void OpenMenu(int key, ui::Point at);
+    // At most one menu is open: opening one closes the one before, and a
+    // press anywhere in this window but on a menu button, Escape, Lock and
+    // any modal window over this one close it.
+    void OpenMenu(int key, ui::Point at, ui::CButtonUI *button = nullptr);
     void OpenMenuOfButton(ui::CButtonUI *button);
     void CloseMenu();
     bool MenuOpen() const;
+    // A press in the window (client point `at`) closes the open menu
+    // before any control hears of it.
+    void OnPressInWindow(ui::Point at);
     MenuState CurrentMenuState() const;
     void RunCommand(int type);
     void OnCommandMessage(UINT msg);
@@ -162,6 +168,9 @@ class CMainWnd : public ui::CBaseDuilibWnd {
 
     HWND openMenu_ = 0;
     int openMenuKey_ = 0;
+    // Counts menu requests: a request that a newer one overtook (while the
+    // clipboard was asked, the desktop's events run) opens nothing.
+    unsigned menuRequests_ = 0;
     int viewMode_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/label.h"
+#include "win/ui/pane_messages.h"
 
 namespace vui {
 
@@ -79,6 +80,12 @@ void CMenuWnd::Notify(TNotify &msg) {
 LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CLOSE) {
         DestroyWindow(GetHWND());
+        return 0;
+    }
+    // Escape asks the owner to close this menu: the owner keeps the one open
+    // menu. Posted, because closing destroys this window.
+    if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        ui::PostMessage(GetParent(GetHWND()), MsgCloseMenu, GetHWND());
         return 0;
     }
     return CBaseDuilibWnd::HandleMessage(msg, wParam, lParam);

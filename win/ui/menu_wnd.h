@@ -1,6 +1,7 @@
 // The pop-up menu of the menu bar and of the panes: a list of command rows,
 // not modal. The main window keeps the one open menu; a chosen row closes
-// the menu and hands its command to the main window.
+// the menu and hands its command to the main window, and Escape asks the
+// main window to close it (MsgCloseMenu).
 #pragma once
 
 #include <functional>

@@ -12,8 +12,8 @@ enum PaneMessage : ui::UINT {
     MsgDragStarted = 1126,      // wParam: the pane whose selection is dragged (1 vault, 2 computer)
     MsgVaultListChanged = 1134, // the vault list's rows or selection changed
     MsgVaultFolderChanged = 1135, // the vault list was listed again from the drive
-    MsgCloseMenu = 1144,
-    MsgOpenVaultFile = 1145,     // a vault file was double-clicked
+    MsgCloseMenu = 1144,     // wParam: 0, or the menu window that asks to go (then only that one)
+    MsgOpenVaultFile = 1145, // a vault file was double-clicked
     MsgSelectFileChanged = 1155, // wParam: const std::string * path; lParam: its name
     MsgSelectFileEntered = 1156, // the same, for a folder opened by a double click
 };

@@ -99,7 +99,18 @@ struct Rows {
     std::vector<FileEntry *> ptrs;
 };
 
-enum Gesture { Press, Release, Click, CtrlClick, ShiftClick, EmptyPress, EnterHeld, Up };
+enum Gesture {
+    Press,
+    Release,
+    Click,
+    CtrlClick,
+    ShiftClick,
+    EmptyPress,
+    EnterHeld,
+    Up,
+    Key,     // a navigation key moved to the row
+    ShiftKey // the same with Shift held
+};
 
 struct Step {
     Gesture g;
@@ -141,6 +152,11 @@ void RunGestures(SelectionRules::Kind kind, std::initializer_list<Step> steps, c
         case Up:
             s.Released();
             break;
+        case Key:
+        case ShiftKey:
+            s.KeyMoved(st.row, st.g == ShiftKey);
+            EXPECT_EQ(s.Current(), st.row) << what << ", step " << n;
+            break;
         }
         EXPECT_EQ(rows.Marks(), st.after) << what << ", step " << n;
         ++n;
@@ -177,6 +193,44 @@ TEST(Selection, SelectFileGestures) {
                 "saving: Ctrl leaves the row alone, or nothing");
     RunGestures(K::PickOne, {{EmptyPress, 0, "....."}, {EnterHeld, 2, "....."}},
                 "saving: a sweep selects nothing");
+}
+
+TEST(Selection, KeysMoveTheSelectionAndShiftExtendsItAsAClickWould) {
+    using K = SelectionRules::Kind;
+    RunGestures(K::Pane, {{Key, 0, "x...."}, {Key, 1, ".x..."}, {Key, 4, "....x"}},
+                "a key selects the row reached alone");
+    RunGestures(K::Pane,
+                {{Click, 1, ".x..."},
+                 {ShiftKey, 2, ".xx.."},
+                 {ShiftKey, 3, ".xxx."},
+                 {ShiftKey, 0, "xx..."}},
+                "Shift spans from the last row clicked");
+    RunGestures(
+        K::Pane,
+        {{Key, 3, "...x."}, {ShiftKey, 4, "...xx"}, {ShiftClick, 1, ".xxx."}, {Key, 0, "x...."}},
+        "a plain key moves the anchor, for keys and clicks alike");
+    RunGestures(K::Pane, {{CtrlClick, 1, ".x..."}, {CtrlClick, 3, ".x.x."}, {Key, 2, "..x.."}},
+                "a plain key ends a Ctrl selection");
+    RunGestures(K::PickMany, {{Click, 1, ".x..."}, {ShiftKey, 2, ".xx.."}, {Key, 4, "....x"}},
+                "adding: Shift adds the row reached");
+    RunGestures(K::PickOne, {{Key, 1, ".x..."}, {ShiftKey, 2, "..x.."}},
+                "saving: one row, Shift or not");
+}
+
+TEST(Selection, KeysMoveFromTheRowLastPressedOrMovedTo) {
+    Rows rows(5);
+    SelectionRules s(SelectionRules::Kind::Pane);
+    s.SetRows(rows.ptrs);
+    EXPECT_EQ(s.Current(), -1) << "no row yet";
+    s.RowPressed(3, false, false);
+    EXPECT_EQ(s.Current(), 3);
+    s.KeyMoved(7, false);
+    EXPECT_EQ(s.Current(), 3) << "a row that is not there";
+    EXPECT_EQ(rows.Marks(), "...x.");
+    s.SelectOnly(2);
+    EXPECT_EQ(s.Current(), 2) << "a row selected by name";
+    s.SetRows(rows.ptrs);
+    EXPECT_EQ(s.Current(), -1) << "other rows";
 }
 
 TEST(Selection, DragStartsFromAPressedRowNotFromASweep) {
