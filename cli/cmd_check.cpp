@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "backup/unfinished_note.h"
 #include "commands.h"
 #include "fs/fs.h"
 #include "names.h"
@@ -125,10 +126,10 @@ int run_check(const invocation &inv) {
     std::string cut_off = s.interrupted_command();
     if (!cut_off.empty()) {
         std::string how = s.unrecorded_reason().empty()
-                              ? "' that was cut off"
-                              : "' whose last changes could not be recorded";
-        report(inv.drive(), "the vault is sound: " + summary(st) + "; left by a 'vaultline " +
-                                printable(cut_off) + how +
+                              ? " that was cut off"
+                              : " whose last changes could not be recorded";
+        report(inv.drive(), "the vault is sound: " + summary(st) + "; left by a " +
+                                printable(UnfinishedWriterWords(cut_off)) + how +
                                 (clean ? ""
                                        : " ('vaultline check " + inv.drive() +
                                              " --clean' removes them" + list_note + ")"));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "backup/interrupted_swap.h"
+#include "backup/unfinished_note.h"
 #include "fs/fs.h"
 #include "names.h"
 #include "password.h"
@@ -72,69 +73,46 @@ void recover_interrupted(const std::string &drive) {
     }
 }
 
-namespace {
-
-// The configuration key of an unfinished long write; its value names the
-// command, followed by ':' and a reason when that command's changes could
-// not be recorded.
-constexpr const char *in_progress_key = "vaultline.unfinished";
-
-std::string note_value() {
-    std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
-    return v ? std::string(v.get()) : std::string();
-}
-
-} // namespace
-
 vault_session::vault_session(const invocation &inv, vault_access access)
     : command_(inv.cmd.name), access_(access), wait_(inv.flag("wait")) {}
 
 void vault_session::mark_in_progress() {
-    if (!interrupted_command().empty())
+    if (ReadUnfinishedNote().present)
         return;
     // Best effort: a vault whose configuration cannot be written still takes files.
-    marked_ = fs_config_set(in_progress_key, command_) == 0;
+    marked_ = WriteUnfinishedNote(command_);
 }
 
 std::string vault_session::interrupted_command() const {
-    std::string v = note_value();
-    return v.substr(0, v.find(':'));
+    return ReadUnfinishedNote().writer;
 }
 
 std::string vault_session::unrecorded_reason() const {
-    std::string v = note_value();
-    size_t colon = v.find(':');
-    return colon == std::string::npos ? std::string() : v.substr(colon + 1);
+    return ReadUnfinishedNote().reason;
 }
 
 void vault_session::note_not_recorded(const std::string &reason) {
-    // The configuration's values end at a line's end or a comment.
-    std::string plain;
-    for (char c : reason)
-        plain += c == '\n' || c == '\r' || c == '#' || c == ';' ? ' ' : c;
     // Best effort: a drive too full for this keeps the note it has, and
     // the mount's exit status and the system log still tell.
-    if (fs_config_set(in_progress_key, (std::string(command_) + ":" + plain).c_str()) == 0)
+    if (WriteUnfinishedNote(command_, reason))
         marked_ = false;
 }
 
 void vault_session::forget_interrupted() {
-    std::unique_ptr<char, decltype(&free)> v(fs_config_get(in_progress_key), free);
-    if (v)
-        fs_config_set(in_progress_key, nullptr);
+    ClearUnfinishedNote();
 }
 
 bool vault_session::mention_unrecorded() {
-    std::string reason = unrecorded_reason();
-    if (reason.empty())
+    UnfinishedNote note = ReadUnfinishedNote();
+    if (note.reason.empty())
         return false;
-    std::string command = interrupted_command();
-    report(drive_, "the last changes made through a 'vaultline " + printable(command) +
-                       "' were not recorded on the drive and are lost (" + printable(reason) + ")");
+    report(drive_,
+           "the last changes made through a " + printable(UnfinishedWriterWords(note.writer)) +
+               " were not recorded on the drive and are lost (" + printable(note.reason) + ")");
     // Told once to a command that changes the vault; the note of the
     // unfinished write stays for check.
     if (access_ == vault_access::write)
-        fs_config_set(in_progress_key, command.c_str());
+        WriteUnfinishedNote(note.writer);
     return true;
 }
 
@@ -145,8 +123,8 @@ void vault_session::mention_interrupted() {
         return;
     std::string cut_off = interrupted_command();
     if (!cut_off.empty())
-        report(drive_, "an earlier 'vaultline " + printable(cut_off) +
-                           "' was cut off and may have left unused data: 'vaultline check " +
+        report(drive_, "an earlier " + printable(UnfinishedWriterWords(cut_off)) +
+                           " was cut off and may have left unused data: 'vaultline check " +
                            drive_ + " --clean' removes it");
 }
 
@@ -282,7 +260,7 @@ int vault_session::reopen(const char *password) {
 
 void vault_session::close() {
     if (mounted_ && marked_)
-        fs_config_set(in_progress_key, nullptr);
+        ClearUnfinishedNote();
     marked_ = false;
     if (mounted_)
         fs_umount();

@@ -1,5 +1,8 @@
 #include "job_unit.h"
 
+#include <optional>
+
+#include "backup/unfinished_note.h"
 #include "transfer_engine.h"
 
 namespace {
@@ -12,6 +15,13 @@ class TransferJobUnit : public JobUnit {
     Refusal CheckBeforeStart() const override { return CheckJobPaths(*job_); }
     std::atomic<bool> &CancelFlag() override { return job_->state.cancel; }
     JobOutcome Run(TransferReport &report) override {
+        // A job cut off half-way (killed, power lost) may leave objects
+        // nothing names: the note that stays tells the next login (or the
+        // tool) to tidy them. A job that ends, even failed or cancelled,
+        // has removed what it left.
+        std::optional<UnfinishedMark> mark;
+        if (ChangesVault(*job_))
+            mark.emplace(kProgramUnfinishedWriter);
         return RunTransferJob(*job_, report, drives_);
     }
 

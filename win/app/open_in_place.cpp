@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,51 @@ bool ReadCopyStamp(const std::string &path, CopyStamp *stamp) {
     stamp->device = st.st_dev;
     stamp->inode = st.st_ino;
     return true;
+}
+
+bool SameAsVaultFile(const std::string &copyPath, const std::string &vaultPath) {
+    SideFilePtr copy = SideOpen({copyPath, true}, kSideRead, 0);
+    SideFilePtr vault = SideOpen({vaultPath, false}, kSideRead, 0);
+    if (!copy || !vault)
+        return false;
+    // Each side is read in the pieces it gives; the bytes not yet compared
+    // wait in pending until the other side has as many.
+    std::string pending[2];
+    bool ended[2] = {false, false};
+    SideFile *sides[2] = {copy.get(), vault.get()};
+    std::vector<char> buffer(kSideBufferSize);
+    for (;;) {
+        int side = !ended[0] && (pending[0].size() <= pending[1].size() || ended[1]) ? 0 : 1;
+        int n = SideRead(*sides[side], buffer.data());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            ended[side] = true;
+        pending[side].append(buffer.data(), static_cast<size_t>(n));
+        size_t common = std::min(pending[0].size(), pending[1].size());
+        if (pending[0].compare(0, common, pending[1], 0, common) != 0)
+            return false;
+        pending[0].erase(0, common);
+        pending[1].erase(0, common);
+        for (int i : {0, 1})
+            if (ended[i] && pending[i].empty() && !pending[1 - i].empty())
+                return false; // one side is longer
+        if (ended[0] && ended[1])
+            return true;
+    }
+}
+
+std::string FreeNumberedName(const std::string &path) {
+    const std::string name = PathFileName(path);
+    const std::string ext = PathExtension(name);
+    const std::string stem = name.substr(0, name.size() - ext.size());
+    for (int n = 2;; ++n) {
+        std::string candidate =
+            JoinPath(PathParent(path), stem + " (" + std::to_string(n) + ")" + ext);
+        struct stat st;
+        if (os_host.lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
+            return candidate;
+    }
 }
 
 OpenInPlace::OpenInPlace(std::string root, OpenInPlaceHost &host)
@@ -91,14 +137,17 @@ int OpenInPlace::Open(const std::string &vaultPath) {
         host_.Tell(kMsgFileLocked, copyPath);
         return kMsgFileLocked;
     }
-    if (known == copies_.end() && present) {
-        // A copy this run did not make: one kept by an earlier run, whose
-        // edits may be nowhere else. It is not replaced.
-        host_.Tell(kMsgCopyKept, copyPath);
-        return kMsgCopyKept;
-    }
     bool exportIt = true;
-    if (known != copies_.end() && present) {
+    if (known == copies_.end() && present) {
+        // A copy this run did not make: one kept by an earlier run (or at
+        // this run's start), whose edits may be nowhere else.
+        int resolved = ResolveKeptCopy(copyPath, vaultPath);
+        if (resolved > 0)
+            return resolved;
+        exportIt = resolved == 0;
+        if (!exportIt && !ReadCopyStamp(copyPath, &now))
+            return kMsgJobFailed;
+    } else if (known != copies_.end() && present) {
         Copy &copy = known->second;
         if (copy.seen != now) {
             copy.seen = now;
@@ -114,25 +163,73 @@ int OpenInPlace::Open(const std::string &vaultPath) {
         }
     }
     if (exportIt) {
-        if (!MakeCopyFolders(vaultPath)) {
-            host_.Tell(kMsgJobFailed, copyPath);
-            return kMsgJobFailed;
-        }
-        TransferJobPtr job = MakeSaveJob({vaultPath}, PathParent(copyPath));
-        job->titleId = 5006;
-        // An older copy is replaced without asking: it holds nothing new.
-        job->state.applyToAll = true;
-        job->state.replaceChoice = 1;
-        JobOutcome outcome;
-        if (!host_.RunJob(job, &outcome)) {
-            host_.Tell(kMsgBusy, "");
-            return kMsgBusy;
-        }
-        // The job showed its own failure; nothing half-made is opened.
-        if (outcome.failed || outcome.cancelled || outcome.refused != kRefuseNone ||
-            !ReadCopyStamp(copyPath, &now))
+        int result = 0;
+        if (!Export(vaultPath, copyPath, &result))
+            return result;
+        if (!ReadCopyStamp(copyPath, &now))
             return kMsgJobFailed;
     }
+    return Launch(copyPath, vaultPath, now);
+}
+
+int OpenInPlace::ResolveKeptCopy(const std::string &copyPath, const std::string &vaultPath) {
+    bool same = false;
+    if (!host_.WithVault([&] { same = SameAsVaultFile(copyPath, vaultPath); })) {
+        host_.Tell(kMsgBusy, "");
+        return kMsgBusy;
+    }
+    if (same)
+        return 0; // nothing of it is lost when the export replaces it
+    switch (host_.AskKeptCopy(copyPath)) {
+    case KeptCopyChoice::WriteBack: {
+        Copy copy;
+        copy.vaultPath = vaultPath;
+        if (WriteBack(copyPath, copy))
+            return -1;
+        return copy.toldBusy ? kMsgBusy : kMsgJobFailed;
+    }
+    case KeptCopyChoice::OpenVaultVersion:
+        return 0;
+    case KeptCopyChoice::KeepBoth:
+        // Never replacing: a name taken meanwhile is tried again.
+        for (int tries = 0; tries < 100; ++tries) {
+            if (SideRename(copyPath, FreeNumberedName(copyPath), true) == 0)
+                return 0;
+            if (errno != EEXIST)
+                break;
+        }
+        host_.Tell(kMsgJobFailed, copyPath);
+        return kMsgJobFailed;
+    case KeptCopyChoice::Cancel:
+        break;
+    }
+    return kMsgCopyKept;
+}
+
+bool OpenInPlace::Export(const std::string &vaultPath, const std::string &copyPath, int *result) {
+    if (!MakeCopyFolders(vaultPath)) {
+        host_.Tell(kMsgJobFailed, copyPath);
+        *result = kMsgJobFailed;
+        return false;
+    }
+    TransferJobPtr job = MakeSaveJob({vaultPath}, PathParent(copyPath));
+    job->titleId = 5006;
+    // An older copy is replaced without asking: it holds nothing new.
+    job->state.applyToAll = true;
+    job->state.replaceChoice = 1;
+    JobOutcome outcome;
+    if (!host_.RunJob(job, &outcome)) {
+        host_.Tell(kMsgBusy, "");
+        *result = kMsgBusy;
+        return false;
+    }
+    // The job showed its own failure; nothing half-made is opened.
+    *result = kMsgJobFailed;
+    return !outcome.failed && !outcome.cancelled && outcome.refused == kRefuseNone;
+}
+
+int OpenInPlace::Launch(const std::string &copyPath, const std::string &vaultPath,
+                        const CopyStamp &now) {
     Copy &copy = copies_[copyPath];
     copy.vaultPath = vaultPath;
     copy.watched = IsWatchedExtension(copyPath);
@@ -174,6 +271,10 @@ bool OpenInPlace::WriteBack(const std::string &copyPath, Copy &copy) {
 
 void OpenInPlace::Pass() {
     std::lock_guard<std::mutex> lock(guard_);
+    PassLocked();
+}
+
+void OpenInPlace::PassLocked() {
     for (auto &[copyPath, copy] : copies_) {
         if (!copy.watched)
             continue;
@@ -218,13 +319,69 @@ std::vector<std::string> OpenInPlace::CleanUp() {
     for (auto &[copyPath, copy] : copies_) {
         CopyStamp now;
         bool changed = ReadCopyStamp(copyPath, &now) && now != copy.seen;
-        (copy.watched && (copy.pending || copy.failed || changed) ? kept : gone)
-            .push_back(copyPath);
+        // The user-interface thread at the end: no job uses the core now.
+        bool unsent = copy.watched && (copy.pending || copy.failed || changed) &&
+                      !SameAsVaultFile(copyPath, copy.vaultPath);
+        (unsent ? kept : gone).push_back(copyPath);
     }
     copies_.clear();
     if (!root_.empty() && CleanFolder(root_, gone))
         SideRemoveDir({root_, true});
     return kept;
+}
+
+std::vector<std::string> OpenInPlace::Finish() {
+    {
+        std::lock_guard<std::mutex> lock(guard_);
+        PassLocked();
+    }
+    return CleanUp();
+}
+
+std::vector<LeftoverStep> OpenInPlace::SweepLeftovers() {
+    std::lock_guard<std::mutex> lock(guard_);
+    std::vector<LeftoverStep> steps;
+    if (swept_ || root_.empty())
+        return steps;
+    swept_ = true;
+    FileEntryList entries;
+    // Links are listed as themselves and never followed.
+    SideListDir(entries, root_, true, true);
+    std::vector<std::string> gone;
+    for (const auto &e : entries) {
+        if (e->isDirectory || e->isLink || copies_.count(e->fullPath))
+            continue;
+        CopyStamp stamp;
+        if (!ReadCopyStamp(e->fullPath, &stamp))
+            continue; // not a regular file: not a copy of ours
+        std::string vaultPath = e->fullPath.substr(root_.size() + 1);
+        if (CopyPathOf(vaultPath) != e->fullPath)
+            continue; // no vault file can have had this copy
+        LeftoverStep step{LeftoverStep::Kept, e->fullPath, vaultPath};
+        if (SameAsVaultFile(e->fullPath, vaultPath)) {
+            step.kind = LeftoverStep::Removed;
+        } else if (host_.AskWriteBackLeftover(e->fullPath)) {
+            Copy copy;
+            copy.vaultPath = vaultPath;
+            if (WriteBack(e->fullPath, copy))
+                step.kind = LeftoverStep::WrittenBack;
+        }
+        if (step.kind != LeftoverStep::Kept)
+            gone.push_back(e->fullPath);
+        steps.push_back(std::move(step));
+    }
+    // The root stays for this run's copies; folders left empty go.
+    FileEntryList top;
+    if (SideListDir(top, root_, true, false))
+        for (const auto &e : top) {
+            if (!e->isDirectory || e->isLink) {
+                if (std::find(gone.begin(), gone.end(), e->fullPath) != gone.end())
+                    SideDeleteFile({e->fullPath, true});
+            } else if (CleanFolder(e->fullPath, gone)) {
+                SideRemoveDir({e->fullPath, true});
+            }
+        }
+    return steps;
 }
 
 void CopyWatcher::Start() {

@@ -12,15 +12,22 @@
 //
 // A change is never lost: one seen while another job runs is told once
 // (807) and written back after that job; a failed write-back leaves the
-// copy where it is (the vault file is replaced only by a complete new one)
-// and the copy is kept at the end, as is one that still differs from what
-// was written back.
+// copy where it is (the vault file is replaced only by a complete new one).
+// At the end one last pass writes back what changed since the pass before
+// (an edit saved just before Quit), and a copy is kept only while it
+// differs from the vault's file.
+//
+// A kept copy never blocks its file: opened again, a copy identical to the
+// vault's file is simply replaced, and for one that differs the user
+// chooses (KeptCopyChoice). Copies an earlier run left (a crash, a kill)
+// are put in order after the next login (SweepLeftovers).
 #ifndef WIN_APP_OPEN_IN_PLACE_H
 #define WIN_APP_OPEN_IN_PLACE_H
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,6 +44,27 @@ constexpr int kMsgJobFailed = 819;
 constexpr int kMsgCopyKept = 5402;
 // A vault path whose names cannot stand for a file on the computer.
 constexpr int kMsgUnsafeVaultPath = 5403;
+
+// The question about a copy kept outside the vault that differs from the
+// vault's file (5404); its answers.
+constexpr int kMsgKeptCopyQuestion = 5404;
+enum class KeptCopyChoice {
+    WriteBack,        // the kept copy goes into the vault and is opened (5405)
+    OpenVaultVersion, // the kept copy is replaced by the vault's file (5406)
+    KeepBoth,         // the kept copy moves to a free numbered name beside (5407)
+    Cancel,           // the question was closed: nothing changes
+};
+
+// What the sweep after a login did with a copy an earlier run left.
+struct LeftoverStep {
+    enum Kind {
+        WrittenBack, // it differed, the user let it go into the vault: removed
+        Removed,     // it was the same as the vault's file
+        Kept,        // it differs and stays (the user's choice, or its write-back failed)
+    } kind;
+    std::string copyPath;
+    std::string vaultPath;
+};
 
 // How often the watcher looks at the copies.
 constexpr std::chrono::milliseconds kWatchInterval{500};
@@ -66,7 +94,27 @@ class OpenInPlaceHost {
     virtual void Tell(int messageId, const std::string &detail) = 0;
     // vaultPath was written back: the vault pane shows it.
     virtual void WrittenBack(const std::string & /*vaultPath*/) {}
+    // Runs read where the storage core may be used while no job runs (the
+    // user-interface thread); false, nothing run, while a job runs.
+    virtual bool WithVault(const std::function<void()> &read) = 0;
+    // copyPath, kept outside the vault, differs from the vault's file.
+    // Without anyone to ask, nothing changes.
+    virtual KeptCopyChoice AskKeptCopy(const std::string & /*copyPath*/) {
+        return KeptCopyChoice::Cancel;
+    }
+    // After a login: whether copyPath, left by an earlier run and differing
+    // from the vault's file, goes into the vault. Without anyone to ask, it
+    // stays.
+    virtual bool AskWriteBackLeftover(const std::string & /*copyPath*/) { return false; }
 };
+
+// Whether the computer file copyPath holds exactly the bytes of the vault
+// file vaultPath (false when either cannot be read). Needs the core.
+bool SameAsVaultFile(const std::string &copyPath, const std::string &vaultPath);
+
+// A free name beside path for a file moved aside: "a (2).txt", "a (3).txt",
+// ... (nothing at all stands there).
+std::string FreeNumberedName(const std::string &path);
 
 class OpenInPlace {
   public:
@@ -77,11 +125,20 @@ class OpenInPlace {
     int Open(const std::string &vaultPath);
     // One pass of the watcher over the copies.
     void Pass();
+    // After a login, on the user-interface thread: the copies of the root
+    // that this run did not make, left by an earlier one. Each one the same
+    // as the vault's file is removed; for each that differs the user is
+    // asked whether it goes into the vault, and it is removed once it is
+    // there. Empty folders go; the root stays. Once per run.
+    std::vector<LeftoverStep> SweepLeftovers();
     // At the end (watcher stopped): removes the copies of this run but those
     // whose edits are not in the vault, the folders left empty, and the
-    // root when nothing is left (a copy kept by an earlier run stays).
-    // Returns the copies kept now.
+    // root when nothing is left (a copy kept by an earlier run stays). A
+    // copy whose edits were not written back but whose bytes are the vault
+    // file's is not kept. Returns the copies kept now.
     std::vector<std::string> CleanUp();
+    // The end with the vault still there: one last pass, then CleanUp.
+    std::vector<std::string> Finish();
 
     // Where the copy of vaultPath lives; empty for an unsafe path.
     std::string CopyPathOf(const std::string &vaultPath) const;
@@ -100,6 +157,17 @@ class OpenInPlace {
     // false when a job ran and failed or another job runs (told).
     bool WriteBack(const std::string &copyPath, Copy &copy);
     bool MakeCopyFolders(const std::string &vaultPath);
+    // A copy this run did not make stands at copyPath: compared and, when
+    // it differs, put to the user. 0 when the file is to be exported and
+    // opened as usual; -1 when the copy went into the vault and is opened
+    // as it is; otherwise the message told (or kMsgCopyKept, untold, when
+    // the question was closed).
+    int ResolveKeptCopy(const std::string &copyPath, const std::string &vaultPath);
+    // Exports vaultPath over copyPath (replacing an older copy); false when
+    // the job did not complete (told by the job, or 807 here).
+    bool Export(const std::string &vaultPath, const std::string &copyPath, int *result);
+    int Launch(const std::string &copyPath, const std::string &vaultPath, const CopyStamp &now);
+    void PassLocked();
     // Removes the files in gone and the folders left empty below folder;
     // true when folder is empty then.
     bool CleanFolder(const std::string &folder, const std::vector<std::string> &gone);
@@ -108,6 +176,7 @@ class OpenInPlace {
     OpenInPlaceHost &host_;
     std::mutex guard_;
     std::map<std::string, Copy> copies_; // by copy path
+    bool swept_ = false;
 };
 
 // The watcher thread: a pass every kWatchInterval until stopped.

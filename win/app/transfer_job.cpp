@@ -49,6 +49,12 @@ TransferJobPtr MakeTransferJob(std::vector<std::string> sources, bool sourceOnCo
     return job;
 }
 
+bool ChangesVault(const TransferJob &job) {
+    bool writes = job.mode != kModeDelete && !job.destinationOnComputer;
+    bool deletes = job.mode != kModeCopy && !job.sourceOnComputer;
+    return writes || deletes;
+}
+
 TransferJobPtr MakeAddJob(std::vector<std::string> computerPaths, std::string vaultFolder) {
     return MakeTransferJob(std::move(computerPaths), true, std::move(vaultFolder), false,
                            kModeCopy);

@@ -47,6 +47,7 @@ enum TransferTitle {
     kTitleDeleting = 4107,
     kTitleFormatting = 4109,
     kTitleRestoring = 3401, // shown by the restore wizard's progress page
+    kTitleTidying = 4110,
 };
 
 // Written by the worker, except cancel, which any thread may set (the
@@ -86,6 +87,9 @@ TransferJobPtr MakeSaveJob(std::vector<std::string> vaultItems, std::string comp
 TransferJobPtr MakeMoveJob(std::vector<std::string> vaultItems, std::string vaultFolder);
 // Items of one side deleted with everything below them.
 TransferJobPtr MakeDeleteJob(std::vector<std::string> items, bool onComputer);
+
+// Whether the job writes or deletes anything in the vault.
+bool ChangesVault(const TransferJob &job);
 
 // Why the job must not start, or kRefuseNone. Only a job within one side
 // can be refused: an item onto itself (vault names compare without regard

@@ -5,6 +5,7 @@
 
 #include "backup/backup.h"
 #include "backup/restore.h"
+#include "backup/unfinished_note.h"
 #include "backup/vault_check.h"
 #include "fs/fs.h"
 
@@ -183,7 +184,32 @@ class RestoreJob : public JobUnit {
     std::atomic<bool> cancel_{false};
 };
 
+class TidyJob : public JobUnit {
+  public:
+    int TitleId() const override { return kTitleTidying; }
+    std::atomic<bool> &CancelFlag() override { return cancel_; }
+    JobOutcome Run(TransferReport &report) override {
+        PercentProgress progress(report);
+        progress.Bytes(0, 0);
+        TidyResult tidy = TidyUnfinishedWrite(
+            [&progress](uint64_t done, uint64_t total) { progress.Bytes(done, total); });
+        FolderOutcome done;
+        done.kind = FolderOutcome::Done;
+        if (tidy == TidyResult::Failed)
+            done = FailedWith(errno);
+        return Tell(done, report, "", "the vault could not be tidied", true);
+    }
+
+  private:
+    // The core's check cannot stop half-way; a cancel is not looked at.
+    std::atomic<bool> cancel_{false};
+};
+
 } // namespace
+
+JobUnitPtr MakeTidyJob() {
+    return std::make_shared<TidyJob>();
+}
 
 JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetention retention,
                          bool checkFirst) {

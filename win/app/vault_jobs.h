@@ -59,4 +59,12 @@ JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetent
 JobUnitPtr MakeRestoreJob(std::string backupCopy, std::string drive,
                           std::function<void()> releaseCore, const SecretText &password);
 
+// After a login: what a write of this program or of the vaultline tool
+// left when it was cut off (its note stays in the vault's configuration,
+// backup/unfinished_note.h) is removed and the note goes, as 'vaultline
+// check --clean' does; the check's bytes are the percentages. A vault
+// found damaged keeps everything and the job finishes; a check that could
+// not run fails. Without a note it finishes having done nothing.
+JobUnitPtr MakeTidyJob();
+
 #endif

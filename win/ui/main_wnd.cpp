@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "backup/unfinished_note.h"
 #include "fs/fs.h"
 #include "platform/ui/list.h"
 #include "platform/ui/richedit.h"
@@ -14,6 +15,7 @@
 #include "win/app/session.h"
 #include "win/app/settings.h"
 #include "win/app/side_tree.h"
+#include "win/app/vault_jobs.h"
 #include "win/ui/about_wnds.h"
 #include "win/ui/account_wnds.h"
 #include "win/ui/menu_wnd.h"
@@ -108,12 +110,14 @@ void CMainWnd::SetUp() {
     vaultList_ = Need<CVaultListUI>(paintManager, "vaultList");
     vaultPane_ = std::make_unique<CVaultPane>(*this, paintManager, *vaultList_);
     computerPane_ = std::make_unique<CComputerPane>(*this, paintManager);
-    opener_ =
-        std::make_unique<CVaultOpener>(*this, options_.tempRoot, [this](const std::string &p) {
+    opener_ = std::make_unique<CVaultOpener>(
+        *this, options_.tempRoot,
+        [this](const std::string &p) {
             vaultList_->ShowFolder(true);
             vaultList_->SelectByName(PathFileName(p));
             vaultPane_->OnListChanged();
-        });
+        },
+        options_.launch);
     btnPaste_ = Need<CButtonUI>(paintManager, "btnPaste");
     exchange_ = std::make_unique<CExchange>(
         *this, *vaultList_, *computerPane_, options_.stagingRoot,
@@ -303,6 +307,11 @@ void CMainWnd::OnLoggedIn() {
     computerPane_->ShowHome();
     RefreshStatus();
     paintManager.SetFocus(edtSearch_);
+    // What an earlier run left behind: the unused data of a job cut off
+    // (this program's or the tool's), and decrypted copies.
+    if (ReadUnfinishedNote().present)
+        RunJobWithProgress(this, MakeTidyJob());
+    opener_->SweepLeftovers();
 }
 
 void CMainWnd::LoginPageShowHint() {
@@ -801,9 +810,15 @@ bool CMainWnd::EndIfPending() {
 }
 
 void CMainWnd::EndProgram(bool driveGone) {
+    driveGone_ = driveGone;
     if (driveGone)
         ShowMessageWarningId(this, 905);
     Close(IDCLOSE);
+}
+
+void CMainWnd::ShowKeptCopies(const std::vector<std::string> &kept) {
+    for (const std::string &copy : kept)
+        ShowMessageError(nullptr, LoadUiString(901), FormatUiString(5402, copy), LoadUiString(902));
 }
 
 LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -874,6 +889,10 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 pendingEnd_ = PendingEnd::Close;
             return 0;
         }
+        // While the window and the vault are still there, one last pass
+        // writes back an edit saved a moment ago (a logout sends this too).
+        if (opener_)
+            ShowKeptCopies(opener_->Shutdown(!driveGone_));
         break;
     case WM_DESTROY:
         CloseMenu();
@@ -884,9 +903,7 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         // Copies whose edits are not in the vault stay, and the user hears
         // where; everything else of this run's private folder goes.
         if (opener_)
-            for (const std::string &kept : opener_->Shutdown())
-                ShowMessageError(nullptr, LoadUiString(901), FormatUiString(5402, kept),
-                                 LoadUiString(902));
+            ShowKeptCopies(opener_->Shutdown());
         if (mounted_)
             SessionUnmount();
         mounted_ = false;

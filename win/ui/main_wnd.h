@@ -42,6 +42,9 @@ enum Page { kPageAgreement = 0, kPageLogin = 1, kPageOperate = 2 };
 struct MainOptions {
     std::string tempRoot;    // the private folder for this session's files
     std::string stagingRoot; // the private folder of exports to other programs
+    // Starts an opened vault file (the desktop's default application when
+    // empty).
+    CVaultOpener::Launcher launch;
 };
 
 class CMainWnd : public ui::CBaseDuilibWnd {
@@ -115,6 +118,8 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     // a job runs, the job is cancelled and this waits for its end: the
     // worker writes into the vault that the end unmounts.
     void EndProgram(bool driveGone);
+    // Each copy kept outside the vault at the end, told where it is (5402).
+    void ShowKeptCopies(const std::vector<std::string> &kept);
     // After a job: ends the program when drive removal or a close came
     // while it ran (true then).
     bool EndIfPending();
@@ -134,6 +139,7 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     // What waits for the running job to end.
     enum class PendingEnd { None, Close, DriveGone };
     PendingEnd pendingEnd_ = PendingEnd::None;
+    bool driveGone_ = false; // the end comes because the drive went
     os::drive_presence drive_;
 
     ui::CTabLayoutUI *tabMain_ = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/os/launch.h"
 #include "platform/ui/strings.h"
 #include "win/app/job_runner.h"
+#include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/transfer_jobs.h"
 
@@ -13,19 +14,24 @@ namespace vui {
 using ui::LoadUiString;
 
 struct CVaultOpener::Request {
-    enum class Kind { Job, Launch, Tell, WrittenBack } kind;
+    enum class Kind { Job, Launch, Tell, WrittenBack, Read, AskKept, AskLeftover } kind;
     TransferJobPtr job;
     JobOutcome outcome;
     bool ran = false;
+    std::function<void()> read;
+    KeptCopyChoice choice = KeptCopyChoice::Cancel;
     int messageId = 0;
     std::string text; // the path, the detail or the error
     bool done = false;
 };
 
 CVaultOpener::CVaultOpener(ui::CWindowWnd &window, std::string root,
-                           std::function<void(const std::string &)> writtenBack)
-    : window_(window), writtenBack_(std::move(writtenBack)), open_(std::move(root), *this),
-      watcher_(open_) {}
+                           std::function<void(const std::string &)> writtenBack, Launcher launch)
+    : window_(window), writtenBack_(std::move(writtenBack)), launch_(std::move(launch)),
+      open_(std::move(root), *this), watcher_(open_) {
+    if (!launch_)
+        launch_ = os::launch_document;
+}
 
 CVaultOpener::~CVaultOpener() {
     Shutdown();
@@ -42,6 +48,11 @@ void CVaultOpener::Open(const std::string &vaultPath) {
 }
 
 bool CVaultOpener::Ask(const std::shared_ptr<Request> &request) {
+    if (std::this_thread::get_id() == uiThread_) {
+        // Already where windows live (the sweep, the last pass): no wait.
+        Carry(*request);
+        return true;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     if (closing_)
         return false;
@@ -80,7 +91,23 @@ void CVaultOpener::Carry(Request &r) {
         r.ran = true;
         return;
     case Request::Kind::Launch:
-        r.ran = os::launch_document(r.text, &r.text);
+        r.ran = launch_(r.text, &r.text);
+        return;
+    case Request::Kind::Read:
+        // The core is the job's while one runs.
+        if (ProgramJobRunner().Busy())
+            return;
+        r.read();
+        r.ran = true;
+        return;
+    case Request::Kind::AskKept: {
+        CKeptCopyWnd question;
+        r.choice = question.Ask(&window_, r.text);
+        return;
+    }
+    case Request::Kind::AskLeftover:
+        r.ran = ShowMessageQuestion(&window_, LoadUiString(901), FormatUiString(5408, r.text),
+                                    LoadUiString(5405), LoadUiString(5409)) == ui::IDOK;
         return;
     case Request::Kind::Tell:
         if (r.messageId == kMsgCopyKept || r.messageId == kMsgUnsafeVaultPath)
@@ -138,7 +165,49 @@ void CVaultOpener::WrittenBack(const std::string &vaultPath) {
     Ask(r);
 }
 
-std::vector<std::string> CVaultOpener::Shutdown() {
+bool CVaultOpener::WithVault(const std::function<void()> &read) {
+    auto r = std::make_shared<Request>();
+    r->kind = Request::Kind::Read;
+    r->read = read;
+    return Ask(r) && r->ran;
+}
+
+KeptCopyChoice CVaultOpener::AskKeptCopy(const std::string &copyPath) {
+    auto r = std::make_shared<Request>();
+    r->kind = Request::Kind::AskKept;
+    r->text = copyPath;
+    return Ask(r) ? r->choice : KeptCopyChoice::Cancel;
+}
+
+bool CVaultOpener::AskWriteBackLeftover(const std::string &copyPath) {
+    auto r = std::make_shared<Request>();
+    r->kind = Request::Kind::AskLeftover;
+    r->text = copyPath;
+    return Ask(r) && r->ran;
+}
+
+void CVaultOpener::SweepLeftovers() {
+    std::vector<LeftoverStep> steps = open_.SweepLeftovers();
+    if (steps.empty())
+        return;
+    std::string text = LoadUiString(5410);
+    for (const LeftoverStep &step : steps) {
+        switch (step.kind) {
+        case LeftoverStep::WrittenBack:
+            text += "\n" + FormatUiString(5411, step.vaultPath);
+            break;
+        case LeftoverStep::Removed:
+            text += "\n" + FormatUiString(5412, step.vaultPath);
+            break;
+        case LeftoverStep::Kept:
+            text += "\n" + FormatUiString(5413, step.copyPath);
+            break;
+        }
+    }
+    ShowMessageSuccess(&window_, LoadUiString(901), text, LoadUiString(902));
+}
+
+std::vector<std::string> CVaultOpener::Shutdown(bool lastPass) {
     if (shutDown_)
         return {};
     shutDown_ = true;
@@ -153,7 +222,7 @@ std::vector<std::string> CVaultOpener::Shutdown() {
     for (std::thread &t : workers_)
         t.join();
     workers_.clear();
-    std::vector<std::string> kept = open_.CleanUp();
+    std::vector<std::string> kept = lastPass ? open_.Finish() : open_.CleanUp();
     for (const std::string &k : kept)
         std::fprintf(stderr,
                      "corvane-vaultline: the edited copy %s is not in the vault; it is kept\n",

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "fs/fs.h"
@@ -42,6 +44,10 @@ class FakeHost : public OpenInPlaceHost {
   public:
     bool busy = false;
     int jobsRun = 0;
+    KeptCopyChoice choice = KeptCopyChoice::Cancel;
+    std::vector<std::string> askedKept;
+    std::vector<std::string> writeBackLeftovers; // the leftovers answered "yes"
+    std::vector<std::string> askedLeftovers;
     std::vector<std::string> launched;
     std::vector<Told> told;
     std::vector<std::string> writtenBack;
@@ -60,6 +66,21 @@ class FakeHost : public OpenInPlaceHost {
     }
     void Tell(int id, const std::string &detail) override { told.push_back({id, detail}); }
     void WrittenBack(const std::string &vaultPath) override { writtenBack.push_back(vaultPath); }
+    bool WithVault(const std::function<void()> &read) override {
+        if (busy)
+            return false;
+        read();
+        return true;
+    }
+    KeptCopyChoice AskKeptCopy(const std::string &copyPath) override {
+        askedKept.push_back(copyPath);
+        return choice;
+    }
+    bool AskWriteBackLeftover(const std::string &copyPath) override {
+        askedLeftovers.push_back(copyPath);
+        return std::find(writeBackLeftovers.begin(), writeBackLeftovers.end(), copyPath) !=
+               writeBackLeftovers.end();
+    }
     int Count(int id) const {
         int n = 0;
         for (const Told &t : told)
@@ -359,6 +380,153 @@ TEST_F(OpenInPlaceTest, NothingIsLaunchedAfterAFailedExport) {
     host_.busy = true;
     EXPECT_EQ(open.Open("docs/a.txt"), kMsgBusy);
     EXPECT_TRUE(host_.launched.empty());
+}
+
+TEST_F(OpenInPlaceTest, TheLastPassWritesBackASaveJustBeforeTheEnd) {
+    for (bool byRename : {false, true}) {
+        SCOPED_TRACE(byRename ? "saved by rename" : "saved in place");
+        WriteVault("docs/a.txt", "first version\n");
+        fsys::remove_all(root_);
+        ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
+        FakeHost host;
+        OpenInPlace open(root_, host);
+        ASSERT_EQ(open.Open("docs/a.txt"), 0);
+        open.Pass();
+        EditorSave(root_ + "/docs/a.txt", "saved a moment before Quit\n", byRename);
+        // No watcher pass came after the save: the end makes one.
+        EXPECT_TRUE(open.Finish().empty());
+        EXPECT_EQ(ReadVault("docs/a.txt"), "saved a moment before Quit\n");
+        EXPECT_EQ(host.writtenBack, std::vector<std::string>{"docs/a.txt"});
+        EXPECT_FALSE(fsys::exists(root_));
+    }
+}
+
+TEST_F(OpenInPlaceTest, AnUnsentCopyWithTheVaultsBytesIsNotKeptAtTheEnd) {
+    OpenInPlace open(root_, host_);
+    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    ASSERT_EQ(open.Open("docs/b.txt"), 0);
+    EditorSave(root_ + "/docs/a.txt", "same on both sides\n", false);
+    EditorSave(root_ + "/docs/b.txt", "only in the copy\n", false);
+    g_failOpenOf = root_ + "/docs/a.txt";
+    open.Pass(); // a.txt fails; b.txt goes in
+    g_failOpenOf.clear();
+    EditorSave(root_ + "/docs/b.txt", "edited again\n", false);
+    g_failOpenOf = root_ + "/docs/b.txt";
+    open.Pass(); // b.txt's second edit fails
+    g_failOpenOf.clear();
+    // a.txt reached the vault another way (the tool, another machine).
+    WriteVault("docs/a.txt", "same on both sides\n");
+    EXPECT_EQ(open.CleanUp(), std::vector<std::string>{root_ + "/docs/b.txt"});
+    EXPECT_FALSE(fsys::exists(root_ + "/docs/a.txt"));
+    EXPECT_EQ(ReadFile(root_ + "/docs/b.txt"), "edited again\n");
+}
+
+TEST_F(OpenInPlaceTest, ALeftoverWithTheVaultsBytesOpensAsIfAbsent) {
+    fsys::create_directories(root_ + "/docs");
+    std::ofstream(root_ + "/docs/a.txt") << "first version\n";
+    OpenInPlace open(root_, host_);
+    EXPECT_EQ(open.Open("docs/a.txt"), 0);
+    EXPECT_TRUE(host_.askedKept.empty());
+    EXPECT_EQ(host_.launched, std::vector<std::string>{root_ + "/docs/a.txt"});
+    EXPECT_TRUE(open.Watching(root_ + "/docs/a.txt"));
+    EXPECT_TRUE(open.CleanUp().empty());
+    EXPECT_FALSE(fsys::exists(root_));
+}
+
+// A kept copy that differs from the vault's file: each answer of the
+// question does what it says, and none leaves the file blocked.
+TEST_F(OpenInPlaceTest, AKeptCopyThatDiffersIsPutToTheUser) {
+    const std::string copy = root_ + "/docs/a.txt";
+    const std::string aside = root_ + "/docs/a (2).txt";
+    struct Case {
+        const char *what;
+        KeptCopyChoice choice;
+        int result;
+        const char *copyAfter, *vaultAfter, *asideAfter;
+        bool launched;
+    } cases[] = {
+        {"write back", KeptCopyChoice::WriteBack, 0, "kept edit\n", "kept edit\n", nullptr, true},
+        {"open the vault's version", KeptCopyChoice::OpenVaultVersion, 0, "first version\n",
+         "first version\n", nullptr, true},
+        {"keep both", KeptCopyChoice::KeepBoth, 0, "first version\n", "first version\n",
+         "kept edit\n", true},
+        {"closed", KeptCopyChoice::Cancel, kMsgCopyKept, "kept edit\n", "first version\n", nullptr,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteVault("docs/a.txt", "first version\n");
+        fsys::remove_all(root_);
+        fsys::create_directories(root_ + "/docs");
+        std::ofstream(copy) << "kept edit\n";
+        FakeHost host;
+        host.choice = c.choice;
+        OpenInPlace open(root_, host);
+        EXPECT_EQ(open.Open("docs/a.txt"), c.result);
+        EXPECT_EQ(host.askedKept, std::vector<std::string>{copy});
+        EXPECT_EQ(ReadFile(copy), c.copyAfter);
+        EXPECT_EQ(ReadVault("docs/a.txt"), c.vaultAfter);
+        EXPECT_EQ(fsys::exists(aside), c.asideAfter != nullptr);
+        if (c.asideAfter)
+            EXPECT_EQ(ReadFile(aside), c.asideAfter);
+        EXPECT_EQ(host.launched.size(), c.launched ? 1u : 0u);
+        EXPECT_EQ(open.Watching(copy), c.launched);
+        EXPECT_EQ(host.Count(kMsgCopyKept), 0);
+    }
+}
+
+TEST_F(OpenInPlaceTest, AKeptCopyIsComparedOnlyWhenNoJobRuns) {
+    fsys::create_directories(root_ + "/docs");
+    std::ofstream(root_ + "/docs/a.txt") << "first version\n";
+    OpenInPlace open(root_, host_);
+    host_.busy = true;
+    EXPECT_EQ(open.Open("docs/a.txt"), kMsgBusy);
+    EXPECT_EQ(host_.Count(kMsgBusy), 1);
+    EXPECT_TRUE(host_.launched.empty());
+    EXPECT_EQ(ReadFile(root_ + "/docs/a.txt"), "first version\n");
+}
+
+TEST(FreeNumberedNames, TheFirstFreeNumberBesideTheFile) {
+    char tmpl[] = "/tmp/numbered-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    EXPECT_EQ(FreeNumberedName(dir + "/a.txt"), dir + "/a (2).txt");
+    std::ofstream(dir + "/a (2).txt") << "taken";
+    fsys::create_symlink(dir + "/nowhere", dir + "/a (3).txt"); // a dangling link counts
+    EXPECT_EQ(FreeNumberedName(dir + "/a.txt"), dir + "/a (4).txt");
+    EXPECT_EQ(FreeNumberedName(dir + "/noext"), dir + "/noext (2)");
+    fsys::remove_all(dir);
+}
+
+TEST_F(OpenInPlaceTest, LeftoversOfAnEarlierRunAreSweptOnce) {
+    fsys::create_directories(root_ + "/docs");
+    fsys::create_directories(root_ + "/empty/below");
+    std::ofstream(root_ + "/docs/a.txt") << "first version\n";      // as in the vault
+    std::ofstream(root_ + "/docs/b.txt") << "edited, never sent\n"; // the user lets it go in
+    std::ofstream(root_ + "/pic.jpg") << "painted over";            // the user keeps it
+    host_.writeBackLeftovers = {root_ + "/docs/b.txt"};
+    OpenInPlace open(root_, host_);
+    std::vector<LeftoverStep> steps = open.SweepLeftovers();
+    std::map<std::string, LeftoverStep::Kind> kinds;
+    for (const LeftoverStep &step : steps) {
+        EXPECT_EQ(root_ + "/" + step.vaultPath, step.copyPath);
+        kinds[step.vaultPath] = step.kind;
+    }
+    EXPECT_EQ(kinds,
+              (std::map<std::string, LeftoverStep::Kind>{{"docs/a.txt", LeftoverStep::Removed},
+                                                         {"docs/b.txt", LeftoverStep::WrittenBack},
+                                                         {"pic.jpg", LeftoverStep::Kept}}));
+    std::sort(host_.askedLeftovers.begin(), host_.askedLeftovers.end());
+    EXPECT_EQ(host_.askedLeftovers,
+              (std::vector<std::string>{root_ + "/docs/b.txt", root_ + "/pic.jpg"}));
+    EXPECT_EQ(ReadVault("docs/b.txt"), "edited, never sent\n");
+    EXPECT_EQ(ReadVault("pic.jpg"), "JPEG bytes");
+    EXPECT_FALSE(fsys::exists(root_ + "/docs"));
+    EXPECT_FALSE(fsys::exists(root_ + "/empty"));
+    EXPECT_EQ(ReadFile(root_ + "/pic.jpg"), "painted over");
+    EXPECT_TRUE(fsys::is_directory(root_)); // this run's copies go there
+    // Once per run: what the user kept is not asked about again.
+    EXPECT_TRUE(open.SweepLeftovers().empty());
+    EXPECT_EQ(host_.askedLeftovers.size(), 2u);
 }
 
 } // namespace

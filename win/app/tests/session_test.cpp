@@ -9,18 +9,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "backup/unfinished_note.h"
 #include "fs/fs.h"
 #include "platform/os/host.h"
 #include "platform/os/tests/file_snapshot.h"
 #include "win/app/drive_info.h"
+#include "win/app/job_runner.h"
+#include "win/app/job_unit.h"
 #include "win/app/session.h"
 #include "win/app/side.h"
 #include "win/app/side_tree.h"
+#include "win/app/transfer_job.h"
+#include "win/app/vault_jobs.h"
 
 namespace fsys = std::filesystem;
 
@@ -37,6 +43,34 @@ std::vector<std::string> Names(const FileEntryList &list) {
         names.push_back(e->fullPath);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What a read-only check of the logged-in vault finds that a cut-off write
+// leaves: objects nothing names and leftover files.
+int UnusedInVault() {
+    int unused = 0;
+    fs_check_callbacks cb = {[](void *ctx, int kind, const char *, const char *) {
+                                 if (kind == FS_CHECK_UNREFERENCED || kind == FS_CHECK_LEFTOVER)
+                                     ++*static_cast<int *>(ctx);
+                             },
+                             nullptr, &unused};
+    return fs_check(0, &cb) == 0 ? unused : -1;
+}
+
+// In a process of its own: the program's login and an add of files, killed
+// (SIGKILL) once half their bytes have moved.
+void AddUntilKilledHalfWay(const std::string &drive, const std::vector<std::string> &files) {
+    struct KillHalfWay : TransferReport {
+        void Progress(int percent) override {
+            if (percent >= 50)
+                raise(SIGKILL);
+        }
+    } report;
+    SessionSetDrive(drive);
+    if (SessionOpen() != MountOutcome::VaultPresent || SessionLogin("correct horse") < 0)
+        _exit(2);
+    TransferUnit(MakeAddJob(files, ""))->Run(report);
+    _exit(3); // the job ended before half its bytes had moved
 }
 
 class Session : public ::testing::Test {
@@ -341,5 +375,96 @@ TEST_F(Session, OpeningPutsRightACutOffRestoreOrFormat) {
         SessionOpen();
         EXPECT_TRUE(SessionRecovered().empty()) << "nothing left to put right";
         SessionUnmount();
+    }
+}
+
+// A job of the program killed half-way leaves its note (the one the tool
+// keeps, which the tool then reads as the program's), and the next login's
+// tidy removes what it left and the note.
+TEST_F(Session, AJobCutOffIsTidiedAtTheNextLogin) {
+    CopyFixture("vault-basic");
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(root_ + "/file" + std::to_string(i) + ".bin");
+        std::ofstream out(files.back(), std::ios::binary);
+        for (int k = 0; k < (1 << 20) / 8; ++k)
+            out << static_cast<uint64_t>(k * 2654435761u + i); // 1 MiB each
+    }
+    EXPECT_EXIT(AddUntilKilledHalfWay(drive_, files), ::testing::KilledBySignal(SIGKILL), "");
+
+    std::string password = root_ + "/password";
+    WriteText(password, "correct horse\n");
+    std::string tool = std::string(VAULTLINE_TOOL) + " check '" + drive_ + "' --password-file '" +
+                       password + "' 2>&1";
+    FILE *pipe = popen(tool.c_str(), "r");
+    std::string told;
+    char buf[4096];
+    for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+        told.append(buf, n);
+    EXPECT_EQ(pipe ? pclose(pipe) : -1, 0) << told;
+    EXPECT_NE(told.find("left by a job of corvane-vaultline that was cut off"), std::string::npos)
+        << told;
+
+    SessionSetDrive(drive_);
+    ASSERT_EQ(SessionOpen(), MountOutcome::VaultPresent);
+    mounted_ = true;
+    ASSERT_GE(SessionLogin("correct horse"), 0);
+    UnfinishedNote note = ReadUnfinishedNote();
+    EXPECT_TRUE(note.present);
+    EXPECT_EQ(note.writer, kProgramUnfinishedWriter);
+    EXPECT_GT(UnusedInVault(), 0) << "the kill left nothing to tidy: the test proves nothing";
+
+    struct Ended : TransferReport {
+        int finished = 0, failed = 0;
+        void Finished(const JobOutcome &) override { ++finished; }
+        void Failed(const JobOutcome &) override { ++failed; }
+    } report;
+    ASSERT_EQ(ProgramJobRunner().StartJob(MakeTidyJob(), report), JobRunner::Start::Started);
+    ProgramJobRunner().Wait();
+    EXPECT_EQ(report.finished, 1);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_EQ(UnusedInVault(), 0);
+    EXPECT_FALSE(ReadUnfinishedNote().present);
+}
+
+// A job that changes the vault is noted while it runs; one that ends, even
+// failed, takes its note away; a note already there (another writer's, cut
+// off) stays for the tidy.
+TEST_F(Session, AJobThatEndsLeavesNoNote) {
+    CopyFixture("vault-basic");
+    WriteText(root_ + "/new.txt", "new\n");
+    SessionSetDrive(drive_);
+    ASSERT_EQ(SessionOpen(), MountOutcome::VaultPresent);
+    mounted_ = true;
+    ASSERT_GE(SessionLogin("correct horse"), 0);
+    // The note as the job's last report finds it, before the job returns.
+    struct NoteAtTheEnd : TransferReport {
+        std::string writer = "<no end>";
+        void Finished(const JobOutcome &) override { writer = ReadUnfinishedNote().writer; }
+        void Failed(const JobOutcome &) override { writer = ReadUnfinishedNote().writer; }
+    };
+    const std::string program = kProgramUnfinishedWriter;
+    struct Case {
+        const char *what;
+        TransferJobPtr job;
+        const char *noteBefore;
+        std::string whileRunning, after;
+    } cases[] = {
+        {"an add", MakeAddJob({root_ + "/new.txt"}, ""), nullptr, program, ""},
+        {"an add of a missing file", MakeAddJob({root_ + "/missing.txt"}, ""), nullptr, program,
+         ""},
+        {"a save to the computer", MakeSaveJob({"new.txt"}, root_), nullptr, "", ""},
+        {"a delete", MakeDeleteJob({"new.txt"}, false), nullptr, program, ""},
+        {"an add after the tool's cut-off add", MakeAddJob({root_ + "/new.txt"}, ""), "add", "add",
+         "add"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.noteBefore)
+            ASSERT_TRUE(WriteUnfinishedNote(c.noteBefore));
+        NoteAtTheEnd report;
+        TransferUnit(c.job)->Run(report);
+        EXPECT_EQ(report.writer, c.whileRunning);
+        EXPECT_EQ(ReadUnfinishedNote().writer, c.after);
     }
 }

@@ -5,12 +5,21 @@
 // pane's own folder; a refused drop leaves the panes as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
 
+#include "fs/fs.h"
+#include "fs/tests/vault_fixture.h"
 #include "platform/ui/list.h"
 #include "platform/ui/strings.h"
 #include "win/app/desktop_files.h"
+#include "win/ui/kept_copy_wnd.h"
+#include "win/ui/message_wnd.h"
 #include "win/ui/tests/main_window_fixture.h"
 
 namespace fsys = std::filesystem;
@@ -18,7 +27,33 @@ using namespace ui;
 
 namespace {
 
-class ExchangeWindow : public MainWindowTest {};
+class ExchangeWindow : public MainWindowTest {
+  protected:
+    // Pumps until done holds (the open workers post from their threads).
+    bool PumpUntil(const std::function<bool()> &done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    // Double-clicks a vault file of the folder shown and waits until its
+    // copy was started.
+    void OpenInPlace(const std::string &name) {
+        size_t before = launched_.size();
+        g_host->DoubleClick(Hwnd(), RowOf(name));
+        ASSERT_TRUE(PumpUntil([&] { return launched_.size() > before; })) << name;
+    }
+    // The program's end as a logout ends it, then the vault as it was left.
+    std::string VaultFileAfterTheEnd(const std::string &path) {
+        ui::PostMessage(Hwnd(), WM_CLOSE);
+        Pump();
+        EXPECT_FALSE(IsWindow(Hwnd()));
+        EXPECT_EQ(fs_mount(drive_.c_str()), 0);
+        EXPECT_GE(fs_login(kPassword), 0);
+        return VaultFile(path);
+    }
+};
 
 // A vault set to Chinese: both panes' column headers are in Chinese.
 class ChineseWindow : public ExchangeWindow {
@@ -166,3 +201,106 @@ TEST_F(ChineseWindow, BothPanesHeadersFollowTheLanguage) {
     }
     EXPECT_NE(LoadUiString(5201), "Name") << "the Chinese table is in force";
 }
+
+namespace {
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void PutFile(const std::string &path, const std::string &content) {
+    fsys::create_directories(fsys::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+} // namespace
+
+// An edit saved a moment before the end (no watcher pass came after it)
+// reaches the vault, and no decrypted copy stays.
+TEST_F(ExchangeWindow, AnEditSavedJustBeforeTheEndIsWrittenBack) {
+    Open("/Docs");
+    OpenInPlace("a.txt");
+    const std::string copy = root_ + "/temp/Docs/a.txt";
+    ASSERT_EQ(launched_.back(), copy);
+    PutFile(copy, "alpha, edited just before the end");
+    EXPECT_EQ(VaultFileAfterTheEnd("Docs/a.txt"), "alpha, edited just before the end");
+    EXPECT_FALSE(fsys::exists(copy));
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// Copies an earlier run left: the one the same as the vault's file goes,
+// the one the user lets in is written back, the one the user keeps stays;
+// one message lists it all.
+class LeftoverWindow : public ExchangeWindow {
+  protected:
+    void FillVault() override {
+        test::write_vault_file("Other/c.txt", "the vault's c");
+        PutFile(root_ + "/temp/Docs/a.txt", "alpha");
+        PutFile(root_ + "/temp/Docs/b.txt", "b, never written back");
+        PutFile(root_ + "/temp/Other/c.txt", "c, edited");
+        cancelFor_ = vui::FormatUiString(5408, root_ + "/temp/Other/c.txt"); // kept
+    }
+};
+
+TEST_F(LeftoverWindow, CopiesOfAnEarlierRunAreSweptAfterTheLogin) {
+    const std::string temp = root_ + "/temp";
+    EXPECT_EQ(VaultFile("Docs/b.txt"), "b, never written back");
+    EXPECT_EQ(VaultFile("Other/c.txt"), "the vault's c");
+    EXPECT_FALSE(fsys::exists(temp + "/Docs"));
+    EXPECT_EQ(FileText(temp + "/Other/c.txt"), "c, edited");
+    ASSERT_EQ(messages_.size(), 3u);
+    std::vector<std::string> questions(messages_.begin(), messages_.end() - 1);
+    std::sort(questions.begin(), questions.end());
+    EXPECT_EQ(questions,
+              (std::vector<std::string>{vui::FormatUiString(5408, temp + "/Docs/b.txt"),
+                                        vui::FormatUiString(5408, temp + "/Other/c.txt")}));
+    const std::string &told = messages_.back();
+    for (const std::string &line : {LoadUiString(5410), vui::FormatUiString(5411, "Docs/b.txt"),
+                                    vui::FormatUiString(5412, "Docs/a.txt"),
+                                    vui::FormatUiString(5413, temp + "/Other/c.txt")})
+        EXPECT_NE(told.find(line), std::string::npos) << line << " not in " << told;
+}
+
+// A copy kept at the sweep no longer blocks its file: opened again, the
+// user chooses, and each answer does what it says.
+struct KeptCopyCase {
+    const char *button;
+    const char *copyAfter, *vaultAfter, *asideAfter;
+};
+
+class KeptCopyWindow : public LeftoverWindow, public ::testing::WithParamInterface<KeptCopyCase> {
+  protected:
+    void FillVault() override {
+        LeftoverWindow::FillVault();
+        keptAnswer_ = GetParam().button;
+    }
+};
+
+TEST_P(KeptCopyWindow, OpeningItAgainAsksThreeWays) {
+    const KeptCopyCase &c = GetParam();
+    const std::string copy = root_ + "/temp/Other/c.txt";
+    const std::string aside = root_ + "/temp/Other/c (2).txt";
+    messages_.clear();
+    Open("/Other");
+    OpenInPlace("c.txt");
+    ASSERT_FALSE(messages_.empty());
+    EXPECT_EQ(messages_.front(), vui::FormatUiString(kMsgKeptCopyQuestion, copy));
+    EXPECT_EQ(launched_.back(), copy);
+    EXPECT_EQ(FileText(copy), c.copyAfter);
+    EXPECT_EQ(VaultFile("Other/c.txt"), c.vaultAfter);
+    EXPECT_EQ(fsys::exists(aside), c.asideAfter != nullptr);
+    if (c.asideAfter)
+        EXPECT_EQ(FileText(aside), c.asideAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KeptCopyWindow,
+    ::testing::Values(KeptCopyCase{"btnWriteBack", "c, edited", "c, edited", nullptr},
+                      KeptCopyCase{"btnOpenVault", "the vault's c", "the vault's c", nullptr},
+                      KeptCopyCase{"btnKeepBoth", "the vault's c", "the vault's c", "c, edited"}),
+    [](const ::testing::TestParamInfo<KeptCopyCase> &info) {
+        return std::string(info.param.button + 3);
+    });

@@ -9,6 +9,7 @@
 #include "fs/tests/vault_fixture.h"
 #include "platform/ui/strings.h"
 #include "win/app/session.h"
+#include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
 
 namespace fsys = std::filesystem;
@@ -53,7 +54,11 @@ void MainWindowTest::SetUp() {
     ASSERT_EQ(fs_umount(), 0);
 
     g_host->SetIdleHandler([this] { return AnswerMessages(); });
-    wnd_ = std::make_unique<vui::CMainWnd>(vui::MainOptions{root_ + "/temp", root_ + "/staging"});
+    wnd_ = std::make_unique<vui::CMainWnd>(vui::MainOptions{
+        root_ + "/temp", root_ + "/staging", [this](const std::string &path, std::string *) {
+            launched_.push_back(path);
+            return true;
+        }});
     ASSERT_TRUE(wnd_->Open());
     Pump();
     ASSERT_EQ(wnd_->CurrentPage(), vui::kPageLogin);
@@ -94,13 +99,23 @@ void MainWindowTest::Pump() {
 
 bool MainWindowTest::AnswerMessages() {
     for (HWND h : ListWindows()) {
+        if (!IsWindowVisible(h))
+            continue;
+        if (auto *kept = dynamic_cast<vui::CKeptCopyWnd *>(GetWindowObject(h))) {
+            CPaintManager &pm = kept->GetPaintManager();
+            pm.LayoutIfNeeded();
+            messages_.push_back(pm.FindControl("txtPrompt")->GetText());
+            return g_host->Click(h, CentreOf(pm.FindControl(keptAnswer_)->GetPos()));
+        }
         auto *msg = dynamic_cast<vui::CMessageWnd *>(GetWindowObject(h));
-        if (!msg || !IsWindowVisible(h))
+        if (!msg)
             continue;
         CPaintManager &pm = msg->GetPaintManager();
         pm.LayoutIfNeeded();
-        messages_.push_back(pm.FindControl("txtMsg")->GetText());
-        return g_host->Click(h, CentreOf(pm.FindControl("btnOK")->GetPos()));
+        std::string text = pm.FindControl("txtMsg")->GetText();
+        messages_.push_back(text);
+        bool cancel = !cancelFor_.empty() && text.find(cancelFor_) != std::string::npos;
+        return g_host->Click(h, CentreOf(pm.FindControl(cancel ? "btnCancel" : "btnOK")->GetPos()));
     }
     return false;
 }

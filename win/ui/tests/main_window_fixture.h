@@ -1,7 +1,10 @@
 // The real main window on the headless host, logged in to a vault made in
 // the test (Docs/a.txt, Docs/Docsub/, Other/, and whatever FillVault adds),
-// for the window tests of win/ui. Message windows are answered with OK and
-// their texts kept. Linking the fixture gives the test program its main.
+// for the window tests of win/ui. Message windows are answered with OK
+// (Cancel for a text holding cancelFor_) and their texts kept; the question
+// about a kept copy is answered with the button keptAnswer_. Opened vault
+// files are recorded in launched_, not started. Linking the fixture gives
+// the test program its main.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,7 +38,8 @@ class MainWindowTest : public ::testing::Test {
 
     void SetUp() override;
     void TearDown() override;
-    // Adds to the vault before the window opens (it is mounted meanwhile).
+    // Adds to the vault before the window opens (it is mounted meanwhile),
+    // or leaves on the computer what an earlier run left.
     virtual void FillVault() {}
 
     ui::HWND Hwnd() { return wnd_->GetHWND(); }
@@ -58,4 +62,7 @@ class MainWindowTest : public ::testing::Test {
     std::unique_ptr<vui::CMainWnd> wnd_;
     vui::CVaultListUI *vault_ = nullptr;
     std::vector<std::string> messages_;
+    std::string cancelFor_;
+    std::string keptAnswer_ = "btnWriteBack";
+    std::vector<std::string> launched_;
 };

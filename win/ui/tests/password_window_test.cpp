@@ -71,7 +71,8 @@ class PasswordWindow : public ::testing::TestWithParam<LANGID> {
                 done = true;
                 CPaintManager &pm = wnd->GetPaintManager();
                 for (const Entry &e : kEntries) {
-                    for (auto [field, text] : {std::pair{newField, e.fresh}, {againField, e.again}}) {
+                    for (auto [field, text] :
+                         {std::pair{newField, e.fresh}, {againField, e.again}}) {
                         CControlUI *edit = pm.FindControl(field);
                         edit->SetText("");
                         pm.LayoutIfNeeded();

@@ -1,0 +1,26 @@
+// The question about a copy of a vault file kept outside the vault that
+// differs from the vault's file: write the copy back, open the vault's
+// version, or keep both (the copy moved aside). Closing it changes
+// nothing.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/base_wnd.h"
+#include "win/app/open_in_place.h"
+
+namespace vui {
+
+class CKeptCopyWnd : public ui::CBaseDuilibWnd {
+  public:
+    KeptCopyChoice Ask(ui::CWindowWnd *owner, const std::string &copyPath);
+    void Notify(ui::TNotify &msg) override;
+
+  private:
+    void SetUp(const std::string &copyPath);
+    ui::CButtonUI *btnWriteBack_ = nullptr;
+    ui::CButtonUI *btnOpenVault_ = nullptr;
+    ui::CButtonUI *btnKeepBoth_ = nullptr;
+};
+
+} // namespace vui
