@@ -296,6 +296,10 @@ TEST_F(UiWindow, MaximiseFillsTheWorkAreaAndRestoreGoesBack) {
     ui::PostMessage(h, WM_SYSCOMMAND, SC_RESTORE);
     Pump();
     EXPECT_EQ(GetWindowRect(h), normal);
+    // Hidden under the pointer, neither button stays hot once it has gone.
+    Host().MouseMove(h, parent.CentreOf("edtName"));
+    EXPECT_FALSE(btnMax->IsHot());
+    EXPECT_FALSE(btnRestore->IsHot());
 }
 
 // Without a restore button of its own, btnMax toggles.
