@@ -88,6 +88,31 @@ TEST(UiBuilder, ReadsWindowPropertiesAndTheFontTable) {
     EXPECT_EQ(ResolveFontFace("DejaVu Sans"), "DejaVu Sans");
 }
 
+// A page built for a window that has its root already (a tab's page, a
+// pane) describes its own size: the window keeps its size, caption band,
+// outline and minimum, and takes the page's fonts.
+TEST(UiBuilder, APageBuiltIntoAWindowLeavesTheWindowsPropertiesAlone) {
+    CPaintManager pm;
+    pm.AttachDialog(
+        Build(R"(<Window size="873,579" caption="0,0,0,28" roundcorner="4,4" mininfo="873,579">
+  <VerticalLayout/>
+</Window>)",
+              pm, nullptr)
+            .release());
+    auto page =
+        Build(R"(<Window size="618,506" caption="0,0,0,40" roundcorner="9,9" mininfo="10,10">
+  <Font id="3" name="微软雅黑" size="21"/>
+  <HorizontalLayout/>
+</Window>)",
+              pm, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pm.GetInitSize(), (Size{873, 579}));
+    EXPECT_EQ(pm.GetCaptionRect().bottom, 28);
+    EXPECT_EQ(pm.GetRoundCorner(), (Size{4, 4}));
+    EXPECT_EQ(pm.GetMinInfo(), (Size{873, 579}));
+    EXPECT_EQ(pm.GetFont(3).size, 21);
+}
+
 TEST(UiBuilder, AppliesDefaultsBeforeTheElementsOwnAttributes) {
     CPaintManager pm;
     auto root = Build(R"(<Window>

@@ -301,6 +301,24 @@ TEST_F(UiControls, TreeNodesExpandWithTheirFolderButton) {
         R"(normalimage="file='treeview_b.png' source='0,0,16,16'" selectedimage="file='treeview_a.png' source='0,0,16,16'")");
     w.GetPaintManager().LayoutIfNeeded();
     EXPECT_FALSE(users->IsVisible());
+    EXPECT_TRUE(drive->HasChildren());
+    EXPECT_FALSE(other->HasChildren());
+    EXPECT_FALSE(other->GetExpander()->IsMouseEnabled()) << "no glyph to press";
+    // The folder images stay square, centred in the taller row.
+    const Rect &row = drive->GetPos(), &image = drive->GetFolderButton()->GetPos();
+    EXPECT_EQ(image.Width(), 16);
+    EXPECT_EQ(image.Height(), 16);
+    EXPECT_EQ(image.top - row.top, (row.Height() - 16) / 2);
+
+    // The expand glyph opens and closes the node as the folder button does.
+    const Rect &glyph = drive->GetExpander()->GetPos();
+    Host().Click(h, {glyph.left + glyph.Width() / 2, glyph.top + glyph.Height() / 2});
+    EXPECT_TRUE(drive->IsExpanded());
+    EXPECT_TRUE(users->IsVisible());
+    Host().Click(h, {glyph.left + glyph.Width() / 2, glyph.top + glyph.Height() / 2});
+    EXPECT_FALSE(drive->IsExpanded());
+    EXPECT_FALSE(users->IsVisible());
+    w.seen.clear();
 
     COptionUI *folder = drive->GetFolderButton();
     Host().Click(h, {folder->GetPos().left + 8, folder->GetPos().top + 8});
@@ -319,6 +337,7 @@ TEST_F(UiControls, TreeNodesExpandWithTheirFolderButton) {
     tree->Remove(users);
     EXPECT_EQ(tree->GetCount(), 2);
     EXPECT_EQ(drive->GetCountChild(), 0);
+    EXPECT_FALSE(drive->HasChildren()) << "its glyph goes with its last child";
     // Clicking a node's text selects it and raises itemclick from the node.
     w.GetPaintManager().LayoutIfNeeded();
     Host().Click(h, {other->GetPos().left + 60, other->GetPos().top + 5});
@@ -326,6 +345,20 @@ TEST_F(UiControls, TreeNodesExpandWithTheirFolderButton) {
 }
 
 // ---- options, link, progress, rich text, timers ----------------------------
+
+// A button disabled while the pointer is over it (Next, at the last folder)
+// is not hot when enabled again after the pointer went elsewhere.
+TEST_F(UiControls, AButtonDisabledUnderThePointerForgetsThePointerLeaving) {
+    auto *ok = w.Find<CButtonUI>("btnOK");
+    Host().MouseMove(h, w.CentreOf("btnOK"));
+    ASSERT_TRUE(ok->IsHot());
+    ok->SetEnabled(false);
+    Host().MouseMove(h, w.CentreOf("edtName"));
+    ok->SetEnabled(true);
+    EXPECT_FALSE(ok->IsHot());
+    Host().MouseMove(h, w.CentreOf("btnOK"));
+    EXPECT_TRUE(ok->IsHot());
+}
 
 TEST_F(UiControls, OptionsOfAGroupExcludeEachOther) {
     auto *root = dynamic_cast<CContainerUI *>(w.Find<CControlUI>("vLayoutBody"));

@@ -308,6 +308,8 @@ TEST_F(UiListSource, ReloadingAndReturningToOwnRows) {
 
 // A folder tree: 10,000 top-level folders (ids 1 to 10,000), each with three
 // sub-folders (ids from 100,000) of their own; folder 1 gets `extra` more.
+// Before it is listed, every top-level folder may have sub-folders; the
+// folder `empty` turns out to have none.
 class FolderTree : public ITreeDataSource {
   public:
     static constexpr NodeId kFirstChild = 100000;
@@ -315,8 +317,11 @@ class FolderTree : public ITreeDataSource {
         ++asked[parent];
         if (parent == kRoot)
             return 10000;
+        if (parent == empty)
+            return 0;
         return parent < kFirstChild ? 3 + (parent == 2 ? extra : 0) : 0;
     }
+    bool MayHaveChildren(NodeId id) override { return id < kFirstChild; }
     NodeId GetChild(NodeId parent, int i) override {
         return parent == kRoot ? i + 1 : kFirstChild + (parent - 1) * 10 + i;
     }
@@ -332,6 +337,7 @@ class FolderTree : public ITreeDataSource {
     }
     std::map<NodeId, int> asked; // children asked for, by parent
     int extra = 0;
+    NodeId empty = 0;
 };
 
 class UiTreeSource : public testing::Test {
@@ -431,6 +437,54 @@ TEST_F(UiTreeSource, FolderButtonsAndDoubleClicksExpandAndCollapseNodes) {
     EXPECT_EQ(tree->GetRowOfNode(10000), 10004);
     EXPECT_EQ(TextOfRow(10007), "folder 09999\\c");
     EXPECT_LE(NodeControls(), Screenful());
+}
+
+// The width and height of what is drawn in `r` over the white background.
+Size InkedExtent(const test::Picture &pic, const Rect &r) {
+    Rect box{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (pic.Inked({x, y, x + 1, y + 1}, 0xFFFFFFFF) > 0)
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+    return box.IsEmpty() ? Size{} : Size{box.Width(), box.Height()};
+}
+
+// Each row that has or may have children shows a glyph that opens it: a
+// triangle pointing right (taller than wide) while closed, down (wider than
+// tall) once open; a row without children shows none, and a folder that
+// turns out empty loses its glyph when opened.
+TEST_F(UiTreeSource, RowsThatMayHaveChildrenShowAnExpandGlyphThatFollowsTheirState) {
+    source.empty = 3; // folder 00002
+    tree->SetBkColor(0xFFFFFFFF);
+    tree->ExpandNode(2, true);
+    w.GetPaintManager().LayoutIfNeeded();
+    std::string path = testing::TempDir() + "/ui_tree_glyphs.png";
+    auto glyphs = [&] {
+        EXPECT_TRUE(Host().RenderToPng(h, path));
+        test::Picture pic(path);
+        std::vector<Size> out;
+        for (int row = 0; row < 6; ++row)
+            out.push_back(InkedExtent(pic, Row(row)->GetExpander()->GetPos()));
+        return out;
+    };
+    const Size closed{4, 8}, open{8, 4}, none{};
+    EXPECT_EQ(glyphs(), (std::vector<Size>{closed, open, none, none, none, closed}))
+        << "folder 00000, 00001 open with its three sub-folders, 00002";
+    EXPECT_EQ(source.asked.count(3), 0u) << "a closed folder is not listed for its glyph";
+
+    // Opening 00002 through its glyph: it has nothing, and the glyph goes.
+    const Rect &glyph = Row(5)->GetExpander()->GetPos();
+    Host().Click(h, {glyph.left + glyph.Width() / 2, glyph.top + glyph.Height() / 2});
+    EXPECT_TRUE(tree->IsNodeExpanded(3));
+    EXPECT_FALSE(Row(5)->HasChildren());
+    EXPECT_EQ(glyphs().back(), none);
+    // Closing 00001 through its glyph.
+    const Rect &second = Row(1)->GetExpander()->GetPos();
+    Host().Click(h, {second.left + second.Width() / 2, second.top + second.Height() / 2});
+    EXPECT_FALSE(tree->IsNodeExpanded(2));
+    w.GetPaintManager().LayoutIfNeeded();
+    EXPECT_EQ(glyphs()[1], closed);
 }
 
 } // namespace

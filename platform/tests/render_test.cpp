@@ -1,5 +1,6 @@
 // Rendering: a window of the test package drawn to a PNG file, images of the
-// skin with source, destination and fade, and text in English and Chinese.
+// skin with source, destination and fade, disabled buttons, and text in
+// English and Chinese.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,54 @@ TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
             control.DoPaint(canvas, {0, 0, 40, 20});
         }));
         EXPECT_EQ(Picture(path).At(c.probe.x, c.probe.y), c.expected) << c.def;
+    }
+}
+
+// A button under the pointer, enabled or disabled: a disabled one shows
+// neither its hot colour nor its normal image at full strength, and uses
+// the disabled image and colour its skin gives it.
+TEST(UiRender, ADisabledButtonIsDrawnDisabledWhereverThePointerIs) {
+    constexpr Color kBk = 0xFF3C8CE6, kHotBk = 0xFF2A6FBF, kRed = 0xFFFF0000;
+    // The swatch's red half at 90 of 255 over the button's background.
+    auto blend = [](int image, int bk) { return (image * 90 + bk * (255 - 90) + 127) / 255; };
+    const Color kFadedRed =
+        0xFF000000 | blend(0xFF, 0x3C) << 16 | blend(0, 0x8C) << 8 | blend(0, 0xE6);
+    struct {
+        const char *what;
+        bool enabled;
+        const char *attributes;
+        Color bk, image;
+    } const cases[] = {
+        {"enabled", true, "", kHotBk, kRed},
+        {"disabled, nothing of its own", false, "", kBk, kFadedRed},
+        {"disabled with a disabled image and colour", false,
+         R"(disabledimage="file='tiny.bmp' source='1,0,2,1' dest='0,0,8,8'" disabledbkcolor="#FFCCCCCC")",
+         0xFFCCCCCC, 0xFF00FF00},
+    };
+    for (const auto &c : cases) {
+        RecordingWnd w;
+        w.Open();
+        auto *body = w.Find<CContainerUI>("vLayoutBody");
+        auto *button = new CButtonUI;
+        button->SetName("btnProbe");
+        button->SetFixedHeight(20);
+        button->ApplyAttributeList(
+            R"(bkcolor="#FF3C8CE6" hotbkcolor="#FF2A6FBF" normalimage="file='swatch.png' dest='0,0,8,8'")");
+        button->ApplyAttributeList(c.attributes);
+        body->AddAt(button, 0);
+        Point centre = w.CentreOf("btnProbe");
+        Host().MouseMove(w.GetHWND(), centre);
+        button->SetEnabled(c.enabled);
+        std::string path = testing::TempDir() + "/ui_render_disabled.png";
+        ASSERT_TRUE(Host().RenderToPng(w.GetHWND(), path));
+        Picture pic(path);
+        const Rect &r = button->GetPos();
+        EXPECT_EQ(pic.At(centre.x, centre.y), c.bk) << c.what;
+        Color image = pic.At(r.left + 1, r.top + 1);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>(image >> shift & 0xFF),
+                        static_cast<int>(c.image >> shift & 0xFF), 2)
+                << c.what << ", channel at bit " << shift;
     }
 }
 

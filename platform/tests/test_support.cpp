@@ -21,6 +21,7 @@ void RecordingWnd::Initialise() {
     paintManager.AddNotifier(this);
     btnClose = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnClose"));
     btnMax = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnMax"));
+    btnRestore = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnRestore"));
     btnMin = dynamic_cast<CButtonUI *>(paintManager.FindControl("btnMin"));
 }
 

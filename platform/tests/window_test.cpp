@@ -253,19 +253,94 @@ TEST_F(UiWindow, TheCaptionBandDragsTheWindowExceptOverButtons) {
     EXPECT_EQ(w.seen.back(), (test::Seen{"click", "btnClose", 0}));
 }
 
-TEST_F(UiWindow, MaximiseTogglesAndMinimiseMinimises) {
+// btnMax fills the work area and the layout follows; btnRestore, shown in
+// its place meanwhile, brings back the rectangle the window had. A window
+// minimized while maximized comes back maximized.
+TEST_F(UiWindow, MaximiseFillsTheWorkAreaAndRestoreGoesBack) {
     HWND h = parent.GetHWND();
-    Host().Click(h, parent.CentreOf("btnMax"));
+    const Rect normal = GetWindowRect(h);
+    const Rect work = Host().WorkArea();
+    ASSERT_NE(normal, work);
+    auto *btnMax = parent.Find<CButtonUI>("btnMax");
+    auto *btnRestore = parent.Find<CButtonUI>("btnRestore");
+    auto *root = parent.Find<CControlUI>("root");
+    struct Step {
+        const char *what;
+        const char *press;
+        WindowState state;
+        Rect rect;
+    } const steps[] = {
+        {"maximize", "btnMax", WindowState::Maximized, work},
+        {"restore", "btnRestore", WindowState::Normal, normal},
+        {"maximize again", "btnMax", WindowState::Maximized, work},
+        {"minimize", "btnMin", WindowState::Minimized, work},
+    };
+    for (const Step &step : steps) {
+        Host().Click(h, parent.CentreOf(step.press));
+        Pump();
+        EXPECT_EQ(Host().StateOf(h), step.state) << step.what;
+        EXPECT_EQ(IsZoomed(h), step.state == WindowState::Maximized) << step.what;
+        EXPECT_EQ(GetWindowRect(h), step.rect) << step.what;
+        parent.GetPaintManager().LayoutIfNeeded();
+        EXPECT_EQ(root->GetPos().Width(), step.rect.Width()) << step.what;
+        EXPECT_EQ(root->GetPos().Height(), step.rect.Height()) << step.what;
+        if (step.state != WindowState::Minimized) {
+            EXPECT_EQ(btnMax->IsVisible(), step.state == WindowState::Normal) << step.what;
+            EXPECT_EQ(btnRestore->IsVisible(), step.state == WindowState::Maximized) << step.what;
+        }
+    }
+    ui::PostMessage(h, WM_SYSCOMMAND, SC_RESTORE);
     Pump();
+    EXPECT_TRUE(IsZoomed(h)) << "minimized from maximized, it comes back maximized";
+    EXPECT_EQ(GetWindowRect(h), work);
+    ui::PostMessage(h, WM_SYSCOMMAND, SC_RESTORE);
+    Pump();
+    EXPECT_EQ(GetWindowRect(h), normal);
+    // Hidden under the pointer, neither button stays hot once it has gone.
+    Host().MouseMove(h, parent.CentreOf("edtName"));
+    EXPECT_FALSE(btnMax->IsHot());
+    EXPECT_FALSE(btnRestore->IsHot());
+}
+
+// Without a restore button of its own, btnMax toggles.
+TEST_F(UiWindow, AWindowWithoutARestoreButtonTogglesWithMaximise) {
+    class MaxOnlyWnd : public RecordingWnd {
+      public:
+        void ForgetRestoreButton() { btnRestore = nullptr; }
+    } w;
+    w.Open();
+    w.ForgetRestoreButton();
+    HWND h = w.GetHWND();
+    const Rect normal = GetWindowRect(h);
+    for (const Rect &expected : {Host().WorkArea(), normal, Host().WorkArea()}) {
+        Host().Click(h, w.CentreOf("btnMax"));
+        Pump();
+        EXPECT_EQ(GetWindowRect(h), expected);
+        EXPECT_TRUE(w.Find<CButtonUI>("btnMax")->IsVisible());
+    }
     EXPECT_TRUE(IsZoomed(h));
-    EXPECT_EQ(Host().StateOf(h), WindowState::Maximized);
-    Host().Click(h, parent.CentreOf("btnMax"));
-    Pump();
-    EXPECT_FALSE(IsZoomed(h));
-    EXPECT_EQ(Host().StateOf(h), WindowState::Normal);
-    Host().Click(h, parent.CentreOf("btnMin"));
-    Pump();
-    EXPECT_TRUE(IsIconic(h));
+}
+
+// A window without an owner opens centred on the work area; a dialog, on
+// the window that opened it, wherever that is.
+TEST_F(UiWindow, WindowsOpenCentredOnTheirOwnerOrTheWorkArea) {
+    const Rect work = Host().WorkArea();
+    auto centre = [](const Rect &r) {
+        return Point{r.left + r.Width() / 2, r.top + r.Height() / 2};
+    };
+    EXPECT_EQ(centre(GetWindowRect(parent.GetHWND())), centre(work));
+    for (const Rect &at : {Rect{40, 30, 520, 390}, Rect{1300, 600, 1780, 960}}) {
+        MoveWindow(parent.GetHWND(), at);
+        DialogWnd child;
+        Rect opened;
+        Script script({[&] {
+            opened = GetWindowRect(child.GetHWND());
+            child.Close(IDOK);
+        }});
+        child.Run(&parent);
+        EXPECT_EQ(centre(opened), centre(at));
+        EXPECT_EQ(opened.Width(), child.GetPaintManager().GetInitSize().cx);
+    }
 }
 
 TEST_F(UiWindow, AModalWindowShowsItsShadowWithTheFixedParameters) {

@@ -104,6 +104,7 @@ LRESULT CBaseDuilibWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     static constexpr Entry kOwn[] = {
         {WM_SHOWWINDOW, &CBaseDuilibWnd::OnShowWindow},
         {WM_NCHITTEST, &CBaseDuilibWnd::OnNcHitTest},
+        {WM_SIZE, &CBaseDuilibWnd::OnSize},
     };
     for (const Entry &e : kOwn) {
         if (e.msg != msg)
@@ -124,6 +125,17 @@ LRESULT CBaseDuilibWnd::OnShowWindow(WPARAM wParam, LPARAM, bool &handled) {
     if (shadowEnabled && wParam)
         shadow.Create(GetHWND());
     handled = false; // the paint manager and the default handling follow
+    return 0;
+}
+
+// Maximized, the window offers to restore: btnRestore takes btnMax's place
+// when the skin has one (btnMax toggles either way).
+LRESULT CBaseDuilibWnd::OnSize(WPARAM wParam, LPARAM, bool &handled) {
+    if (btnMax && btnRestore) {
+        btnMax->SetVisible(wParam != SIZE_MAXIMIZED);
+        btnRestore->SetVisible(wParam == SIZE_MAXIMIZED);
+    }
+    handled = false; // the paint manager lays out for the new size
     return 0;
 }
 
@@ -155,6 +167,7 @@ void CBaseDuilibWnd::Notify(TNotify &msg) {
     static constexpr WindowButton kButtons[] = {
         {&CBaseDuilibWnd::btnClose, &CBaseDuilibWnd::OnCloseButton},
         {&CBaseDuilibWnd::btnMax, &CBaseDuilibWnd::OnMaxButton},
+        {&CBaseDuilibWnd::btnRestore, &CBaseDuilibWnd::OnRestoreButton},
         {&CBaseDuilibWnd::btnMin, &CBaseDuilibWnd::OnMinButton},
     };
     if (msg.type != notify::kClick)
@@ -187,6 +200,10 @@ void CBaseDuilibWnd::OnCloseButton() {
 
 void CBaseDuilibWnd::OnMaxButton() {
     PostMessage(WM_SYSCOMMAND, IsZoomed(GetHWND()) ? SC_RESTORE : SC_MAXIMIZE, 0);
+}
+
+void CBaseDuilibWnd::OnRestoreButton() {
+    PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
 void CBaseDuilibWnd::OnMinButton() {

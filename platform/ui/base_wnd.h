@@ -91,14 +91,18 @@ class CBaseDuilibWnd : public CWindowWnd, public INotifyUI, public IDialogBuilde
     bool shadowEnabled = false;
     CButtonUI *btnMin = nullptr;
     CButtonUI *btnMax = nullptr;
+    // Optional: shown instead of btnMax while the window is maximized.
+    CButtonUI *btnRestore = nullptr;
     CButtonUI *btnClose = nullptr;
 
   private:
     using MessageFn = LRESULT (CBaseDuilibWnd::*)(WPARAM, LPARAM, bool &handled);
     LRESULT OnShowWindow(WPARAM wParam, LPARAM lParam, bool &handled);
     LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam, bool &handled);
+    LRESULT OnSize(WPARAM wParam, LPARAM lParam, bool &handled);
     void OnCloseButton();
     void OnMaxButton();
+    void OnRestoreButton();
     void OnMinButton();
     void ReportSkinProblem(const Diagnostic &problem);
 

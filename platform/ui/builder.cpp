@@ -108,24 +108,28 @@ class BuildRun {
     std::vector<Diagnostic> &out_;
 };
 
+// A skin built into a window that already has its root (a page of a tab, a
+// pane) is a part of that window: its size describes the part, and the
+// window keeps its own size, caption band and outline.
 void BuildRun::ApplyWindow(const pugi::xml_node &node) {
     AttrContext ctx = ContextFor(node);
+    CPaintManager *window = manager_ && !manager_->GetRoot() ? manager_ : nullptr;
     for (const pugi::xml_attribute &a : node.attributes()) {
         std::string_view n = a.name(), v = a.value();
         Size s;
         Rect r;
         if (n == "size" && ctx.SizeValue(n, v, s)) {
-            if (manager_)
-                manager_->SetInitSize(s);
+            if (window)
+                window->SetInitSize(s);
         } else if (n == "caption" && ctx.RectValue(n, v, r)) {
-            if (manager_)
-                manager_->SetCaptionRect(r);
+            if (window)
+                window->SetCaptionRect(r);
         } else if (n == "roundcorner" && ctx.SizeValue(n, v, s)) {
-            if (manager_)
-                manager_->SetRoundCorner(s);
+            if (window)
+                window->SetRoundCorner(s);
         } else if (n == "mininfo" && ctx.SizeValue(n, v, s)) {
-            if (manager_)
-                manager_->SetMinInfo(s);
+            if (window)
+                window->SetMinInfo(s);
         } else if (n != "size" && n != "caption" && n != "roundcorner" && n != "mininfo" &&
                    n != "sizebox" && n != "maxinfo") {
             ctx.ReportUnknown("Window", n);

@@ -27,6 +27,21 @@ void CButtonUI::DoEvent(TEventUI &e) {
         CLabelUI::DoEvent(e);
 }
 
+// Hidden or disabled under the pointer, a button hears no more of it (the
+// pointer's leaving included): it forgets being hot or held rather than
+// coming back that way.
+void CButtonUI::SetVisible(bool visible) {
+    if (!visible)
+        click_.Reset();
+    CLabelUI::SetVisible(visible);
+}
+
+void CButtonUI::SetEnabled(bool enabled) {
+    if (!enabled)
+        click_.Reset();
+    CLabelUI::SetEnabled(enabled);
+}
+
 bool CButtonUI::Activate() {
     if (!CLabelUI::Activate())
         return false;
@@ -45,17 +60,32 @@ void CButtonUI::SetHotImage(std::string_view def) {
     SetImageAttr(hotImage_, "hotimage", def, ctx);
 }
 
+namespace {
+
+// How much of a normal image a disabled button without an image of its own
+// shows, of 255.
+constexpr int kDisabledFade = 90;
+
+} // namespace
+
 void CButtonUI::PaintBkColor(Canvas &canvas) {
-    Color c = IsPushed() && pushedBkColor_  ? pushedBkColor_
-              : click_.hot() && hotBkColor_ ? hotBkColor_
-                                            : bkColor_;
+    Color c = !enabled_                      ? (disabledBkColor_ ? disabledBkColor_ : bkColor_)
+              : IsPushed() && pushedBkColor_ ? pushedBkColor_
+              : click_.hot() && hotBkColor_  ? hotBkColor_
+                                             : bkColor_;
     if (c != 0)
         canvas.FillRect(pos_, Opaque(c));
 }
 
 void CButtonUI::PaintStatusImage(Canvas &canvas) {
-    if (!enabled_ && DrawSkinImage(canvas, disabledImage_))
+    if (!enabled_) {
+        if (DrawSkinImage(canvas, disabledImage_))
+            return;
+        ImageSpec faded = normalImage_;
+        faded.fade = faded.fade * kDisabledFade / 255;
+        DrawSkinImage(canvas, faded);
         return;
+    }
     if (IsPushed() && DrawSkinImage(canvas, pushedImage_))
         return;
     if (click_.hot() && DrawSkinImage(canvas, hotImage_))
@@ -94,6 +124,7 @@ bool CButtonUI::SetAttribute(std::string_view name, std::string_view value, Attr
         ColourField<&C::focusedTextColor_>("focusedtextcolor"),
         ColourField<&C::hotBkColor_>("hotbkcolor"),
         ColourField<&C::pushedBkColor_>("pushedbkcolor"),
+        ColourField<&C::disabledBkColor_>("disabledbkcolor"),
     };
     return ApplyFromTable(kTable, *this, name, value, ctx) ||
            CLabelUI::SetAttribute(name, value, ctx);

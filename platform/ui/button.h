@@ -1,6 +1,10 @@
 // Buttons and options. A button raises "click"; an option (check box, or a
 // choice in a group) keeps a selected state and raises "selectchanged" when it
 // changes; options of one `group` exclude each other.
+//
+// A disabled button looks disabled whatever the pointer does: its
+// `disabledimage`, else its normal image faded; its `disabledbkcolor`, else
+// its plain background; its `disabledtextcolor`.
 #pragma once
 
 #include "platform/ui/label.h"
@@ -12,6 +16,8 @@ class CButtonUI : public CLabelUI {
     CButtonUI();
     std::string_view GetClass() const override { return "ButtonUI"; }
     void DoEvent(TEventUI &e) override;
+    void SetVisible(bool visible) override;
+    void SetEnabled(bool enabled) override;
     bool Activate() override;
     bool SetAttribute(std::string_view name, std::string_view value, AttrContext &ctx) override;
     bool IsHot() const { return click_.hot(); }
@@ -28,7 +34,7 @@ class CButtonUI : public CLabelUI {
     ClickBehavior click_;
     ImageSpec normalImage_, hotImage_, pushedImage_, focusedImage_, disabledImage_;
     Color hotTextColor_ = 0, pushedTextColor_ = 0, focusedTextColor_ = 0;
-    Color hotBkColor_ = 0, pushedBkColor_ = 0;
+    Color hotBkColor_ = 0, pushedBkColor_ = 0, disabledBkColor_ = 0;
 };
 
 class COptionUI : public CButtonUI {

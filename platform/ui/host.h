@@ -42,6 +42,8 @@ class Host {
     virtual void ShowNative(HWND hwnd, bool show) = 0;
     virtual void MoveNative(HWND hwnd, const Rect &rect) = 0;
     virtual void EnableNative(HWND hwnd, bool enabled) = 0;
+    // The window's state changed. Maximizing has already moved the window to
+    // the work area (MoveNative): a host only iconifies it or brings it back.
     virtual void SetNativeState(HWND hwnd, WindowState state) = 0;
     virtual void InvalidateNative(HWND hwnd) = 0;
     virtual void SetNativeTitle(HWND, const std::string &) {}

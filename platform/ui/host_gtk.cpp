@@ -440,15 +440,13 @@ void GtkHost::SetNativeState(HWND hwnd, WindowState state) {
     Native *n = Find(hwnd);
     if (!n)
         return;
+    // A maximized window has already taken the work area itself (window.cpp):
+    // the window manager is asked only to iconify it or bring it back.
     GtkWindow *w = GTK_WINDOW(n->window);
-    if (state == WindowState::Maximized)
-        gtk_window_maximize(w);
-    else if (state == WindowState::Minimized)
+    if (state == WindowState::Minimized)
         gtk_window_iconify(w);
-    else {
-        gtk_window_unmaximize(w);
+    else
         gtk_window_deiconify(w);
-    }
 }
 
 void GtkHost::InvalidateNative(HWND hwnd) {

@@ -16,17 +16,35 @@ CTreeFolderButtonUI::CTreeFolderButtonUI() {
     keyboardEnabled_ = false;
 }
 
-void CTreeFolderButtonUI::PaintStatusImage(Canvas &canvas) {
-    if (!normalImage_.empty()) {
-        COptionUI::PaintStatusImage(canvas);
+// Square and centred: a row taller than the images would stretch them.
+void CTreeFolderButtonUI::SetPos(const Rect &rc) {
+    int side = std::min(rc.Width(), rc.Height());
+    int top = rc.top + (rc.Height() - side) / 2;
+    COptionUI::SetPos({rc.left, top, rc.right, top + side});
+}
+
+// ===========================================================================
+// CTreeExpanderUI
+// ===========================================================================
+
+CTreeExpanderUI::CTreeExpanderUI(CTreeNodeUI &node) : node_(node) {
+    fixedWidth_ = 16;
+    keyboardEnabled_ = false;
+    mouseEnabled_ = false; // until the node has children
+    AddNotifyHook([this](TNotify &msg) {
+        if (msg.type == notify::kClick)
+            node_.SetExpanded(!node_.IsExpanded());
+    });
+}
+
+void CTreeExpanderUI::PaintStatusImage(Canvas &canvas) {
+    if (!node_.HasChildren())
         return;
-    }
-    // Without images of its own, the button draws an arrow: right when
-    // closed, down when open.
+    // Stacked one-pixel strips: crisp at any position, no anti-aliasing.
     int cx = pos_.left + pos_.Width() / 2, cy = pos_.top + pos_.Height() / 2;
     Color c = IsHot() ? 0xFF333333 : 0xFF888888;
     for (int i = 0; i < 4; ++i) {
-        if (IsSelected())
+        if (node_.IsExpanded())
             canvas.FillRect({cx - 4 + i, cy - 2 + i, cx + 4 - i, cy - 1 + i}, c);
         else
             canvas.FillRect({cx - 2 + i, cy - 4 + i, cx - 1 + i, cy + 4 - i}, c);
@@ -42,10 +60,12 @@ CTreeNodeUI::CTreeNodeUI() {
     indent_->SetMouseEnabled(false);
     indent_->SetFixedWidth(0);
     indent_->SetVisible(false);
+    expander_ = new CTreeExpanderUI(*this);
     folder_ = new CTreeFolderButtonUI();
     label_ = new CLabelUI();
     label_->SetMouseEnabled(false);
     CListContainerElementUI::Add(indent_);
+    CListContainerElementUI::Add(expander_);
     CListContainerElementUI::Add(folder_);
     CListContainerElementUI::Add(label_);
     folder_->AddNotifyHook([this](TNotify &msg) {
@@ -55,8 +75,10 @@ CTreeNodeUI::CTreeNodeUI() {
 }
 
 CTreeNodeUI::~CTreeNodeUI() {
-    if (parentNode_)
+    if (parentNode_) {
         std::erase(parentNode_->children_, this);
+        parentNode_->SetHasChildren(!parentNode_->children_.empty());
+    }
     for (CTreeNodeUI *child : children_)
         child->parentNode_ = nullptr;
 }
@@ -91,6 +113,7 @@ bool CTreeNodeUI::AddChildNode(CTreeNodeUI *node) {
     int at = tree_ ? tree_->GetItemIndex(LastDescendant()) + 1 : -1;
     node->parentNode_ = this;
     children_.push_back(node);
+    SetHasChildren(true);
     if (!tree_) {
         pending_.emplace_back(node);
         return true;
@@ -143,6 +166,13 @@ void CTreeNodeUI::SetExpanded(bool expanded) {
 void CTreeNodeUI::ShowExpanded(bool expanded) {
     expanded_ = expanded;
     folder_->Selected(expanded, false);
+    expander_->Invalidate();
+}
+
+void CTreeNodeUI::SetHasChildren(bool has) {
+    hasChildren_ = has;
+    expander_->SetMouseEnabled(has);
+    expander_->Invalidate();
 }
 
 void CTreeNodeUI::SetText(std::string_view text) {
@@ -191,11 +221,23 @@ class CTreeViewUI::SourceRows : public IListDataSource {
         auto it = rowOf_.find(id);
         return it == rowOf_.end() ? -1 : it->second;
     }
+    // An expanded node's children were counted when it was listed; a
+    // collapsed one's source answers without listing it.
+    bool HasChildren(NodeId id) const {
+        auto it = childCounts_.find(id);
+        return it != childCounts_.end() ? it->second > 0 : source_.MayHaveChildren(id);
+    }
+    // Brings a node control that stays in view up to date.
+    void Refresh(NodeId id, CTreeNodeUI &node) const {
+        node.ShowExpanded(expanded_.count(id) > 0);
+        node.SetHasChildren(HasChildren(id));
+    }
 
     void List() {
         nodes_.clear();
         depths_.clear();
         rowOf_.clear();
+        childCounts_.clear();
         ListChildren(ITreeDataSource::kRoot, 0);
     }
 
@@ -206,7 +248,7 @@ class CTreeViewUI::SourceRows : public IListDataSource {
         auto node = std::make_unique<CTreeNodeUI>();
         node->indent_->SetFixedWidth(depths_[index] * tree_.GetIndent());
         node->indent_->SetVisible(depths_[index] > 0);
-        node->ShowExpanded(expanded_.count(id) > 0);
+        Refresh(id, *node);
         source_.ComposeNode(id, *node);
         CTreeViewUI &tree = tree_;
         node->expandThroughTree_ = [&tree, id](bool expand) { tree.ExpandNode(id, expand); };
@@ -216,6 +258,7 @@ class CTreeViewUI::SourceRows : public IListDataSource {
   private:
     void ListChildren(NodeId parent, int depth) {
         int count = source_.GetChildCount(parent);
+        childCounts_[parent] = count;
         for (int i = 0; i < count; ++i) {
             NodeId id = source_.GetChild(parent, i);
             if (id == ITreeDataSource::kRoot || rowOf_.count(id))
@@ -234,6 +277,7 @@ class CTreeViewUI::SourceRows : public IListDataSource {
     std::vector<NodeId> nodes_;
     std::vector<int> depths_;
     std::unordered_map<NodeId, int> rowOf_;
+    std::unordered_map<NodeId, int> childCounts_; // of the nodes listed expanded
 };
 
 CTreeViewUI::CTreeViewUI() = default;
@@ -270,8 +314,6 @@ void CTreeViewUI::ExpandNode(NodeId id, bool expand) {
     else
         rows_->Expanded().erase(id);
     Relist();
-    if (auto *node = dynamic_cast<CTreeNodeUI *>(GetItemAt(rows_->RowOf(id))))
-        node->ShowExpanded(expand);
 }
 
 void CTreeViewUI::ReloadTree() {
@@ -285,6 +327,12 @@ void CTreeViewUI::Relist() {
     MoveRows([&](int old) {
         return old >= 0 && old < static_cast<int>(before.size()) ? rows_->RowOf(before[old]) : -1;
     });
+    // The node controls kept: a node opened or listed again may have gained
+    // or lost its children.
+    const std::vector<NodeId> &nodes = rows_->Nodes();
+    for (int row = 0; row < static_cast<int>(nodes.size()); ++row)
+        if (auto *node = dynamic_cast<CTreeNodeUI *>(GetItemAt(row)))
+            rows_->Refresh(nodes[row], *node);
 }
 
 CTreeViewUI::NodeId CTreeViewUI::GetNodeAt(int row) const {

@@ -1,7 +1,10 @@
 // The tree view: a list whose rows are nodes. A node shows an indent for its
-// depth, a folder button (an option: selected = expanded; closed and open
-// glyphs from its images, or a drawn arrow without images) and its text.
-// Expanding shows the node's children; collapsing hides all its descendants.
+// depth, its expand glyph (a triangle pointing right when closed, down when
+// open, on a node that has or may have children), a folder button (an
+// option: selected = expanded; closed and open folder images, drawn square
+// and centred in the row) and its text. The glyph and the folder button both
+// open and close the node. Expanding shows the node's children; collapsing
+// hides all its descendants.
 //
 // The tree's nodes are its own node controls (AddChildNode, Add), or, for a
 // tree too big for a control per node, come from a tree data source
@@ -41,18 +44,37 @@ class ITreeDataSource {
     virtual int GetChildCount(NodeId parent) = 0;
     virtual NodeId GetChild(NodeId parent, int index) = 0;
     // Fills the node control made for `id` when its row comes into view
-    // (text, user data, tag, folder images); the tree sets its indent and
-    // its expanded state.
+    // (text, user data, tag, folder images); the tree sets its indent, its
+    // expanded state and whether it shows the expand glyph.
     virtual void ComposeNode(NodeId id, CTreeNodeUI &node) = 0;
+    // Whether a collapsed node has or may have children (its row shows the
+    // expand glyph), answered without listing it: the default says every
+    // node may. An expanded node's children are known, so it is not asked.
+    virtual bool MayHaveChildren(NodeId) { return true; }
 };
 
+// The button before a node's text: the node's folder images, each drawn
+// square (as wide as the button) and centred in the row.
 class CTreeFolderButtonUI : public COptionUI {
   public:
     CTreeFolderButtonUI();
     std::string_view GetClass() const override { return "TreeFolderButtonUI"; }
+    void SetPos(const Rect &rc) override;
+};
+
+// The expand glyph of a node: a triangle pointing right when the node is
+// closed, down when it is open; empty, and not pressable, on a node without
+// children.
+class CTreeExpanderUI : public CButtonUI {
+  public:
+    explicit CTreeExpanderUI(CTreeNodeUI &node);
+    std::string_view GetClass() const override { return "TreeExpanderUI"; }
 
   protected:
     void PaintStatusImage(Canvas &canvas) override;
+
+  private:
+    CTreeNodeUI &node_;
 };
 
 class CTreeNodeUI : public CListContainerElementUI {
@@ -75,6 +97,11 @@ class CTreeNodeUI : public CListContainerElementUI {
     bool IsExpanded() const { return expanded_; }
     // Expands or collapses the node (a node of a tree data source: through the tree).
     void SetExpanded(bool expanded);
+    // Whether the node shows its expand glyph: it has child nodes, or (a
+    // node of a tree data source) its source says it has or may have some.
+    bool HasChildren() const { return hasChildren_; }
+    void SetHasChildren(bool has);
+    CButtonUI *GetExpander() const { return expander_; }
     COptionUI *GetFolderButton() const { return folder_; }
     CLabelUI *GetItemLabel() const { return label_; }
     void SetText(std::string_view text) override;
@@ -89,6 +116,7 @@ class CTreeNodeUI : public CListContainerElementUI {
     void ShowExpanded(bool expanded);
 
     CControlUI *indent_ = nullptr;
+    CTreeExpanderUI *expander_ = nullptr;
     CTreeFolderButtonUI *folder_ = nullptr;
     CLabelUI *label_ = nullptr;
     CTreeNodeUI *parentNode_ = nullptr;
@@ -96,6 +124,7 @@ class CTreeNodeUI : public CListContainerElementUI {
     std::vector<CTreeNodeUI *> children_;
     std::vector<std::unique_ptr<CTreeNodeUI>> pending_;
     bool expanded_ = false;
+    bool hasChildren_ = false;
     // Set on a node made for a tree data source's row: carries out SetExpanded.
     std::function<void(bool)> expandThroughTree_;
 };

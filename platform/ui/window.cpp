@@ -56,6 +56,10 @@ struct WindowRecord {
     bool enabled = true;
     bool destroying = false;
     WindowState state = WindowState::Normal;
+    // Where a maximized window goes back to, and the state a minimized one
+    // returns to.
+    Rect restored;
+    WindowState beforeMinimize = WindowState::Normal;
     std::string title;
 };
 
@@ -73,6 +77,12 @@ Registry &R() {
 WindowRecord *Find(HWND hwnd) {
     auto it = R().windows.find(hwnd);
     return it == R().windows.end() || it->second.destroying ? nullptr : &it->second;
+}
+
+WPARAM SizeKind(WindowState state) {
+    return state == WindowState::Maximized   ? SIZE_MAXIMIZED
+           : state == WindowState::Minimized ? SIZE_MINIMIZED
+                                             : SIZE_RESTORED;
 }
 
 } // namespace
@@ -217,19 +227,63 @@ LRESULT DefClose(HWND hwnd, WPARAM, LPARAM) {
     return 0;
 }
 
+// Places the window and tells it its size even when only its state
+// changed: the layout and the window buttons follow the state.
+void Place(HWND hwnd, WindowRecord &rec, const Rect &rect) {
+    GetHost().MoveNative(hwnd, rect);
+    rec.rect = rect;
+    rec.object->HandleMessage(WM_SIZE, SizeKind(rec.state),
+                              MakeLParam(rect.Width(), rect.Height()));
+}
+
+// A skinned window has no frame a window manager could maximize, and there
+// may be no window manager at all: the window fills the work area itself and
+// keeps the rectangle it goes back to.
+void Maximize(HWND hwnd, WindowRecord &rec) {
+    if (rec.state == WindowState::Maximized)
+        return;
+    if (rec.state == WindowState::Normal)
+        rec.restored = rec.rect;
+    rec.state = WindowState::Maximized;
+    GetHost().SetNativeState(hwnd, WindowState::Maximized);
+    Place(hwnd, rec, GetHost().WorkArea());
+}
+
+void Minimize(HWND hwnd, WindowRecord &rec) {
+    if (rec.state == WindowState::Minimized)
+        return;
+    rec.beforeMinimize = rec.state;
+    rec.state = WindowState::Minimized;
+    GetHost().SetNativeState(hwnd, WindowState::Minimized);
+}
+
+// From minimized back to what the window was; from maximized to the
+// rectangle it had before.
+void Restore(HWND hwnd, WindowRecord &rec) {
+    if (rec.state == WindowState::Minimized) {
+        rec.state = rec.beforeMinimize;
+        GetHost().SetNativeState(hwnd, rec.state);
+        return;
+    }
+    if (rec.state != WindowState::Maximized)
+        return;
+    rec.state = WindowState::Normal;
+    GetHost().SetNativeState(hwnd, WindowState::Normal);
+    Place(hwnd, rec, rec.restored);
+}
+
 LRESULT DefSysCommand(HWND hwnd, WPARAM cmd, LPARAM) {
     WindowRecord *rec = Find(hwnd);
     if (!rec)
         return 0;
-    if (cmd == SC_CLOSE) {
+    if (cmd == SC_CLOSE)
         PostMessage(hwnd, WM_CLOSE, 0, 0);
-        return 0;
-    }
-    WindowState state = cmd == SC_MAXIMIZE   ? WindowState::Maximized
-                        : cmd == SC_MINIMIZE ? WindowState::Minimized
-                                             : WindowState::Normal;
-    rec->state = state;
-    GetHost().SetNativeState(hwnd, state);
+    else if (cmd == SC_MAXIMIZE)
+        Maximize(hwnd, *rec);
+    else if (cmd == SC_MINIMIZE)
+        Minimize(hwnd, *rec);
+    else if (cmd == SC_RESTORE)
+        Restore(hwnd, *rec);
     return 0;
 }
 
@@ -358,12 +412,23 @@ void OnNativeMoved(HWND hwnd, const Rect &rect) {
     bool resized = rec->rect.Width() != rect.Width() || rec->rect.Height() != rect.Height();
     rec->rect = rect;
     if (resized)
-        rec->object->HandleMessage(WM_SIZE, 0, MakeLParam(rect.Width(), rect.Height()));
+        rec->object->HandleMessage(WM_SIZE, SizeKind(rec->state),
+                                   MakeLParam(rect.Width(), rect.Height()));
 }
 
+// The window manager iconified or brought back the window. Maximizing is
+// the window's own (Maximize): a window brought back returns to the state
+// it had before.
 void OnNativeStateChanged(HWND hwnd, WindowState state) {
-    if (WindowRecord *rec = Find(hwnd))
-        rec->state = state;
+    WindowRecord *rec = Find(hwnd);
+    if (!rec)
+        return;
+    if (state == WindowState::Minimized && rec->state != WindowState::Minimized) {
+        rec->beforeMinimize = rec->state;
+        rec->state = WindowState::Minimized;
+    } else if (state != WindowState::Minimized && rec->state == WindowState::Minimized) {
+        rec->state = rec->beforeMinimize;
+    }
 }
 
 std::uint32_t GetWindowStyle(HWND hwnd) {

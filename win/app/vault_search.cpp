@@ -6,6 +6,11 @@ bool NameStartsWith(std::string_view name, std::string_view text) {
     return name.size() >= text.size() && EqualIgnoringAsciiCase(name.substr(0, text.size()), text);
 }
 
+std::string ResultFolder(const FileEntry &result) {
+    std::string folder = PathParent(result.fullPath);
+    return folder.empty() ? "/" : folder;
+}
+
 VaultSearch::VaultSearch()
     : lister_([](FileEntryList &out, const std::string &folder) {
           return SideListDir(out, folder, false, true);

@@ -18,6 +18,10 @@
 // True when name begins with text, ASCII letters compared without case.
 bool NameStartsWith(std::string_view name, std::string_view text);
 
+// The vault folder that holds a search result ("/" for the root): results
+// come from any depth, so each row names where it lies.
+std::string ResultFolder(const FileEntry &result);
+
 class VaultSearch {
   public:
     // Lists everything below a folder (appending; false when it cannot be

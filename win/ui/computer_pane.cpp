@@ -124,6 +124,13 @@ void CComputerPane::ComposeNode(NodeId id, CTreeNodeUI &node) {
     StyleFolderNode(node);
 }
 
+// A folder not listed yet may hold folders; listing every folder shown
+// just for its glyph would cost a listing per row.
+bool CComputerPane::MayHaveChildren(NodeId id) {
+    auto *node = reinterpret_cast<ComputerTree::Node *>(id);
+    return !node->loaded || !node->children.empty();
+}
+
 bool CComputerPane::Notify(TNotify &msg) {
     if (msg.type != notify::kItemSelect || msg.sender != tree_)
         return false;

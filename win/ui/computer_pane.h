@@ -61,6 +61,7 @@ class CComputerPane : private ui::ITreeDataSource {
     int GetChildCount(NodeId parent) override;
     NodeId GetChild(NodeId parent, int index) override;
     void ComposeNode(NodeId id, ui::CTreeNodeUI &node) override;
+    bool MayHaveChildren(NodeId id) override;
     void Reload(const std::string &keepName);
 
     ui::CBaseDuilibWnd &window_;

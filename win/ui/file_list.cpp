@@ -10,6 +10,7 @@
 #include "win/app/file_kinds.h"
 #include "win/app/paths.h"
 #include "win/app/vault_search.h"
+#include "win/ui/message_wnd.h"
 
 namespace vui {
 
@@ -21,8 +22,11 @@ constexpr Color kRowText = 0xFF666666;
 constexpr Color kSelectedBk = 0xFFFEF2F4;
 constexpr Color kIconSelectedText = 0xFFE30920;
 constexpr Color kDropHoverBk = 0xFFE9F5FF; // the lists' hot background
+constexpr Color kHintText = 0xFFA0A4A8;
 constexpr int kImageSize = 16, kImageLeft = 4, kNameIndent = 28;
-constexpr int kFolderTextId = 5205, kDriveTextId = 3015;
+// Room between a name and its hint, and the least room a hint is drawn in.
+constexpr int kHintGap = 12, kHintMinWidth = 40;
+constexpr int kFolderTextId = 5205, kDriveTextId = 3015, kInFolderTextId = 3019;
 
 bool Held(const TEventUI &e) {
     return e.keyState & MK_LBUTTON;
@@ -42,10 +46,11 @@ void DrawIcon(Canvas &canvas, const char *file, int left, const Rect &box, int s
 // view's name alone. Drawn with its category image before the name.
 class CFileRowUI : public CListLabelElementUI {
   public:
-    CFileRowUI(CFileListUI &list, FileEntry &entry, int index) : list_(list), entry_(entry) {
+    CFileRowUI(CFileListUI &list, FileEntry &entry, int index)
+        : list_(list), entry_(entry), hint_(list.RowHint(entry)) {
         index_ = index;
         SetText(entry.name);
-        SetToolTip(entry.name);
+        SetToolTip(hint_.empty() ? entry.name : entry.name + "\n" + hint_);
         SetUserData(entry.fullPath);
         if (list.GetView() == CFileListUI::kDetails) {
             cells_ = {entry.name, TimeCellText(entry.modified),
@@ -95,14 +100,28 @@ class CFileRowUI : public CListLabelElementUI {
                          CategoryIcon(FileCategoryOf(entry_.name, entry_.isDirectory), false),
                          cell.left + kImageLeft - info.textPadding.left, cell, kImageSize);
                 cell.left += kNameIndent;
+                PaintHint(canvas, cell, font, info.textStyle);
             }
             canvas.DrawText(cell, cells_[i], color, font, info.textStyle);
         }
     }
 
   private:
+    // The hint after the name, in the room the name leaves in its cell;
+    // the name keeps the cell when the room is too small.
+    void PaintHint(Canvas &canvas, const Rect &cell, const FontSpec &font, unsigned style) {
+        if (hint_.empty())
+            return;
+        TextLayout name(entry_.name, font, kTextSingleLine, 0);
+        Rect room = cell;
+        room.left += name.PixelSize().cx + kHintGap;
+        if (room.Width() >= kHintMinWidth)
+            canvas.DrawText(room, hint_, kHintText, font, style);
+    }
+
     CFileListUI &list_;
     FileEntry &entry_;
+    std::string hint_;
     std::vector<std::string> cells_;
 };
 
@@ -113,7 +132,8 @@ class CFileIconUI : public COptionUI {
         : list_(list), entry_(entry), index_(index) {
         SetName(home ? "vaultDrive" : "vaultIcon");
         SetText(home ? LoadUiString(kDriveTextId) : entry.name);
-        SetToolTip(GetText());
+        std::string hint = list.RowHint(entry);
+        SetToolTip(hint.empty() ? GetText() : GetText() + "\n" + hint);
         SetUserData(entry.fullPath);
         SetFixedWidth(CFileListUI::kIconWidth);
         SetKeyboardEnabled(false); // a press gives the list the keyboard, not the icon
@@ -483,6 +503,10 @@ void CVaultListUI::Search(const std::string &text) {
     }
     ShowRows(search_.Find(nav_.Current(), text), viewWanted_);
     Changed(false);
+}
+
+std::string CVaultListUI::RowHint(const FileEntry &entry) const {
+    return Searching() ? FormatUiString(kInFolderTextId, ResultFolder(entry)) : std::string();
 }
 
 void CVaultListUI::OnItemClick(int) {

@@ -73,6 +73,8 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
     void SetPos(const ui::Rect &rc) override;
     // What a row shows of an entry.
     virtual bool ShowsHome() const { return false; }
+    // What follows the name, in grey: where a search result lies ("" none).
+    virtual std::string RowHint(const FileEntry &) const { return {}; }
     virtual std::string FolderSizeText() const { return "-"; }
     std::string FolderTypeText() const;
 
@@ -134,6 +136,9 @@ class CVaultListUI : public CFileListUI {
 
     bool ShowsHome() const override { return nav_.InHome(); }
     std::string FolderSizeText() const override { return ""; }
+    // A search result names its folder ("in /Docs"): results come from any
+    // depth below the folder shown.
+    std::string RowHint(const FileEntry &entry) const override;
 
   protected:
     void OnItemClick(int index) override;

@@ -47,10 +47,11 @@ inline void SetPrimaryEnabled(ui::CButtonUI *button, bool enabled) {
 }
 
 // A node of a folder tree (the computer pane's, the folder chooser's): grey
-// text and the arrow that opens and closes it.
+// text a little apart from its folder, closed or open.
 inline void StyleFolderNode(ui::CTreeNodeUI &node) {
     node.GetItemLabel()->SetFont(0);
     node.GetItemLabel()->SetTextColor(0xFF666666);
+    node.GetItemLabel()->SetTextPadding({5, 0, 0, 0});
     node.GetFolderButton()->ApplyAttributeList(
         "width=\"16\" normalimage=\"file='treeview_b.png' source='0,0,16,16'\" "
         "hotimage=\"file='treeview_b.png' source='16,0,32,16'\" "

@@ -77,6 +77,7 @@ void CMainWnd::SetUp() {
     paintManager.AddNotifier(this);
     btnMin = Need<CButtonUI>(paintManager, "btnMin");
     btnMax = Need<CButtonUI>(paintManager, "btnMax");
+    btnRestore = Need<CButtonUI>(paintManager, "btnRestore");
     btnClose = Need<CButtonUI>(paintManager, "btnClose");
     btnLock_ = Need<CButtonUI>(paintManager, "btnLock");
     for (size_t i = 0; i < std::size(kMenuButtons); ++i) {

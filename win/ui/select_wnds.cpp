@@ -193,6 +193,11 @@ void CSelectFolderWnd::ComposeNode(NodeId id, CTreeNodeUI &node) {
     StyleFolderNode(node);
 }
 
+bool CSelectFolderWnd::MayHaveChildren(NodeId id) {
+    auto *node = reinterpret_cast<VaultFolderTree::Node *>(id);
+    return !node->loaded || !node->children.empty();
+}
+
 void CSelectFolderWnd::Notify(TNotify &msg) {
     if (msg.type == notify::kItemSelect && msg.sender == tree_) {
         NodeId id = tree_->GetNodeAt(static_cast<int>(msg.wParam));

@@ -61,6 +61,7 @@ class CSelectFolderWnd : public ui::CBaseDuilibWnd, private ui::ITreeDataSource 
     int GetChildCount(NodeId parent) override;
     NodeId GetChild(NodeId parent, int index) override;
     void ComposeNode(NodeId id, ui::CTreeNodeUI &node) override;
+    bool MayHaveChildren(NodeId id) override;
 
     VaultFolderTree folders_;
     ui::CTreeViewUI *tree_ = nullptr;

@@ -314,6 +314,25 @@ TEST(Search, PrefixAtAnyDepthListedOncePerSession) {
     EXPECT_EQ(search.Listings(), 3) << "a session ended lists again";
 }
 
+TEST(Search, EachResultNamesTheFolderThatHoldsIt) {
+    FakeVault v = SampleVault();
+    VaultSearch search(
+        [&](FileEntryList &out, const std::string &f) { return v.List(out, f, true); });
+    std::vector<std::string> folders;
+    for (const FileEntry *e : search.Find("/", "r"))
+        folders.push_back(ResultFolder(*e));
+    EXPECT_EQ(folders, (std::vector<std::string>{"/Docs", "/Docs/old", "/Music"}));
+    struct {
+        const char *path, *folder;
+    } const cases[] = {
+        {"/top.txt", "/"}, {"/a/b/c.txt", "/a/b"}, {"/Übersicht 资料/x", "/Übersicht 资料"}};
+    for (const auto &c : cases) {
+        FileEntry e;
+        e.fullPath = c.path;
+        EXPECT_EQ(ResultFolder(e), c.folder) << c.path;
+    }
+}
+
 TEST(Navigation, BackNextHome) {
     VaultNavigation n;
     EXPECT_TRUE(n.InHome());

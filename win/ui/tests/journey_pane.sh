@@ -4,9 +4,13 @@
 # by the tool: log in -> the home view's one "Drive" icon -> into Docs and
 # the nested folder (Back and Next) -> new folder "a/b" is refused (5007) ->
 # a new folder -> rename report.pdf keeps ".pdf" -> delete notes.md after
-# the confirmation -> the three views -> search -> the select-file window
-# opens: Confirm only while something is selected; cancelled -> quit. Then the tool lists the vault as JSON and
-# finds it sound. Screenshots of each view stay in the output folder.
+# the confirmation -> the three views -> search (each result names its
+# folder) -> the select-file window opens: Confirm only while something is
+# selected; cancelled -> maximize and restore -> the same pages in Chinese
+# (both panes, a menu, search) -> quit. Then the tool lists the vault as
+# JSON and finds it sound. Screenshots of each view stay in the output
+# folder: both panes, the computer tree opened, the Edit menu and the
+# search results in English and in Chinese, and the maximized window.
 #
 #   journey_pane.sh <corvane-vaultline> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
@@ -50,6 +54,9 @@ for name in hello.txt zero.bin 'Ärger ü.txt' '中文名.txt'; do
 done
 is_enabled btnBack || fail "Back stays disabled in a folder"
 snap 02-root
+double_click_row_text computerTree "/"
+row_line computerTree "etc" >/dev/null
+snap 02b-computer-tree
 double_click_row_text vaultList "Docs"
 row_line vaultList "report.pdf" >/dev/null
 snap 03-docs
@@ -114,6 +121,12 @@ snap 09-list
 click btnLook
 click_row_text listMenu "Details"
 row_line vaultList "Summary.pdf" >/dev/null
+click_row_text vaultList "Summary.pdf"
+click btnEdit
+row_line listMenu "Select All" >/dev/null
+snap 09b-edit-menu
+click_row_text listMenu "Select All"
+wait_gone listMenu
 
 echo "== search below the folder shown"
 click btnBack
@@ -144,6 +157,45 @@ expect_text txtFileCount "Select File Count: 0"
 is_enabled btnOK && fail "Confirm stays enabled after the only file was unselected"
 click btnCancel
 wait_gone fileList
+
+echo "== maximize fills the screen; restore brings the window back"
+window_rect() { grep '^W' "$PROBE" | head -1 | cut -f4-7; }
+before=$(window_rect)
+click btnMax
+wait_for btnRestore
+[ "$(window_rect)" = "$(printf '0\t0\t1280\t900')" ] || fail "maximized to $(window_rect)"
+snap 12-maximized
+click btnRestore
+wait_for btnMax
+[ "$(window_rect)" = "$before" ] || fail "restored to $(window_rect), not $before"
+
+echo "== the same pages in Chinese"
+click btnLock
+wait_for cbLanguage
+click cbLanguage
+click_row cbLanguage 1
+expect_text btnLogin "登录"
+click edtPwdHint
+xdotool type --delay 20 "correct horse"
+xdotool key Return
+wait_for btnLock "锁定"
+expect_text vaultDrive "磁盘"
+double_click vaultDrive
+double_click_row_text vaultList "Docs"
+row_line vaultList "Summary.pdf" >/dev/null
+snap 13-zh-panes
+click_row_text vaultList "Summary.pdf"
+click btnEdit
+row_line listMenu "全选" >/dev/null
+snap 14-zh-edit-menu
+click_row_text listMenu "全选"
+wait_gone listMenu
+click btnBack
+row_line vaultList "Docs" >/dev/null
+click edtSearch
+xdotool type --delay 40 "PLA"
+row_line vaultList "plan.txt" >/dev/null
+snap 15-zh-search
 
 echo "== quit; the vault, as the tool sees it"
 click btnClose
