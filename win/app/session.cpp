@@ -18,11 +18,15 @@ const std::string &SessionDrive() {
 
 int SessionMount() {
     int r = fs_mount(g_drive.c_str());
-    if (r < 0 && errno == EBADF) {
-        // The core stays mounted after an unresolvable path; detach so that
-        // the session can be tried again.
+    // The core may stay attached to a drive it could not use (an
+    // unresolvable path, a vault folder that is a file, no memory): detach,
+    // so that this drive or another can be tried again. EEXIST says an
+    // earlier mount holds the core, which is not this call's to undo.
+    const bool failed = r < 0 ? errno != EEXIST : ClassifyMount(r) == MountOutcome::Failed;
+    if (failed) {
+        int saved = errno;
         fs_umount();
-        errno = EBADF;
+        errno = saved;
     }
     return r;
 }

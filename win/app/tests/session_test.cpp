@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +118,21 @@ TEST_F(Session, MountDecidesThePage) {
 
     CopyFixture("vault-basic");
     EXPECT_EQ(Mount(), MountOutcome::VaultPresent);
+}
+
+// A failed mount leaves nothing attached: a drive whose vault folder is a
+// file, then a good drive, in one process.
+TEST_F(Session, AFailedMountLeavesTheNextOneFree) {
+    const std::string bad = root_ + "/bad";
+    fsys::create_directory(bad);
+    WriteText(bad + "/.CorvaneVaultline", "not a folder");
+    SessionSetDrive(bad);
+    EXPECT_EQ(SessionOpen(), MountOutcome::Failed);
+    CopyFixture("vault-basic");
+    SessionSetDrive(drive_);
+    MountOutcome good = SessionOpen();
+    mounted_ = good != MountOutcome::Failed;
+    EXPECT_EQ(good, MountOutcome::VaultPresent) << strerror(errno);
 }
 
 // While the program waits at the login page other programs may read the
