@@ -80,13 +80,6 @@ class planner {
     names_taken top_level_; // what the command line puts into the target folder
 };
 
-std::string lowered(std::string s) {
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 const std::vector<vault_entry> &planner::listing(const std::string &folder) {
     auto it = listings_.find(folder);
     if (it == listings_.end()) {
@@ -97,7 +90,7 @@ const std::vector<vault_entry> &planner::listing(const std::string &folder) {
 }
 
 bool planner::first_of_its_name(const add_item &item, names_taken &taken) {
-    auto [it, fresh] = taken.emplace(lowered(item.target), base_of(item.target));
+    auto [it, fresh] = taken.emplace(fs_name_key(item.target), base_of(item.target));
     if (fresh)
         return true;
     if (it->second == base_of(item.target))

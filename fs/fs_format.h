@@ -49,6 +49,7 @@ enum {
 #ifdef __cplusplus
 }
 
+#include <string>
 #include <string_view>
 
 /* The same in C++ terms. */
@@ -57,6 +58,16 @@ inline int fs_name_compare(std::string_view a, std::string_view b) {
 }
 inline bool fs_names_equal(std::string_view a, std::string_view b) {
     return a.size() == b.size() && fs_name_compare(a, b) == 0;
+}
+/* The key under which names (or paths) the format takes for one another
+ * are equal: ASCII letters folded to lower case, every other byte kept,
+ * whatever the locale. */
+inline std::string fs_name_key(std::string_view name) {
+    std::string key(name);
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
 }
 inline const char *fs_name_unstorable(std::string_view name) {
     return fs_name_unstorable(name.data(), name.size());

@@ -44,11 +44,7 @@ int storable_name_error(std::string_view name) {
 }
 
 std::string entry_key(std::string_view path) {
-    std::string key(path);
-    for (char &c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
+    return fs_name_key(path);
 }
 
 bool same_entry(std::string_view a, std::string_view b) {

@@ -366,6 +366,19 @@ TEST(FormatNames, CompareFoldsOnlyAsciiLetters) {
     EXPECT_FALSE(fs_names_equal("case.txt", "case.txt "));
 }
 
+// Two names have one key exactly when the format takes them for one
+// another: ASCII, non-ASCII letters (never folded), bytes that are not UTF-8.
+TEST(FormatNames, TheKeyIsEqualExactlyWhenTheNamesAre) {
+    const std::string names[] = {"abc",      "ABC",      "aBc",        "Straße",     "STRASSE",
+                                 "\xC3\x84", "\xC3\xA4", "caf\xE9",    "CAF\xE9",    "caf\xC9",
+                                 "\xC9",     "\xE9",     "Report.TXT", "report.txt", ""};
+    for (const std::string &a : names)
+        for (const std::string &b : names)
+            EXPECT_EQ(fs_name_key(a) == fs_name_key(b), fs_names_equal(a, b))
+                << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+    EXPECT_EQ(fs_name_key("Docs/Caf\xC9.TXT"), "docs/caf\xC9.txt");
+}
+
 TEST(FormatNames, WhatAVaultFolderCannotHold) {
     for (const char *bad : {"", ".", "..", "a/b", "a\\b", "what?", "chunk?1"})
         EXPECT_NE(fs_name_unstorable(std::string_view(bad)), nullptr) << bad;

@@ -49,17 +49,8 @@ std::vector<std::string_view> PathComponents(std::string_view path) {
     return parts;
 }
 
-static char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
+    return fs_names_equal(a, b);
 }
 
 static bool SameComponent(std::string_view a, std::string_view b, bool fold_case) {

@@ -1,10 +1,10 @@
 #include "transfer_engine.h"
 
-#include <cctype>
 #include <cerrno>
 #include <future>
 
 #include "fs/fs.h"
+#include "fs/fs_format.h"
 #include "paths.h"
 #include "platform/os/file_names.h"
 #include "platform/os/safe_write.h"
@@ -31,15 +31,6 @@ char *TransferEngine::Buffer(size_t slot) {
     if (!buffers_[slot])
         buffers_[slot] = std::make_unique_for_overwrite<char[]>(2 * kSideBufferSize);
     return buffers_[slot].get();
-}
-
-// The form in which two names a destination might take for one another
-// (letter case, as the vault compares) are equal.
-static std::string Folded(const std::string &path) {
-    std::string f = path;
-    for (char &c : f)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return f;
 }
 
 static bool GoesOn(int result) {
@@ -276,7 +267,7 @@ int TransferEngine::CopyOneFile(const SourceItem &source, const Place &destinati
         ReportPercent();
         return r;
     }
-    moving_.insert(Folded(destination.path));
+    moving_.insert(fs_name_key(destination.path));
     pool_->submit(
         [this, step](size_t w) {
             if (MoveFile(step, w) == kResultFailed)
@@ -465,7 +456,7 @@ int TransferEngine::CheckConflict(const Place &destination, bool isDirectory, bo
     if (Cancelled())
         return kResultCancelled;
     // A file still moving may land under this name: let it, then ask.
-    if (moving_.count(Folded(destination.path)))
+    if (moving_.count(fs_name_key(destination.path)))
         Settle();
     if (!Exists(destination))
         return kResultGoAhead;
