@@ -46,12 +46,12 @@ ssize_t read_full(int src, char *buf, size_t n, size_t room) {
     return static_cast<ssize_t>(got);
 }
 
-// Copies size bytes; returns -1 (why set) on failure, 1 (why set) when the
-// file turned out longer than size.
+// Copies size bytes; returns -1 (why set) on failure, a file that turned
+// out shorter or longer than size included: its last piece is then never
+// written, so the vault does not take the file.
 int copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why) {
     std::unique_ptr<char[]> buf(new char[buffer_for(size) + 1]);
     uint64_t left = size;
-    bool grew = false;
     while (left > 0) {
         if (interrupted()) {
             why = "interrupted";
@@ -67,7 +67,10 @@ int copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why)
             why = "the file became shorter while it was read; not stored";
             return -1;
         }
-        grew = static_cast<size_t>(got) > n;
+        if (static_cast<size_t>(got) > n) {
+            why = "the file grew while it was read; not stored";
+            return -1;
+        }
         if (fs_write(fd, buf.get(), static_cast<int>(n)) < 0) {
             why = "cannot write into the vault: " + vault_reason(errno);
             return -1;
@@ -75,11 +78,7 @@ int copy_in(int fd, int src, uint64_t size, progress_bar &bar, std::string &why)
         left -= n;
         bar.add(n);
     }
-    if (!grew)
-        return 0;
-    why = "the file grew while it was read; the " + std::to_string(size) +
-          " bytes it had at first are stored";
-    return 1;
+    return 0;
 }
 
 // Reads a file that measured 0 bytes to its end. -1 with why when it

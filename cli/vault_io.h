@@ -10,11 +10,10 @@
 
 // Writes the computer file open as src, which measured size bytes, into
 // the vault file at path (created or replaced). Returns 0 when stored; 1
-// when stored but the file grew while it was read (its first size bytes
-// are stored, as tar does, and why says so) or was written to in place
-// meanwhile (its size or times moved); -1 when nothing was stored,
-// with why (a file that became shorter is not stored: its entry would
-// claim bytes it does not have).
+// when stored but the file was written to in place meanwhile (its times
+// moved); -1 when nothing was stored, with why (a file that became shorter
+// or grew while it was read is not stored: its entry would claim bytes it
+// does not have, or leave out bytes it has).
 //
 // A file that measures 0 bytes may still have content (files of /proc and
 // /sys): it is read to its end, up to unsized_file_limit, and stored with

@@ -140,8 +140,8 @@ TEST_F(add_plan_test, a_failed_final_recording_fails_the_add) {
 }
 
 // A file that changes between being measured and being read, in process:
-// it grew (the size it had is stored, with a warning) or shrank (nothing is
-// stored: the entry would claim bytes it lacks).
+// it grew or shrank: nothing is stored (the entry would leave out bytes the
+// file has, or claim bytes it lacks).
 TEST_F(add_plan_test, a_file_that_changes_while_read_is_warned_about_and_never_stored_wrong) {
     init_vault();
     ASSERT_EQ(fs_mount(drive.c_str()), 0);
@@ -153,7 +153,7 @@ TEST_F(add_plan_test, a_file_that_changes_while_read_is_warned_about_and_never_s
         const char *message;
         const char *stored; // nullptr: not stored
     } cases[] = {
-        {"grew", "12345", "1234567", 1, "grew while it was read; the 5 bytes", "12345"},
+        {"grew", "12345", "1234567", -1, "grew while it was read; not stored", nullptr},
         {"shrank", "12345", "123", -1, "became shorter while it was read; not stored", nullptr},
         {"unsized", "", "held", 0, "", "held"},
     };
