@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test:
 #   1. the whole suite built with the address and undefined-behaviour
-#      sanitizers (build-asan/), the slow cases left out;
+#      sanitizers (build-asan/), the slow cases and the desktop program's
+#      journeys under Xvfb left out (they run once, in step 3);
 #   2. the storage core's fuzz targets, a bounded time each (scripts/fuzz.sh);
 #   3. the normal build (build/) and its whole suite, including the core's
 #      tests under the thread sanitizer; its CTest summary ends the output.
@@ -22,8 +23,8 @@ if [ "${VAULTLINE_QUICK:-0}" != 1 ]; then
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     # Leaks are checked in our own code; the window toolkit's tests run
     # with the desktop libraries, which keep caches on purpose.
-    ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" -LE slow -R '^(fs|cli)\.' --output-on-failure
-    ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" -LE slow -E '^(fs|cli)\.' --output-on-failure
+    ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" -LE 'slow|journey' -R '^(fs|cli)\.' --output-on-failure
+    ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" -LE 'slow|journey' -E '^(fs|cli)\.' --output-on-failure
   )
   echo "== fuzzing"
   # A fixed seed: the same inputs on every run, so a result can be repeated.
