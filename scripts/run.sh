@@ -6,7 +6,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
-"$top/scripts/build.sh"
+# Only what it runs: the program, the tool and the screenshot helper, not the tests.
+BUILD_TARGETS="corvane-vaultline vaultline vl_screenshot" "$top/scripts/build.sh"
 drive=${1:-$top/drive}
 mkdir -p "$drive"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
