@@ -16,7 +16,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 jobs=${JOBS:-$(nproc)}
-targets=(index config_read config_write object)
+targets=(index config_read config_write object desktop_files)
 
 "$top/scripts/setup.sh"
 # ccache: paths under the top folder hash the same in any clone of it.

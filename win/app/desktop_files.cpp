@@ -107,6 +107,9 @@ std::optional<std::string> PathOfFileUri(std::string_view uri) {
     // A query or fragment is no part of a file's name.
     if (encoded.find_first_of("?#") != std::string_view::npos)
         return std::nullopt;
+    // A NUL would end the path where the system reads it: another file.
+    if (encoded.find('\0') != std::string_view::npos)
+        return std::nullopt;
     std::string path;
     for (size_t i = 0; i < encoded.size(); ++i) {
         if (encoded[i] != '%') {

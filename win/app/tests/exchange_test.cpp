@@ -68,9 +68,10 @@ TEST(DesktopFiles, FileAddressesDecodeAndOthersAreIgnored) {
         {"http://example.com/a.txt", std::nullopt},
         {"smb://server/share/a.txt", std::nullopt},
         {"file:tmp/x", std::nullopt},
-        {"file:///tmp/a%2Fb", std::nullopt}, // a separator inside a name
-        {"file:///tmp/a%00b", std::nullopt}, // a NUL inside a name
-        {"file:///tmp/a%4", std::nullopt},   // a cut-short escape
+        {"file:///tmp/a%2Fb", std::nullopt},                // a separator inside a name
+        {"file:///tmp/a%00b", std::nullopt},                // a NUL inside a name
+        {std::string("file:///tm\0p/a", 14), std::nullopt}, // a raw NUL: "/tm" to the system
+        {"file:///tmp/a%4", std::nullopt},                  // a cut-short escape
         {"file:///tmp/a%zz", std::nullopt},
         {"file:///tmp/a?b", std::nullopt},
     };
