@@ -42,6 +42,10 @@ set(VL_BOUNDARY_CASES
   # the desktop program: the core through its public header only
   "win_app|win/app/session.h|found"
   "win_app|fs/vault.h|missing"
+  # its application core knows no windows: the toolkit is the windows' own
+  "win_app|platform/os/host.h|found"
+  "win_app|platform/ui/host.h|missing"
+  "win_app|win/ui/main_wnd.h|missing"
   "win_ui|win/ui/main_wnd.h|found"
   "win_ui|fs/index.h|missing"
   "win_ui|cli/session.h|missing"
