@@ -27,15 +27,6 @@ job_ended() { # waits for a long job's progress window to go (up to 10 minutes)
     done
     fail "the progress window stays"
 }
-wait_paste() { # enabled|disabled
-    local i want=1
-    [ "$1" = disabled ] && want=0
-    for i in $(seq 100); do
-        [ "$(probe_field btnPaste 10)" = "$want" ] && return 0
-        sleep 0.05
-    done
-    fail "Paste is not $1"
-}
 # Selects ROW of the vault list; the list, not the search field, then takes the keys.
 select_row() { # ROW
     click_row_text vaultList "$1"
@@ -67,11 +58,7 @@ done
 
 echo "== copy big into other: no question, one row per file"
 start
-wait_for edtPwdHint
-click edtPwdHint
-xdotool type --delay 20 "$password"
-xdotool key Return
-wait_for btnLock "Lock"
+log_in
 double_click vaultDrive
 row_line vaultList big >/dev/null
 select_row big

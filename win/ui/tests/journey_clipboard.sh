@@ -32,15 +32,6 @@ offer() { # TARGET TEXT
 uri() { # PATH: its file address (spaces and non-ASCII percent-encoded)
     python3 -c 'import sys, urllib.parse; print("file://" + urllib.parse.quote(sys.argv[1]))' "$1"
 }
-wait_paste() { # enabled|disabled
-    local i want=1
-    [ "$1" = disabled ] && want=0
-    for i in $(seq 100); do
-        [ "$(probe_field btnPaste 10)" = "$want" ] && return 0
-        sleep 0.05
-    done
-    fail "Paste is not $1"
-}
 
 echo "== a copy of vault-basic; two computer files to cut"
 mkdir -p "$drive"

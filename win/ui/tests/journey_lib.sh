@@ -4,8 +4,8 @@
 # <fixtures> <output folder> [...]. It gives the journey a fresh output
 # folder, a work folder that is removed at the end (with every program the
 # journey started: add their pids to pids), HOME and the XDG folders inside
-# it, English texts, the probe (probe_lib.sh), and start, login_to, snap,
-# fail and ended.
+# it, English texts, the probe (probe_lib.sh), and start, log_in, login_to, snap,
+# fail, ended and wait_paste.
 journey_name=$1
 app=$2 tool=$3 shot=$4 fixtures=$5 out=$6
 rm -rf "$out"
@@ -35,17 +35,30 @@ start() {
     pid=$!
     pids+=("$pid")
 }
-# Logs in with the journey's $password and opens FOLDER of the vault, once
-# ROW shows in it.
-login_to() { # FOLDER ROW
+# Logs in with the journey's $password.
+log_in() {
     wait_for edtPwdHint
     click edtPwdHint
     xdotool type --delay 20 "$password"
     xdotool key Return
     wait_for btnLock "Lock"
+}
+# Logs in and opens FOLDER of the vault, once ROW shows in it.
+login_to() { # FOLDER ROW
+    log_in
     double_click vaultDrive
     double_click_row_text vaultList "$1"
     row_line vaultList "$2" >/dev/null
+}
+# Waits until the Paste button is enabled or disabled.
+wait_paste() { # enabled|disabled
+    local i want=1
+    [ "$1" = disabled ] && want=0
+    for i in $(seq 100); do
+        [ "$(probe_field btnPaste 10)" = "$want" ] && return 0
+        sleep 0.05
+    done
+    fail "Paste is not $1"
 }
 snap() { sleep 0.3; "$shot" "$out/$1.png"; }
 fail() { echo "FAIL: $*" >&2; probe_dump; exit 1; }
