@@ -11,6 +11,8 @@
 #include "platform/os/host.h"
 #include "platform/os/safe_write.h"
 
+namespace backup {
+
 namespace {
 
 FolderOutcome Failure() {
@@ -102,3 +104,5 @@ FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
         out.leftovers.push_back(aside);
     return out;
 }
+
+} // namespace backup

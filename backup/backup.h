@@ -25,10 +25,14 @@
 #include "vault_copy.h"
 #include "vault_folder.h"
 
+namespace backup {
+
 // Nothing when retention allows no slot; Done with the slot's path.
 FolderOutcome RunBackup(const std::string &vaultFolder, const std::string &base,
                         const BackupRetention &retention, CopyProgress &progress,
                         const std::atomic<bool> *cancel = nullptr, const CopyCheck &check = {},
                         bool damaged = false);
+
+} // namespace backup
 
 #endif

@@ -10,6 +10,8 @@
 #include "platform/os/special_folders.h"
 #include "vault_folder.h"
 
+namespace backup {
+
 namespace {
 
 constexpr std::string_view kSlotPrefix = "Backup_";
@@ -129,3 +131,5 @@ SlotChoice ChooseBackupSlot(const std::vector<BackupSlot> &slots,
 std::string BackupCopyIn(const std::string &slot) {
     return JoinFolder(slot, FS_VAULT_DIR_NAME);
 }
+
+} // namespace backup

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+namespace backup {
+
 // The settings in the vault's configuration file that backups read.
 constexpr const char *kKeyBackupLocation = "backup.location"; // "appData", else documents
 constexpr const char *kKeyAutoBackup = "auto.backup";         // "yes": retention on
@@ -96,5 +98,7 @@ SlotChoice ChooseBackupSlot(const std::vector<BackupSlot> &slots, const BackupRe
 
 // The copy of the vault folder that a slot holds.
 std::string BackupCopyIn(const std::string &slot);
+
+} // namespace backup
 
 #endif

@@ -9,6 +9,8 @@
 #include "platform/os/host.h"
 #include "vault_folder.h"
 
+namespace backup {
+
 namespace {
 
 bool IsRealFolder(const std::string &path) {
@@ -91,3 +93,5 @@ std::vector<SwapRecovery> RecoverInterruptedSwap(const std::string &drive) {
     }
     return steps;
 }
+
+} // namespace backup

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace backup {
+
 struct SwapRecovery {
     enum Kind {
         VaultPutBack,      // path: the set-aside vault, now back in place
@@ -51,5 +53,7 @@ struct SwapRecovery {
 // Looks beside the vault folder of drive and acts as above. Empty when
 // nothing was cut off.
 std::vector<SwapRecovery> RecoverInterruptedSwap(const std::string &drive);
+
+} // namespace backup
 
 #endif

@@ -9,6 +9,8 @@
 #include "platform/os/host.h"
 #include "vault_folder.h"
 
+namespace backup {
+
 namespace {
 
 bool IsRealFolder(const std::string &path) {
@@ -96,3 +98,5 @@ std::vector<std::string> RemoveLeftovers(const std::vector<std::string> &paths) 
             kept.push_back(path);
     return kept;
 }
+
+} // namespace backup

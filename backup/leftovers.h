@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace backup {
+
 // Renames each replaced slot whose slot is missing back into place, so it
 // counts as a backup again.
 void PutBackReplacedSlots(const std::string &base);
@@ -40,5 +42,7 @@ std::vector<std::string> FoldersBesideVault(const std::string &drive, const std:
 // Removes each of paths without following links; returns those still
 // there.
 std::vector<std::string> RemoveLeftovers(const std::vector<std::string> &paths);
+
+} // namespace backup
 
 #endif

@@ -5,6 +5,8 @@
 #include "leftovers.h"
 #include "platform/os/host.h"
 
+namespace backup {
+
 namespace {
 
 FolderOutcome Failure(int error) {
@@ -91,3 +93,5 @@ FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &dri
     out.leftovers = RemoveLeftovers(FindDriveLeftovers(drive));
     return out;
 }
+
+} // namespace backup

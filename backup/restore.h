@@ -32,6 +32,8 @@
 #include "vault_copy.h"
 #include "vault_folder.h"
 
+namespace backup {
+
 // backupCopy: the vault folder inside a slot (BackupCopyIn). releaseCore,
 // when given, is called in step 2 whatever comes after: the caller's core
 // is unmounted from then on.
@@ -39,5 +41,7 @@ FolderOutcome RestoreVault(const std::string &backupCopy, const std::string &dri
                            const std::function<void()> &releaseCore, CopyProgress &progress,
                            const std::atomic<bool> *cancel = nullptr, const CopyCheck &check = {},
                            const std::function<int()> &opensInPlace = {});
+
+} // namespace backup
 
 #endif

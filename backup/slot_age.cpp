@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace backup {
+
 namespace {
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
@@ -41,3 +43,5 @@ std::string LocalDateText(int64_t time) {
         return {};
     return buf;
 }
+
+} // namespace backup

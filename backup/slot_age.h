@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace backup {
+
 // Local calendar days from created to now; 0 for today and for a time
 // after now.
 int DaysBeforeToday(int64_t created, int64_t now);
@@ -15,5 +17,7 @@ int DaysBeforeToday(int64_t created, int64_t now);
 // The date as "%Y-%m-%d %H:%M:%S" in local time; empty when it cannot be
 // converted.
 std::string LocalDateText(int64_t time);
+
+} // namespace backup
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "fs/fs.h"
 
+namespace backup {
+
 UnfinishedNote ReadUnfinishedNote() {
     UnfinishedNote note;
     std::unique_ptr<char, decltype(&free)> v(fs_config_get(kUnfinishedNoteKey), free);
@@ -93,3 +95,5 @@ UnfinishedMark::~UnfinishedMark() {
     if (marked_)
         ClearUnfinishedNote();
 }
+
+} // namespace backup

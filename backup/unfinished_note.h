@@ -23,6 +23,8 @@
 #include <functional>
 #include <string>
 
+namespace backup {
+
 constexpr const char *kUnfinishedNoteKey = "vaultline.unfinished";
 // The writer the desktop program notes for any of its jobs.
 constexpr const char *kProgramUnfinishedWriter = "corvane-vaultline";
@@ -69,5 +71,7 @@ class UnfinishedMark {
   private:
     bool marked_ = false;
 };
+
+} // namespace backup
 
 #endif

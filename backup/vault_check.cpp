@@ -11,6 +11,8 @@
 #include "fs/fs_format.h"
 #include "vault_folder.h"
 
+namespace backup {
+
 namespace {
 
 struct CheckContext {
@@ -152,3 +154,5 @@ std::vector<BackupDoubt> DoubtsAbout(const VaultVerdict &backup, const VaultVerd
         doubts.push_back(BackupDoubt::OtherVault);
     return doubts;
 }
+
+} // namespace backup

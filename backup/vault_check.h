@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace backup {
+
 struct VaultVerdict {
     enum Opening {
         Opened,        // logged in: the findings below are those of the whole vault
@@ -64,5 +66,7 @@ enum class BackupDoubt {
                    // one's from before a password change; it could not be checked
 };
 std::vector<BackupDoubt> DoubtsAbout(const VaultVerdict &backup, const VaultVerdict &current);
+
+} // namespace backup
 
 #endif

@@ -11,6 +11,8 @@
 #include "platform/os/host.h"
 #include "vault_folder.h"
 
+namespace backup {
+
 namespace {
 
 constexpr size_t kPiece = 1024 * 1024;
@@ -174,3 +176,5 @@ CopyResult CopyVaultFolder(const std::string &from, const std::string &to, CopyP
     errno = err;
     return r > 0 ? CopyResult::Cancelled : CopyResult::Failed;
 }
+
+} // namespace backup

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+namespace backup {
+
 // Where a copy reports its bytes; the default reports nothing.
 class CopyProgress {
   public:
@@ -34,5 +36,7 @@ using CopyCheck = std::function<int(const std::string &original, const std::stri
 // the reason in errno (ENOSPC for a full drive).
 CopyResult CopyVaultFolder(const std::string &from, const std::string &to, CopyProgress &progress,
                            const std::atomic<bool> *cancel = nullptr);
+
+} // namespace backup
 
 #endif

@@ -11,6 +11,8 @@
 #include "fs/fs_format.h"
 #include "platform/os/host.h"
 
+namespace backup {
+
 namespace {
 
 // Deletes the folder and what it holds; a link inside is removed as
@@ -95,3 +97,5 @@ void FolderLock::Release() {
         os_host.close(fd_); // closing the descriptor releases the lock
     fd_ = -1;
 }
+
+} // namespace backup

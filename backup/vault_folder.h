@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace backup {
+
 // How backup, restore or format ended. Failed and Cancelled changed
 // nothing the user had before.
 struct FolderOutcome {
@@ -57,5 +59,7 @@ class FolderLock {
   private:
     int fd_ = -1;
 };
+
+} // namespace backup
 
 #endif

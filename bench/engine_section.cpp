@@ -7,12 +7,14 @@
 // get; what a save wrote is compared outside the timing.
 #include "engine_section.h"
 
+#include "app/session.h"
 #include "clock.h"
 #include "core_io.h"
 #include "files.h"
 #include "fs/fs.h"
 #include "sections.h"
-#include "win/app/session.h"
+
+using namespace app;
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "app/transfer_engine.h"
 #include "sections.h"
-#include "win/app/transfer_engine.h"
 
 struct job_method {
     std::string name; // the rows' method
-    std::function<JobOutcome(TransferJobPtr)> run;
+    std::function<app::JobOutcome(app::TransferJobPtr)> run;
 };
 
 // The tree added and saved back; with every_kind, also the compressible and

@@ -6,6 +6,8 @@
 #include "platform/ui/strings.h"
 #include "win/ui/transfer_jobs.h"
 
+using namespace app;
+
 void run_program_section(bench_context &ctx) {
     ui::HeadlessHost::Install();
     ui::SetThreadUILanguage(ui::kLangEnglish);

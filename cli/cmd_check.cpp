@@ -12,6 +12,8 @@
 #include "session.h"
 #include "vault_tree.h"
 
+using namespace backup;
+
 namespace {
 
 struct check_state {

@@ -42,6 +42,8 @@
 #include "report.h"
 #include "session.h"
 
+using namespace backup;
+
 namespace {
 
 bool is_folder(const std::string &path) {

@@ -14,6 +14,8 @@
 #include "password.h"
 #include "report.h"
 
+using namespace backup;
+
 std::string vault_dir_of(const std::string &drive) {
     std::string p = drive;
     if (!p.empty() && p.back() != '/')

@@ -35,12 +35,24 @@ set(VL_BOUNDARY_CASES
   # backup and restore, shared by the tool and the desktop program: below both
   "vault_backup|backup/backup_slots.h|found"
   "vault_backup|fs/vault.h|missing"
-  "vault_backup|win/app/session.h|missing"
+  "vault_backup|win/app/settings.h|missing"
   "vault_backup|cli/session.h|missing"
   "vaultline_cli|backup/restore.h|found"
   "vaultline_cli|win/app/settings.h|missing"
+  # what both desktop programs share: below both, and no windows
+  "vault_app|app/session.h|found"
+  "vault_app|backup/format.h|found"
+  "vault_app|platform/os/desktop_files.h|found"
+  "vault_app|fs/vault.h|missing"
+  "vault_app|win/app/settings.h|missing"
+  "vault_app|win/ui/main_wnd.h|missing"
+  "vault_app|platform/ui/host.h|missing"
+  "vault_app|cli/session.h|missing"
+  "vault_backup|app/session.h|missing"
+  "platform_os|app/session.h|missing"
   # the desktop program: the core through its public header only
-  "win_app|win/app/session.h|found"
+  "win_app|win/app/settings.h|found"
+  "win_app|app/session.h|found"
   "win_app|fs/vault.h|missing"
   # its application core knows no windows: the toolkit is the windows' own
   "win_app|platform/os/host.h|found"
@@ -49,6 +61,14 @@ set(VL_BOUNDARY_CASES
   "win_ui|win/ui/main_wnd.h|found"
   "win_ui|fs/index.h|missing"
   "win_ui|cli/session.h|missing"
+  # the second desktop program's targets: the shared layer, never the first
+  # program's folders or its window toolkit
+  "mac_core|app/session.h|found"
+  "mac_core|win/app/settings.h|missing"
+  "mac_core|platform/ui/host.h|missing"
+  "mac_ui|win/app/settings.h|missing"
+  "mac_ui|win/ui/main_wnd.h|missing"
+  "mac_ui|platform/ui/host.h|missing"
 )
 
 foreach(case IN LISTS VL_BOUNDARY_CASES)

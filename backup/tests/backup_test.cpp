@@ -21,6 +21,7 @@
 
 #include "backup/backup.h"
 #include "backup/backup_slots.h"
+#include "backup/format.h"
 #include "backup/interrupted_swap.h"
 #include "backup/leftovers.h"
 #include "backup/restore.h"
@@ -28,6 +29,8 @@
 #include "fs/fs.h"
 #include "platform/os/host.h"
 #include "platform/os/tests/file_snapshot.h"
+
+using namespace backup;
 
 namespace fsys = std::filesystem;
 
@@ -819,4 +822,67 @@ TEST_F(Folders, ACutOffRestoreOrFormatIsUndoneOrFinished) {
             EXPECT_TRUE(kinds.empty()) << "a second look finds nothing more to do";
         }
     }
+}
+
+// ---- format ----------------------------------------------------------------
+
+TEST_F(Folders, FormatRemovesTheVaultAndOnlyTheVault) {
+    MakePlainVault("doomed");
+    fsys::create_symlink(outside_ + "/secret.txt", Vault() + "/ab/file-link");
+    fsys::create_directory_symlink(outside_, Vault() + "/dir-link");
+    WriteText(drive_ + "/beside.txt", "the user's");
+    auto outsideBefore = Snapshot(outside_);
+
+    FolderOutcome out = FormatVault(drive_, ReleaseCore);
+    EXPECT_EQ(out.kind, FolderOutcome::Done);
+    EXPECT_TRUE(out.leftovers.empty());
+    EXPECT_EQ(Snapshot(drive_), (std::map<std::string, std::string>{{"beside.txt", "the user's"}}));
+    EXPECT_EQ(Snapshot(outside_), outsideBefore) << "the links' targets are untouched";
+
+    EXPECT_EQ(FormatVault(drive_, ReleaseCore).kind, FolderOutcome::Nothing)
+        << "no vault folder any more";
+}
+
+TEST_F(Folders, AFormatWhoseRenameFailsChangesNothing) {
+    CopyFixtureVault();
+    MountAndLogIn(drive_, "correct horse");
+    auto before = Snapshot(drive_);
+    os_host.rename_noreplace = RenameRefused;
+    FolderOutcome out = FormatVault(drive_, ReleaseCore);
+    os_host = os_host_posix;
+    EXPECT_EQ(out.kind, FolderOutcome::Failed);
+    EXPECT_EQ(out.error, EACCES);
+    EXPECT_EQ(Snapshot(drive_), before);
+    MountAndLogIn(drive_, "correct horse");
+}
+
+// What a format could not delete is named, and the next format deletes it
+// even with no vault left; an earlier restore's old vault goes with the
+// vault it was replaced by, and a failed rename leaves both in place.
+TEST_F(Folders, FormatNamesWhatItCouldNotDeleteAndTheNextOneDeletesIt) {
+    MakePlainVault("doomed");
+    fsys::create_directories(drive_ + "/.CorvaneVaultline.previous/ab");
+    fsys::create_directory_symlink(outside_, drive_ + "/.CorvaneVaultline.previous/ab/out");
+    WriteText(drive_ + "/beside.txt", "the user's");
+    auto outsideBefore = Snapshot(outside_);
+
+    os_host.rename_noreplace = RenameRefused;
+    auto before = Snapshot(drive_);
+    EXPECT_EQ(FormatVault(drive_, ReleaseCore).kind, FolderOutcome::Failed);
+    EXPECT_EQ(Snapshot(drive_), before) << "the earlier restore's folder went before the format";
+    os_host = os_host_posix;
+
+    g_refusedEnding = ".CorvaneVaultline.erasing";
+    os_host.rmdir = RmdirRefusedForEnding;
+    FolderOutcome first = FormatVault(drive_, ReleaseCore);
+    os_host = os_host_posix;
+    EXPECT_EQ(first.kind, FolderOutcome::Done);
+    EXPECT_EQ(first.leftovers, std::vector<std::string>{drive_ + "/.CorvaneVaultline.erasing"});
+    EXPECT_FALSE(fsys::exists(drive_ + "/.CorvaneVaultline.previous"));
+
+    FolderOutcome second = FormatVault(drive_, ReleaseCore);
+    EXPECT_EQ(second.kind, FolderOutcome::Nothing);
+    EXPECT_TRUE(second.leftovers.empty());
+    EXPECT_EQ(Snapshot(drive_), (std::map<std::string, std::string>{{"beside.txt", "the user's"}}));
+    EXPECT_EQ(Snapshot(outside_), outsideBefore);
 }

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "win/app/desktop_files.h"
+#include "platform/os/desktop_files.h"
+
+using namespace os;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "account_rules.h"
 
+namespace winapp {
+
 static bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
@@ -52,3 +54,5 @@ EntryCheck ValidateEntries(std::string_view newPassword, std::string_view again)
         return {kMsgPasswordMismatch, false};
     return {0, true};
 }
+
+} // namespace winapp

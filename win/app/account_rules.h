@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace winapp {
+
 constexpr int kPasswordMinChars = 6;
 constexpr int kPasswordMaxChars = 32; // also the hint's limit
 constexpr int kHintMaxChars = 32;
@@ -32,5 +34,7 @@ constexpr int kMsgPasswordMismatch = 3913;
 constexpr int kMsgPasswordEmpty = 3915;
 constexpr int kMsgPasswordTooShort = 3916;
 EntryCheck ValidateEntries(std::string_view newPassword, std::string_view again);
+
+} // namespace winapp
 
 #endif

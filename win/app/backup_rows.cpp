@@ -1,7 +1,12 @@
 #include "backup_rows.h"
 
+#include "app/drive_info.h"
 #include "backup/slot_age.h"
-#include "drive_info.h"
+
+using namespace backup;
+using namespace app;
+
+namespace winapp {
 
 BackupRow MakeBackupRow(int64_t created, uint64_t size, int64_t now, const BackupRowTexts &texts,
                         bool damaged) {
@@ -20,3 +25,5 @@ BackupRow MakeBackupRow(int64_t created, uint64_t size, int64_t now, const Backu
     row.date = LocalDateText(created);
     return row;
 }
+
+} // namespace winapp

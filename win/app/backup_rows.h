@@ -10,6 +10,8 @@
 
 #include "backup/slot_age.h"
 
+namespace winapp {
+
 // The string-table texts a row uses; daysAgo holds one "%d".
 struct BackupRowTexts {
     std::string name;    // the slot's name in the list ("Disk")
@@ -25,5 +27,7 @@ struct BackupRow {
 // damaged: the slot is marked as a copy of a damaged vault (BackupSlot).
 BackupRow MakeBackupRow(int64_t created, uint64_t size, int64_t now, const BackupRowTexts &texts,
                         bool damaged = false);
+
+} // namespace winapp
 
 #endif

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+namespace winapp {
+
 namespace {
 
 constexpr Command kCommands[] = {
@@ -97,3 +99,5 @@ bool IsCommandEnabled(int type, const MenuState &s) {
         return false;
     }
 }
+
+} // namespace winapp

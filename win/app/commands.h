@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace winapp {
+
 // Command messages posted to the main window (WM_USER based).
 enum CommandMessage : unsigned {
     MsgCmdRestore = 1045,
@@ -71,5 +73,7 @@ struct MenuState {
     bool paneAcceptsPaste = false; // the vault pane can take a paste now
 };
 bool IsCommandEnabled(int type, const MenuState &s);
+
+} // namespace winapp
 
 #endif

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "paths.h"
-#include "side.h"
+#include "app/paths.h"
+#include "app/side.h"
 #include "typed_names.h"
+
+using namespace app;
+
+namespace winapp {
 
 bool ListShownComputerFolder(const std::string &folder, FileEntryList *out) {
     FileEntryList entries;
@@ -59,3 +63,5 @@ int OpenComputerFile(const std::string &path, const Launcher &launch, std::strin
         return kMsgFileVanished;
     return launch(path, error) ? 0 : kMsgOperationFailed;
 }
+
+} // namespace winapp

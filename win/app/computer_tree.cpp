@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "app/paths.h"
 #include "computer_files.h"
-#include "paths.h"
+
+using namespace app;
+
+namespace winapp {
 
 namespace {
 
@@ -124,3 +128,5 @@ ComputerTree::Node *ComputerTree::LocatePath(const std::string &path, bool refre
     selected_ = node;
     return node;
 }
+
+} // namespace winapp

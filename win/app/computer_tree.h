@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/side_tree.h"
 #include "platform/os/mounts.h"
-#include "win/app/side_tree.h"
+
+namespace winapp {
 
 // The roots of the tree in the order shown: "/", the home folder, then the
 // mount points a user sees as drives (below /media, /run/media and /mnt),
@@ -31,7 +33,7 @@ class ComputerTree {
     };
     // Lists one folder (appending; false when it cannot be listed). The
     // default lists the computer without following links.
-    using Lister = std::function<bool(FileEntryList &, const std::string &folder)>;
+    using Lister = std::function<bool(app::FileEntryList &, const std::string &folder)>;
 
     explicit ComputerTree(const std::vector<std::string> &roots, Lister lister = {});
 
@@ -57,5 +59,7 @@ class ComputerTree {
     Node *selected_ = nullptr;
     int listings_ = 0;
 };
+
+} // namespace winapp
 
 #endif

@@ -1,6 +1,10 @@
 #include "drop_rules.h"
 
-#include "side.h"
+#include "app/side.h"
+
+using namespace app;
+
+namespace winapp {
 
 namespace {
 
@@ -80,3 +84,5 @@ TransferPlan PlanDrop(DragFrom from, const std::vector<std::string> &items,
                                    answer.toComputer, answer.mode);
     return plan;
 }
+
+} // namespace winapp

@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "win/app/desktop_files.h"
-#include "win/app/transfer_job.h"
+#include "app/transfer_job.h"
+#include "platform/os/desktop_files.h"
 #include "win/app/vault_clipboard.h"
+
+namespace winapp {
 
 enum class DragFrom { Desktop = 0, VaultPane = 1, ComputerPane = 2 };
 enum class DropRow { None, File, Folder, VaultDrive };
@@ -43,7 +45,7 @@ struct DropAnswer {
     bool highlightRow = false; // the row under the pointer is the target
     std::string folder;        // the target folder
     bool toComputer = false;
-    TransferMode mode = kModeCopy;
+    app::TransferMode mode = app::kModeCopy;
     int message = 0; // allowed, but the drop only says this (808, 809)
 };
 DropAnswer JudgeDrop(DragFrom from, const DropPoint &at);
@@ -54,5 +56,7 @@ DropAnswer JudgeDrop(DragFrom from, const DropPoint &at);
 // (CheckJobPaths: 816, 5301, 5302) before it starts.
 TransferPlan PlanDrop(DragFrom from, const std::vector<std::string> &items,
                       const DropAnswer &answer);
+
+} // namespace winapp
 
 #endif

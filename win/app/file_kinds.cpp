@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "win/app/drive_info.h"
-#include "win/app/paths.h"
+#include "app/drive_info.h"
+#include "app/paths.h"
+
+using namespace app;
+
+namespace winapp {
 
 namespace {
 
@@ -91,3 +95,5 @@ std::string TypeCellText(std::string_view name, bool isDirectory, const std::str
 std::string SizeCellText(uint64_t size, bool isDirectory, const std::string &folderText) {
     return isDirectory ? folderText : FormatByteSize(size);
 }
+
+} // namespace winapp

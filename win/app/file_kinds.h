@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace winapp {
+
 enum class FileCategory { Picture, Music, Video, Document, Archive, Folder, Unknown };
 
 // A folder is Folder; a file goes by the text after the last "." of its
@@ -30,5 +32,7 @@ std::string TypeCellText(std::string_view name, bool isDirectory, const std::str
 // A file's size in readable units; a folder shows folderText ("" in the
 // vault list, "-" in the computer's lists).
 std::string SizeCellText(uint64_t size, bool isDirectory, const std::string &folderText);
+
+} // namespace winapp
 
 #endif

@@ -1,5 +1,7 @@
 #include "key_routing.h"
 
+namespace winapp {
+
 namespace {
 constexpr unsigned kEnter = 0x0D, kEscape = 0x1B, kDelete = 0x2E, kF2 = 0x71;
 }
@@ -39,3 +41,5 @@ KeyDecision RouteKey(const KeyInput &in) {
     }
     return {};
 }
+
+} // namespace winapp

@@ -4,6 +4,8 @@
 #ifndef WIN_APP_KEY_ROUTING_H
 #define WIN_APP_KEY_ROUTING_H
 
+namespace winapp {
+
 enum class KeyAction { None, Login, Copy, Cut, Paste, Rename, Delete, SelectAll, Lock };
 
 struct KeyDecision {
@@ -19,5 +21,7 @@ struct KeyInput {
 };
 
 KeyDecision RouteKey(const KeyInput &in);
+
+} // namespace winapp
 
 #endif

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+using namespace app;
+
+namespace winapp {
+
 void SelectionRules::SetRows(std::vector<FileEntry *> rows) {
     rows_ = std::move(rows);
     anchor_ = 0;
@@ -137,3 +141,5 @@ std::vector<FileEntry *> SelectionRules::Selected() const {
             out.push_back(e);
     return out;
 }
+
+} // namespace winapp

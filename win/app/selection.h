@@ -25,7 +25,9 @@
 
 #include <vector>
 
-#include "win/app/side_tree.h"
+#include "app/side_tree.h"
+
+namespace winapp {
 
 class SelectionRules {
   public:
@@ -35,8 +37,8 @@ class SelectionRules {
     explicit SelectionRules(Kind kind) : kind_(kind) {}
 
     // The entries shown, in row order (not owned). Clears the gesture state.
-    void SetRows(std::vector<FileEntry *> rows);
-    const std::vector<FileEntry *> &Rows() const { return rows_; }
+    void SetRows(std::vector<app::FileEntry *> rows);
+    const std::vector<app::FileEntry *> &Rows() const { return rows_; }
 
     // Mouse gestures on row `index`; each returns true when the selection
     // changed.
@@ -64,7 +66,7 @@ class SelectionRules {
     bool HasSelection() const { return CountSelected() > 0; }
     // Index of the first selected row, or -1.
     int FirstSelected() const;
-    std::vector<FileEntry *> Selected() const;
+    std::vector<app::FileEntry *> Selected() const;
     Sweep SweepState() const { return sweep_; }
     int Anchor() const { return anchor_; }
     // The row the keyboard moves from; -1 before any row was pressed or moved to.
@@ -75,10 +77,12 @@ class SelectionRules {
     bool IsSelected(int index) const { return rows_[index]->selected != 0; }
 
     Kind kind_;
-    std::vector<FileEntry *> rows_;
+    std::vector<app::FileEntry *> rows_;
     int anchor_ = 0;
     int current_ = -1;
     Sweep sweep_ = Sweep::Idle;
 };
+
+} // namespace winapp
 
 #endif

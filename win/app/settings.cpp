@@ -2,8 +2,13 @@
 
 #include <cstdlib>
 
-#include "paths.h"
-#include "session.h"
+#include "app/paths.h"
+#include "app/session.h"
+
+using namespace app;
+using namespace backup;
+
+namespace winapp {
 
 namespace {
 
@@ -85,3 +90,5 @@ void BackupLocationModel::Save(SettingsStore &store) const {
     store.Set(kKeyBackupLocation, location == 1 ? "appData" : "document");
     store.Set(kKeyBackNumber, std::to_string(count));
 }
+
+} // namespace winapp

@@ -8,6 +8,8 @@
 
 #include "backup/backup_slots.h"
 
+namespace winapp {
+
 constexpr const char *kKeyLanguage = "language.type";
 
 constexpr int kLanguageEnglish = 1033;
@@ -15,7 +17,7 @@ constexpr int kLanguageChinese = 2052;
 
 // The storage of the settings: the vault's configuration through the
 // session, or a map in tests.
-class SettingsStore : public SettingsReader {
+class SettingsStore : public backup::SettingsReader {
   public:
     virtual int Set(const std::string &key, const std::string &value) = 0;
 };
@@ -51,5 +53,7 @@ struct BackupLocationModel {
     // Confirm: location and count.
     void Save(SettingsStore &store) const;
 };
+
+} // namespace winapp
 
 #endif

@@ -1,8 +1,12 @@
 #include "win/app/typed_names.h"
 
+#include "app/paths.h"
 #include "fs/fs_format.h"
 #include "platform/os/file_names.h"
-#include "win/app/paths.h"
+
+using namespace app;
+
+namespace winapp {
 
 bool IsTypedNameValid(std::string_view name) {
     return os::unsafe_name_reason(name) == nullptr && fs_name_unstorable(name) == nullptr;
@@ -20,3 +24,5 @@ std::string RenamedName(std::string_view oldName, std::string_view typed, bool i
         EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - ext.size()), ext);
     return hasIt ? name : name + ext;
 }
+
+} // namespace winapp

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace winapp {
+
 constexpr int kMsgNameInvalid = 5007;
 constexpr int kMsgNameExists = 5101;
 
@@ -18,5 +20,7 @@ bool IsTypedNameValid(std::string_view name);
 // already ends in it (letter case aside), so "report" and "report.pdf"
 // both give "report.pdf". A folder takes the name as typed.
 std::string RenamedName(std::string_view oldName, std::string_view typed, bool isDirectory);
+
+} // namespace winapp
 
 #endif

@@ -4,7 +4,12 @@
 #include <charconv>
 #include <random>
 
-#include "side.h"
+#include "app/side.h"
+
+using namespace app;
+using namespace os;
+
+namespace winapp {
 
 std::string MakeProgramToken() {
     // random_device reads the system's random source on Linux.
@@ -98,3 +103,5 @@ TransferPlan PlanVaultPaste(const VaultClipboard &clip, const std::string &vault
                                    clip.Mode() == kClipCut ? kModeMove : kModeCopy);
     return plan;
 }
+
+} // namespace winapp

@@ -19,9 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/transfer_job.h"
+#include "platform/os/desktop_files.h"
 #include "win/app/commands.h"
-#include "win/app/desktop_files.h"
-#include "win/app/transfer_job.h"
+
+namespace winapp {
 
 // The target of the program's own items, on the clipboard and in drags.
 inline constexpr char kVaultItemsTarget[] = "application/x-corvane-vaultline-items";
@@ -63,7 +65,7 @@ struct ClipboardView {
 };
 // Reads only the private target, which this program renders at once: the
 // other targets of its own offer would start an export.
-ClipboardView ViewClipboard(const std::vector<std::string> &targets, const ReadTarget &read,
+ClipboardView ViewClipboard(const std::vector<std::string> &targets, const os::ReadTarget &read,
                             const std::string &token, const VaultClipboard &clip);
 
 // Fills the paste fields of the menus' enabling rule (commands.h).
@@ -75,15 +77,17 @@ PasteSource ChoosePaste(const ClipboardView &view, const VaultClipboard &clip);
 // A paste or drop planned: the job, and the files left out because they
 // were no longer there. job is null when nothing is left to transfer.
 struct TransferPlan {
-    TransferJobPtr job;
+    app::TransferJobPtr job;
     std::vector<std::string> leftOut;
 };
 
 // Desktop files into a vault folder: moved when they were cut (the engine
 // deletes a source only once its copy is in the vault), else copied.
 // Files that cannot be found are left out; the rest goes on.
-TransferPlan PlanDesktopPaste(const DesktopFiles &files, const std::string &vaultFolder);
+TransferPlan PlanDesktopPaste(const os::DesktopFiles &files, const std::string &vaultFolder);
 // The kept items into a vault folder: moved after a cut, else copied.
 TransferPlan PlanVaultPaste(const VaultClipboard &clip, const std::string &vaultFolder);
+
+} // namespace winapp
 
 #endif

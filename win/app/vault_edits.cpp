@@ -2,12 +2,16 @@
 
 #include <cerrno>
 
+#include "app/paths.h"
+#include "app/side.h"
 #include "computer_files.h"
 #include "fs/fs.h"
 #include "fs/fs_format.h"
-#include "paths.h"
-#include "side.h"
 #include "typed_names.h"
+
+using namespace app;
+
+namespace winapp {
 
 int VaultChangeMessage(int err) {
     if (err == EEXIST)
@@ -66,3 +70,5 @@ int RenameVaultItem(const FileEntry &item, const std::string &typed, std::string
         return kMsgNameExists;
     return SideRename(item.fullPath, target, false) == 0 ? 0 : VaultChangeMessage(errno);
 }
+
+} // namespace winapp

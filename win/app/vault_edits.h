@@ -7,7 +7,9 @@
 
 #include <string>
 
-#include "win/app/side_tree.h"
+#include "app/side_tree.h"
+
+namespace winapp {
 
 // The drive has no room for the vault to record a change.
 constexpr int kMsgVaultFull = 824;
@@ -24,6 +26,8 @@ int MakeVaultFolder(const std::string &folder, const std::string &typed);
 // differs only in letter case is a rename too: the vault compares names
 // without regard to case, so it goes through a spare name. *newName
 // receives the name given.
-int RenameVaultItem(const FileEntry &item, const std::string &typed, std::string *newName);
+int RenameVaultItem(const app::FileEntry &item, const std::string &typed, std::string *newName);
+
+} // namespace winapp
 
 #endif

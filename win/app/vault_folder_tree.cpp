@@ -1,7 +1,11 @@
 #include "win/app/vault_folder_tree.h"
 
+#include "app/paths.h"
 #include "fs/fs_format.h"
-#include "win/app/paths.h"
+
+using namespace app;
+
+namespace winapp {
 
 VaultFolderTree::VaultFolderTree()
     : VaultFolderTree([](FileEntryList &out, const std::string &folder) {
@@ -51,3 +55,5 @@ VaultFolderTree::Node *VaultFolderTree::FindNode(const std::string &path) {
     }
     return node;
 }
+
+} // namespace winapp

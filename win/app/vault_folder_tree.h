@@ -10,19 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "win/app/side_tree.h"
+#include "app/side_tree.h"
+
+namespace winapp {
 
 class VaultFolderTree {
   public:
     struct Node {
-        FileEntry entry;
+        app::FileEntry entry;
         Node *parent = nullptr;
         bool loaded = false; // its folders were listed
         std::vector<std::unique_ptr<Node>> children;
     };
     // Lists one folder (appending; false when it cannot be listed). The
     // default lists the vault.
-    using Lister = std::function<bool(FileEntryList &, const std::string &folder)>;
+    using Lister = std::function<bool(app::FileEntryList &, const std::string &folder)>;
 
     VaultFolderTree();
     explicit VaultFolderTree(Lister lister);
@@ -43,5 +45,7 @@ class VaultFolderTree {
     Node root_;
     int listings_ = 0;
 };
+
+} // namespace winapp
 
 #endif

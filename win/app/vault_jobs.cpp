@@ -3,71 +3,19 @@
 #include <cerrno>
 #include <vector>
 
+#include "app/folder_jobs.h"
 #include "backup/backup.h"
 #include "backup/restore.h"
 #include "backup/unfinished_note.h"
 #include "backup/vault_check.h"
 #include "fs/fs.h"
 
+using namespace backup;
+using namespace app;
+
+namespace winapp {
+
 namespace {
-
-// The bytes of a step as the report's percentage, told only when it
-// changes; a step that is not the whole job fills the part of the
-// percentages it is given (Part).
-class PercentProgress : public CopyProgress {
-  public:
-    explicit PercentProgress(TransferReport &report) : report_(report) {}
-    void Part(int from, int to) {
-        from_ = from;
-        to_ = to;
-    }
-    void Bytes(uint64_t done, uint64_t total) override {
-        int percent = from_ + (total ? static_cast<int>(done * (to_ - from_) / total) : 0);
-        if (percent == last_)
-            return;
-        last_ = percent;
-        report_.Progress(percent);
-    }
-
-  private:
-    TransferReport &report_;
-    int from_ = 0, to_ = 100;
-    int last_ = -1;
-};
-
-// The library's outcome as the report's; where and what name the folder at
-// fault and the step, for a failure.
-JobOutcome Tell(const FolderOutcome &done, TransferReport &report, const std::string &where,
-                const char *what, bool fullDiskFails) {
-    JobOutcome outcome;
-    outcome.notDeleted = done.leftovers;
-    switch (done.kind) {
-    case FolderOutcome::Done:
-    case FolderOutcome::Nothing:
-        break;
-    case FolderOutcome::Cancelled:
-        outcome.cancelled = true;
-        outcome.result = kResultCancelled;
-        break;
-    case FolderOutcome::Failed:
-        if (done.error == ENOSPC && !fullDiskFails) {
-            report.DiskFull(where);
-            outcome.diskFull = outcome.cancelled = true;
-            outcome.result = kResultCancelled;
-            break;
-        }
-        outcome.diskFull = done.error == ENOSPC;
-        outcome.failed = true;
-        outcome.result = kResultFailed;
-        outcome.failure = {where, what, done.error};
-        break;
-    }
-    if (outcome.failed)
-        report.Failed(outcome);
-    else
-        report.Finished(outcome);
-    return outcome;
-}
 
 class BackupJob : public JobUnit {
   public:
@@ -84,14 +32,14 @@ class BackupJob : public JobUnit {
             if (found != 0) {
                 FolderOutcome refused;
                 refused.error = found < 0 ? errno : EIO;
-                return Tell(refused, report, vaultFolder_,
-                            found < 0 ? "the vault could not be checked"
-                                      : "the vault is damaged: no backup was made",
-                            true);
+                return TellFolderOutcome(refused, report, vaultFolder_,
+                                         found < 0 ? "the vault could not be checked"
+                                                   : "the vault is damaged: no backup was made",
+                                         true);
             }
         }
         FolderOutcome done = RunBackup(vaultFolder_, base_, retention_, progress, &cancel_);
-        return Tell(done, report, base_, "the backup could not be made", false);
+        return TellFolderOutcome(done, report, base_, "the backup could not be made", false);
     }
 
   private:
@@ -100,13 +48,6 @@ class BackupJob : public JobUnit {
     bool checkFirst_;
     std::atomic<bool> cancel_{false};
 };
-
-FolderOutcome FailedWith(int error) {
-    FolderOutcome out;
-    out.kind = FolderOutcome::Failed;
-    out.error = error;
-    return out;
-}
 
 // Whether the vault now in drive's vault folder opens with password, as the
 // program's next login would open it; the core is unmounted afterwards.
@@ -146,8 +87,8 @@ class RestoreJob : public JobUnit {
         if (releaseCore_)
             releaseCore_();
         if (!opened || lock.Take() < 0)
-            return Tell(FailedWith(opened ? errno : openError), report, vault,
-                        "the vault's lock could not be taken", true);
+            return TellFolderOutcome(FailedWith(opened ? errno : openError), report, vault,
+                                     "the vault's lock could not be taken", true);
 
         // 2. The check, and what the user accepts of it.
         progress.Part(0, 50);
@@ -155,17 +96,18 @@ class RestoreJob : public JobUnit {
             backupCopy_, password_.c_str(), {},
             [&progress](uint64_t done, uint64_t total) { progress.Bytes(done, total); });
         if (backup.opening == VaultVerdict::NoVault)
-            return Tell(FailedWith(ENOENT), report, backupCopy_, "the folder holds no vault", true);
+            return TellFolderOutcome(FailedWith(ENOENT), report, backupCopy_,
+                                     "the folder holds no vault", true);
         if (backup.opening == VaultVerdict::Unreadable)
-            return Tell(FailedWith(backup.error), report, backupCopy_,
-                        "the backup could not be checked", true);
+            return TellFolderOutcome(FailedWith(backup.error), report, backupCopy_,
+                                     "the backup could not be checked", true);
         FolderOutcome declined;
         declined.kind = FolderOutcome::Cancelled;
         if (cancel_)
-            return Tell(declined, report, vault, "", true);
+            return TellFolderOutcome(declined, report, vault, "", true);
         for (RestoreDoubt doubt : DoubtsAbout(backup, current))
             if (!report.RestoreAnyway(doubt))
-                return Tell(declined, report, vault, "", true);
+                return TellFolderOutcome(declined, report, vault, "", true);
 
         // 3. The copy and the swap; the lock held here stands for the core's.
         progress.Part(50, 100);
@@ -174,7 +116,7 @@ class RestoreJob : public JobUnit {
             opens = [this] { return OpensInPlace(drive_, password_); };
         FolderOutcome done =
             RestoreVault(backupCopy_, drive_, nullptr, progress, &cancel_, {}, opens);
-        return Tell(done, report, vault, "the backup could not be put in place", true);
+        return TellFolderOutcome(done, report, vault, "the backup could not be put in place", true);
     }
 
   private:
@@ -184,32 +126,7 @@ class RestoreJob : public JobUnit {
     std::atomic<bool> cancel_{false};
 };
 
-class TidyJob : public JobUnit {
-  public:
-    int TitleId() const override { return kTitleTidying; }
-    std::atomic<bool> &CancelFlag() override { return cancel_; }
-    JobOutcome Run(TransferReport &report) override {
-        PercentProgress progress(report);
-        progress.Bytes(0, 0);
-        TidyResult tidy = TidyUnfinishedWrite(
-            [&progress](uint64_t done, uint64_t total) { progress.Bytes(done, total); });
-        FolderOutcome done;
-        done.kind = FolderOutcome::Done;
-        if (tidy == TidyResult::Failed)
-            done = FailedWith(errno);
-        return Tell(done, report, "", "the vault could not be tidied", true);
-    }
-
-  private:
-    // The core's check cannot stop half-way; a cancel is not looked at.
-    std::atomic<bool> cancel_{false};
-};
-
 } // namespace
-
-JobUnitPtr MakeTidyJob() {
-    return std::make_shared<TidyJob>();
-}
 
 JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetention retention,
                          bool checkFirst) {
@@ -222,3 +139,5 @@ JobUnitPtr MakeRestoreJob(std::string backupCopy, std::string drive,
     return std::make_shared<RestoreJob>(std::move(backupCopy), std::move(drive),
                                         std::move(releaseCore), password);
 }
+
+} // namespace winapp

@@ -24,17 +24,19 @@
 #include <functional>
 #include <string>
 
+#include "app/job_unit.h"
+#include "app/secret_text.h"
 #include "backup/backup_slots.h"
-#include "job_unit.h"
-#include "secret_text.h"
+
+namespace winapp {
 
 // A copy of vaultFolder into the slot of base that retention chooses. With
 // checkFirst, the vault the core has mounted and logged in to is checked
 // first as 'vaultline check' does (backup/vault_check.h): a damaged one
 // fails ("the vault is damaged", EIO) with every slot as it was, so that
 // copies of it never push good backups out.
-JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetention retention,
-                         bool checkFirst = false);
+app::JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base,
+                              backup::BackupRetention retention, bool checkFirst = false);
 
 // The vault folder of drive replaced by backupCopy (a slot's BackupCopyIn),
 // with the rules of 'vaultline restore':
@@ -56,15 +58,9 @@ JobUnitPtr MakeBackupJob(std::string vaultFolder, std::string base, BackupRetent
 //    fails. One that did not open cannot be tried so: the password it was
 //    made with opens it afterwards.
 // password is copied into the job's own wiping holder.
-JobUnitPtr MakeRestoreJob(std::string backupCopy, std::string drive,
-                          std::function<void()> releaseCore, const SecretText &password);
+app::JobUnitPtr MakeRestoreJob(std::string backupCopy, std::string drive,
+                               std::function<void()> releaseCore, const app::SecretText &password);
 
-// After a login: what a write of this program or of the vaultline tool
-// left when it was cut off (its note stays in the vault's configuration,
-// backup/unfinished_note.h) is removed and the note goes, as 'vaultline
-// check --clean' does; the check's bytes are the percentages. A vault
-// found damaged keeps everything and the job finishes; a check that could
-// not run fails. Without a note it finishes having done nothing.
-JobUnitPtr MakeTidyJob();
+} // namespace winapp
 
 #endif

@@ -1,6 +1,10 @@
 #include "win/app/vault_navigation.h"
 
-#include "win/app/paths.h"
+#include "app/paths.h"
+
+using namespace app;
+
+namespace winapp {
 
 namespace {
 
@@ -62,3 +66,5 @@ bool VaultNavigation::NextEnabled() const {
         return homeByBack_;
     return PathComponents(current_).size() < PathComponents(remembered_).size();
 }
+
+} // namespace winapp

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace winapp {
+
 class VaultNavigation {
   public:
     bool InHome() const { return home_; }
@@ -34,5 +36,7 @@ class VaultNavigation {
     std::string current_ = "/";
     std::string remembered_ = "/";
 };
+
+} // namespace winapp
 
 #endif

@@ -1,6 +1,10 @@
 #include "win/app/vault_search.h"
 
-#include "win/app/paths.h"
+#include "app/paths.h"
+
+using namespace app;
+
+namespace winapp {
 
 bool NameStartsWith(std::string_view name, std::string_view text) {
     return name.size() >= text.size() && EqualIgnoringAsciiCase(name.substr(0, text.size()), text);
@@ -38,3 +42,5 @@ void VaultSearch::End() {
     folder_.clear();
     active_ = false;
 }
+
+} // namespace winapp

@@ -13,26 +13,28 @@
 #include <string_view>
 #include <vector>
 
-#include "win/app/side_tree.h"
+#include "app/side_tree.h"
+
+namespace winapp {
 
 // True when name begins with text, ASCII letters compared without case.
 bool NameStartsWith(std::string_view name, std::string_view text);
 
 // The vault folder that holds a search result ("/" for the root): results
 // come from any depth, so each row names where it lies.
-std::string ResultFolder(const FileEntry &result);
+std::string ResultFolder(const app::FileEntry &result);
 
 class VaultSearch {
   public:
     // Lists everything below a folder (appending; false when it cannot be
     // listed). The default lists the vault.
-    using Lister = std::function<bool(FileEntryList &, const std::string &folder)>;
+    using Lister = std::function<bool(app::FileEntryList &, const std::string &folder)>;
     VaultSearch();
     explicit VaultSearch(Lister lister) : lister_(std::move(lister)) {}
 
     // The entries below `folder` whose names begin with `text`, in listing
     // order. Lists the subtree only when no session for `folder` is open.
-    std::vector<FileEntry *> Find(const std::string &folder, std::string_view text);
+    std::vector<app::FileEntry *> Find(const std::string &folder, std::string_view text);
     void End();
     bool Active() const { return active_; }
     // How many times a subtree was listed (one per session).
@@ -40,10 +42,12 @@ class VaultSearch {
 
   private:
     Lister lister_;
-    FileEntryList entries_;
+    app::FileEntryList entries_;
     std::string folder_;
     bool active_ = false;
     int listings_ = 0;
 };
+
+} // namespace winapp
 
 #endif

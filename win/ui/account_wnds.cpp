@@ -1,10 +1,13 @@
 #include "win/ui/account_wnds.h"
 
+#include "app/session.h"
 #include "platform/ui/strings.h"
 #include "win/app/account_rules.h"
-#include "win/app/session.h"
 #include "win/ui/main_wnd.h"
 #include "win/ui/message_wnd.h"
+
+using namespace app;
+using namespace winapp;
 
 namespace vui {
 

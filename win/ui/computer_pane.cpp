@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/paths.h"
 #include "platform/os/launch.h"
 #include "platform/os/mounts.h"
 #include "platform/os/special_folders.h"
 #include "platform/ui/container.h"
 #include "platform/ui/strings.h"
 #include "win/app/computer_files.h"
-#include "win/app/paths.h"
 #include "win/app/typed_names.h"
 #include "win/ui/lookup.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/name_wnd.h"
+
+using namespace app;
+using namespace winapp;
 
 namespace vui {
 

@@ -35,7 +35,7 @@ class CComputerListUI : public CFileListUI {
 
   private:
     std::string folder_;
-    FileEntryList entries_;
+    app::FileEntryList entries_;
 };
 
 class CComputerPane : private ui::ITreeDataSource {
@@ -65,7 +65,7 @@ class CComputerPane : private ui::ITreeDataSource {
     void Reload(const std::string &keepName);
 
     ui::CBaseDuilibWnd &window_;
-    std::unique_ptr<ComputerTree> model_;
+    std::unique_ptr<winapp::ComputerTree> model_;
     ui::CTreeViewUI *tree_ = nullptr;
     CComputerListUI *list_ = nullptr;
 };

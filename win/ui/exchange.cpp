@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/paths.h"
+#include "app/side.h"
 #include "platform/ui/host.h"
-#include "win/app/paths.h"
-#include "win/app/side.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/transfer_jobs.h"
+
+using namespace app;
+using namespace winapp;
+using namespace os;
 
 namespace vui {
 

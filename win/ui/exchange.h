@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "app/export_staging.h"
 #include "platform/ui/base_wnd.h"
 #include "platform/ui/data_exchange.h"
 #include "win/app/drop_rules.h"
-#include "win/app/export_staging.h"
 #include "win/app/vault_clipboard.h"
 #include "win/ui/computer_pane.h"
 #include "win/ui/file_list.h"
@@ -38,7 +38,7 @@ class CExchange {
   public:
     // Runs a job with its progress window, then refreshes the panes;
     // selectName is the row to select in the destination afterwards.
-    using RunJob = std::function<void(TransferJobPtr job, const std::string &selectName)>;
+    using RunJob = std::function<void(app::TransferJobPtr job, const std::string &selectName)>;
 
     CExchange(ui::CBaseDuilibWnd &window, CVaultListUI &vault, CComputerPane &computer,
               std::string stagingRoot, RunJob run);
@@ -54,7 +54,7 @@ class CExchange {
     // Looks at what the clipboard holds now (after a change of owner).
     void RefreshClipboard();
     // The Paste item's part of the enabling rule, as last looked at.
-    void FillPasteState(MenuState &state) const;
+    void FillPasteState(winapp::MenuState &state) const;
     // WM_DESTROYCLIPBOARD: the kept items go when our offer is gone.
     void OnClipboardLost();
     // Lock: nothing decrypted may be taken from a locked program.
@@ -79,9 +79,9 @@ class CExchange {
         int entry = -1;
     };
     struct PendingDrop {
-        DragFrom from = DragFrom::Desktop;
+        winapp::DragFrom from = winapp::DragFrom::Desktop;
         std::vector<std::string> items;
-        DropAnswer answer;
+        winapp::DropAnswer answer;
     };
 
     ui::DataOffer ClipboardOffer();
@@ -90,26 +90,26 @@ class CExchange {
     // paths (empty: refused, failed or cancelled).
     std::vector<std::string> Export(const std::string &key, const std::vector<std::string> &items);
     // The place under p, and the row there.
-    DropPoint PointAt(ui::Point p, Hover *hover) const;
-    std::optional<DragFrom> SourceOf(const std::vector<std::string> &targets,
-                                     bool fromThisProcess) const;
+    winapp::DropPoint PointAt(ui::Point p, Hover *hover) const;
+    std::optional<winapp::DragFrom> SourceOf(const std::vector<std::string> &targets,
+                                             bool fromThisProcess) const;
     void ShowHover(const Hover &hover);
     std::vector<std::string> SelectedPaths(CFileListUI &list) const;
-    void RunPlan(const TransferPlan &plan, const std::string &selectName);
+    void RunPlan(const winapp::TransferPlan &plan, const std::string &selectName);
 
     ui::CBaseDuilibWnd &window_;
     CVaultListUI &vault_;
     CComputerPane &computer_;
-    ExportStaging staging_;
+    app::ExportStaging staging_;
     RunJob run_;
     const std::string token_;
-    VaultClipboard clip_;
-    ClipboardView view_;
+    winapp::VaultClipboard clip_;
+    winapp::ClipboardView view_;
     bool exporting_ = false;
 
     // The drag this window started: its pane and items, until WM_DRAGEND.
     bool dragging_ = false;
-    DragFrom dragFrom_ = DragFrom::Desktop;
+    winapp::DragFrom dragFrom_ = winapp::DragFrom::Desktop;
     std::vector<std::string> dragItems_;
     uint64_t dragCount_ = 0;
     Hover hover_;

@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "app/paths.h"
 #include "platform/ui/strings.h"
-#include "win/app/paths.h"
 #include "win/ui/message_wnd.h"
+
+using namespace app;
 
 namespace vui {
 

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 
+#include "app/paths.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/strings.h"
 #include "platform/ui/window.h"
 #include "win/app/computer_files.h"
 #include "win/app/file_kinds.h"
-#include "win/app/paths.h"
 #include "win/app/vault_search.h"
 #include "win/ui/message_wnd.h"
+
+using namespace app;
+using namespace winapp;
 
 namespace vui {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/side_tree.h"
 #include "platform/ui/list.h"
 #include "win/app/selection.h"
-#include "win/app/side_tree.h"
 #include "win/app/vault_navigation.h"
 #include "win/app/vault_search.h"
 #include "win/ui/lookup.h"
@@ -33,7 +33,7 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
     enum View { kDetails = 0, kList = 1, kIcons = 2 };
     static constexpr int kIconWidth = 60, kIconRowHeight = 70;
 
-    CFileListUI(SelectionRules::Kind kind, HWND owner, ColumnWidths widths);
+    CFileListUI(winapp::SelectionRules::Kind kind, HWND owner, ColumnWidths widths);
 
     // The header's texts in the current language (and the cells that use it).
     void ApplyTexts();
@@ -42,8 +42,8 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
     // Selection, by the entries' marks.
     int CountSelected() const { return rules_.CountSelected(); }
     bool HasSelection() const { return rules_.HasSelection(); }
-    std::vector<FileEntry *> SelectedEntries() const { return rules_.Selected(); }
-    const std::vector<FileEntry *> &Rows() const { return rules_.Rows(); }
+    std::vector<app::FileEntry *> SelectedEntries() const { return rules_.Selected(); }
+    const std::vector<app::FileEntry *> &Rows() const { return rules_.Rows(); }
     void SelectAll();
     void ClearSelection();
     // Selects the first entry named `name` (ASCII case aside) alone and
@@ -74,13 +74,13 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
     // What a row shows of an entry.
     virtual bool ShowsHome() const { return false; }
     // What follows the name, in grey: where a search result lies ("" none).
-    virtual std::string RowHint(const FileEntry &) const { return {}; }
+    virtual std::string RowHint(const app::FileEntry &) const { return {}; }
     virtual std::string FolderSizeText() const { return "-"; }
     std::string FolderTypeText() const;
 
   protected:
     // Shows these entries (not owned) as the rows, nothing selected.
-    void ShowRows(std::vector<FileEntry *> rows, View view);
+    void ShowRows(std::vector<app::FileEntry *> rows, View view);
     // The marks changed: the rows are drawn again.
     void Redraw();
     int IconsPerRow() const;
@@ -97,7 +97,7 @@ class CFileListUI : public ui::CListUI, public ui::IListDataSource {
     void PressAfterNavigating();
 
     HWND owner_;
-    SelectionRules rules_;
+    winapp::SelectionRules rules_;
     View view_ = kDetails;
 
   private:
@@ -122,7 +122,7 @@ class CVaultListUI : public CFileListUI {
     bool InHome() const { return nav_.InHome(); }
     // The folder shown ("/" is the root).
     const std::string &CurrentFolder() const { return nav_.Current(); }
-    VaultNavigation &Navigation() { return nav_; }
+    winapp::VaultNavigation &Navigation() { return nav_; }
     // Opens a folder as a double click does.
     void OpenFolder(const std::string &path);
     void Back();
@@ -138,7 +138,7 @@ class CVaultListUI : public CFileListUI {
     std::string FolderSizeText() const override { return ""; }
     // A search result names its folder ("in /Docs"): results come from any
     // depth below the folder shown.
-    std::string RowHint(const FileEntry &entry) const override;
+    std::string RowHint(const app::FileEntry &entry) const override;
 
   protected:
     void OnItemClick(int index) override;
@@ -149,10 +149,10 @@ class CVaultListUI : public CFileListUI {
 
   private:
     void Changed(bool reloaded);
-    VaultNavigation nav_;
-    VaultSearch search_;
-    FileEntryList entries_;
-    FileEntry drive_;            // the home view's one icon
+    winapp::VaultNavigation nav_;
+    winapp::VaultSearch search_;
+    app::FileEntryList entries_;
+    app::FileEntry drive_;       // the home view's one icon
     View viewWanted_ = kDetails; // the View menu's choice, kept through the home view
     std::string pendingOpen_;
 };
@@ -176,7 +176,7 @@ class CPickListUI : public CFileListUI {
 
   private:
     std::string folder_;
-    FileEntryList entries_;
+    app::FileEntryList entries_;
 };
 
 } // namespace vui

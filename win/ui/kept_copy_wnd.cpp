@@ -4,6 +4,8 @@
 #include "win/ui/lookup.h"
 #include "win/ui/message_wnd.h"
 
+using namespace app;
+
 namespace vui {
 
 using namespace ui;

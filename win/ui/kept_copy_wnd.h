@@ -6,14 +6,14 @@
 
 #include <string>
 
+#include "app/open_in_place.h"
 #include "platform/ui/base_wnd.h"
-#include "win/app/open_in_place.h"
 
 namespace vui {
 
 class CKeptCopyWnd : public ui::CBaseDuilibWnd {
   public:
-    KeptCopyChoice Ask(ui::CWindowWnd *owner, const std::string &copyPath);
+    app::KeptCopyChoice Ask(ui::CWindowWnd *owner, const std::string &copyPath);
     void Notify(ui::TNotify &msg) override;
 
   private:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/session.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/mounts.h"
 #include "platform/os/private_folder.h"
@@ -21,9 +22,10 @@
 #include "platform/ui/host_gtk.h"
 #include "platform/ui/probe.h"
 #include "platform/ui/strings.h"
-#include "win/app/session.h"
 #include "win/ui/main_wnd.h"
 #include "win/ui/message_wnd.h"
+
+using namespace app;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The main window's Tools-menu operations on the vault as a whole: backup,
 // restore, the backup location, and format. Backup and restore are jobs of
 // the one runner, like the transfers.
+#include "app/session.h"
 #include "backup/backup_slots.h"
+#include "backup/format.h"
 #include "platform/ui/strings.h"
-#include "win/app/format_vault.h"
-#include "win/app/session.h"
 #include "win/app/settings.h"
 #include "win/app/vault_jobs.h"
 #include "win/ui/main_wnd.h"
@@ -13,6 +13,10 @@
 #include "win/ui/progress_wnd.h"
 #include "win/ui/recover_wnd.h"
 #include "win/ui/transfer_jobs.h"
+
+using namespace backup;
+using namespace app;
+using namespace winapp;
 
 namespace vui {
 
@@ -66,7 +70,7 @@ void CMainWnd::FormatDrive() {
     if (ShowMessageWarningChoice(this, LoadUiString(901), LoadUiString(810), LoadUiString(811),
                                  LoadUiString(1105)) != IDOK)
         return;
-    FolderOutcome out = FormatVault(SessionDrive());
+    FolderOutcome out = FormatVault(SessionDrive(), SessionUnmount);
     mounted_ = false;
     if (std::string kept = NotDeletedText(out.leftovers); !kept.empty())
         ShowMessageWarning(this, LoadUiString(901), kept, LoadUiString(902));

@@ -3,24 +3,29 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/drive_info.h"
+#include "app/folder_jobs.h"
+#include "app/paths.h"
+#include "app/session.h"
+#include "app/side_tree.h"
 #include "backup/unfinished_note.h"
 #include "fs/fs.h"
 #include "platform/ui/list.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/strings.h"
 #include "win/app/account_rules.h"
-#include "win/app/drive_info.h"
 #include "win/app/key_routing.h"
-#include "win/app/paths.h"
-#include "win/app/session.h"
 #include "win/app/settings.h"
-#include "win/app/side_tree.h"
 #include "win/app/vault_jobs.h"
 #include "win/ui/about_wnds.h"
 #include "win/ui/account_wnds.h"
 #include "win/ui/menu_wnd.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/transfer_jobs.h"
+
+using namespace backup;
+using namespace app;
+using namespace winapp;
 
 namespace vui {
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/session.h"
 #include "platform/os/drive_presence.h"
 #include "platform/ui/base_wnd.h"
 #include "platform/ui/combo.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
 #include "win/app/commands.h"
-#include "win/app/session.h"
 #include "win/ui/computer_pane.h"
 #include "win/ui/exchange.h"
 #include "win/ui/lookup.h"
@@ -72,7 +72,7 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     void StartPaneTransfer(const PaneTransfer &job);
     // A paste or a drop: the job with its progress window, then both panes
     // show what it did (selectName selected in the vault pane).
-    void RunExchangeJob(TransferJobPtr job, const std::string &selectName);
+    void RunExchangeJob(app::TransferJobPtr job, const std::string &selectName);
 
   private:
     void SetUp();
@@ -81,7 +81,7 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     void EnterLoginPage();
     // The page a mount result leads to (login, agreement, or a message and
     // the end of the program).
-    void ApplyMountOutcome(MountOutcome outcome);
+    void ApplyMountOutcome(app::MountOutcome outcome);
     void ShowFailureAndClose(int messageId);
 
     void LoginPageLogin();
@@ -104,7 +104,7 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     // A press in the window (client point `at`) closes the open menu
     // before any control hears of it.
     void OnPressInWindow(ui::Point at);
-    MenuState CurrentMenuState() const;
+    winapp::MenuState CurrentMenuState() const;
     void RunCommand(int type);
     void OnCommandMessage(UINT msg);
 

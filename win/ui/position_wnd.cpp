@@ -1,8 +1,11 @@
 #include "win/ui/position_wnd.h"
 
+#include "app/paths.h"
 #include "platform/ui/list.h"
 #include "platform/ui/strings.h"
-#include "win/app/paths.h"
+
+using namespace app;
+using namespace backup;
 
 namespace vui {
 

@@ -14,7 +14,7 @@ namespace vui {
 // 1 after Confirm, 2 after Cancel, 8 after the close button.
 class CPositionWnd : public ui::CBaseDuilibWnd {
   public:
-    CPositionWnd(SettingsStore &store, SpecialFolders folders)
+    CPositionWnd(winapp::SettingsStore &store, backup::SpecialFolders folders)
         : store_(store), folders_(std::move(folders)) {}
     UINT Show(ui::CWindowWnd *owner);
     void Notify(ui::TNotify &msg) override;
@@ -24,9 +24,9 @@ class CPositionWnd : public ui::CBaseDuilibWnd {
     void ShowCount();
     void ShowLocationTip();
 
-    SettingsStore &store_;
-    SpecialFolders folders_;
-    BackupLocationModel model_;
+    winapp::SettingsStore &store_;
+    backup::SpecialFolders folders_;
+    winapp::BackupLocationModel model_;
     ui::CComboUI *cbRecoverPos_ = nullptr;
     ui::COptionUI *optAutoRecover_ = nullptr;
     ui::CLabelUI *txtCount_ = nullptr;

@@ -7,6 +7,9 @@
 #include "win/app/vault_edits.h"
 #include "win/ui/message_wnd.h"
 
+using namespace winapp;
+using namespace app;
+
 namespace vui {
 
 using namespace ui;

@@ -11,11 +11,11 @@
 
 #include <functional>
 
+#include "app/job_runner.h"
+#include "app/transfer_report.h"
 #include "platform/ui/base_wnd.h"
 #include "platform/ui/label.h"
 #include "platform/ui/progress.h"
-#include "win/app/job_runner.h"
-#include "win/app/transfer_report.h"
 #include "win/ui/exist_prompt.h"
 #include "win/ui/lookup.h"
 
@@ -31,13 +31,14 @@ struct ConflictQuestion {
 
 class CProcessWnd : public ui::CBaseDuilibWnd {
   public:
-    explicit CProcessWnd(JobUnitPtr unit) : unit_(std::move(unit)) {}
+    explicit CProcessWnd(app::JobUnitPtr unit) : unit_(std::move(unit)) {}
     // A transfer job's window; it cancels the job itself (TransferUnit).
-    explicit CProcessWnd(TransferJobPtr job) : CProcessWnd(TransferUnit(std::move(job))) {}
+    explicit CProcessWnd(app::TransferJobPtr job)
+        : CProcessWnd(app::TransferUnit(std::move(job))) {}
     // Opens the window over owner, starts the job with start once the
     // window exists, and runs until the job's end closes it. A runner that
     // is busy with another job: message 807, nothing runs.
-    UINT Run(ui::CWindowWnd *owner, const std::function<JobRunner::Start()> &start);
+    UINT Run(ui::CWindowWnd *owner, const std::function<app::JobRunner::Start()> &start);
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Notify(ui::TNotify &msg) override;
 
@@ -54,10 +55,10 @@ class CProcessWnd : public ui::CBaseDuilibWnd {
     void SetUp();
     void ShowPercent(int percent);
     LRESULT AskConflict(ConflictQuestion &q);
-    void EndJob(const JobOutcome *outcome, bool failed);
+    void EndJob(const app::JobOutcome *outcome, bool failed);
     void Cancel();
 
-    JobUnitPtr unit_;
+    app::JobUnitPtr unit_;
     ui::CProgressUI *pgs_ = nullptr;
     ui::CLabelUI *txtValue_ = nullptr;
     ui::CButtonUI *btnCancel_ = nullptr;
@@ -67,16 +68,16 @@ class CProcessWnd : public ui::CBaseDuilibWnd {
 };
 
 // Sends the worker messages to a progress window (a report for the engine).
-class ProgressWindowReport : public TransferReport {
+class ProgressWindowReport : public app::TransferReport {
   public:
     explicit ProgressWindowReport(CProcessWnd &window) : window_(window) {}
     void Progress(int percent) override;
-    ConflictAnswer Conflict(const std::string &destination, bool isDirectory) override;
+    app::ConflictAnswer Conflict(const std::string &destination, bool isDirectory) override;
     void DiskFull(const std::string &destination) override;
     void FileTooLarge(const std::string &source) override;
-    void Refused(Refusal why) override;
-    void Finished(const JobOutcome &outcome) override;
-    void Failed(const JobOutcome &outcome) override;
+    void Refused(app::Refusal why) override;
+    void Finished(const app::JobOutcome &outcome) override;
+    void Failed(const app::JobOutcome &outcome) override;
 
   private:
     LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -84,11 +85,11 @@ class ProgressWindowReport : public TransferReport {
 };
 
 // The text that tells what a job left out ("" when nothing).
-std::string LeftOutText(const JobOutcome &outcome);
+std::string LeftOutText(const app::JobOutcome &outcome);
 // The text that names the folders a job could not delete afterwards (""
 // when none).
 std::string NotDeletedText(const std::vector<std::string> &folders);
 // Message 819 with the item at fault and why.
-std::string FailureText(const JobOutcome &outcome);
+std::string FailureText(const app::JobOutcome &outcome);
 
 } // namespace vui

@@ -2,15 +2,19 @@
 
 #include <ctime>
 
+#include "app/side_tree.h"
 #include "backup/backup_slots.h"
 #include "platform/ui/combo.h"
 #include "platform/ui/strings.h"
 #include "win/app/backup_rows.h"
-#include "win/app/side_tree.h"
 #include "win/app/vault_jobs.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/progress_wnd.h"
 #include "win/ui/transfer_jobs.h"
+
+using namespace backup;
+using namespace app;
+using namespace winapp;
 
 namespace vui {
 

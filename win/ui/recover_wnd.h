@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/job_runner.h"
+#include "app/secret_text.h"
 #include "platform/ui/base_wnd.h"
 #include "platform/ui/container.h"
 #include "platform/ui/label.h"
 #include "platform/ui/list.h"
 #include "platform/ui/progress.h"
-#include "win/app/job_runner.h"
-#include "win/app/secret_text.h"
 #include "win/ui/lookup.h"
 
 namespace vui {
@@ -32,7 +32,7 @@ class CRecoverWnd : public ui::CBaseDuilibWnd {
     // (on the runner's worker); password: the logged-in user's, which the
     // backup is checked with (the wizard keeps its own wiping copy).
     CRecoverWnd(std::string base, std::string drive, std::function<void()> releaseCore,
-                const SecretText &password, JobRunner &runner = ProgramJobRunner());
+                const app::SecretText &password, app::JobRunner &runner = app::ProgramJobRunner());
     ~CRecoverWnd() override;
 
     UINT Show(ui::CWindowWnd *owner);
@@ -41,7 +41,7 @@ class CRecoverWnd : public ui::CBaseDuilibWnd {
     bool RestoreRan() const { return ran_; }
     bool Succeeded() const { return succeeded_; }
     // The restore's outcome, once it ran.
-    const JobOutcome &Outcome() const { return outcome_; }
+    const app::JobOutcome &Outcome() const { return outcome_; }
 
     void Notify(ui::TNotify &msg) override;
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -53,22 +53,22 @@ class CRecoverWnd : public ui::CBaseDuilibWnd {
     void FillBackupList();
     void StartRestore();
     void ShowProgress(int percent);
-    void ShowResult(const JobOutcome &outcome, bool failed);
+    void ShowResult(const app::JobOutcome &outcome, bool failed);
     void GoTo(int page);
 
     std::string base_, drive_;
     std::function<void()> releaseCore_;
-    SecretText password_;
-    JobRunner &runner_;
+    app::SecretText password_;
+    app::JobRunner &runner_;
     std::vector<std::string> slotPaths_; // the rows' slots, in row order
     std::vector<std::string> slotDates_; // the rows' dates, which name them in questions
     std::string chosenDate_;             // the date of the backup being restored
     bool ran_ = false;
     bool succeeded_ = false;
     bool running_ = false;
-    JobUnitPtr job_;
-    std::unique_ptr<TransferReport> report_; // the job's, to this window
-    JobOutcome outcome_;
+    app::JobUnitPtr job_;
+    std::unique_ptr<app::TransferReport> report_; // the job's, to this window
+    app::JobOutcome outcome_;
 
     ui::CTabLayoutUI *tab_ = nullptr;
     ui::CControlUI *cbVaults_ = nullptr;

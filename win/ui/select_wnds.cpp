@@ -1,8 +1,11 @@
 #include "win/ui/select_wnds.h"
 
+#include "app/side.h"
 #include "platform/os/special_folders.h"
 #include "platform/ui/strings.h"
-#include "win/app/side.h"
+
+using namespace app;
+using namespace winapp;
 
 namespace vui {
 

@@ -63,7 +63,7 @@ class CSelectFolderWnd : public ui::CBaseDuilibWnd, private ui::ITreeDataSource 
     void ComposeNode(NodeId id, ui::CTreeNodeUI &node) override;
     bool MayHaveChildren(NodeId id) override;
 
-    VaultFolderTree folders_;
+    winapp::VaultFolderTree folders_;
     ui::CTreeViewUI *tree_ = nullptr;
     ui::CButtonUI *btnOK_ = nullptr;
     std::string selected_;

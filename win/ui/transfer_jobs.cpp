@@ -3,6 +3,8 @@
 #include "win/ui/message_wnd.h"
 #include "win/ui/progress_wnd.h"
 
+using namespace app;
+
 namespace vui {
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "win/app/drive_info.h"
-#include "win/app/job_runner.h"
-#include "win/app/job_unit.h"
-#include "win/app/transfer_job.h"
-#include "win/app/transfer_report.h"
+#include "app/drive_info.h"
+#include "app/job_runner.h"
+#include "app/job_unit.h"
+#include "app/transfer_job.h"
+#include "app/transfer_report.h"
 #include "win/ui/lookup.h"
 
 namespace ui {
@@ -24,25 +24,25 @@ class CWindowWnd;
 namespace vui {
 
 // Runs unit with a progress window over owner (user-interface thread).
-JobOutcome RunJobWithProgress(ui::CWindowWnd *owner, JobUnitPtr unit,
-                              JobRunner &runner = ProgramJobRunner());
+app::JobOutcome RunJobWithProgress(ui::CWindowWnd *owner, app::JobUnitPtr unit,
+                                   app::JobRunner &runner = app::ProgramJobRunner());
 // A transfer job, as TransferUnit(job, drives).
-JobOutcome RunTransferWithProgress(ui::CWindowWnd *owner, TransferJobPtr job,
-                                   JobRunner &runner = ProgramJobRunner(),
-                                   DriveInfoSource &drives = SystemDriveInfo());
+app::JobOutcome RunTransferWithProgress(ui::CWindowWnd *owner, app::TransferJobPtr job,
+                                        app::JobRunner &runner = app::ProgramJobRunner(),
+                                        app::DriveInfoSource &drives = app::SystemDriveInfo());
 
 // Computer files and folders into a vault folder ("" the root).
-JobOutcome StartAddJob(ui::CWindowWnd *owner, const std::vector<std::string> &computerPaths,
-                       const std::string &vaultFolder);
+app::JobOutcome StartAddJob(ui::CWindowWnd *owner, const std::vector<std::string> &computerPaths,
+                            const std::string &vaultFolder);
 // Vault items into a computer folder.
-JobOutcome StartSaveJob(ui::CWindowWnd *owner, const std::vector<std::string> &vaultItems,
-                        const std::string &computerFolder);
+app::JobOutcome StartSaveJob(ui::CWindowWnd *owner, const std::vector<std::string> &vaultItems,
+                             const std::string &computerFolder);
 // Vault items into another vault folder.
-JobOutcome StartMoveJob(ui::CWindowWnd *owner, const std::vector<std::string> &vaultItems,
-                        const std::string &vaultFolder);
+app::JobOutcome StartMoveJob(ui::CWindowWnd *owner, const std::vector<std::string> &vaultItems,
+                             const std::string &vaultFolder);
 // Items of one side deleted (after the caller's confirmation).
-JobOutcome StartDeleteJob(ui::CWindowWnd *owner, const std::vector<std::string> &items,
-                          bool onComputer);
+app::JobOutcome StartDeleteJob(ui::CWindowWnd *owner, const std::vector<std::string> &items,
+                               bool onComputer);
 
 // ---- stopping a job from outside (user-interface thread) ------------------
 // Drive removal and shutdown must not pull the vault away under a running
@@ -52,10 +52,10 @@ JobOutcome StartDeleteJob(ui::CWindowWnd *owner, const std::vector<std::string> 
 // report (the restore wizard); until EndReportedJob the job is the one that
 // TransferRunning and CancelRunningTransfer act on. Busy: another job
 // runs, nothing started; the caller shows 807. Refused: report was told.
-JobRunner::Start StartReportedJob(JobUnitPtr unit, TransferReport &report,
-                                  JobRunner &runner = ProgramJobRunner());
+app::JobRunner::Start StartReportedJob(app::JobUnitPtr unit, app::TransferReport &report,
+                                       app::JobRunner &runner = app::ProgramJobRunner());
 // Waits for the job StartReportedJob started; its outcome.
-JobOutcome EndReportedJob(JobRunner &runner = ProgramJobRunner());
+app::JobOutcome EndReportedJob(app::JobRunner &runner = app::ProgramJobRunner());
 
 // Whether a job started here is running (a transfer, a backup or a
 // restore).

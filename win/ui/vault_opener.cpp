@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "app/job_runner.h"
 #include "platform/os/launch.h"
 #include "platform/ui/strings.h"
-#include "win/app/job_runner.h"
 #include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/transfer_jobs.h"
+
+using namespace app;
 
 namespace vui {
 

@@ -20,15 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/open_in_place.h"
 #include "platform/ui/window.h"
-#include "win/app/open_in_place.h"
 
 namespace vui {
 
 // Posted to the main window when a worker has a request.
 constexpr ui::UINT MsgOpenRequest = 1146;
 
-class CVaultOpener : private OpenInPlaceHost {
+class CVaultOpener : private app::OpenInPlaceHost {
   public:
     // Starts a document with its default application; false with a reason.
     using Launcher = std::function<bool(const std::string &path, std::string *error)>;
@@ -56,12 +56,12 @@ class CVaultOpener : private OpenInPlaceHost {
 
   private:
     struct Request;
-    bool RunJob(TransferJobPtr job, JobOutcome *outcome) override;
+    bool RunJob(app::TransferJobPtr job, app::JobOutcome *outcome) override;
     bool Launch(const std::string &path, std::string *error) override;
     void Tell(int messageId, const std::string &detail) override;
     void WrittenBack(const std::string &vaultPath) override;
     bool WithVault(const std::function<void()> &read) override;
-    KeptCopyChoice AskKeptCopy(const std::string &copyPath) override;
+    app::KeptCopyChoice AskKeptCopy(const std::string &copyPath) override;
     bool AskWriteBackLeftover(const std::string &copyPath) override;
     // Worker side: posts the request and waits for it (false when the
     // program ends first).
@@ -72,8 +72,8 @@ class CVaultOpener : private OpenInPlaceHost {
     std::function<void(const std::string &)> writtenBack_;
     Launcher launch_;
     const std::thread::id uiThread_ = std::this_thread::get_id();
-    OpenInPlace open_;
-    CopyWatcher watcher_;
+    app::OpenInPlace open_;
+    app::CopyWatcher watcher_;
     bool watching_ = false;
     std::vector<std::thread> workers_;
     std::mutex mutex_;

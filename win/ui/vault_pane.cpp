@@ -1,15 +1,19 @@
 #include "win/ui/vault_pane.h"
 
+#include "app/paths.h"
+#include "app/side.h"
+#include "app/side_tree.h"
+#include "app/transfer_job.h"
 #include "platform/ui/strings.h"
-#include "win/app/paths.h"
-#include "win/app/side.h"
-#include "win/app/side_tree.h"
-#include "win/app/transfer_job.h"
 #include "win/app/typed_names.h"
 #include "win/app/vault_edits.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/name_wnd.h"
 #include "win/ui/select_wnds.h"
+
+using namespace app;
+using namespace winapp;
+using namespace vui;
 
 namespace vui {
 

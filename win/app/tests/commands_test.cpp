@@ -4,6 +4,8 @@
 #include "win/app/commands.h"
 #include "win/app/key_routing.h"
 
+using namespace winapp;
+
 TEST(Commands, EveryMenuItemHasACommand) {
     for (int key : {kMenuFile, kMenuEdit, kMenuView, kMenuTools, kMenuHelp, kMenuVaultPane,
                     kMenuComputerPane}) {

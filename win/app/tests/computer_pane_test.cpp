@@ -16,6 +16,9 @@
 #include "win/app/computer_tree.h"
 #include "win/app/typed_names.h"
 
+using namespace app;
+using namespace winapp;
+
 namespace fsys = std::filesystem;
 
 namespace {

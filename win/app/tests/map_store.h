@@ -6,7 +6,7 @@
 
 #include "win/app/settings.h"
 
-struct MapStore : SettingsStore {
+struct MapStore : winapp::SettingsStore {
     std::map<std::string, std::string> values;
     int writes = 0;
     bool Get(const std::string &k, std::string *v) override {

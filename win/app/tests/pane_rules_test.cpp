@@ -12,6 +12,10 @@
 #include "win/app/vault_navigation.h"
 #include "win/app/vault_search.h"
 
+using namespace winapp;
+using namespace app;
+using namespace std;
+
 namespace {
 
 TEST(FileKinds, CategoryFromTheName) {

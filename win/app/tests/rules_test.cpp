@@ -5,6 +5,8 @@
 #include "win/app/account_rules.h"
 #include "win/app/settings.h"
 
+using namespace winapp;
+
 TEST(AccountRules, Strength) {
     struct {
         const char *password;

@@ -12,6 +12,9 @@
 #include "win/app/typed_names.h"
 #include "win/app/vault_edits.h"
 
+using namespace app;
+using namespace winapp;
+
 namespace {
 
 class VaultEdits : public ::testing::Test {

@@ -19,12 +19,16 @@
 #include <functional>
 #include <mutex>
 
+#include "app/job_runner.h"
 #include "backup/backup.h"
 #include "fs/fs.h"
 #include "platform/os/host.h"
 #include "platform/os/tests/file_snapshot.h"
-#include "win/app/job_runner.h"
 #include "win/app/vault_jobs.h"
+
+using namespace backup;
+using namespace app;
+using namespace winapp;
 
 namespace fsys = std::filesystem;
 

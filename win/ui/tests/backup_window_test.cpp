@@ -18,6 +18,10 @@
 #include "win/ui/progress_wnd.h"
 #include "win/ui/transfer_jobs.h"
 
+using namespace backup;
+using namespace winapp;
+using namespace app;
+
 namespace fsys = std::filesystem;
 using namespace ui;
 using vui::CProcessWnd;

@@ -15,12 +15,15 @@
 
 #include "fs/fs.h"
 #include "fs/tests/vault_fixture.h"
+#include "platform/os/desktop_files.h"
 #include "platform/ui/list.h"
 #include "platform/ui/strings.h"
-#include "win/app/desktop_files.h"
 #include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/tests/main_window_fixture.h"
+
+using namespace os;
+using namespace app;
 
 namespace fsys = std::filesystem;
 using namespace ui;

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/session.h"
 #include "fs/fs.h"
 #include "fs/tests/vault_fixture.h"
 #include "platform/ui/strings.h"
-#include "win/app/session.h"
 #include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
+
+using namespace app;
+using namespace winapp;
 
 namespace fsys = std::filesystem;
 using namespace ui;

@@ -14,6 +14,9 @@
 #include "win/ui/menu_wnd.h"
 #include "win/ui/tests/main_window_fixture.h"
 
+using namespace winapp;
+using namespace app;
+
 namespace fsys = std::filesystem;
 using namespace ui;
 

@@ -11,6 +11,8 @@
 #include "win/ui/account_wnds.h"
 #include "win/ui/main_wnd.h"
 
+using namespace winapp;
+
 using namespace ui;
 
 namespace {

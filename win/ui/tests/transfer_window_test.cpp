@@ -11,14 +11,16 @@
 #include <fstream>
 #include <thread>
 
+#include "app/session.h"
+#include "app/side_tree.h"
 #include "fs/fs.h"
 #include "fs/tests/vault_fixture.h"
 #include "platform/ui/host_headless.h"
 #include "platform/ui/strings.h"
-#include "win/app/session.h"
-#include "win/app/side_tree.h"
 #include "win/ui/progress_wnd.h"
 #include "win/ui/transfer_jobs.h"
+
+using namespace app;
 
 namespace fsys = std::filesystem;
 using namespace ui;

@@ -1,0 +1,112 @@
+// A transfer job: what the user asked for (sources, a destination folder,
+// the two sides and a mode) and the state that belongs to that one job
+// while it runs (byte counts, the last percentage, cancel, the "apply to
+// all" choice). Nothing here is shared between jobs: the next job starts
+// with fresh state, so an "apply to all" answer never outlives its job.
+//
+// Paths: computer paths are ordinary paths; vault paths are relative to
+// the vault root ("" is the root), '/' separated.
+#ifndef APP_TRANSFER_JOB_H
+#define APP_TRANSFER_JOB_H
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum TransferMode {
+    kModeCopy = 0,
+    kModeMove = 1,   // copy, then delete the source
+    kModeDelete = 2, // no copy, no destination
+};
+
+// What the engine's steps return.
+enum TransferResult : int {
+    kResultDone = 0,      // also for a file left out for its size, and after a cancel
+    kResultGoAhead = 1,   // no conflict, or the user chose replace
+    kResultCancelled = 2, // the user cancelled
+    kResultSkipped = 5,
+    kResultClosed = 8,  // the conflict question was closed with its title-bar button
+    kResultMerge = 11,  // the destination folder exists and the user chose replace
+    kResultFailed = -1, // an open, read, write, close, create-folder or remove step failed
+};
+
+// Jobs refused before any data moves, by the message that says why.
+enum Refusal {
+    kRefuseNone = 0,
+    kRefuseIntoItself = 816,    // a folder into itself or below itself
+    kRefuseSameCopyPath = 5301, // an item copied onto itself
+    kRefuseSameCutPath = 5302,  // an item moved onto itself
+};
+
+// The progress window's title of a job (string-table ids).
+enum TransferTitle {
+    kTitleBackingUp = 4105,
+    kTitleTransferring = 4106,
+    kTitleDeleting = 4107,
+    kTitleFormatting = 4109,
+    kTitleRestoring = 3401, // shown by the restore wizard's progress page
+    kTitleTidying = 4110,
+};
+
+// Written by the worker, except cancel, which any thread may set (the
+// progress window's Cancel, drive removal, shutdown).
+struct TransferState {
+    std::atomic<uint64_t> totalBytes{0};
+    std::atomic<uint64_t> doneBytes{0};
+    int lastPercent = 100; // so that the first report (0) is always sent
+    std::atomic<bool> cancel{false};
+    bool applyToAll = false;
+    int replaceChoice = 1; // 1 replace, 0 skip
+
+    // doneBytes * 100 / totalBytes, truncated; 0 while nothing is to move.
+    int Percent() const;
+};
+
+struct TransferJob {
+    std::vector<std::string> sources; // in the order the user chose them
+    bool sourceOnComputer = true;
+    std::string destinationFolder; // empty for a delete
+    bool destinationOnComputer = false;
+    TransferMode mode = kModeCopy;
+    int titleId = kTitleTransferring;
+    TransferState state;
+};
+using TransferJobPtr = std::shared_ptr<TransferJob>;
+
+// Any transfer between the sides: vault paths are made normal.
+TransferJobPtr MakeTransferJob(std::vector<std::string> sources, bool sourceOnComputer,
+                               std::string folder, bool destinationOnComputer, TransferMode mode);
+// The jobs the vault pane starts.
+// Computer files and folders into a vault folder.
+TransferJobPtr MakeAddJob(std::vector<std::string> computerPaths, std::string vaultFolder);
+// Vault items into a computer folder.
+TransferJobPtr MakeSaveJob(std::vector<std::string> vaultItems, std::string computerFolder);
+// Vault items into another vault folder.
+TransferJobPtr MakeMoveJob(std::vector<std::string> vaultItems, std::string vaultFolder);
+// Items of one side deleted with everything below them.
+TransferJobPtr MakeDeleteJob(std::vector<std::string> items, bool onComputer);
+
+// Whether the job writes or deletes anything in the vault.
+bool ChangesVault(const TransferJob &job);
+
+// Why the job must not start, or kRefuseNone. Only a job within one side
+// can be refused: an item onto itself (vault names compare without regard
+// to ASCII letter case), or a folder into itself or below itself (compared
+// component by component, so "a" is not above "ab").
+Refusal CheckJobPaths(const TransferJob &job);
+
+// Path helpers of the engine. A vault path in its one spelling: its
+// components joined by '/', no leading or trailing separator.
+std::string NormalVaultPath(const std::string &path);
+// The last component ("a/b/" gives "b").
+std::string LastPathName(const std::string &path);
+// dir and name joined as the side writes paths ("" is the vault root).
+std::string JoinOnSide(const std::string &dir, const std::string &name, bool onComputer);
+
+} // namespace app
+
+#endif
