@@ -38,7 +38,7 @@ int FailingOpen(const char *path, int flags, mode_t mode) {
 }
 
 struct Told {
-    int id;
+    OpenNotice notice;
     std::string detail;
 };
 
@@ -66,7 +66,9 @@ class FakeHost : public OpenInPlaceHost {
         launched.push_back(path);
         return true;
     }
-    void Tell(int id, const std::string &detail) override { told.push_back({id, detail}); }
+    void Tell(OpenNotice notice, const std::string &detail) override {
+        told.push_back({notice, detail});
+    }
     void WrittenBack(const std::string &vaultPath) override { writtenBack.push_back(vaultPath); }
     bool WithVault(const std::function<void()> &read) override {
         if (busy)
@@ -83,10 +85,10 @@ class FakeHost : public OpenInPlaceHost {
         return std::find(writeBackLeftovers.begin(), writeBackLeftovers.end(), copyPath) !=
                writeBackLeftovers.end();
     }
-    int Count(int id) const {
+    int Count(OpenNotice notice) const {
         int n = 0;
         for (const Told &t : told)
-            n += t.id == id;
+            n += t.notice == notice;
         return n;
     }
 };
@@ -160,7 +162,7 @@ class OpenInPlaceTest : public ::testing::Test {
 
 TEST_F(OpenInPlaceTest, OpenExportsIntoThePrivateFolderAndLaunches) {
     OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     const std::string copy = root_ + "/docs/a.txt";
     ASSERT_EQ(host_.launched, std::vector<std::string>{copy});
     EXPECT_EQ(ReadFile(copy), "first version\n");
@@ -205,7 +207,7 @@ TEST_F(OpenInPlaceTest, WatcherPassTable) {
         ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
         FakeHost host;
         OpenInPlace open(root_, host);
-        ASSERT_EQ(open.Open("docs/a.txt"), 0);
+        ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
         const std::string copy = root_ + "/docs/a.txt";
         if (c.edit)
             EditorSave(copy, "edited\n", c.byRename);
@@ -214,8 +216,8 @@ TEST_F(OpenInPlaceTest, WatcherPassTable) {
         open.Pass();
         g_failOpenOf.clear();
         EXPECT_EQ(ReadVault("docs/a.txt"), c.vaultAfter);
-        EXPECT_EQ(host.Count(kMsgBusy), c.told807);
-        EXPECT_EQ(host.Count(kMsgCopyKept), c.toldKept);
+        EXPECT_EQ(host.Count(OpenNotice::Busy), c.told807);
+        EXPECT_EQ(host.Count(OpenNotice::CopyKept), c.toldKept);
         EXPECT_EQ(static_cast<int>(host.writtenBack.size()), c.writtenBack);
         EXPECT_EQ(ReadFile(copy), c.edit ? "edited\n" : "first version\n");
         open.CleanUp();
@@ -224,13 +226,13 @@ TEST_F(OpenInPlaceTest, WatcherPassTable) {
 
 TEST_F(OpenInPlaceTest, AChangeSeenWhileBusyIsToldOnceAndWrittenBackAfterTheJob) {
     OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     EditorSave(root_ + "/docs/a.txt", "saved during a backup\n", false);
     host_.busy = true;
     open.Pass();
     open.Pass();
     open.Pass();
-    EXPECT_EQ(host_.Count(kMsgBusy), 1);
+    EXPECT_EQ(host_.Count(OpenNotice::Busy), 1);
     EXPECT_EQ(ReadVault("docs/a.txt"), "first version\n");
     host_.busy = false;
     open.Pass();
@@ -243,7 +245,7 @@ TEST_F(OpenInPlaceTest, AChangeSeenWhileBusyIsToldOnceAndWrittenBackAfterTheJob)
 
 TEST_F(OpenInPlaceTest, APictureIsOpenedButNotWrittenBack) {
     OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("pic.jpg"), 0);
+    ASSERT_EQ(open.Open("pic.jpg"), OpenNotice::None);
     EXPECT_EQ(host_.launched.size(), 1u);
     EditorSave(root_ + "/pic.jpg", "painted over", false);
     open.Pass();
@@ -256,14 +258,14 @@ TEST_F(OpenInPlaceTest, APictureIsOpenedButNotWrittenBack) {
 
 TEST_F(OpenInPlaceTest, AFailedWriteBackKeepsTheCopyAtTheEnd) {
     OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
-    ASSERT_EQ(open.Open("docs/b.txt"), 0);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
+    ASSERT_EQ(open.Open("docs/b.txt"), OpenNotice::None);
     const std::string copy = root_ + "/docs/a.txt";
     EditorSave(copy, "only here\n", false);
     g_failOpenOf = copy;
     open.Pass();
     g_failOpenOf.clear();
-    ASSERT_EQ(host_.Count(kMsgCopyKept), 1);
+    ASSERT_EQ(host_.Count(OpenNotice::CopyKept), 1);
     EXPECT_EQ(host_.told.back().detail, copy);
     EXPECT_EQ(ReadVault("docs/a.txt"), "first version\n");
     std::vector<std::string> kept = open.CleanUp();
@@ -274,7 +276,7 @@ TEST_F(OpenInPlaceTest, AFailedWriteBackKeepsTheCopyAtTheEnd) {
 
 TEST_F(OpenInPlaceTest, ASaveJustBeforeTheEndIsKept) {
     OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     EditorSave(root_ + "/docs/a.txt", "saved in the last moment\n", true);
     // No pass came after the save.
     EXPECT_EQ(open.CleanUp(), std::vector<std::string>{root_ + "/docs/a.txt"});
@@ -283,7 +285,7 @@ TEST_F(OpenInPlaceTest, ASaveJustBeforeTheEndIsKept) {
 
 TEST_F(OpenInPlaceTest, EverythingWrittenBackLeavesNoCopyAtTheEnd) {
     OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     EditorSave(root_ + "/docs/a.txt", "done\n", false);
     open.Pass();
     EXPECT_TRUE(open.CleanUp().empty());
@@ -295,16 +297,17 @@ TEST_F(OpenInPlaceTest, ReopenRules) {
     struct Case {
         const char *what;
         bool editCopy, busy;
-        int result;
+        OpenNotice result;
         const char *copyAfter, *vaultAfter;
         int launches;
     } cases[] = {
         // The vault changed meanwhile and the copy holds nothing new: a
         // fresh export.
-        {"clean copy: exported again", false, false, 0, "vault changed\n", "vault changed\n", 2},
-        {"edited copy: written back first, copy kept", true, false, 0, "unsent edit\n",
-         "unsent edit\n", 2},
-        {"edited copy while busy: 807, copy kept", true, true, kMsgBusy, "unsent edit\n",
+        {"clean copy: exported again", false, false, OpenNotice::None, "vault changed\n",
+         "vault changed\n", 2},
+        {"edited copy: written back first, copy kept", true, false, OpenNotice::None,
+         "unsent edit\n", "unsent edit\n", 2},
+        {"edited copy while busy: 807, copy kept", true, true, OpenNotice::Busy, "unsent edit\n",
          "vault changed\n", 1},
     };
     for (const Case &c : cases) {
@@ -314,7 +317,7 @@ TEST_F(OpenInPlaceTest, ReopenRules) {
         ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
         FakeHost host;
         OpenInPlace open(root_, host);
-        ASSERT_EQ(open.Open("docs/a.txt"), 0);
+        ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
         WriteVault("docs/a.txt", "vault changed\n");
         if (c.editCopy)
             EditorSave(copy, "unsent edit\n", false);
@@ -332,10 +335,10 @@ TEST_F(OpenInPlaceTest, ACopyLeftByAnEarlierRunIsNotReplaced) {
     fsys::create_directories(root_ + "/docs");
     std::ofstream(root_ + "/docs/a.txt") << "kept from yesterday\n";
     OpenInPlace open(root_, host_);
-    EXPECT_EQ(open.Open("docs/a.txt"), kMsgCopyKept);
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::CopyKept);
     EXPECT_EQ(ReadFile(root_ + "/docs/a.txt"), "kept from yesterday\n");
     EXPECT_TRUE(host_.launched.empty());
-    ASSERT_EQ(open.Open("docs/b.txt"), 0);
+    ASSERT_EQ(open.Open("docs/b.txt"), OpenNotice::None);
     open.CleanUp(); // this run's copies go, the earlier one stays
     EXPECT_EQ(ReadFile(root_ + "/docs/a.txt"), "kept from yesterday\n");
     EXPECT_FALSE(fsys::exists(root_ + "/docs/b.txt"));
@@ -346,7 +349,7 @@ TEST_F(OpenInPlaceTest, UnsafeVaultPathsAreRefused) {
     for (const char *path : {"../escape.txt", "docs/../../x.txt", "docs/./a.txt", ""}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(open.CopyPathOf(path), "");
-        EXPECT_EQ(open.Open(path), kMsgUnsafeVaultPath);
+        EXPECT_EQ(open.Open(path), OpenNotice::UnsafeVaultPath);
     }
     EXPECT_TRUE(host_.launched.empty());
     EXPECT_EQ(host_.jobsRun, 0);
@@ -357,7 +360,7 @@ TEST_F(OpenInPlaceTest, ALinkPlantedInThePrivateFolderIsNotWrittenThrough) {
     fsys::create_directory(outside);
     fsys::create_directory_symlink(outside, root_ + "/docs");
     OpenInPlace open(root_, host_);
-    EXPECT_NE(open.Open("docs/a.txt"), 0);
+    EXPECT_NE(open.Open("docs/a.txt"), OpenNotice::None);
     EXPECT_TRUE(fsys::is_empty(outside));
     EXPECT_TRUE(host_.launched.empty());
 }
@@ -366,10 +369,10 @@ TEST_F(OpenInPlaceTest, SomethingElseWhereTheCopyGoesIsLeftAlone) {
     // A folder (or a link) where the copy would be: 806, nothing replaced.
     fsys::create_directories(root_ + "/docs/a.txt/inside");
     OpenInPlace open(root_, host_);
-    EXPECT_EQ(open.Open("docs/a.txt"), kMsgFileLocked);
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::FileLocked);
     EXPECT_TRUE(fsys::is_directory(root_ + "/docs/a.txt/inside"));
     fsys::create_symlink(top_ + "/elsewhere.txt", root_ + "/docs/b.txt");
-    EXPECT_EQ(open.Open("docs/b.txt"), kMsgFileLocked);
+    EXPECT_EQ(open.Open("docs/b.txt"), OpenNotice::FileLocked);
     EXPECT_FALSE(fsys::exists(top_ + "/elsewhere.txt"));
     EXPECT_TRUE(host_.launched.empty());
     EXPECT_EQ(host_.jobsRun, 0);
@@ -377,10 +380,10 @@ TEST_F(OpenInPlaceTest, SomethingElseWhereTheCopyGoesIsLeftAlone) {
 
 TEST_F(OpenInPlaceTest, NothingIsLaunchedAfterAFailedExport) {
     OpenInPlace open(root_, host_);
-    EXPECT_EQ(open.Open("docs/missing.txt"), kMsgJobFailed);
+    EXPECT_EQ(open.Open("docs/missing.txt"), OpenNotice::Failed);
     EXPECT_TRUE(host_.launched.empty());
     host_.busy = true;
-    EXPECT_EQ(open.Open("docs/a.txt"), kMsgBusy);
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::Busy);
     EXPECT_TRUE(host_.launched.empty());
 }
 
@@ -392,7 +395,7 @@ TEST_F(OpenInPlaceTest, TheLastPassWritesBackASaveJustBeforeTheEnd) {
         ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
         FakeHost host;
         OpenInPlace open(root_, host);
-        ASSERT_EQ(open.Open("docs/a.txt"), 0);
+        ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
         open.Pass();
         EditorSave(root_ + "/docs/a.txt", "saved a moment before Quit\n", byRename);
         // No watcher pass came after the save: the end makes one.
@@ -405,8 +408,8 @@ TEST_F(OpenInPlaceTest, TheLastPassWritesBackASaveJustBeforeTheEnd) {
 
 TEST_F(OpenInPlaceTest, AnUnsentCopyWithTheVaultsBytesIsNotKeptAtTheEnd) {
     OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
-    ASSERT_EQ(open.Open("docs/b.txt"), 0);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
+    ASSERT_EQ(open.Open("docs/b.txt"), OpenNotice::None);
     EditorSave(root_ + "/docs/a.txt", "same on both sides\n", false);
     EditorSave(root_ + "/docs/b.txt", "only in the copy\n", false);
     g_failOpenOf = root_ + "/docs/a.txt";
@@ -427,7 +430,7 @@ TEST_F(OpenInPlaceTest, ALeftoverWithTheVaultsBytesOpensAsIfAbsent) {
     fsys::create_directories(root_ + "/docs");
     std::ofstream(root_ + "/docs/a.txt") << "first version\n";
     OpenInPlace open(root_, host_);
-    EXPECT_EQ(open.Open("docs/a.txt"), 0);
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     EXPECT_TRUE(host_.askedKept.empty());
     EXPECT_EQ(host_.launched, std::vector<std::string>{root_ + "/docs/a.txt"});
     EXPECT_TRUE(open.Watching(root_ + "/docs/a.txt"));
@@ -443,17 +446,18 @@ TEST_F(OpenInPlaceTest, AKeptCopyThatDiffersIsPutToTheUser) {
     struct Case {
         const char *what;
         KeptCopyChoice choice;
-        int result;
+        OpenNotice result;
         const char *copyAfter, *vaultAfter, *asideAfter;
         bool launched;
     } cases[] = {
-        {"write back", KeptCopyChoice::WriteBack, 0, "kept edit\n", "kept edit\n", nullptr, true},
-        {"open the vault's version", KeptCopyChoice::OpenVaultVersion, 0, "first version\n",
-         "first version\n", nullptr, true},
-        {"keep both", KeptCopyChoice::KeepBoth, 0, "first version\n", "first version\n",
-         "kept edit\n", true},
-        {"closed", KeptCopyChoice::Cancel, kMsgCopyKept, "kept edit\n", "first version\n", nullptr,
-         false},
+        {"write back", KeptCopyChoice::WriteBack, OpenNotice::None, "kept edit\n", "kept edit\n",
+         nullptr, true},
+        {"open the vault's version", KeptCopyChoice::OpenVaultVersion, OpenNotice::None,
+         "first version\n", "first version\n", nullptr, true},
+        {"keep both", KeptCopyChoice::KeepBoth, OpenNotice::None, "first version\n",
+         "first version\n", "kept edit\n", true},
+        {"closed", KeptCopyChoice::Cancel, OpenNotice::CopyKept, "kept edit\n", "first version\n",
+         nullptr, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -473,7 +477,7 @@ TEST_F(OpenInPlaceTest, AKeptCopyThatDiffersIsPutToTheUser) {
             EXPECT_EQ(ReadFile(aside), c.asideAfter);
         EXPECT_EQ(host.launched.size(), c.launched ? 1u : 0u);
         EXPECT_EQ(open.Watching(copy), c.launched);
-        EXPECT_EQ(host.Count(kMsgCopyKept), 0);
+        EXPECT_EQ(host.Count(OpenNotice::CopyKept), 0);
     }
 }
 
@@ -482,8 +486,8 @@ TEST_F(OpenInPlaceTest, AKeptCopyIsComparedOnlyWhenNoJobRuns) {
     std::ofstream(root_ + "/docs/a.txt") << "first version\n";
     OpenInPlace open(root_, host_);
     host_.busy = true;
-    EXPECT_EQ(open.Open("docs/a.txt"), kMsgBusy);
-    EXPECT_EQ(host_.Count(kMsgBusy), 1);
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::Busy);
+    EXPECT_EQ(host_.Count(OpenNotice::Busy), 1);
     EXPECT_TRUE(host_.launched.empty());
     EXPECT_EQ(ReadFile(root_ + "/docs/a.txt"), "first version\n");
 }

@@ -11,6 +11,10 @@
 
 namespace vui {
 
+// "A copy of this file kept outside the vault differs from the file in the
+// vault:\n%s"
+constexpr int kMsgKeptCopyQuestion = 5404;
+
 class CKeptCopyWnd : public ui::CBaseDuilibWnd {
   public:
     app::KeptCopyChoice Ask(ui::CWindowWnd *owner, const std::string &copyPath);

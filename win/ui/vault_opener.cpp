@@ -15,6 +15,28 @@ namespace vui {
 
 using ui::LoadUiString;
 
+namespace {
+
+// The message that says notice.
+int NoticeMessageId(OpenNotice notice) {
+    switch (notice) {
+    case OpenNotice::FileLocked:
+        return 806; // "This file is already open or being used, ..."
+    case OpenNotice::Busy:
+        return 807; // "Please wait for the current operation ..."
+    case OpenNotice::CopyKept:
+        return 5402; // "The edited copy could not be written back ... It is kept at:\n%s"
+    case OpenNotice::UnsafeVaultPath:
+        return 5403; // "This file's name cannot be used on the computer:\n%s"
+    case OpenNotice::None:
+    case OpenNotice::Failed:
+        break;
+    }
+    return 819; // "Operation Failed"
+}
+
+} // namespace
+
 struct CVaultOpener::Request {
     enum class Kind { Job, Launch, Tell, WrittenBack, Read, AskKept, AskLeftover } kind;
     TransferJobPtr job;
@@ -22,7 +44,7 @@ struct CVaultOpener::Request {
     bool ran = false;
     std::function<void()> read;
     KeptCopyChoice choice = KeptCopyChoice::Cancel;
-    int messageId = 0;
+    OpenNotice notice = OpenNotice::None;
     std::string text; // the path, the detail or the error
     bool done = false;
 };
@@ -111,15 +133,17 @@ void CVaultOpener::Carry(Request &r) {
         r.ran = ShowMessageQuestion(&window_, LoadUiString(901), FormatUiString(5408, r.text),
                                     LoadUiString(5405), LoadUiString(5409)) == ui::IDOK;
         return;
-    case Request::Kind::Tell:
-        if (r.messageId == kMsgCopyKept || r.messageId == kMsgUnsafeVaultPath)
-            ShowMessageError(&window_, LoadUiString(901), FormatUiString(r.messageId, r.text),
+    case Request::Kind::Tell: {
+        const int id = NoticeMessageId(r.notice);
+        if (r.notice == OpenNotice::CopyKept || r.notice == OpenNotice::UnsafeVaultPath)
+            ShowMessageError(&window_, LoadUiString(901), FormatUiString(id, r.text),
                              LoadUiString(902));
-        else if (r.messageId == kMsgBusy)
-            ShowMessageWarningId(&window_, r.messageId);
+        else if (r.notice == OpenNotice::Busy)
+            ShowMessageWarningId(&window_, id);
         else
-            ShowMessageErrorId(&window_, r.messageId);
+            ShowMessageErrorId(&window_, id);
         return;
+    }
     case Request::Kind::WrittenBack:
         if (writtenBack_)
             writtenBack_(r.text);
@@ -150,12 +174,12 @@ bool CVaultOpener::Launch(const std::string &path, std::string *error) {
     return r->ran;
 }
 
-void CVaultOpener::Tell(int messageId, const std::string &detail) {
-    std::fprintf(stderr, "corvane-vaultline: message %d%s%s\n", messageId,
+void CVaultOpener::Tell(OpenNotice notice, const std::string &detail) {
+    std::fprintf(stderr, "corvane-vaultline: message %d%s%s\n", NoticeMessageId(notice),
                  detail.empty() ? "" : ": ", detail.c_str());
     auto r = std::make_shared<Request>();
     r->kind = Request::Kind::Tell;
-    r->messageId = messageId;
+    r->notice = notice;
     r->text = detail;
     Ask(r);
 }

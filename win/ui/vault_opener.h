@@ -58,7 +58,7 @@ class CVaultOpener : private app::OpenInPlaceHost {
     struct Request;
     bool RunJob(app::TransferJobPtr job, app::JobOutcome *outcome) override;
     bool Launch(const std::string &path, std::string *error) override;
-    void Tell(int messageId, const std::string &detail) override;
+    void Tell(app::OpenNotice notice, const std::string &detail) override;
     void WrittenBack(const std::string &vaultPath) override;
     bool WithVault(const std::function<void()> &read) override;
     app::KeptCopyChoice AskKeptCopy(const std::string &copyPath) override;
