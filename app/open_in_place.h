@@ -11,7 +11,7 @@
 // the main window (windows live on the user-interface thread only).
 //
 // A change is never lost: one seen while another job runs is told once
-// (807) and written back after that job; a failed write-back leaves the
+// (OpenNotice::Busy) and written back after that job; a failed write-back leaves the
 // copy where it is (the vault file is replaced only by a complete new one).
 // At the end one last pass writes back what changed since the pass before
 // (an edit saved just before Quit), and a copy is kept only while it
