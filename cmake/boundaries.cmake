@@ -32,6 +32,11 @@ set(VL_BOUNDARY_CASES
   "platform_os|fs/fs.h|missing"
   "platform_os|platform/os/parallel.h|found"
   "platform_os|cli/args.h|missing"
+  "platform_probe|platform/probe/probe_file.h|found"
+  "platform_probe|platform/ui/host.h|missing"
+  "platform_gtk|platform/gtk/gtk_probe.h|found"
+  "platform_gtk|fs/fs.h|missing"
+  "platform_gtk|platform/ui/host.h|missing"
   # backup and restore, shared by the tool and the desktop program: below both
   "vault_backup|backup/backup_slots.h|found"
   "vault_backup|fs/vault.h|missing"
