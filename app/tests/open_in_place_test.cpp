@@ -1,6 +1,7 @@
 // Opening vault files in place, headless: a host that runs the jobs at once
 // (or answers "busy"), records what was launched and told, and whose
-// passes of the watcher are called by the test, never by a clock. Failures
+// passes of the watcher are called by the test, never by a clock (but for
+// one test of the watcher's own thread). Failures
 // are real ones: the copy cannot be read while it is written back.
 #include <gtest/gtest.h>
 
@@ -9,10 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "app/open_in_place.h"
@@ -404,6 +408,67 @@ TEST_F(OpenInPlaceTest, TheLastPassWritesBackASaveJustBeforeTheEnd) {
         EXPECT_EQ(host.writtenBack, std::vector<std::string>{"docs/a.txt"});
         EXPECT_FALSE(fsys::exists(root_));
     }
+}
+
+// The host as the program gives it: called from the watcher's thread while
+// another thread opens files, so what it records is guarded, and one job
+// runs at a time (the one job runner).
+class ThreadedHost : public FakeHost {
+  public:
+    bool RunJob(TransferJobPtr job, JobOutcome *outcome) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return FakeHost::RunJob(std::move(job), outcome);
+    }
+    bool Launch(const std::string &path, std::string *error) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return FakeHost::Launch(path, error);
+    }
+    void Tell(OpenNotice notice, const std::string &detail) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FakeHost::Tell(notice, detail);
+    }
+    void WrittenBack(const std::string &vaultPath) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            FakeHost::WrittenBack(vaultPath);
+        }
+        changed_.notify_all();
+    }
+    // Waits until each of paths was written back at least once.
+    bool WaitWrittenBack(const std::vector<std::string> &paths, std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] {
+            return std::all_of(paths.begin(), paths.end(), [&](const std::string &p) {
+                return std::find(writtenBack.begin(), writtenBack.end(), p) != writtenBack.end();
+            });
+        });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+// The watcher on its own thread, as the program runs it: files opened and
+// saved from another thread (in the open worker's place) are written back
+// by the watcher's passes alone, each host call made from its thread.
+TEST_F(OpenInPlaceTest, TheWatcherThreadWritesBackWhatIsSavedWhileOthersOpen) {
+    ThreadedHost host;
+    OpenInPlace open(root_, host);
+    CopyWatcher watcher(open);
+    watcher.Start();
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
+    EditorSave(root_ + "/docs/a.txt", "edited a\n", true);
+    ASSERT_EQ(open.Open("docs/b.txt"), OpenNotice::None);
+    EditorSave(root_ + "/docs/b.txt", "edited b\n", true);
+    EXPECT_TRUE(host.WaitWrittenBack({"docs/a.txt", "docs/b.txt"}, std::chrono::seconds(20)))
+        << "the watcher wrote back without being called";
+    watcher.Stop();
+    EXPECT_EQ(ReadVault("docs/a.txt"), "edited a\n");
+    EXPECT_EQ(ReadVault("docs/b.txt"), "edited b\n");
+    EXPECT_TRUE(open.Finish().empty()) << "everything is in the vault: no copy kept";
+    EXPECT_EQ(host.Count(OpenNotice::Busy), 0);
+    EXPECT_EQ(host.launched.size(), 2u);
 }
 
 TEST_F(OpenInPlaceTest, AnUnsentCopyWithTheVaultsBytesIsNotKeptAtTheEnd) {
