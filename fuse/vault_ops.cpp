@@ -19,9 +19,9 @@
 
 #include "drive_limits.h"
 #include "fs/fs.h"
+#include "mount_paths.h"
 #include "platform/os/mounts.h"
 #include "platform/os/space.h"
-#include "vault_path.h"
 #include "vault_reader.h"
 
 namespace vault_fs {

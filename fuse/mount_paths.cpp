@@ -1,4 +1,4 @@
-#include "vault_path.h"
+#include "mount_paths.h"
 
 #include <cerrno>
 
