@@ -10,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "fs/fs_format.h"
 #include "report.h"
 
 namespace {
@@ -148,18 +147,12 @@ void secret::wipe() {
     s_.clear();
 }
 
-// The rule's numbers in its messages, spelled from the rule itself.
-#define SPELLED_(n) #n
-#define SPELLED(n) SPELLED_(n)
-#define PASSWORD_LENGTHS_TEXT                                                                      \
-    "it needs " SPELLED(FS_PASSWORD_MIN_CHARS) " to " SPELLED(FS_PASSWORD_MAX_CHARS) " characters"
-
 const char *password_problem(const std::string &password) {
     int check = fs_password_length_check(password);
     if (check < 0)
-        return "the password is too short: " PASSWORD_LENGTHS_TEXT;
+        return "the password is too short: it needs " PASSWORD_LENGTHS_TEXT;
     if (check > 0)
-        return "the password is too long: " PASSWORD_LENGTHS_TEXT;
+        return "the password is too long: it needs " PASSWORD_LENGTHS_TEXT;
     return nullptr;
 }
 
@@ -226,8 +219,7 @@ bool hint_acceptable(const std::string *hint, const secret &password) {
         return false;
     }
     if (hint && !fs_hint_length_ok(*hint)) {
-        report("", "the hint is too long: it may have at most " +
-                       std::to_string(FS_HINT_MAX_CHARS) + " characters");
+        report("", "the hint is too long: it may have " HINT_LENGTH_TEXT);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.h"
+#include "fs/fs_format.h"
 
 // A string wiped from memory when it goes away.
 class secret {
@@ -27,6 +28,14 @@ class secret {
   private:
     std::string s_;
 };
+
+// The length rule (fs/fs_format.h) as the tool's texts say it, spelled from
+// the rule's own numbers: "6 to 32 characters", "at most 32 characters".
+#define CLI_SPELLED_(n) #n
+#define CLI_SPELLED(n) CLI_SPELLED_(n)
+#define PASSWORD_LENGTHS_TEXT                                                                      \
+    CLI_SPELLED(FS_PASSWORD_MIN_CHARS) " to " CLI_SPELLED(FS_PASSWORD_MAX_CHARS) " characters"
+#define HINT_LENGTH_TEXT "at most " CLI_SPELLED(FS_HINT_MAX_CHARS) " characters"
 
 // Tries of a password typed on a terminal before a command gives up.
 constexpr int password_tries = 3;
