@@ -81,8 +81,8 @@ std::string FreeNumberedName(const std::string &path) {
     }
 }
 
-OpenInPlace::OpenInPlace(std::string root, OpenInPlaceHost &host)
-    : root_(std::move(root)), host_(host) {}
+OpenInPlace::OpenInPlace(std::string root, OpenInPlaceProgram &program)
+    : root_(std::move(root)), program_(program) {}
 
 std::string OpenInPlace::CopyPathOf(const std::string &vaultPath) const {
     std::vector<std::string_view> names = PathComponents(vaultPath);
@@ -127,7 +127,7 @@ OpenNotice OpenInPlace::Open(const std::string &vaultPath) {
     std::lock_guard<std::mutex> lock(guard_);
     const std::string copyPath = CopyPathOf(vaultPath);
     if (copyPath.empty()) {
-        host_.Tell(OpenNotice::UnsafeVaultPath, vaultPath);
+        program_.Tell(OpenNotice::UnsafeVaultPath, vaultPath);
         return OpenNotice::UnsafeVaultPath;
     }
     auto known = copies_.find(copyPath);
@@ -136,7 +136,7 @@ OpenNotice OpenInPlace::Open(const std::string &vaultPath) {
     struct stat st;
     if (!present && os_host.lstat(copyPath.c_str(), &st) == 0) {
         // Something that is not our file stands where the copy goes.
-        host_.Tell(OpenNotice::FileLocked, copyPath);
+        program_.Tell(OpenNotice::FileLocked, copyPath);
         return OpenNotice::FileLocked;
     }
     bool exportIt = true;
@@ -176,13 +176,13 @@ OpenNotice OpenInPlace::ResolveKeptCopy(const std::string &copyPath, const std::
                                         bool *exportIt) {
     *exportIt = true;
     bool same = false;
-    if (!host_.WithVault([&] { same = SameAsVaultFile(copyPath, vaultPath); })) {
-        host_.Tell(OpenNotice::Busy, "");
+    if (!program_.WithVault([&] { same = SameAsVaultFile(copyPath, vaultPath); })) {
+        program_.Tell(OpenNotice::Busy, "");
         return OpenNotice::Busy;
     }
     if (same)
         return OpenNotice::None; // nothing of it is lost when the export replaces it
-    switch (host_.AskKeptCopy(copyPath)) {
+    switch (program_.AskKeptCopy(copyPath)) {
     case KeptCopyChoice::WriteBack: {
         Copy copy;
         copy.vaultPath = vaultPath;
@@ -202,7 +202,7 @@ OpenNotice OpenInPlace::ResolveKeptCopy(const std::string &copyPath, const std::
             if (errno != EEXIST)
                 break;
         }
-        host_.Tell(OpenNotice::Failed, copyPath);
+        program_.Tell(OpenNotice::Failed, copyPath);
         return OpenNotice::Failed;
     case KeptCopyChoice::Cancel:
         break;
@@ -212,7 +212,7 @@ OpenNotice OpenInPlace::ResolveKeptCopy(const std::string &copyPath, const std::
 
 OpenNotice OpenInPlace::Export(const std::string &vaultPath, const std::string &copyPath) {
     if (!MakeCopyFolders(vaultPath)) {
-        host_.Tell(OpenNotice::Failed, copyPath);
+        program_.Tell(OpenNotice::Failed, copyPath);
         return OpenNotice::Failed;
     }
     TransferJobPtr job = MakeSaveJob({vaultPath}, PathParent(copyPath));
@@ -221,8 +221,8 @@ OpenNotice OpenInPlace::Export(const std::string &vaultPath, const std::string &
     job->state.applyToAll = true;
     job->state.standing = ConflictChoice::Replace;
     JobOutcome outcome;
-    if (!host_.RunJob(job, &outcome)) {
-        host_.Tell(OpenNotice::Busy, "");
+    if (!program_.RunJob(job, &outcome)) {
+        program_.Tell(OpenNotice::Busy, "");
         return OpenNotice::Busy;
     }
     // The job showed its own failure; nothing half-made is opened.
@@ -239,8 +239,8 @@ OpenNotice OpenInPlace::Launch(const std::string &copyPath, const std::string &v
     copy.seen = now;
     copy.pending = copy.toldBusy = copy.failed = false;
     std::string error;
-    if (!host_.Launch(copyPath, &error)) {
-        host_.Tell(OpenNotice::Failed, error);
+    if (!program_.Launch(copyPath, &error)) {
+        program_.Tell(OpenNotice::Failed, error);
         return OpenNotice::Failed;
     }
     return OpenNotice::None;
@@ -254,9 +254,9 @@ bool OpenInPlace::WriteBack(const std::string &copyPath, Copy &copy) {
     job->state.applyToAll = true;
     job->state.standing = ConflictChoice::Replace;
     JobOutcome outcome;
-    if (!host_.RunJob(job, &outcome)) {
+    if (!program_.RunJob(job, &outcome)) {
         if (!copy.toldBusy)
-            host_.Tell(OpenNotice::Busy, "");
+            program_.Tell(OpenNotice::Busy, "");
         copy.toldBusy = true;
         return false;
     }
@@ -264,11 +264,11 @@ bool OpenInPlace::WriteBack(const std::string &copyPath, Copy &copy) {
     if (outcome.failed || outcome.cancelled || outcome.refused != Refusal::None) {
         copy.failed = true;
         copy.pending = false; // tried again at its next change
-        host_.Tell(OpenNotice::CopyKept, copyPath);
+        program_.Tell(OpenNotice::CopyKept, copyPath);
         return false;
     }
     copy.failed = copy.pending = false;
-    host_.WrittenBack(copy.vaultPath);
+    program_.WrittenBack(copy.vaultPath);
     return true;
 }
 
@@ -363,7 +363,7 @@ std::vector<LeftoverStep> OpenInPlace::SweepLeftovers() {
         LeftoverStep step{LeftoverStep::Kept, e->fullPath, vaultPath};
         if (SameAsVaultFile(e->fullPath, vaultPath)) {
             step.kind = LeftoverStep::Removed;
-        } else if (host_.AskWriteBackLeftover(e->fullPath)) {
+        } else if (program_.AskWriteBackLeftover(e->fullPath)) {
             Copy copy;
             copy.vaultPath = vaultPath;
             if (WriteBack(e->fullPath, copy))

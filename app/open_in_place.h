@@ -6,9 +6,11 @@
 //
 // Threads: Open runs on an open worker of its own, Pass on the watcher
 // (CopyWatcher), CleanUp on the user-interface thread after the watcher
-// stopped. The guard makes an export and a write-back exclusive. The jobs
-// and the messages go through OpenInPlaceHost, which the program gives to
-// the main window (windows live on the user-interface thread only).
+// stopped. The guard makes an export and a write-back exclusive. The jobs,
+// the launches, the messages and the questions go through
+// OpenInPlaceProgram, the program's side of it, which hands what needs a
+// window to the main window (windows live on the user-interface thread
+// only).
 //
 // A change is never lost: one seen while another job runs is told once
 // (OpenNotice::Busy) and written back after that job; a failed write-back leaves the
@@ -87,9 +89,9 @@ struct CopyStamp {
 // false when nothing, or something else than a regular file, is at path.
 bool ReadCopyStamp(const std::string &path, CopyStamp *stamp);
 
-class OpenInPlaceHost {
+class OpenInPlaceProgram {
   public:
-    virtual ~OpenInPlaceHost() = default;
+    virtual ~OpenInPlaceProgram() = default;
     // Runs job through the program's one job runner and waits for it; false
     // (nothing run) while another job runs.
     virtual bool RunJob(TransferJobPtr job, JobOutcome *outcome) = 0;
@@ -123,7 +125,7 @@ std::string FreeNumberedName(const std::string &path);
 class OpenInPlace {
   public:
     // root: the private folder the copies are made in (it exists).
-    OpenInPlace(std::string root, OpenInPlaceHost &host);
+    OpenInPlace(std::string root, OpenInPlaceProgram &program);
 
     // The open worker: export, open, watch. None, or what was told.
     OpenNotice Open(const std::string &vaultPath);
@@ -179,7 +181,7 @@ class OpenInPlace {
     bool CleanFolder(const std::string &folder, const std::vector<std::string> &gone);
 
     std::string root_;
-    OpenInPlaceHost &host_;
+    OpenInPlaceProgram &program_;
     std::mutex guard_;
     std::map<std::string, Copy> copies_; // by copy path
     bool swept_ = false;

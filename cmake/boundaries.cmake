@@ -25,6 +25,12 @@ set(VL_BOUNDARY_CASES
   "vaultline_fuse|fuse/vault_mount.h|found"
   "vaultline_fuse|fuse/vault_ops.h|missing"
   "vaultline_fuse|cli/session.h|missing"
+  # the UTF-8 rule: below the core and the platform stand-ins, which both reach it
+  "vl_text|text/utf8.h|found"
+  "vl_text|fs/fs.h|missing"
+  "vl_text|platform/os/host.h|missing"
+  "fs|text/utf8.h|found"
+  "platform_os|text/utf8.h|found"
   # the platform stand-ins know nothing of vaults
   "platform_ui|platform/ui/host.h|found"
   "platform_ui|fs/fs.h|missing"

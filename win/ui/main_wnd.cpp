@@ -10,10 +10,10 @@
 #include "app/side_tree.h"
 #include "backup/unfinished_note.h"
 #include "fs/fs.h"
+#include "fs/fs_format.h"
 #include "platform/ui/list.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/strings.h"
-#include "win/app/account_rules.h"
 #include "win/app/key_routing.h"
 #include "win/app/settings.h"
 #include "win/app/vault_jobs.h"
@@ -148,7 +148,7 @@ void CMainWnd::LoginPageInit() {
     btnForgetPwd_ = Need<CButtonUI>(paintManager, "btnForgetPwd");
     txtCopyRight_ = Need<CLabelUI>(paintManager, "txtCopyRight");
     edtPwd_->SetVisible(false);
-    edtPwd_->SetMaxChar(kPasswordMaxChars);
+    edtPwd_->SetMaxChar(FS_PASSWORD_MAX_CHARS);
     for (int id : {2011, 2012}) {
         auto *item = new CListLabelElementUI;
         item->ApplyAttributeList("align=\"center\" ");

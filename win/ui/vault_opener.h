@@ -28,7 +28,7 @@ namespace vui {
 // Posted to the main window when a worker has a request.
 constexpr ui::UINT MsgOpenRequest = 1146;
 
-class CVaultOpener : private app::OpenInPlaceHost {
+class CVaultOpener : private app::OpenInPlaceProgram {
   public:
     // Starts a document with its default application; false with a reason.
     using Launcher = std::function<bool(const std::string &path, std::string *error)>;
