@@ -32,9 +32,9 @@ GtkWidget *BigList() {
     }
     GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     g_object_unref(store);
-    gtk_tree_view_append_column(
-        GTK_TREE_VIEW(view), gtk_tree_view_column_new_with_attributes(
-                                 "Name", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                gtk_tree_view_column_new_with_attributes(
+                                    "Name", gtk_cell_renderer_text_new(), "text", 0, nullptr));
     return Named(view, "bigList");
 }
 
@@ -53,9 +53,9 @@ GtkWidget *Outline() {
     }
     GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     g_object_unref(store);
-    gtk_tree_view_append_column(
-        GTK_TREE_VIEW(view), gtk_tree_view_column_new_with_attributes(
-                                 "Folder", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                gtk_tree_view_column_new_with_attributes(
+                                    "Folder", gtk_cell_renderer_text_new(), "text", 0, nullptr));
     gtk_tree_view_expand_all(GTK_TREE_VIEW(view));
     return Named(view, "outline");
 }
@@ -77,7 +77,8 @@ GtkWidget *MenuBar() {
     GtkWidget *bar = gtk_menu_bar_new();
     GtkWidget *file = Named(gtk_menu_item_new_with_label("File"), "fileMenu");
     GtkWidget *menu = gtk_menu_new();
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), Named(gtk_menu_item_new_with_label("Open"), "openItem"));
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu),
+                          Named(gtk_menu_item_new_with_label("Open"), "openItem"));
     GtkWidget *quit = Named(gtk_menu_item_new_with_label("Quit"), "quitItem");
     gtk_widget_set_sensitive(quit, FALSE);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), quit);
@@ -99,7 +100,8 @@ int main(int argc, char **argv) {
     GtkWidget *column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_box_pack_start(GTK_BOX(column), MenuBar(), FALSE, FALSE, 0);
     GtkWidget *row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    gtk_box_pack_start(GTK_BOX(row), Named(gtk_button_new_with_label("OK"), "okBtn"), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), Named(gtk_button_new_with_label("OK"), "okBtn"), FALSE, FALSE,
+                       0);
     gtk_box_pack_start(GTK_BOX(row), gtk_button_new_with_label("Unnamed"), FALSE, FALSE, 0);
     GtkWidget *off = Named(gtk_button_new_with_label("Off"), "offBtn");
     gtk_widget_set_sensitive(off, FALSE);
