@@ -117,10 +117,9 @@ struct Writer {
             gtk_tree_view_convert_bin_window_to_widget_coords(view, 0, area.y, &wx, &wy);
             GtkTreeIter iter;
             gtk_tree_model_get_iter(model, &iter, path);
-            out += probe::RowLine(window, name, PathText(path),
-                                  OnScreen(w, wx, wy, visible.width, area.height),
-                                  gtk_tree_selection_path_is_selected(selection, path),
-                                  RowText(model, &iter, 0));
+            out += probe::RowLine(
+                window, name, PathText(path), OnScreen(w, wx, wy, visible.width, area.height),
+                gtk_tree_selection_path_is_selected(selection, path), RowText(model, &iter, 0));
         } while (gtk_tree_path_compare(path, end) < 0 && NextShown(view, model, path));
         gtk_tree_path_free(path);
         gtk_tree_path_free(start);
@@ -168,7 +167,8 @@ struct Writer {
         if (GTK_IS_TREE_VIEW(w) || GTK_IS_ICON_VIEW(w) || !GTK_IS_CONTAINER(w))
             return;
         gtk_container_forall(
-            GTK_CONTAINER(w), [](GtkWidget *child, gpointer self) { static_cast<Writer *>(self)->Widget(child); },
+            GTK_CONTAINER(w),
+            [](GtkWidget *child, gpointer self) { static_cast<Writer *>(self)->Widget(child); },
             this);
     }
 };
@@ -208,7 +208,8 @@ std::string DescribeGtkWindows() {
 
 GtkProbe::GtkProbe(std::string path) : file_(std::move(path)) {
     timer_ = g_timeout_add(
-        100, [](gpointer self) -> gboolean { return static_cast<GtkProbe *>(self)->Update(), TRUE; },
+        100,
+        [](gpointer self) -> gboolean { return static_cast<GtkProbe *>(self)->Update(), TRUE; },
         this);
 }
 
