@@ -75,12 +75,12 @@ std::string XXDiskResultObjct::tipsFromErrorEareCode(const std::string &area,
         {2, {nullptr, keys::kNotOpened, keys::kEmptyPassword}},
         {3, {nullptr, keys::kNotOpened, keys::kWrongPassword}},
         {4, {nullptr, keys::kNotOpened, keys::kEmptyPassword, keys::kEmptyPassword}},
-        {6,
-         {nullptr, keys::kNotOpened, keys::kNotLoggedIn, keys::kEmptyName, keys::kNameRefused}},
+        {6, {nullptr, keys::kNotOpened, keys::kNotLoggedIn, keys::kEmptyName, keys::kNameRefused}},
         {7, job},
         {8, job},
         {9, {nullptr, keys::kRemoveFailed}},
-        {12, [] {
+        {12,
+         [] {
              std::vector<const char *> v = job;
              v.push_back(keys::kJobFolderIntoItself);
              v.push_back(keys::kAlreadyInFolder);

@@ -7,15 +7,15 @@
 namespace mac::keys {
 
 // Result tips of the account calls and the name check.
-inline constexpr const char *kNameRefused = "String_98";     // a name fails the name check
-inline constexpr const char *kRemoveFailed = "String_93";    // an entry could not be removed
-inline constexpr const char *kUnknownError = "String_102";   // the tips of anything not listed
-inline constexpr const char *kNoDrivePath = "String_103";    // open without a drive path
-inline constexpr const char *kNotOpened = "String_104";      // the vault is not opened
-inline constexpr const char *kEmptyPassword = "String_105";  // an empty password
-inline constexpr const char *kNotLoggedIn = "String_106"; // a folder made before login
-inline constexpr const char *kEmptyName = "String_107";      // a folder without a name
-inline constexpr const char *kWrongPassword = "String_142";  // the login refused
+inline constexpr const char *kNameRefused = "String_98";    // a name fails the name check
+inline constexpr const char *kRemoveFailed = "String_93";   // an entry could not be removed
+inline constexpr const char *kUnknownError = "String_102";  // the tips of anything not listed
+inline constexpr const char *kNoDrivePath = "String_103";   // open without a drive path
+inline constexpr const char *kNotOpened = "String_104";     // the vault is not opened
+inline constexpr const char *kEmptyPassword = "String_105"; // an empty password
+inline constexpr const char *kNotLoggedIn = "String_106";   // a folder made before login
+inline constexpr const char *kEmptyName = "String_107";     // a folder without a name
+inline constexpr const char *kWrongPassword = "String_142"; // the login refused
 inline constexpr const char *kOldPasswordWrong = "String_156";
 inline constexpr const char *kAlreadyInFolder = "String_176"; // entries already in the target
 // Labels of the usage text.
@@ -38,11 +38,12 @@ inline constexpr const char *kJobFolderIntoItself = "JobFolderIntoItself";
 
 // Every key above, for the tables' test.
 inline constexpr const char *kUsedByCore[] = {
-    kNameRefused,        kRemoveFailed,    kUnknownError,     kNoDrivePath,      kNotOpened,
-    kEmptyPassword,      kNotLoggedIn,  kEmptyName,        kWrongPassword,    kOldPasswordWrong,
-    kAlreadyInFolder,    kUsedLabel,       kFreeLabel,        kVaultInUse,       kVaultDamaged,
-    kUsageNoVault,       kJobNotLoggedIn,  kJobNothingSelected, kJobNoTargetFolder, kJobFolderExists,
-    kJobFileExists,      kJobFolderFailed, kJobFileFailed,    kJobFolderIntoItself,
+    kNameRefused,    kRemoveFailed,       kUnknownError,      kNoDrivePath,
+    kNotOpened,      kEmptyPassword,      kNotLoggedIn,       kEmptyName,
+    kWrongPassword,  kOldPasswordWrong,   kAlreadyInFolder,   kUsedLabel,
+    kFreeLabel,      kVaultInUse,         kVaultDamaged,      kUsageNoVault,
+    kJobNotLoggedIn, kJobNothingSelected, kJobNoTargetFolder, kJobFolderExists,
+    kJobFileExists,  kJobFolderFailed,    kJobFileFailed,     kJobFolderIntoItself,
 };
 
 } // namespace mac::keys

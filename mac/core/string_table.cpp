@@ -24,10 +24,17 @@ static bool unescape(std::string_view in, std::string *out) {
         if (++i == in.size())
             return false;
         switch (in[i]) {
-        case 'n': out->push_back('\n'); break;
-        case 't': out->push_back('\t'); break;
-        case '\\': out->push_back('\\'); break;
-        default: return false;
+        case 'n':
+            out->push_back('\n');
+            break;
+        case 't':
+            out->push_back('\t');
+            break;
+        case '\\':
+            out->push_back('\\');
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -102,7 +109,8 @@ std::vector<std::string> printfConversions(std::string_view text) {
         }
         size_t j = i + 1;
         j = text.find_first_not_of("-+ #0123456789.", j);
-        while (j != std::string_view::npos && j < text.size() && std::string_view("hlLqjzt").find(text[j]) != std::string_view::npos)
+        while (j != std::string_view::npos && j < text.size() &&
+               std::string_view("hlLqjzt").find(text[j]) != std::string_view::npos)
             ++j;
         if (j == std::string_view::npos || j >= text.size() ||
             std::string_view("diouxXeEfFgGaAcsp").find(text[j]) == std::string_view::npos) {

@@ -22,7 +22,8 @@ class StringTable {
     // The table in text (a file's bytes, or what the program embeds).
     // nullopt with a line-numbered reason in *error when it does not parse.
     static std::optional<StringTable> fromText(std::string_view text, std::string *error = nullptr);
-    static std::optional<StringTable> fromFile(const std::string &path, std::string *error = nullptr);
+    static std::optional<StringTable> fromFile(const std::string &path,
+                                               std::string *error = nullptr);
 
     // nullptr when the table has no such key.
     const std::string *find(std::string_view key) const;

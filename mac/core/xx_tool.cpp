@@ -91,9 +91,15 @@ static bool IsListedPunctuation(char32_t c) {
                                         U"！￥…（）—【】‘；：”“’。，、？";
     return marks.find(c) != std::u32string::npos;
 }
-static bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-static bool IsLower(char32_t c) { return c >= U'a' && c <= U'z'; }
-static bool IsUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
+static bool IsDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+static bool IsLower(char32_t c) {
+    return c >= U'a' && c <= U'z';
+}
+static bool IsUpper(char32_t c) {
+    return c >= U'A' && c <= U'Z';
+}
 
 int XXTool::judgePasswordIsEffective(std::string_view password) {
     std::u32string chars = Characters(password);
@@ -101,10 +107,10 @@ int XXTool::judgePasswordIsEffective(std::string_view password) {
         return kPasswordTooShort;
     if (chars.size() > 32)
         return kPasswordTooLong;
-    bool valid = os::valid_utf8(password) &&
-                 std::all_of(chars.begin(), chars.end(), [](char32_t c) {
-                     return IsDigit(c) || IsLower(c) || IsUpper(c) || IsListedPunctuation(c);
-                 });
+    bool valid =
+        os::valid_utf8(password) && std::all_of(chars.begin(), chars.end(), [](char32_t c) {
+            return IsDigit(c) || IsLower(c) || IsUpper(c) || IsListedPunctuation(c);
+        });
     return valid ? kPasswordValid : kPasswordBadCharacter;
 }
 
@@ -217,7 +223,8 @@ double XXTool::speed() const {
 std::string XXTool::timeNeedFromSize(uint64_t size) const {
     long seconds = static_cast<long>(static_cast<double>(size >> 20) / speed());
     char text[64];
-    snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+             seconds % 60);
     return text;
 }
 
@@ -225,7 +232,8 @@ float XXTool::folderSizeAtPath(const std::string &path) {
     namespace fsys = std::filesystem;
     std::error_code ec;
     float total = 0;
-    fsys::recursive_directory_iterator it(path, fsys::directory_options::skip_permission_denied, ec);
+    fsys::recursive_directory_iterator it(path, fsys::directory_options::skip_permission_denied,
+                                          ec);
     for (; !ec && it != fsys::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code size_ec;
         if (it->is_regular_file(size_ec) && !it->is_symlink(size_ec)) {
@@ -278,7 +286,8 @@ static std::string Lower(std::string_view s) {
     return out;
 }
 
-bool XXTool::judgeFileType(const std::vector<std::string> &suffixes, std::string_view suffix) const {
+bool XXTool::judgeFileType(const std::vector<std::string> &suffixes,
+                           std::string_view suffix) const {
     std::string lower = Lower(suffix);
     return std::any_of(suffixes.begin(), suffixes.end(),
                        [&](const std::string &s) { return Lower(s) == lower; });
@@ -292,14 +301,14 @@ int XXTool::changeFileTypeWithName(std::string_view name) const {
     // In the order they are tried: "m4a" is in both music and video.
     static const std::vector<std::pair<int, std::vector<std::string>>> kinds = {
         {kFilePicture,
-         {"xbm", "cur", "png", "jpg", "tif", "ico", "bmp", "gif", "jpe", "jpeg", "heic", "jfif", "heif"}},
+         {"xbm", "cur", "png", "jpg", "tif", "ico", "bmp", "gif", "jpe", "jpeg", "heic", "jfif",
+          "heif"}},
         {kFileArchive, {"rar", "zip"}},
         {kFileMusic, {"mp3", "m4a", "wav", "aac"}},
         {kFileDocument,
          {"doc", "rtf", "docx", "txt", "pdf", "ppt", "xls", "pptx", "xlsx", "pages", "md"}},
-        {kFileVideo,
-         {"mov", "mp4", "rmvb", "avi", "3gp", "mkv", "flv", "wmv", "ts", "m2ts", "mpg", "swf", "mpv",
-          "aiff", "caff", "mpeg", "m4v", "ogg", "vob", "m4a"}},
+        {kFileVideo, {"mov", "mp4", "rmvb", "avi",  "3gp",  "mkv",  "flv", "wmv", "ts",  "m2ts",
+                      "mpg", "swf", "mpv",  "aiff", "caff", "mpeg", "m4v", "ogg", "vob", "m4a"}},
     };
     for (const auto &[type, list] : kinds)
         if (judgeFileType(list, suffix))

@@ -47,9 +47,8 @@ static bool read_device(const std::string &link, block_device *out) {
 
 bool block_device_by_number(unsigned major, unsigned minor, block_device *out,
                             const std::string &sys_root) {
-    return read_device(sys_root + "/dev/block/" + std::to_string(major) + ":" +
-                           std::to_string(minor),
-                       out);
+    return read_device(
+        sys_root + "/dev/block/" + std::to_string(major) + ":" + std::to_string(minor), out);
 }
 
 bool block_device_by_name(const std::string &name, block_device *out, const std::string &sys_root) {
@@ -63,7 +62,8 @@ bool block_device_by_name(const std::string &name, block_device *out, const std:
 bool block_device_of_source(const std::string &source, block_device *out,
                             const std::string &sys_root) {
     struct stat st;
-    if (!source.empty() && source[0] == '/' && stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
+    if (!source.empty() && source[0] == '/' && stat(source.c_str(), &st) == 0 &&
+        S_ISBLK(st.st_mode))
         return block_device_by_number(major(st.st_rdev), minor(st.st_rdev), out, sys_root);
     if (source.rfind("/dev/", 0) != 0) {
         errno = ENOTBLK;

@@ -42,9 +42,15 @@ TEST(DiskTool, WhichDrivesQualify) {
 
 struct Recorder : XXDiskToolDelegate {
     std::vector<std::string> events;
-    void diskDidAppear(XXDiskTool &, const DriveInfo &d) override { events.push_back("+" + d.volumePath); }
-    void diskDidDismiss(XXDiskTool &, const DriveInfo &d) override { events.push_back("-" + d.volumePath); }
-    void diskDidModify(XXDiskTool &, const DriveInfo &d) override { events.push_back("~" + d.volumePath); }
+    void diskDidAppear(XXDiskTool &, const DriveInfo &d) override {
+        events.push_back("+" + d.volumePath);
+    }
+    void diskDidDismiss(XXDiskTool &, const DriveInfo &d) override {
+        events.push_back("-" + d.volumePath);
+    }
+    void diskDidModify(XXDiskTool &, const DriveInfo &d) override {
+        events.push_back("~" + d.volumePath);
+    }
 };
 
 TEST(DiskTool, ArrivalsRemovalsAndTheNotice) {
@@ -64,9 +70,9 @@ TEST(DiskTool, ArrivalsRemovalsAndTheNotice) {
     fake->modify(Usb("sde1", "/mnt/other"));   // changes are told without the test
     fake->remove(Usb("sdd1", "/media/u/USB 2"));
     fake->remove(Usb("sdx1", "/mnt/never")); // not qualifying: nothing
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"+/media/u/USB", "+/media/u/USB 2",
-                                                         "+/media/u/USB", "~/mnt/other",
-                                                         "-/media/u/USB 2"}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"+/media/u/USB", "+/media/u/USB 2", "+/media/u/USB",
+                                        "~/mnt/other", "-/media/u/USB 2"}));
     EXPECT_EQ(removed, std::vector<std::string>{"/media/u/USB 2"});
     auto dict = tool.diskDict();
     ASSERT_EQ(dict.size(), 1u);
@@ -76,16 +82,17 @@ TEST(DiskTool, ArrivalsRemovalsAndTheNotice) {
 
 TEST(DiskTool, ASourceThatCannotStartSaysWhy) {
     XXDiskTool tool(kMedia);
-    EXPECT_EQ(tool.startWithSource(std::make_unique<FakeDriveSource>(std::vector<DriveInfo>{}, EACCES)),
-              EACCES);
+    EXPECT_EQ(
+        tool.startWithSource(std::make_unique<FakeDriveSource>(std::vector<DriveInfo>{}, EACCES)),
+        EACCES);
     EXPECT_EQ(tool.findOwnDrive("/media/u/USB/app", "/").outcome, OwnDriveOutcome::NoDrive);
 }
 
 TEST(DiskTool, TheOwnDriveIsTheLongestComponentPrefix) {
     XXDiskTool tool(kMedia);
-    ASSERT_EQ(tool.startWithSource(std::make_unique<FakeDriveSource>(std::vector<DriveInfo>{
-                  Usb("sdb1", "/media/u/USB"), Usb("sdc1", "/media/u/USB 2"),
-                  Usb("sdd1", "/media/u/USB/inner")})),
+    ASSERT_EQ(tool.startWithSource(std::make_unique<FakeDriveSource>(
+                  std::vector<DriveInfo>{Usb("sdb1", "/media/u/USB"), Usb("sdc1", "/media/u/USB 2"),
+                                         Usb("sdd1", "/media/u/USB/inner")})),
               0);
     struct {
         const char *app, *cwd;
@@ -127,7 +134,8 @@ TEST(FolderDrive, AFolderIsTheDriveUntilItGoes) {
 
     XXDiskTool tool(kMedia);
     EXPECT_EQ(tool.startWithSource(std::make_unique<FolderDriveSource>(t.path + "/file")), ENOTDIR);
-    EXPECT_EQ(tool.startWithSource(std::make_unique<FolderDriveSource>(t.path + "/missing")), ENOENT);
+    EXPECT_EQ(tool.startWithSource(std::make_unique<FolderDriveSource>(t.path + "/missing")),
+              ENOENT);
     EXPECT_TRUE(tool.diskDict().empty());
 
     std::mutex m;

@@ -1,7 +1,7 @@
 // The disk file manager on real vaults: copies of the fixture vaults (and
 // empty folders) as drives in a temporary folder, completions run at once.
-#include <fcntl.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -107,7 +107,8 @@ TEST_F(Manager, OpenResults) {
         {"a file", file, "fail 1+0 fs_mount---1 | fs_mount---1", false},
         // The core attaches, then cannot look below the vault "folder".
         {"a vault folder that is a file", vaultIsAFile,
-         "fail 1+0 fs_mount--" + std::to_string(ENOTDIR) + " | fs_mount--" + std::to_string(ENOTDIR),
+         "fail 1+0 fs_mount--" + std::to_string(ENOTDIR) + " | fs_mount--" +
+             std::to_string(ENOTDIR),
          false},
         {"and then a good drive again", Drive("basic2", "vault-basic"), "ok 1", true},
     };
@@ -240,8 +241,8 @@ TEST_F(Manager, LogOutDropsWaitingCallsAndWaitsForTheRunningOne) {
     });
     inside.get_future().wait();
     for (int i = 0; i < 3; ++i)
-        manager_.loginWithPassword("correct horse",
-                                   [&](const XXDiskResultObjct &r) { note("waiting " + Describe(r)); });
+        manager_.loginWithPassword(
+            "correct horse", [&](const XXDiskResultObjct &r) { note("waiting " + Describe(r)); });
     manager_.logOutComplate([&](const XXDiskResultObjct &r) {
         note("logout " + Describe(r) + (manager_.isLogin() ? " still in" : ""));
     });
@@ -249,7 +250,8 @@ TEST_F(Manager, LogOutDropsWaitingCallsAndWaitsForTheRunningOne) {
     release.set_value();
     manager_.waitUntilIdle();
     std::string dropped = "waiting fail 3+1 1 | " + Tr("String_104");
-    EXPECT_EQ(order, (std::vector<std::string>{dropped, dropped, dropped, "first ok 0", "logout ok 0"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{dropped, dropped, dropped, "first ok 0", "logout ok 0"}));
     EXPECT_FALSE(manager_.mountSucess());
     EXPECT_FALSE(manager_.isLogin());
 }
@@ -258,7 +260,8 @@ TEST_F(Manager, UsageText) {
     EXPECT_EQ(manager_.diskUsedStateString(), "已使用: 0%     剩余容量: 0GB/0GB");
     ASSERT_EQ(Open(Drive("basic", "vault-basic")), "ok 1");
     std::string usage = manager_.diskUsedStateString();
-    EXPECT_TRUE(std::regex_match(usage, std::regex("Used: [0-9]+\\.[0-9]{2}%     Free: [0-9]+\\.[0-9]{2}GB")))
+    EXPECT_TRUE(std::regex_match(
+        usage, std::regex("Used: [0-9]+\\.[0-9]{2}%     Free: [0-9]+\\.[0-9]{2}GB")))
         << usage;
     XXTool::shareTool().setLanguageName("zh-Hans");
     usage = manager_.diskUsedStateString();
@@ -271,7 +274,8 @@ TEST_F(Manager, TheServedDriveGoingAwayEndsTheProgram) {
     std::string media = t_.path + "/media";
     std::string drive = media + "/USB";
     fsys::create_directories(drive);
-    fsys::copy(std::string(VAULT_FIXTURE_DIR) + "/vault-basic", drive, fsys::copy_options::recursive);
+    fsys::copy(std::string(VAULT_FIXTURE_DIR) + "/vault-basic", drive,
+               fsys::copy_options::recursive);
     int ended = 0;
     manager_.setTerminateHandler([&] { ++ended; });
     XXDiskTool tool({media});

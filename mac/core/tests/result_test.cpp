@@ -36,8 +36,9 @@ TEST_F(Result, SuccessAndFailure) {
 
 TEST_F(Result, ErrorNumbers) {
     const std::tuple<const char *, const char *, long long> cases[] = {
-        {"3+0", "fs_login--13", 13}, {"1+0", "fs_mount---1", -1}, {"4+0", "wrong", 0},
-        {"6+1", "4", 4},             {"12+1", "10", 10},          {"9+1", "x", 0},
+        {"3+0", "fs_login--13", 13}, {"1+0", "fs_mount---1", -1},
+        {"4+0", "wrong", 0},         {"6+1", "4", 4},
+        {"12+1", "10", 10},          {"9+1", "x", 0},
         {"nothing", "a--5", 5},
     };
     for (const auto &[area, code, number] : cases)

@@ -22,13 +22,13 @@ TEST(StringTable, FormatAndEscapes) {
     EXPECT_EQ(table->entries().size(), 3u);
 
     const std::pair<const char *, const char *> bad[] = {
-        {"A\tone\nA\ttwo\n", "line 2"},      // a key twice
-        {"no tab here\n", "line 1"},         // no key and tab
-        {"\ttext\n", "line 1"},              // an empty key
-        {"A\tbad \\q escape\n", "line 1"},   // an unknown escape
-        {"A\tend\\", "line 1"},              // a backslash at the end
-        {"A B\ttext\n", "line 1"},           // a space in the key
-        {"A\ttext\r\n", "line 1"},           // CR LF
+        {"A\tone\nA\ttwo\n", "line 2"},    // a key twice
+        {"no tab here\n", "line 1"},       // no key and tab
+        {"\ttext\n", "line 1"},            // an empty key
+        {"A\tbad \\q escape\n", "line 1"}, // an unknown escape
+        {"A\tend\\", "line 1"},            // a backslash at the end
+        {"A B\ttext\n", "line 1"},         // a space in the key
+        {"A\ttext\r\n", "line 1"},         // CR LF
         {"A\t\xff\xfe\n", "not UTF-8"},
     };
     for (const auto &[text, where] : bad) {
@@ -116,10 +116,18 @@ TEST(StringTables, LookupFollowsTheLanguageAndShowsMissingKeys) {
 
 TEST(Language, FromTheLocale) {
     const std::pair<const char *, const char *> cases[] = {
-        {"zh_CN.UTF-8", "zh-Hans"}, {"zh_TW.UTF-8", "zh-Hans"}, {"zh_HK", "zh-Hans"},
-        {"zh", "zh-Hans"},          {"zh-Hant", "zh-Hans"},     {"ZH_sg", "zh-Hans"},
-        {"ja_JP.UTF-8", "en"},      {"de_DE@euro", "en"},       {"C", "en"},
-        {"", "en"},                 {"zha_XX", "en"},           {"en_US", "en"},
+        {"zh_CN.UTF-8", "zh-Hans"},
+        {"zh_TW.UTF-8", "zh-Hans"},
+        {"zh_HK", "zh-Hans"},
+        {"zh", "zh-Hans"},
+        {"zh-Hant", "zh-Hans"},
+        {"ZH_sg", "zh-Hans"},
+        {"ja_JP.UTF-8", "en"},
+        {"de_DE@euro", "en"},
+        {"C", "en"},
+        {"", "en"},
+        {"zha_XX", "en"},
+        {"en_US", "en"},
     };
     for (const auto &[locale, language] : cases)
         EXPECT_EQ(languageNameForLocale(locale), language) << locale;

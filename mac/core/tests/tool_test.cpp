@@ -19,7 +19,7 @@ TEST(PasswordRule, RuleAndStrength) {
         {"abcABC", kPasswordValid, kLevelMiddle},
         {"abc!@#", kPasswordValid, kLevelMiddle},
         {"Abc123!", kPasswordValid, kLevelStrong},
-        {"Abc1x！", kPasswordValid, kLevelStrong}, // a full-width mark counts
+        {"Abc1x！", kPasswordValid, kLevelStrong},      // a full-width mark counts
         {"【】【】【】", kPasswordValid, kLevelMiddle}, // six characters, not bytes
         {"abc", kPasswordTooShort, kLevelInvalid},
         {"", kPasswordTooShort, kLevelInvalid},
@@ -68,8 +68,8 @@ TEST(ToolTexts, DatesInUtcAndLocalTime) {
     XXTool tool;
     EXPECT_EQ(tool.formattedDate(1700000000), "2023-11-15 06:13:20");
     EXPECT_EQ(tool.stringToDate("2023-11-15 06:13:20"), std::optional<std::time_t>(1700000000));
-    for (const char *bad : {"2023-11-15 6:13:20", "2023-02-30 10:00:00", "2023-11-15 06:13:20x",
-                            "yesterday", ""})
+    for (const char *bad :
+         {"2023-11-15 6:13:20", "2023-02-30 10:00:00", "2023-11-15 06:13:20x", "yesterday", ""})
         EXPECT_EQ(tool.stringToDate(bad), std::nullopt) << bad;
     std::string now = tool.currentDate();
     ASSERT_EQ(now.size(), 19u);
@@ -103,11 +103,25 @@ TEST(ToolTexts, Md5OfTheUtf8Bytes) {
 
 TEST(ToolRules, NameCheck) {
     const std::pair<std::string, bool> cases[] = {
-        {"report.txt", true}, {"中文名.txt", true}, {"Ärger ü", true}, {"a b", true},
-        {"..hidden", true},   {"", false},          {".", false},      {"..", false},
-        {"a/b", false},       {"a\\b", false},      {"a<b", false},    {"a>b", false},
-        {"a*b", false},       {"a?b", false},       {"a:b", false},    {"a\"b", false},
-        {"a|b", false},       {"\xff", false},      {std::string("a\0b", 3), false},
+        {"report.txt", true},
+        {"中文名.txt", true},
+        {"Ärger ü", true},
+        {"a b", true},
+        {"..hidden", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a:b", false},
+        {"a\"b", false},
+        {"a|b", false},
+        {"\xff", false},
+        {std::string("a\0b", 3), false},
     };
     for (const auto &[name, ok] : cases)
         EXPECT_EQ(XXTool::checkFileName(name), ok) << testing::PrintToString(name);

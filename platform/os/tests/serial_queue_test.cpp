@@ -72,7 +72,8 @@ TEST(SerialQueue, WaitingFromItsOwnThreadIsRefusedAndIdleAtStart) {
     EXPECT_TRUE(q.wait_idle());
     EXPECT_FALSE(q.on_queue_thread());
     std::atomic<int> answer{-1};
-    q.post([&](std::stop_token) { answer = (q.wait_idle() ? 1 : 0) + (q.on_queue_thread() ? 2 : 0); });
+    q.post(
+        [&](std::stop_token) { answer = (q.wait_idle() ? 1 : 0) + (q.on_queue_thread() ? 2 : 0); });
     ASSERT_TRUE(q.wait_idle());
     EXPECT_EQ(answer.load(), 2);
 }
