@@ -10,9 +10,12 @@
 #include "app/paths.h"
 #include "app/secret_text.h"
 #include "app/session.h"
+#include "app/side_tree.h"
 #include "disk_tool.h"
 #include "fs/fs.h"
+#include "platform/os/file_names.h"
 #include "platform/os/space.h"
+#include "protect_file_wrapper.h"
 #include "string_keys.h"
 #include "xx_tool.h"
 
@@ -29,6 +32,11 @@ constexpr const char *kLoginRefused = "3+1";
 constexpr const char *kLoginFailed = "3+0";
 constexpr const char *kChangeRefused = "4+1";
 constexpr const char *kChangeFailed = "4+0";
+constexpr const char *kTreeRefused = "5+1";
+
+// Folders below folders beyond this depth are not loaded: a damaged vault
+// whose folder entries lead back up would otherwise never end.
+constexpr int kMaxFolderDepth = 256;
 
 XXDiskResultObjct Refused(const char *area, const char *code) {
     return XXDiskResultObjct(-1, area, code);
@@ -287,6 +295,57 @@ void XXDiskFileManager::logOutComplate(DiskResultBlock complete) {
             loggedIn_ = false;
             mounted_ = false;
             return XXDiskResultObjct::success(0);
+        },
+        std::move(complete));
+}
+
+} // namespace mac
+
+namespace mac {
+
+// Lists folder (vault path, "/" the root) into its wrapper, then each child
+// folder the same way, depth first.
+static void FullFileToFolderFile(const ProtectWrapperPtr &folder, const std::string &path,
+                                 int depth, const std::stop_token &stop) {
+    if (depth > kMaxFolderDepth || stop.stop_requested())
+        return;
+    app::FileEntryList entries;
+    // The session's vault paths are relative: "" is the root.
+    if (!app::SideListDir(entries, path.substr(1), false, false))
+        return;
+    const XXTool &tool = XXTool::shareTool();
+    for (const auto &entry : entries) {
+        ProtectWrapperPtr w = XXProtectFileWrapper::make();
+        w->fileName = os::valid_utf8(entry->name) ? entry->name : std::string();
+        w->createDateString = XXTool::changeTimeStringWith(static_cast<long>(entry->modified));
+        w->fileSize = entry->size;
+        w->parentFolderPath = path;
+        if (entry->isDirectory) {
+            w->isDirectory = true;
+            w->setIconName(kFolderIconName);
+            w->fileType = kFileFolder;
+        } else {
+            w->fileType = tool.changeFileTypeWithName(w->fileName);
+        }
+        if (w->isDirectory || w->fileSize != 0)
+            folder->addChild(w);
+    }
+    for (const ProtectWrapperPtr &child : folder->allSubFolderArray())
+        FullFileToFolderFile(child, child->fullPath(), depth + 1, stop);
+}
+
+void XXDiskFileManager::acquireProtectFileWithComplate(DiskResultBlock complete) {
+    enqueue(
+        kTreeRefused,
+        [this](const std::stop_token &stop) {
+            if (!mounted_)
+                return Refused(kTreeRefused, "1");
+            ProtectWrapperPtr container = XXProtectFileWrapper::makeContainerWithRoot();
+            const ProtectWrapperPtr &root = container->allSubFileArray.front();
+            FullFileToFolderFile(root, root->fullPath(), 0, stop);
+            XXDiskResultObjct result = XXDiskResultObjct::success(0);
+            result.successValue = container;
+            return result;
         },
         std::move(complete));
 }

@@ -76,6 +76,12 @@ class XXDiskFileManager {
     // ended, closes the vault.
     void logOutComplate(DiskResultBlock complete);
 
+    // Loads the vault tree: success 0 with successValue the container
+    // (a ProtectWrapperPtr, protect_file_wrapper.h); "5+1" code "1" when
+    // nothing is open. Files of size 0 are not listed; a folder that does
+    // not list stays empty.
+    void acquireProtectFileWithComplate(DiskResultBlock complete);
+
     // Blocks until every call made so far has run (not from a completion
     // that runs on the queue). For tests and the program's end.
     void waitUntilIdle();
