@@ -107,8 +107,9 @@ int main(int argc, char **argv) {
     if (!wnd.Open())
         return 1;
     // A logout (SIGTERM, SIGHUP) or Ctrl-C ends the program as its close
-    // button does: a job stops first, opened copies are written back or
-    // kept, decrypted files go and the vault is closed.
+    // button does, through the main window's Shutdown: a job stops first,
+    // opened copies are written back or kept, decrypted files go and the
+    // vault is closed.
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         g_unix_signal_add(
             sig,

@@ -22,35 +22,30 @@ namespace vui {
 
 using namespace ui;
 
-void CMainWnd::BackupCommand() {
-    if (ShouldBackUp(VaultSettings()))
-        PostMessage(MsgCmdBackup);
-}
+// The row's rule has been asked: these run on the operate page (format on
+// any page but the login page).
 
-void CMainWnd::StartBackup() {
-    if (CurrentPage() != kPageOperate)
-        return;
+void CMainWnd::BackupCommand() {
     SettingsStore &settings = VaultSettings();
+    if (!ShouldBackUp(settings))
+        return;
     // The vault is checked first: a damaged one is not backed up. The
     // progress window tells a full disk (804), a failure (819, a damaged
     // vault included) and old folders that could not be deleted.
-    RunJobWithProgress(this, MakeBackupJob(VaultFolderOf(SessionDrive()),
-                                           BackupBaseFolder(settings, UserSpecialFolders()),
-                                           ReadRetention(settings), true));
-    if (EndIfPending())
-        return;
-    RefreshStatus();
+    if (RunJob(MakeBackupJob(VaultFolderOf(SessionDrive()),
+                             BackupBaseFolder(settings, UserSpecialFolders()),
+                             ReadRetention(settings), true)))
+        RefreshStatus();
 }
 
 void CMainWnd::ShowRestoreWizard() {
-    if (CurrentPage() != kPageOperate)
-        return;
     // The backup is checked with the password the user logged in with: the
     // session keeps it while logged in, so restoring asks for nothing more.
     CRecoverWnd wnd(BackupBaseFolder(VaultSettings(), UserSpecialFolders()), SessionDrive(),
                     SessionUnmount, SessionPassword());
     wnd.Show(this);
-    if (EndIfPending())
+    // The wizard ran its job itself: a close held meanwhile is carried out.
+    if (CloseIfHeld())
         return;
     if (wnd.RestoreRan())
         RenewSession(); // back to the login page, whether or not the vault was replaced
@@ -58,15 +53,11 @@ void CMainWnd::ShowRestoreWizard() {
 }
 
 void CMainWnd::ShowBackupLocations() {
-    if (CurrentPage() != kPageOperate)
-        return;
     CPositionWnd wnd(VaultSettings(), UserSpecialFolders());
     wnd.Show(this);
 }
 
 void CMainWnd::FormatDrive() {
-    if (CurrentPage() == kPageLogin)
-        return;
     if (ShowMessageWarningChoice(this, LoadUiString(901), LoadUiString(810), LoadUiString(811),
                                  LoadUiString(1105)) != IDOK)
         return;

@@ -1,6 +1,5 @@
 #include "win/ui/main_wnd.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "app/drive_info.h"
@@ -13,12 +12,12 @@
 #include "platform/ui/list.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/strings.h"
-#include "win/app/account_rules.h"
 #include "win/app/key_routing.h"
 #include "win/app/settings.h"
 #include "win/app/vault_jobs.h"
 #include "win/ui/about_wnds.h"
 #include "win/ui/account_wnds.h"
+#include "win/ui/login_page.h"
 #include "win/ui/menu_wnd.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/transfer_jobs.h"
@@ -101,7 +100,9 @@ void CMainWnd::SetUp() {
     SetPrimaryEnabled(Need<CButtonUI>(paintManager, "btnAgreementNext"), false);
     opnAccept_ = Need<COptionUI>(paintManager, "opnAccept");
     btnAgreementNext_ = Need<CButtonUI>(paintManager, "btnAgreementNext");
-    LoginPageInit();
+    loginPage_ = std::make_unique<CLoginPage>(
+        *this, paintManager,
+        CLoginPage::Events{[this] { OnLoggedIn(); }, [this] { ApplyLanguageTexts(); }});
     edtSearch_ = Need<CEditUI>(paintManager, "edtSearch");
     txtUsed_ = Need<CLabelUI>(paintManager, "txtUsed");
     txtFree_ = Need<CLabelUI>(paintManager, "txtFree");
@@ -128,6 +129,19 @@ void CMainWnd::SetUp() {
     exchange_ = std::make_unique<CExchange>(
         *this, *vaultList_, *computerPane_, options_.stagingRoot,
         [this](TransferJobPtr job, const std::string &name) { RunExchangeJob(job, name); });
+    routes_ = {
+        {notify::kSetFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
+        {notify::kKillFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
+        {notify::kClick, "btnLock", [this](TNotify &) { Lock(); }},
+        {notify::kSelectChanged, "opnAccept",
+         [this](TNotify &) { SetPrimaryEnabled(btnAgreementNext_, opnAccept_->IsSelected()); }},
+        {notify::kClick, "btnAgreementNext", [this](TNotify &) { OnAgreementNext(); }},
+        {notify::kClick, "btnAddFile", [this](TNotify &) { InvokeCommand(kCmdAddFiles); }},
+        {notify::kClick, "btnNewFolder", [this](TNotify &) { InvokeCommand(kCmdNewFolder); }},
+        {notify::kClick, "btnCopy", [this](TNotify &) { InvokeCommand(kCmdCopy); }},
+        {notify::kClick, "btnCut", [this](TNotify &) { InvokeCommand(kCmdCut); }},
+        {notify::kClick, "btnPaste", [this](TNotify &) { InvokeCommand(kCmdPaste); }},
+    };
     tabMain_->SelectItem(kPageLogin);
     ApplyLanguageTexts(); // the skins' placeholders never show
 }
@@ -138,24 +152,6 @@ CControlUI *CMainWnd::CreateControl(std::string_view typeName) {
     if (CControlUI *c = CComputerPane::CreateControl(typeName, GetHWND()))
         return c;
     return nullptr;
-}
-
-void CMainWnd::LoginPageInit() {
-    cbLanguage_ = Need<CComboUI>(paintManager, "cbLanguage");
-    edtPwd_ = Need<CEditUI>(paintManager, "edtPwd");
-    edtPwdHint_ = Need<CEditUI>(paintManager, "edtPwdHint");
-    btnLogin_ = Need<CButtonUI>(paintManager, "btnLogin");
-    btnForgetPwd_ = Need<CButtonUI>(paintManager, "btnForgetPwd");
-    txtCopyRight_ = Need<CLabelUI>(paintManager, "txtCopyRight");
-    edtPwd_->SetVisible(false);
-    edtPwd_->SetMaxChar(kPasswordMaxChars);
-    for (int id : {2011, 2012}) {
-        auto *item = new CListLabelElementUI;
-        item->ApplyAttributeList("align=\"center\" ");
-        item->SetText(LoadUiString(id));
-        cbLanguage_->Add(item);
-    }
-    btnLogin_->SetEnabled(true);
 }
 
 int CMainWnd::CurrentPage() const {
@@ -204,14 +200,7 @@ void CMainWnd::ApplyMountOutcome(MountOutcome outcome) {
 
 void CMainWnd::EnterLoginPage() {
     tabMain_->SelectItem(kPageLogin);
-    EnsureBackNumber(VaultSettings());
-    int language = StartupLanguage(VaultSettings(), GetThreadUILanguage());
-    // Selecting the entry runs the language handler, which applies the texts.
-    cbLanguage_->SelectItem(language == kLanguageChinese ? 1 : 0, false);
-    SetThreadUILanguage(static_cast<LANGID>(language));
-    ApplyLanguageTexts();
-    edtPwdHint_->SetVisible(true);
-    edtPwd_->SetVisible(false);
+    loginPage_->Enter();
 }
 
 void CMainWnd::ShowFailureAndClose(int messageId) {
@@ -236,26 +225,9 @@ void CMainWnd::Notify(TNotify &msg) {
     CBaseDuilibWnd::Notify(msg);
     if (computerPane_ && computerPane_->Notify(msg))
         return;
-
-    static const NotifyRoute routes[] = {
-        {notify::kItemSelect, "cbLanguage", [this](TNotify &) { LoginPageLanguage(); }},
-        {notify::kClick, "btnLogin", [this](TNotify &) { LoginPageLogin(); }},
-        {notify::kClick, "btnForgetPwd", [this](TNotify &) { LoginPageShowHint(); }},
-        {notify::kSetFocus, "edtPwdHint", [this](TNotify &m) { LoginPagePlaceholder(m); }},
-        {notify::kKillFocus, "edtPwd", [this](TNotify &m) { LoginPagePlaceholder(m); }},
-        {notify::kSetFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
-        {notify::kKillFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
-        {notify::kClick, "btnLock", [this](TNotify &) { Lock(); }},
-        {notify::kSelectChanged, "opnAccept",
-         [this](TNotify &) { SetPrimaryEnabled(btnAgreementNext_, opnAccept_->IsSelected()); }},
-        {notify::kClick, "btnAgreementNext", [this](TNotify &) { OnAgreementNext(); }},
-        {notify::kClick, "btnAddFile", [this](TNotify &) { PostMessage(MsgCmdAddFiles); }},
-        {notify::kClick, "btnNewFolder", [this](TNotify &) { PostMessage(MsgCmdNewFolder); }},
-        {notify::kClick, "btnCopy", [this](TNotify &) { RunCommand(12); }},
-        {notify::kClick, "btnCut", [this](TNotify &) { RunCommand(13); }},
-        {notify::kClick, "btnPaste", [this](TNotify &) { PostMessage(MsgCmdPaste); }},
-    };
-    if (RouteNotify(routes, msg))
+    if (loginPage_ && loginPage_->Notify(msg))
+        return;
+    if (RouteNotify(routes_, msg))
         return;
     if (vaultPane_ && vaultPane_->Notify(msg, searchPlaceholder_))
         return;
@@ -278,32 +250,10 @@ void CMainWnd::Notify(TNotify &msg) {
     }
 }
 
-// ===========================================================================
-// Login page
-// ===========================================================================
-
 void CMainWnd::OnAgreementNext() {
     CCreatePwdWnd wnd;
     if (wnd.Show(this) == IDOK)
         EnterLoginPage();
-}
-
-void CMainWnd::LoginPageLogin() {
-    std::string password = edtPwd_->GetText();
-    if (SessionLogin(password) < 0) {
-        // Another program changes the vault just now: not the password's fault.
-        if (errno == EWOULDBLOCK)
-            ShowMessageErrorId(this, 825);
-        // A root index that is damaged is not the user's typing mistake.
-        else if (SessionRootDamaged(password))
-            ShowMessageErrorId(this, 821);
-        else
-            ShowMessageError(this, LoadUiString(901), FormatUiString(803, LoadUiString(3917)),
-                             LoadUiString(902));
-        return;
-    }
-    edtPwd_->SetText("");
-    OnLoggedIn();
 }
 
 void CMainWnd::OnLoggedIn() {
@@ -315,37 +265,9 @@ void CMainWnd::OnLoggedIn() {
     paintManager.SetFocus(edtSearch_);
     // What an earlier run left behind: the unused data of a job cut off
     // (this program's or the tool's), and decrypted copies.
-    if (ReadUnfinishedNote().present)
-        RunJobWithProgress(this, MakeTidyJob());
-    opener_->SweepLeftovers();
-}
-
-void CMainWnd::LoginPageShowHint() {
-    std::string hint = SessionGetHint();
-    if (hint.empty())
-        hint = LoadUiString(2006);
-    ShowMessageSuccess(this, LoadUiString(901), hint, LoadUiString(902));
-}
-
-void CMainWnd::LoginPageLanguage() {
-    int chosen = ChooseLanguage(VaultSettings(), cbLanguage_->GetCurSel(), GetThreadUILanguage());
-    if (chosen == GetThreadUILanguage())
+    if (ReadUnfinishedNote().present && !RunJob(MakeTidyJob()))
         return;
-    SetThreadUILanguage(static_cast<LANGID>(chosen));
-    ApplyLanguageTexts();
-}
-
-void CMainWnd::LoginPagePlaceholder(TNotify &msg) {
-    if (msg.type == notify::kSetFocus && msg.sender == edtPwdHint_) {
-        edtPwd_->SetTextColor(0xFF666666);
-        edtPwd_->SetVisible(true);
-        paintManager.SetFocus(edtPwd_);
-        edtPwdHint_->SetVisible(false);
-    } else if (msg.type == notify::kKillFocus && msg.sender == edtPwd_ &&
-               edtPwd_->GetText().empty()) {
-        edtPwdHint_->SetVisible(true);
-        edtPwd_->SetVisible(false);
-    }
+    opener_->SweepLeftovers();
 }
 
 void CMainWnd::SearchPlaceholder(TNotify &msg) {
@@ -380,36 +302,12 @@ bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers) {
     in.page = CurrentPage();
     CControlUI *focus = paintManager.GetFocus();
     in.focusTakesText = focus && focus->TakesText();
+    in.vaultPaneFocused = focusedPane_ == kPaneVault;
     KeyDecision d = RouteKey(in);
-    switch (d.action) {
-    case KeyAction::Login:
-        LoginPageLogin();
-        break;
-    case KeyAction::Lock:
-        Lock();
-        break;
-    case KeyAction::Copy:
-        RunCommand(12);
-        break;
-    case KeyAction::Cut:
-        RunCommand(13);
-        break;
-    case KeyAction::Paste:
-        PostMessage(MsgCmdPaste);
-        break;
-    case KeyAction::Rename:
-        PostMessage(focusedPane_ == kPaneVault ? MsgCmdRenameVault : MsgCmdRenameComputer);
-        break;
-    case KeyAction::Delete:
-        PostMessage(focusedPane_ == kPaneVault ? MsgCmdDeleteVault : MsgCmdDeleteComputer);
-        break;
-    case KeyAction::SelectAll:
-        if (!vaultList_->InHome())
-            vaultList_->SelectAll();
-        break;
-    default:
-        break; // the panes' own actions come with the panes
-    }
+    if (d.action == KeyAction::Login)
+        loginPage_->Login();
+    else if (d.command != 0)
+        InvokeCommand(d.command);
     return d.consumed;
 }
 
@@ -485,10 +383,10 @@ void CMainWnd::OpenMenu(int key, Point at, CButtonUI *button) {
             menu->AddItem(0, "", "", false);
             continue;
         }
-        bool enabled = IsCommandEnabled(type, state);
+        bool enabled = c->enabled(state);
         int icon = c->icon;
-        if (key == kMenuView)
-            icon = (type - 22 == viewMode_) ? 92 : 0;
+        if (key == kMenuView) // the view in force is marked
+            icon = (type - kCmdViewDetails == viewMode_) ? 92 : 0;
         std::string image = icon ? std::to_string(enabled ? icon : icon + 20) + ".png" : "";
         menu->AddItem(type, LoadUiString(c->textId), image, enabled);
     }
@@ -499,136 +397,93 @@ void CMainWnd::OpenMenu(int key, Point at, CButtonUI *button) {
 }
 
 // ===========================================================================
-// Commands
+// Commands: the rows of win/app/commands.cpp, their handlers in
+// main_commands.cpp
 // ===========================================================================
 
-void CMainWnd::RunCommand(int type) {
+void CMainWnd::ChooseCommand(int type) {
     CloseMenu();
     const Command *c = FindCommand(type);
-    if (!c || !IsCommandEnabled(type, CurrentMenuState()))
+    if (!c || !c->enabled(CurrentMenuState()))
         return;
-    switch (c->direct) {
-    case DirectAction::Lock:
-        Lock();
+    InvokeCommand(type);
+}
+
+void CMainWnd::InvokeCommand(int type) {
+    const Command *c = FindCommand(type);
+    CommandHandler handler = HandlerOf(type);
+    if (!c || !handler)
         return;
-    case DirectAction::Quit:
-        Close(IDCLOSE);
-        return;
-    case DirectAction::ViewDetails:
-    case DirectAction::ViewList:
-    case DirectAction::ViewIcons:
-        viewMode_ = type - 22;
-        vaultList_->SetViewMode(viewMode_);
-        return;
-    case DirectAction::SelectAll:
-        vaultList_->SelectAll();
-        return;
-    case DirectAction::Copy:
-    case DirectAction::Cut:
-        exchange_->Copy(c->direct == DirectAction::Cut);
-        RefreshPasteButton();
-        return;
-    case DirectAction::Backup:
-        BackupCommand();
-        return;
-    default:
-        break;
-    }
-    if (c->post)
+    if (c->post) {
         PostMessage(c->post);
+        return;
+    }
+    CloseMenu();
+    if (c->enabled(CurrentMenuState()))
+        handler(*this);
 }
 
-void CMainWnd::OnCommandMessage(UINT msg) {
-    switch (msg) {
-    case MsgCmdAbout:
-        ShowAbout(this);
-        break;
-    case MsgCmdChangePassword: {
-        if (CurrentPage() != kPageOperate)
-            break;
-        CChangePwdWnd wnd(*this);
-        wnd.Show(this);
-        break;
+void CMainWnd::OnCommandMessage(const Command &c) {
+    if ((c.arrival & kArrivalChecksRule) && !c.enabled(CurrentMenuState()))
+        return;
+    if ((c.arrival & kArrivalNoRunningJob) && TransferRunning()) {
+        ShowMessageWarningId(this, 807);
+        return;
     }
-    case MsgCmdBackup:
-        StartBackup();
-        break;
-    case MsgCmdRestore:
-        ShowRestoreWizard();
-        break;
-    case MsgCmdBackupLocations:
-        ShowBackupLocations();
-        break;
-    case MsgCmdFormat:
-        FormatDrive();
-        break;
-    case MsgCmdNewFolder:
-        vaultPane_->NewFolder();
-        break;
-    case MsgCmdRenameVault:
-        vaultPane_->Rename();
-        break;
-    case MsgCmdRenameComputer:
-        computerPane_->Rename();
-        break;
-    case MsgCmdDeleteComputer:
-        computerPane_->Delete();
-        break;
-    case MsgCmdPaste:
-        // Looked at afresh: a change of owner may not have been told yet.
-        exchange_->RefreshClipboard();
-        if (CurrentPage() == kPageOperate && IsCommandEnabled(14, CurrentMenuState()))
-            exchange_->Paste();
-        RefreshPasteButton();
-        break;
-    case MsgCmdDeleteVault:
-    case MsgCmdAddFiles:
-    case MsgCmdSaveTo:
-    case MsgCmdMoveTo: {
-        if (TransferRunning()) { // before any chooser opens
-            ShowMessageWarningId(this, 807);
-            break;
-        }
-        PaneTransfer job;
-        bool chosen = msg == MsgCmdAddFiles ? vaultPane_->ChooseAdd(&job)
-                      : msg == MsgCmdSaveTo ? vaultPane_->ChooseSaveTo(&job)
-                      : msg == MsgCmdMoveTo ? vaultPane_->ChooseMoveTo(&job)
-                                            : vaultPane_->ChooseDelete(&job);
-        if (chosen)
-            StartPaneTransfer(job);
-        break;
-    }
-    default:
-        break;
-    }
+    if (CommandHandler handler = HandlerOf(c.type))
+        handler(*this);
 }
 
-void CMainWnd::StartPaneTransfer(const PaneTransfer &job) {
-    JobOutcome outcome;
-    switch (job.mode) {
+// ===========================================================================
+// Jobs
+// ===========================================================================
+
+bool CMainWnd::RunJob(JobUnitPtr unit, JobOutcome *outcome) {
+    JobOutcome ended = RunJobWithProgress(this, std::move(unit));
+    if (outcome)
+        *outcome = ended;
+    return !CloseIfHeld();
+}
+
+bool CMainWnd::CloseIfHeld() {
+    if (!closeAfterJob_)
+        return false;
+    closeAfterJob_ = false;
+    Close(IDCLOSE);
+    return true;
+}
+
+void CMainWnd::ChooseAndTransfer(bool (CVaultPane::*choose)(PaneTransfer *)) {
+    PaneTransfer transfer;
+    if ((vaultPane_.get()->*choose)(&transfer))
+        RunPaneTransfer(transfer);
+}
+
+void CMainWnd::RunPaneTransfer(const PaneTransfer &t) {
+    TransferJobPtr job;
+    switch (t.mode) {
     case PaneTransfer::Mode::Delete:
-        outcome = StartDeleteJob(this, job.sources, job.sourcesOnComputer);
+        job = MakeDeleteJob(t.sources, t.sourcesOnComputer);
         break;
     case PaneTransfer::Mode::Move:
-        outcome = StartMoveJob(this, job.sources, job.destination);
+        job = MakeMoveJob(t.sources, t.destination);
         break;
     case PaneTransfer::Mode::Copy: // between the two sides
-        if (job.sourcesOnComputer)
-            outcome = StartAddJob(this, job.sources, job.destination);
-        else
-            outcome = StartSaveJob(this, job.sources, job.destination);
+        job = t.sourcesOnComputer ? MakeAddJob(t.sources, t.destination)
+                                  : MakeSaveJob(t.sources, t.destination);
         break;
     }
     // The progress window told how the job ended; the pane shows the rest.
-    if (EndIfPending() || NothingMoved(outcome))
+    JobOutcome outcome;
+    if (!RunJob(TransferUnit(job), &outcome) || NothingMoved(outcome))
         return;
-    vaultPane_->AfterTransfer(job);
+    vaultPane_->AfterTransfer(t);
     RefreshStatus();
 }
 
 void CMainWnd::RunExchangeJob(TransferJobPtr job, const std::string &selectName) {
-    JobOutcome outcome = RunTransferWithProgress(this, job);
-    if (EndIfPending() || NothingMoved(outcome))
+    JobOutcome outcome;
+    if (!RunJob(TransferUnit(job), &outcome) || NothingMoved(outcome))
         return;
     PaneTransfer done;
     done.sources = job->sources;
@@ -657,9 +512,7 @@ void CMainWnd::Lock() {
     // A locked program offers nothing of the vault to other programs.
     exchange_->Forget();
     RefreshPasteButton();
-    edtPwdHint_->SetVisible(true);
-    edtPwd_->SetVisible(false);
-    edtPwd_->SetText("");
+    loginPage_->Reset();
     tabMain_->SelectItem(kPageLogin);
     btnLock_->SetVisible(false);
 }
@@ -670,12 +523,7 @@ void CMainWnd::ApplyLanguageTexts() {
     btnLock_->SetText(LoadUiString(1104));
     Need<CLabelUI>(paintManager, "txtProduct")->SetText(LoadUiString(901));
     SetWindowTitle(GetHWND(), LoadUiString(901));
-    // Login page.
-    btnLogin_->SetText(LoadUiString(2001));
-    btnForgetPwd_->SetText(LoadUiString(2002));
-    txtCopyRight_->SetText(LoadUiString(2003));
-    edtPwd_->SetToolTip(LoadUiString(2004));
-    edtPwdHint_->SetText(LoadUiString(2005));
+    loginPage_->ApplyTexts();
     // Operate page.
     SetTexts(paintManager, {{"txtProtectFile", 3001},
                             {"btnBack", 3003},
@@ -752,10 +600,17 @@ void CMainWnd::OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // Copy, cut, paste and drag and drop
 // ===========================================================================
 
+void CMainWnd::Paste() {
+    // Looked at afresh: a change of owner may not have been told yet.
+    exchange_->RefreshClipboard();
+    if (IsCommandEnabled(kCmdPaste, CurrentMenuState()))
+        exchange_->Paste();
+    RefreshPasteButton();
+}
+
 void CMainWnd::RefreshPasteButton() {
     if (btnPaste_ && exchange_)
-        btnPaste_->SetEnabled(CurrentPage() == kPageOperate &&
-                              IsCommandEnabled(14, CurrentMenuState()));
+        btnPaste_->SetEnabled(IsCommandEnabled(kCmdPaste, CurrentMenuState()));
 }
 
 LRESULT CMainWnd::OnExchangeMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -798,28 +653,46 @@ void CMainWnd::CheckDrive() {
     if (drive_.present())
         return;
     KillTimer(GetHWND(), kTimerDrive);
+    driveGone_ = true;
+    if (Shutdown(Ending::Closed))
+        Close(IDCLOSE);
+}
+
+// The order of the end, whatever asked for it:
+//  1. The open menu closes.
+//  2. A running job is cancelled and the end waits for it: its worker
+//     writes into the vault that step 6 unmounts. Its starter (RunJob)
+//     closes the window again once it is back.
+//  3. When the drive went, the user hears so (905).
+//  4. A last pass writes back an edit saved a moment ago, while the window
+//     and the vault are still there (not when the drive went, nor when the
+//     window goes without a close).
+//  5. Temporary folders: copies whose edits are not in the vault stay and
+//     the user hears where; everything else of this run's private folder
+//     goes. The clipboard lets go of the vault's items and the copies
+//     decrypted for other programs go.
+//  6. The vault is unmounted.
+//  7. The window goes (WM_CLOSE's default), and with it the message loop.
+bool CMainWnd::Shutdown(Ending ending) {
     CloseMenu();
-    if (CancelRunningTransfer()) {
-        pendingEnd_ = PendingEnd::DriveGone; // the job's starter ends the program
-        return;
-    }
-    EndProgram(true);
-}
-
-bool CMainWnd::EndIfPending() {
-    if (pendingEnd_ == PendingEnd::None)
+    if (shutDown_)
+        return true;
+    if (ending == Ending::Closed && CancelRunningTransfer()) {
+        closeAfterJob_ = true;
         return false;
-    bool driveGone = pendingEnd_ == PendingEnd::DriveGone;
-    pendingEnd_ = PendingEnd::None;
-    EndProgram(driveGone);
-    return true;
-}
-
-void CMainWnd::EndProgram(bool driveGone) {
-    driveGone_ = driveGone;
-    if (driveGone)
+    }
+    shutDown_ = true;
+    KillTimer(GetHWND(), kTimerDrive);
+    if (driveGone_)
         ShowMessageWarningId(this, 905);
-    Close(IDCLOSE);
+    if (opener_)
+        ShowKeptCopies(opener_->Shutdown(ending == Ending::Closed && !driveGone_));
+    if (exchange_)
+        exchange_->Shutdown();
+    if (mounted_)
+        SessionUnmount();
+    mounted_ = false;
+    return true;
 }
 
 void CMainWnd::ShowKeptCopies(const std::vector<std::string> &kept) {
@@ -864,7 +737,7 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnPaneMessage(msg, wParam, lParam);
         return 0;
     case MsgRunMenuCommand:
-        RunCommand(static_cast<int>(wParam));
+        ChooseCommand(static_cast<int>(wParam));
         return 0;
     case WM_DESTROYCLIPBOARD:
     case WM_CLIPBOARDUPDATE:
@@ -889,35 +762,16 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CLOSE:
-        // Closed by the window system while a job runs: the job stops first.
-        if (CancelRunningTransfer()) {
-            if (pendingEnd_ == PendingEnd::None)
-                pendingEnd_ = PendingEnd::Close;
+        if (!Shutdown(Ending::Closed))
             return 0;
-        }
-        // While the window and the vault are still there, one last pass
-        // writes back an edit saved a moment ago (a logout sends this too).
-        if (opener_)
-            ShowKeptCopies(opener_->Shutdown(!driveGone_));
         break;
     case WM_DESTROY:
-        CloseMenu();
-        // The clipboard lets go of the vault's items and their decrypted
-        // copies go, before the vault closes.
-        if (exchange_)
-            exchange_->Shutdown();
-        // Copies whose edits are not in the vault stay, and the user hears
-        // where; everything else of this run's private folder goes.
-        if (opener_)
-            ShowKeptCopies(opener_->Shutdown());
-        if (mounted_)
-            SessionUnmount();
-        mounted_ = false;
+        Shutdown(Ending::Destroyed);
         PostQuitMessage(0);
         break;
     default:
-        if (msg >= MsgCmdRestore && msg <= MsgCmdMoveTo) {
-            OnCommandMessage(msg);
+        if (const Command *c = FindCommandOfMessage(msg)) {
+            OnCommandMessage(*c);
             return 0;
         }
         break;
