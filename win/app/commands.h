@@ -43,21 +43,21 @@ enum CommandType : int {
 // Command messages posted to the main window (WM_USER based): a command
 // that opens a window runs from its message, after the event that chose it.
 enum CommandMessage : unsigned {
-    MsgCmdRestore = 1045,
-    MsgCmdFormat = 1046,
-    MsgCmdBackupLocations = 1048,
-    MsgCmdAbout = 1049,
-    MsgCmdChangePassword = 1050,
-    MsgCmdNewFolder = 1074,
-    MsgCmdRenameVault = 1075,
-    MsgCmdBackup = 1076,
-    MsgCmdDeleteVault = 1077,
-    MsgCmdDeleteComputer = 1078,
-    MsgCmdPaste = 1079,
-    MsgCmdAddFiles = 1080,
-    MsgCmdSaveTo = 1081,
-    MsgCmdRenameComputer = 1082,
-    MsgCmdMoveTo = 1083,
+    MsgCmdRestore = 1045,         // Tools > Restore: the restore wizard
+    MsgCmdFormat = 1046,          // Tools > Format: the question, then the format
+    MsgCmdBackupLocations = 1048, // Tools > Backup Locations: its window
+    MsgCmdAbout = 1049,           // Help > About: the about window
+    MsgCmdChangePassword = 1050,  // Tools > Change Password: its window
+    MsgCmdNewFolder = 1074,       // a folder made in the vault folder shown
+    MsgCmdRenameVault = 1075,     // the vault item selected renamed
+    MsgCmdBackup = 1076,          // Tools > Backup: the backup job
+    MsgCmdDeleteVault = 1077,     // the vault items selected deleted (after a question)
+    MsgCmdDeleteComputer = 1078,  // the computer items selected deleted (after a question)
+    MsgCmdPaste = 1079,           // the clipboard pasted into the vault folder shown
+    MsgCmdAddFiles = 1080,        // computer items chosen and added to the vault folder shown
+    MsgCmdSaveTo = 1081,          // the vault items selected saved to a computer folder chosen
+    MsgCmdRenameComputer = 1082,  // the computer item selected renamed
+    MsgCmdMoveTo = 1083,          // the vault items selected moved to a vault folder chosen
 };
 
 // What the enabling rule looks at.

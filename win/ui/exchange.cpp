@@ -7,6 +7,7 @@
 #include "app/side.h"
 #include "platform/ui/host.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 #include "win/ui/transfer_jobs.h"
 
 using namespace app;
@@ -337,7 +338,7 @@ void CExchange::RunPlan(const TransferPlan &plan, const std::string &selectName)
     if (!plan.job)
         return;
     if (TransferRunning()) {
-        ShowMessageWarningId(&window_, 807);
+        ShowMessageWarningId(&window_, strings::kJobRunning);
         return;
     }
     run_(plan.job, selectName);

@@ -8,6 +8,7 @@
 #include "win/app/account_rules.h"
 #include "win/app/settings.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 using namespace winapp;
@@ -31,7 +32,7 @@ CLoginPage::CLoginPage(CBaseDuilibWnd &window, CPaintManager &pm, Events events)
     };
     edtPwd_->SetVisible(false);
     edtPwd_->SetMaxChar(kPasswordMaxChars);
-    for (int id : {2011, 2012}) {
+    for (int id : {strings::kLanguageEnglish, strings::kLanguageChinese}) {
         auto *item = new CListLabelElementUI;
         item->ApplyAttributeList("align=\"center\" ");
         item->SetText(LoadUiString(id));
@@ -69,13 +70,15 @@ void CLoginPage::Login() {
     if (SessionLogin(password) < 0) {
         // Another program changes the vault just now: not the password's fault.
         if (errno == EWOULDBLOCK)
-            ShowMessageErrorId(&window_, 825);
+            ShowMessageErrorId(&window_, strings::kVaultInUseAtLogin);
         // A root index that is damaged is not the user's typing mistake.
         else if (SessionRootDamaged(password))
-            ShowMessageErrorId(&window_, 821);
+            ShowMessageErrorId(&window_, strings::kVaultDamaged);
         else
-            ShowMessageError(&window_, LoadUiString(901), FormatUiString(803, LoadUiString(3917)),
-                             LoadUiString(902));
+            ShowMessageError(
+                &window_, LoadUiString(strings::kProductName),
+                FormatUiString(strings::kLoginFailed, LoadUiString(strings::kPasswordIncorrect)),
+                LoadUiString(strings::kConfirm));
         return;
     }
     edtPwd_->SetText("");
@@ -85,8 +88,9 @@ void CLoginPage::Login() {
 void CLoginPage::ShowHint() {
     std::string hint = SessionGetHint();
     if (hint.empty())
-        hint = LoadUiString(2006);
-    ShowMessageSuccess(&window_, LoadUiString(901), hint, LoadUiString(902));
+        hint = LoadUiString(strings::kNoPasswordHint);
+    ShowMessageSuccess(&window_, LoadUiString(strings::kProductName), hint,
+                       LoadUiString(strings::kConfirm));
 }
 
 void CLoginPage::OnLanguageChosen() {
@@ -112,11 +116,11 @@ void CLoginPage::OnPlaceholderFocus(TNotify &msg) {
 }
 
 void CLoginPage::ApplyTexts() {
-    btnLogin_->SetText(LoadUiString(2001));
-    btnForgetPwd_->SetText(LoadUiString(2002));
-    txtCopyRight_->SetText(LoadUiString(2003));
-    edtPwd_->SetToolTip(LoadUiString(2004));
-    edtPwdHint_->SetText(LoadUiString(2005));
+    btnLogin_->SetText(LoadUiString(strings::kLoginButton));
+    btnForgetPwd_->SetText(LoadUiString(strings::kForgotPassword));
+    txtCopyRight_->SetText(LoadUiString(strings::kCopyright));
+    edtPwd_->SetToolTip(LoadUiString(strings::kPasswordTip));
+    edtPwdHint_->SetText(LoadUiString(strings::kPasswordPlaceholder));
 }
 
 } // namespace vui

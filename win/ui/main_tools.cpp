@@ -12,6 +12,7 @@
 #include "win/ui/position_wnd.h"
 #include "win/ui/progress_wnd.h"
 #include "win/ui/recover_wnd.h"
+#include "win/ui/strings/string_ids.h"
 #include "win/ui/transfer_jobs.h"
 
 using namespace backup;
@@ -58,19 +59,21 @@ void CMainWnd::ShowBackupLocations() {
 }
 
 void CMainWnd::FormatDrive() {
-    if (ShowMessageWarningChoice(this, LoadUiString(901), LoadUiString(810), LoadUiString(811),
-                                 LoadUiString(1105)) != IDOK)
+    if (ShowMessageWarningChoice(
+            this, LoadUiString(strings::kProductName), LoadUiString(strings::kFormatWarning),
+            LoadUiString(strings::kFormatButton), LoadUiString(strings::kQuit)) != IDOK)
         return;
     FolderOutcome out = FormatVault(SessionDrive(), SessionUnmount);
     mounted_ = false;
     if (std::string kept = NotDeletedText(out.leftovers); !kept.empty())
-        ShowMessageWarning(this, LoadUiString(901), kept, LoadUiString(902));
+        ShowMessageWarning(this, LoadUiString(strings::kProductName), kept,
+                           LoadUiString(strings::kConfirm));
     if (out.kind == FolderOutcome::Failed) {
-        ShowMessageWarningId(this, 819);
+        ShowMessageWarningId(this, strings::kOperationFailed);
         RenewSession();
         return;
     }
-    ShowMessageSuccessId(this, 812);
+    ShowMessageSuccessId(this, strings::kFormatDone);
     Close(IDCLOSE);
 }
 

@@ -20,6 +20,7 @@
 #include "win/ui/login_page.h"
 #include "win/ui/menu_wnd.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 #include "win/ui/transfer_jobs.h"
 
 using namespace backup;
@@ -41,8 +42,9 @@ constexpr struct {
     int key;
     int textId;
 } kMenuButtons[] = {
-    {"btnFile", kMenuFile, 1100},  {"btnEdit", kMenuEdit, 1200}, {"btnLook", kMenuView, 1300},
-    {"btnTool", kMenuTools, 1400}, {"btnHelp", kMenuHelp, 1500},
+    {"btnFile", kMenuFile, strings::kMenuFile}, {"btnEdit", kMenuEdit, strings::kMenuEdit},
+    {"btnLook", kMenuView, strings::kMenuView}, {"btnTool", kMenuTools, strings::kMenuTools},
+    {"btnHelp", kMenuHelp, strings::kMenuHelp},
 };
 
 // A job refused before anything moved (816, 5301, 5302) changed neither
@@ -62,7 +64,7 @@ CMainWnd::~CMainWnd() = default;
 // ===========================================================================
 
 bool CMainWnd::Open() {
-    Create(0, LoadUiString(901), 0, 0, 0, 0, 873, 579);
+    Create(0, LoadUiString(strings::kProductName), 0, 0, 0, 0, 873, 579);
     SetWindowStyle(GetHWND(), (GetWindowStyle(GetHWND()) & ~WS_CAPTION) | WS_MINIMIZEBOX);
     shadowEnabled = true;
     InitSkin();
@@ -168,9 +170,9 @@ void CMainWnd::OnFirstShow() {
     // A restore or format cut off earlier was put right before the mount.
     for (const SwapRecovery &step : SessionRecovered()) {
         if (step.kind == SwapRecovery::VaultPutBack)
-            ShowMessageWarningId(this, 822);
+            ShowMessageWarningId(this, strings::kRestorePutBack);
         else if (step.kind == SwapRecovery::EraseFinished)
-            ShowMessageWarningId(this, 823);
+            ShowMessageWarningId(this, strings::kFormatFinished);
     }
     if ((outcome == MountOutcome::VaultPresent || outcome == MountOutcome::NoVaultYet) &&
         drive_.watch(SessionDrive()))
@@ -189,11 +191,11 @@ void CMainWnd::ApplyMountOutcome(MountOutcome outcome) {
         EnterLoginPage();
         break;
     case MountOutcome::InUse:
-        ShowFailureAndClose(820);
+        ShowFailureAndClose(strings::kVaultInUseAtStart);
         break;
     case MountOutcome::Damaged:
     case MountOutcome::Failed:
-        ShowFailureAndClose(801);
+        ShowFailureAndClose(strings::kStartFailed);
         break;
     }
 }
@@ -277,7 +279,7 @@ void CMainWnd::SearchPlaceholder(TNotify &msg) {
         edtSearch_->SetTextColor(0xFF666666);
     } else if (msg.type == notify::kKillFocus && edtSearch_->GetText().empty()) {
         searchPlaceholder_ = true;
-        edtSearch_->SetText(LoadUiString(3002));
+        edtSearch_->SetText(LoadUiString(strings::kSearchPlaceholder));
         edtSearch_->SetTextColor(0xFFD2D2D2);
     }
 }
@@ -427,7 +429,7 @@ void CMainWnd::OnCommandMessage(const Command &c) {
     if ((c.arrival & kArrivalChecksRule) && !c.enabled(CurrentMenuState()))
         return;
     if ((c.arrival & kArrivalNoRunningJob) && TransferRunning()) {
-        ShowMessageWarningId(this, 807);
+        ShowMessageWarningId(this, strings::kJobRunning);
         return;
     }
     if (CommandHandler handler = HandlerOf(c.type))
@@ -520,28 +522,28 @@ void CMainWnd::Lock() {
 void CMainWnd::ApplyLanguageTexts() {
     for (size_t i = 0; i < std::size(kMenuButtons); ++i)
         menuButtons_[i]->SetText(LoadUiString(kMenuButtons[i].textId));
-    btnLock_->SetText(LoadUiString(1104));
-    Need<CLabelUI>(paintManager, "txtProduct")->SetText(LoadUiString(901));
-    SetWindowTitle(GetHWND(), LoadUiString(901));
+    btnLock_->SetText(LoadUiString(strings::kLock));
+    Need<CLabelUI>(paintManager, "txtProduct")->SetText(LoadUiString(strings::kProductName));
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kProductName));
     loginPage_->ApplyTexts();
     // Operate page.
-    SetTexts(paintManager, {{"txtProtectFile", 3001},
-                            {"btnBack", 3003},
-                            {"btnNext", 3004},
-                            {"btnHome", 3005},
-                            {"btnAddFile", 3006},
-                            {"btnNewFolder", 3007},
-                            {"btnCopy", 3008},
-                            {"btnCut", 3009},
-                            {"btnPaste", 3010},
-                            {"txtMyComputer", 3011},
-                            {"txtDisk", 3015}});
+    SetTexts(paintManager, {{"txtProtectFile", strings::kVaultPaneTitle},
+                            {"btnBack", strings::kToolbarBack},
+                            {"btnNext", strings::kToolbarNext},
+                            {"btnHome", strings::kToolbarHome},
+                            {"btnAddFile", strings::kToolbarAddFile},
+                            {"btnNewFolder", strings::kToolbarNewFolder},
+                            {"btnCopy", strings::kToolbarCopy},
+                            {"btnCut", strings::kToolbarCut},
+                            {"btnPaste", strings::kToolbarPaste},
+                            {"txtMyComputer", strings::kComputerPaneTitle},
+                            {"txtDisk", strings::kDrive}});
     if (searchPlaceholder_)
-        edtSearch_->SetText(LoadUiString(3002));
+        edtSearch_->SetText(LoadUiString(strings::kSearchPlaceholder));
     vaultList_->ApplyTexts();
     if (computerPane_)
         computerPane_->List().ApplyTexts();
-    txtProtectMode_->SetText(FormatUiString(3016, "AES256"));
+    txtProtectMode_->SetText(FormatUiString(strings::kProtectionMode, "AES256"));
     RefreshStatus();
     // Agreement page: fixed texts of the program.
     txtAgreementTitle_->SetText(AgreementTitle());
@@ -559,10 +561,10 @@ void CMainWnd::RefreshStatus() {
     if (!GetDriveSpace(SessionDrive(), &free, &total) || total == 0)
         return; // the texts stay as they are
     char used[64];
-    snprintf(used, sizeof used, LoadUiString(3017).c_str(),
+    snprintf(used, sizeof used, LoadUiString(strings::kSpaceUsed).c_str(),
              static_cast<double>(total - free) * 100.0 / static_cast<double>(total));
     txtUsed_->SetText(used);
-    txtFree_->SetText(FormatUiString(3018, FormatByteSize(free)));
+    txtFree_->SetText(FormatUiString(strings::kSpaceFree, FormatByteSize(free)));
 }
 
 // ===========================================================================
@@ -684,7 +686,7 @@ bool CMainWnd::Shutdown(Ending ending) {
     shutDown_ = true;
     KillTimer(GetHWND(), kTimerDrive);
     if (driveGone_)
-        ShowMessageWarningId(this, 905);
+        ShowMessageWarningId(this, strings::kDriveRemoved);
     if (opener_)
         ShowKeptCopies(opener_->Shutdown(ending == Ending::Closed && !driveGone_));
     if (exchange_)
@@ -697,7 +699,8 @@ bool CMainWnd::Shutdown(Ending ending) {
 
 void CMainWnd::ShowKeptCopies(const std::vector<std::string> &kept) {
     for (const std::string &copy : kept)
-        ShowMessageError(nullptr, LoadUiString(901), FormatUiString(5402, copy), LoadUiString(902));
+        ShowMessageError(nullptr, LoadUiString(strings::kProductName),
+                         FormatUiString(strings::kCopyKept, copy), LoadUiString(strings::kConfirm));
 }
 
 LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -36,7 +36,7 @@ namespace vui {
 
 // Messages of the main window besides the command messages.
 enum MainMessage : UINT {
-    MsgStatusRefresh = 1029,
+    MsgStatusRefresh = 1029,  // the status line's used and free space read again
     MsgRunMenuCommand = 1160, // wParam: a command type chosen in a menu
     MsgStartUp = 1161,        // posted once the window is first shown
 };

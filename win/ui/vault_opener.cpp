@@ -7,6 +7,7 @@
 #include "platform/ui/strings.h"
 #include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 #include "win/ui/transfer_jobs.h"
 
 using namespace app;
@@ -108,13 +109,15 @@ void CVaultOpener::Carry(Request &r) {
         return;
     }
     case Request::Kind::AskLeftover:
-        r.ran = ShowMessageQuestion(&window_, LoadUiString(901), FormatUiString(5408, r.text),
-                                    LoadUiString(5405), LoadUiString(5409)) == ui::IDOK;
+        r.ran = ShowMessageQuestion(&window_, LoadUiString(strings::kProductName),
+                                    FormatUiString(strings::kLeftCopyDiffers, r.text),
+                                    LoadUiString(strings::kWriteBack),
+                                    LoadUiString(strings::kKeep)) == ui::IDOK;
         return;
     case Request::Kind::Tell:
         if (r.messageId == kMsgCopyKept || r.messageId == kMsgUnsafeVaultPath)
-            ShowMessageError(&window_, LoadUiString(901), FormatUiString(r.messageId, r.text),
-                             LoadUiString(902));
+            ShowMessageError(&window_, LoadUiString(strings::kProductName),
+                             FormatUiString(r.messageId, r.text), LoadUiString(strings::kConfirm));
         else if (r.messageId == kMsgBusy)
             ShowMessageWarningId(&window_, r.messageId);
         else
@@ -192,21 +195,22 @@ void CVaultOpener::SweepLeftovers() {
     std::vector<LeftoverStep> steps = open_.SweepLeftovers();
     if (steps.empty())
         return;
-    std::string text = LoadUiString(5410);
+    std::string text = LoadUiString(strings::kLeftCopies);
     for (const LeftoverStep &step : steps) {
         switch (step.kind) {
         case LeftoverStep::WrittenBack:
-            text += "\n" + FormatUiString(5411, step.vaultPath);
+            text += "\n" + FormatUiString(strings::kLeftWrittenBack, step.vaultPath);
             break;
         case LeftoverStep::Removed:
-            text += "\n" + FormatUiString(5412, step.vaultPath);
+            text += "\n" + FormatUiString(strings::kLeftRemoved, step.vaultPath);
             break;
         case LeftoverStep::Kept:
-            text += "\n" + FormatUiString(5413, step.copyPath);
+            text += "\n" + FormatUiString(strings::kLeftKept, step.copyPath);
             break;
         }
     }
-    ShowMessageSuccess(&window_, LoadUiString(901), text, LoadUiString(902));
+    ShowMessageSuccess(&window_, LoadUiString(strings::kProductName), text,
+                       LoadUiString(strings::kConfirm));
 }
 
 std::vector<std::string> CVaultOpener::Shutdown(bool lastPass) {
