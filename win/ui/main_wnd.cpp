@@ -126,6 +126,11 @@ void CMainWnd::SetUp() {
             vaultList_->SelectByName(PathFileName(p));
             vaultPane_->OnListChanged();
         },
+        [this](TransferJobPtr job) {
+            JobOutcome outcome;
+            RunJob(TransferUnit(std::move(job)), &outcome);
+            return outcome;
+        },
         options_.launch);
     btnPaste_ = Need<CButtonUI>(paintManager, "btnPaste");
     exchange_ = std::make_unique<CExchange>(
@@ -675,15 +680,23 @@ void CMainWnd::CheckDrive() {
 //     decrypted for other programs go.
 //  6. The vault is unmounted.
 //  7. The window goes (WM_CLOSE's default), and with it the message loop.
+// A close that comes while these steps run stops the last pass's job and
+// waits for them.
 bool CMainWnd::Shutdown(Ending ending) {
     CloseMenu();
-    if (shutDown_)
+    if (ending_ == EndState::Done)
         return true;
+    if (ending_ == EndState::Ending) {
+        // Another close while the end runs (its last pass, a message): the
+        // job of the pass stops, and the end already under way goes on.
+        CancelRunningTransfer();
+        return false;
+    }
     if (ending == Ending::Closed && CancelRunningTransfer()) {
         closeAfterJob_ = true;
         return false;
     }
-    shutDown_ = true;
+    ending_ = EndState::Ending;
     KillTimer(GetHWND(), kTimerDrive);
     if (driveGone_)
         ShowMessageWarningId(this, strings::kDriveRemoved);
@@ -694,6 +707,7 @@ bool CMainWnd::Shutdown(Ending ending) {
     if (mounted_)
         SessionUnmount();
     mounted_ = false;
+    ending_ = EndState::Done;
     return true;
 }
 

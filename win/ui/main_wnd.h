@@ -4,14 +4,14 @@
 // up and runs the handler bound to it (main_commands.cpp).
 //
 // Sections of main_wnd.cpp: set-up and pages; first show and start-up
-// decision; notifications; keyboard; menus; jobs; lock; texts; status
-// line; the panes' messages; drive watch and shutdown. The login page is
+// decision; notifications; keyboard; menus; commands; jobs; lock and
+// texts; status line; the panes' messages; copy, cut, paste and drag and
+// drop; drive watch and shutdown. The login page is
 // login_page.*; the Tools menu's backup, restore, backup-location and
 // format commands are in main_tools.cpp.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/job_unit.h"
@@ -111,8 +111,10 @@ class CMainWnd : public ui::CBaseDuilibWnd {
 
     // ---- jobs -----------------------------------------------------------------
     // Every job this window starts runs here, with its progress window (one
-    // job at a time). False when the program ends instead: a drive removal
-    // or a close came while it ran, and was held until its end.
+    // job at a time): the panes', the clipboard's and drops', the tidy after
+    // a login, the backup, and the write-backs of files opened in place.
+    // False when the program ends instead: a drive removal or a close came
+    // while it ran, and was held until its end.
     bool RunJob(app::JobUnitPtr unit, app::JobOutcome *outcome = nullptr);
     // After a job: closes the window when a close was held while it ran
     // (true then).
@@ -159,7 +161,8 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     bool mounted_ = false;
     bool closeAfterJob_ = false; // a close came while a job ran
     bool driveGone_ = false;     // the end comes because the drive went
-    bool shutDown_ = false;
+    enum class EndState { Running, Ending, Done };
+    EndState ending_ = EndState::Running;
     os::drive_presence drive_;
 
     ui::CTabLayoutUI *tabMain_ = nullptr;

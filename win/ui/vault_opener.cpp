@@ -8,7 +8,6 @@
 #include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/strings/string_ids.h"
-#include "win/ui/transfer_jobs.h"
 
 using namespace app;
 
@@ -29,9 +28,10 @@ struct CVaultOpener::Request {
 };
 
 CVaultOpener::CVaultOpener(ui::CWindowWnd &window, std::string root,
-                           std::function<void(const std::string &)> writtenBack, Launcher launch)
-    : window_(window), writtenBack_(std::move(writtenBack)), launch_(std::move(launch)),
-      open_(std::move(root), *this), watcher_(open_) {
+                           std::function<void(const std::string &)> writtenBack, JobRun runJob,
+                           Launcher launch)
+    : window_(window), writtenBack_(std::move(writtenBack)), runJob_(std::move(runJob)),
+      launch_(std::move(launch)), open_(std::move(root), *this), watcher_(open_) {
     if (!launch_)
         launch_ = os::launch_document;
 }
@@ -90,7 +90,7 @@ void CVaultOpener::Carry(Request &r) {
         // The one runner: while another job runs, the worker hears "busy".
         if (ProgramJobRunner().Busy())
             return;
-        r.outcome = RunTransferWithProgress(&window_, r.job);
+        r.outcome = runJob_(r.job);
         r.ran = true;
         return;
     case Request::Kind::Launch:
