@@ -12,6 +12,8 @@ constexpr int kAlreadyRunning = 701; // A second copy of the program was started
 // ---- Messages ------------------------------------------------------------
 constexpr int kStartFailed = 801;       // The program cannot start and closes
 constexpr int kLoginFailed = 803;       // Login failed, %s the reason
+constexpr int kDiskFull = 804;          // The destination is full: the job stops
+constexpr int kTransferFailed = 805;    // A file could not be transferred
 constexpr int kJobRunning = 807;        // Another job runs: wait for its end
 constexpr int kFormatWarning = 810;     // Format erases the whole vault: the question before it
 constexpr int kFormatButton = 811;      // The button that confirms a format
@@ -160,6 +162,13 @@ constexpr int kChangePwdWrongCurrent = 4016; // The current password typed is wr
 // ---- Name window prompts -------------------------------------------------
 constexpr int kAskFolderName = 4103; // The new folder's name prompt
 constexpr int kAskNewName = 4104;    // The rename prompt
+
+// ---- Name-conflict prompt and what a job left out --------------------------
+constexpr int kExistsQuestion = 4201; // %s exists: replace it?
+constexpr int kExistsForAll = 4202;   // The option that answers every later conflict alike
+constexpr int kExistsSkip = 4203;     // The button that skips the item
+constexpr int kLeftOut = 4204;        // The items a job left out, %s the list
+constexpr int kOldBackupsKept = 4205; // Old backup folders that could not be deleted, %s the list
 
 // ---- Select-folder window ------------------------------------------------
 constexpr int kSelectFolderTitle = 4301;   // The window's title
