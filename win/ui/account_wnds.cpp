@@ -1,6 +1,7 @@
 #include "win/ui/account_wnds.h"
 
 #include "app/session.h"
+#include "fs/fs_format.h"
 #include "platform/ui/strings.h"
 #include "win/app/account_rules.h"
 #include "win/ui/main_wnd.h"
@@ -35,9 +36,9 @@ void CPasswordFormWnd::LookUpForm(const char *newField, const char *againField) 
     txtNotMatch_ = Need<CLabelUI>(paintManager, "txtPWDNotMatch");
     txtNotMatchEnglish_ = Need<CLabelUI>(paintManager, "txtPWDNotMatchEnglish");
     rowNotMatchEnglish_ = Need<CControlUI>(paintManager, "hLayoutPWDNotMatchEnglish");
-    edtNew_->SetMaxChar(kPasswordMaxChars);
-    edtAgain_->SetMaxChar(kPasswordMaxChars);
-    edtHint_->SetMaxChar(kHintMaxChars);
+    edtNew_->SetMaxChar(FS_PASSWORD_MAX_CHARS);
+    edtAgain_->SetMaxChar(FS_PASSWORD_MAX_CHARS);
+    edtHint_->SetMaxChar(FS_HINT_MAX_CHARS);
 }
 
 void CPasswordFormWnd::ApplyRuleHeight() {
@@ -137,7 +138,7 @@ void CChangePwdWnd::SetUp() {
     paintManager.AddNotifier(this);
     LookUpForm("edtNewPwd", "edtNewPwdAgain");
     edtOld_ = Need<CEditUI>(paintManager, "edtOldPwd");
-    edtOld_->SetMaxChar(kPasswordMaxChars);
+    edtOld_->SetMaxChar(FS_PASSWORD_MAX_CHARS);
     // English keeps the message's row, so the window does not grow as one types.
     keepRowBelow_ = !IsChineseUi();
     rowNotMatchEnglish_->SetVisible(keepRowBelow_);

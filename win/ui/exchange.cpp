@@ -101,7 +101,7 @@ std::vector<std::string> CExchange::Export(const std::string &key,
             break;
         JobOutcome outcome =
             RunTransferWithProgress(&window_, MakeSaveJob(batch.items, batch.folder));
-        whole = !outcome.failed && !outcome.cancelled && outcome.refused == kRefuseNone;
+        whole = !outcome.failed && !outcome.cancelled && outcome.refused == Refusal::None;
     }
     exporting_ = false;
     if (!whole)
@@ -143,7 +143,7 @@ void CExchange::Paste() {
         TransferPlan plan = PlanVaultPaste(clip_, folder);
         const bool cut = clip_.Mode() == kClipCut;
         const std::string first = LastPathName(clip_.Items().front());
-        if (cut && CheckJobPaths(*plan.job) == kRefuseNone) {
+        if (cut && CheckJobPaths(*plan.job) == Refusal::None) {
             // The cut items are on their way: nothing is left to paste.
             clip_.Clear();
             host.ReleaseClipboard(window_.GetHWND());

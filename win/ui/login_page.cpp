@@ -3,9 +3,9 @@
 #include <cerrno>
 
 #include "app/session.h"
+#include "fs/fs_format.h"
 #include "platform/ui/list.h"
 #include "platform/ui/strings.h"
-#include "win/app/account_rules.h"
 #include "win/app/settings.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/strings/string_ids.h"
@@ -31,7 +31,7 @@ CLoginPage::CLoginPage(CBaseDuilibWnd &window, CPaintManager &pm, Events events)
         {notify::kKillFocus, "edtPwd", [this](TNotify &m) { OnPlaceholderFocus(m); }},
     };
     edtPwd_->SetVisible(false);
-    edtPwd_->SetMaxChar(kPasswordMaxChars);
+    edtPwd_->SetMaxChar(FS_PASSWORD_MAX_CHARS);
     for (int id : {strings::kLanguageEnglish, strings::kLanguageChinese}) {
         auto *item = new CListLabelElementUI;
         item->ApplyAttributeList("align=\"center\" ");

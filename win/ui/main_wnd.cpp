@@ -50,7 +50,7 @@ constexpr struct {
 // A job refused before anything moved (816, 5301, 5302) changed neither
 // side: the panes stay as they were, a search view and the selection too.
 bool NothingMoved(const JobOutcome &outcome) {
-    return outcome.refused != kRefuseNone;
+    return outcome.refused != Refusal::None;
 }
 
 } // namespace

@@ -25,10 +25,10 @@ namespace {
 
 // The restore job's report: the worker's messages sent to the wizard, each
 // waited for, as the progress window gets them.
-class WizardReport : public TransferReport {
+class WizardReport : public PercentReport {
   public:
     explicit WizardReport(HWND wizard) : wizard_(wizard) {}
-    void Progress(int percent) override {
+    void Percent(int percent) override {
         ui::SendMessage(wizard_, MsgProgress, static_cast<WPARAM>(percent), 0);
     }
     void Finished(const JobOutcome &outcome) override {

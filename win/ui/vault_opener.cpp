@@ -15,6 +15,28 @@ namespace vui {
 
 using ui::LoadUiString;
 
+namespace {
+
+// The message that says notice.
+int NoticeMessageId(OpenNotice notice) {
+    switch (notice) {
+    case OpenNotice::FileLocked:
+        return strings::kFileInUse;
+    case OpenNotice::Busy:
+        return strings::kJobRunning;
+    case OpenNotice::CopyKept:
+        return strings::kCopyKept;
+    case OpenNotice::UnsafeVaultPath:
+        return strings::kUnsafeVaultPath;
+    case OpenNotice::None:
+    case OpenNotice::Failed:
+        break;
+    }
+    return strings::kOperationFailed;
+}
+
+} // namespace
+
 struct CVaultOpener::Request {
     enum class Kind { Job, Launch, Tell, WrittenBack, Read, AskKept, AskLeftover } kind;
     TransferJobPtr job;
@@ -22,7 +44,7 @@ struct CVaultOpener::Request {
     bool ran = false;
     std::function<void()> read;
     KeptCopyChoice choice = KeptCopyChoice::Cancel;
-    int messageId = 0;
+    OpenNotice notice = OpenNotice::None;
     std::string text; // the path, the detail or the error
     bool done = false;
 };
@@ -114,15 +136,17 @@ void CVaultOpener::Carry(Request &r) {
                                     LoadUiString(strings::kWriteBack),
                                     LoadUiString(strings::kKeep)) == ui::IDOK;
         return;
-    case Request::Kind::Tell:
-        if (r.messageId == kMsgCopyKept || r.messageId == kMsgUnsafeVaultPath)
+    case Request::Kind::Tell: {
+        const int id = NoticeMessageId(r.notice);
+        if (r.notice == OpenNotice::CopyKept || r.notice == OpenNotice::UnsafeVaultPath)
             ShowMessageError(&window_, LoadUiString(strings::kProductName),
-                             FormatUiString(r.messageId, r.text), LoadUiString(strings::kConfirm));
-        else if (r.messageId == kMsgBusy)
-            ShowMessageWarningId(&window_, r.messageId);
+                             FormatUiString(id, r.text), LoadUiString(strings::kConfirm));
+        else if (r.notice == OpenNotice::Busy)
+            ShowMessageWarningId(&window_, id);
         else
-            ShowMessageErrorId(&window_, r.messageId);
+            ShowMessageErrorId(&window_, id);
         return;
+    }
     case Request::Kind::WrittenBack:
         if (writtenBack_)
             writtenBack_(r.text);
@@ -153,12 +177,12 @@ bool CVaultOpener::Launch(const std::string &path, std::string *error) {
     return r->ran;
 }
 
-void CVaultOpener::Tell(int messageId, const std::string &detail) {
-    std::fprintf(stderr, "corvane-vaultline: message %d%s%s\n", messageId,
+void CVaultOpener::Tell(OpenNotice notice, const std::string &detail) {
+    std::fprintf(stderr, "corvane-vaultline: message %d%s%s\n", NoticeMessageId(notice),
                  detail.empty() ? "" : ": ", detail.c_str());
     auto r = std::make_shared<Request>();
     r->kind = Request::Kind::Tell;
-    r->messageId = messageId;
+    r->notice = notice;
     r->text = detail;
     Ask(r);
 }

@@ -28,7 +28,7 @@ namespace vui {
 // Posted to the main window when a worker has a request.
 constexpr ui::UINT MsgOpenRequest = 1146;
 
-class CVaultOpener : private app::OpenInPlaceHost {
+class CVaultOpener : private app::OpenInPlaceProgram {
   public:
     // Starts a document with its default application; false with a reason.
     using Launcher = std::function<bool(const std::string &path, std::string *error)>;
@@ -64,7 +64,7 @@ class CVaultOpener : private app::OpenInPlaceHost {
     struct Request;
     bool RunJob(app::TransferJobPtr job, app::JobOutcome *outcome) override;
     bool Launch(const std::string &path, std::string *error) override;
-    void Tell(int messageId, const std::string &detail) override;
+    void Tell(app::OpenNotice notice, const std::string &detail) override;
     void WrittenBack(const std::string &vaultPath) override;
     bool WithVault(const std::function<void()> &read) override;
     app::KeptCopyChoice AskKeptCopy(const std::string &copyPath) override;

@@ -14,6 +14,7 @@ constexpr int kStartFailed = 801;       // The program cannot start and closes
 constexpr int kLoginFailed = 803;       // Login failed, %s the reason
 constexpr int kDiskFull = 804;          // The destination is full: the job stops
 constexpr int kTransferFailed = 805;    // A file could not be transferred
+constexpr int kFileInUse = 806;         // The file is open in another program
 constexpr int kJobRunning = 807;        // Another job runs: wait for its end
 constexpr int kFormatWarning = 810;     // Format erases the whole vault: the question before it
 constexpr int kFormatButton = 811;      // The button that confirms a format
@@ -185,8 +186,11 @@ constexpr int kColumnSize = 5204;
 constexpr int kFolderType = 5205; // The type of a folder
 
 // ---- Files opened from the vault -----------------------------------------
-constexpr int kCopyKept = 5402;         // An edit not written back: the copy kept at %s
-constexpr int kWriteBack = 5405;        // The write-back button
+constexpr int kCopyKept = 5402;        // An edit not written back: the copy kept at %s
+constexpr int kUnsafeVaultPath = 5403; // A vault name the computer cannot use, %s the name
+constexpr int kKeptCopyQuestion =
+    5404;                        // A copy kept outside differs from the vault's file, %s the copy
+constexpr int kWriteBack = 5405; // The write-back button
 constexpr int kOpenVaultVersion = 5406; // The button that opens the vault's version
 constexpr int kKeepBoth = 5407;         // The button that keeps both
 constexpr int kLeftCopyDiffers = 5408;  // A copy left by an earlier run differs (%s)

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace {
 
 // LoadUiString keeps at most this many UTF-16 units of an entry.
@@ -24,37 +26,14 @@ struct CheckedTable {
     std::vector<std::string> problems; // "line N: what is wrong"
 };
 
-// The length of a UTF-8 sequence from its first byte; 0 when it starts none.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead >> 5) == 0x6)
-        return 2;
-    if ((lead >> 4) == 0xE)
-        return 3;
-    if ((lead >> 3) == 0x1E)
-        return 4;
-    return 0;
-}
-
 // Counts the UTF-16 units of valid UTF-8; false on a malformed sequence
 // (truncated, overlong, a surrogate or beyond U+10FFFF).
 bool CountUtf16Units(std::string_view s, std::size_t &units) {
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
     units = 0;
     for (std::size_t i = 0; i < s.size();) {
-        auto lead = static_cast<unsigned char>(s[i]);
-        std::size_t length = SequenceLength(lead);
-        if (length == 0 || i + length > s.size())
-            return false;
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(s[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        char32_t cp;
+        std::size_t length = utf8::sequence_at(s, i, &cp);
+        if (length == 0)
             return false;
         units += cp >= 0x10000 ? 2 : 1;
         i += length;
