@@ -126,16 +126,12 @@ void CMainWnd::SetUp() {
             vaultList_->SelectByName(PathFileName(p));
             vaultPane_->OnListChanged();
         },
-        [this](TransferJobPtr job) {
-            JobOutcome outcome;
-            RunJob(TransferUnit(std::move(job)), &outcome);
-            return outcome;
-        },
-        options_.launch);
+        [this](TransferJobPtr job) { return RunOtherJob(std::move(job)); }, options_.launch);
     btnPaste_ = Need<CButtonUI>(paintManager, "btnPaste");
     exchange_ = std::make_unique<CExchange>(
         *this, *vaultList_, *computerPane_, options_.stagingRoot,
-        [this](TransferJobPtr job, const std::string &name) { RunExchangeJob(job, name); });
+        [this](TransferJobPtr job, const std::string &name) { RunExchangeJob(job, name); },
+        [this](TransferJobPtr job) { return RunOtherJob(std::move(job)); });
     routes_ = {
         {notify::kSetFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
         {notify::kKillFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
@@ -450,6 +446,12 @@ bool CMainWnd::RunJob(JobUnitPtr unit, JobOutcome *outcome) {
     if (outcome)
         *outcome = ended;
     return !CloseIfHeld();
+}
+
+JobOutcome CMainWnd::RunOtherJob(TransferJobPtr job) {
+    JobOutcome outcome;
+    RunJob(TransferUnit(std::move(job)), &outcome);
+    return outcome;
 }
 
 bool CMainWnd::CloseIfHeld() {

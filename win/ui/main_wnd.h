@@ -111,14 +111,18 @@ class CMainWnd : public ui::CBaseDuilibWnd {
 
     // ---- jobs -----------------------------------------------------------------
     // Every job this window starts runs here, with its progress window (one
-    // job at a time): the panes', the clipboard's and drops', the tidy after
-    // a login, the backup, and the write-backs of files opened in place.
+    // job at a time): the panes', pastes and drops, the tidy after a login,
+    // the backup, the write-backs of files opened in place and the exports
+    // for other programs.
     // False when the program ends instead: a drive removal or a close came
     // while it ran, and was held until its end.
     bool RunJob(app::JobUnitPtr unit, app::JobOutcome *outcome = nullptr);
     // After a job: closes the window when a close was held while it ran
     // (true then).
     bool CloseIfHeld();
+    // A job whose starter refreshes what it changed itself (a write-back, an
+    // export for another program): RunJob, and its outcome.
+    app::JobOutcome RunOtherJob(app::TransferJobPtr job);
     // Add, save to, move to folder and delete, with their items and
     // destination chosen; then the vault pane shows what the job did.
     void RunPaneTransfer(const PaneTransfer &transfer);
