@@ -113,9 +113,8 @@ class CMainWnd : public ui::CBaseDuilibWnd {
     // Every job this window starts runs here, with its progress window (one
     // job at a time): the panes', pastes and drops, the tidy after a login,
     // the backup, the write-backs of files opened in place and the exports
-    // for other programs.
-    // False when the program ends instead: a drive removal or a close came
-    // while it ran, and was held until its end.
+    // for other programs. False when the program ends instead: a drive
+    // removal or a close came while it ran, and was held until its end.
     bool RunJob(app::JobUnitPtr unit, app::JobOutcome *outcome = nullptr);
     // After a job: closes the window when a close was held while it ran
     // (true then).
