@@ -8,12 +8,12 @@
 
 #include "app/open_in_place.h"
 #include "platform/ui/base_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 namespace vui {
 
-// "A copy of this file kept outside the vault differs from the file in the
-// vault:\n%s"
-constexpr int kMsgKeptCopyQuestion = 5404;
+// The question the window asks (its id, for the window's tests too).
+constexpr int kMsgKeptCopyQuestion = strings::kKeptCopyQuestion;
 
 class CKeptCopyWnd : public ui::CBaseDuilibWnd {
   public:

@@ -7,7 +7,7 @@
 #include "platform/ui/strings.h"
 #include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
-#include "win/ui/transfer_jobs.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 
@@ -21,18 +21,18 @@ namespace {
 int NoticeMessageId(OpenNotice notice) {
     switch (notice) {
     case OpenNotice::FileLocked:
-        return 806; // "This file is already open or being used, ..."
+        return strings::kFileInUse;
     case OpenNotice::Busy:
-        return 807; // "Please wait for the current operation ..."
+        return strings::kJobRunning;
     case OpenNotice::CopyKept:
-        return 5402; // "The edited copy could not be written back ... It is kept at:\n%s"
+        return strings::kCopyKept;
     case OpenNotice::UnsafeVaultPath:
-        return 5403; // "This file's name cannot be used on the computer:\n%s"
+        return strings::kUnsafeVaultPath;
     case OpenNotice::None:
     case OpenNotice::Failed:
         break;
     }
-    return 819; // "Operation Failed"
+    return strings::kOperationFailed;
 }
 
 } // namespace
@@ -50,9 +50,10 @@ struct CVaultOpener::Request {
 };
 
 CVaultOpener::CVaultOpener(ui::CWindowWnd &window, std::string root,
-                           std::function<void(const std::string &)> writtenBack, Launcher launch)
-    : window_(window), writtenBack_(std::move(writtenBack)), launch_(std::move(launch)),
-      open_(std::move(root), *this), watcher_(open_) {
+                           std::function<void(const std::string &)> writtenBack, JobRun runJob,
+                           Launcher launch)
+    : window_(window), writtenBack_(std::move(writtenBack)), runJob_(std::move(runJob)),
+      launch_(std::move(launch)), open_(std::move(root), *this), watcher_(open_) {
     if (!launch_)
         launch_ = os::launch_document;
 }
@@ -111,7 +112,7 @@ void CVaultOpener::Carry(Request &r) {
         // The one runner: while another job runs, the worker hears "busy".
         if (ProgramJobRunner().Busy())
             return;
-        r.outcome = RunTransferWithProgress(&window_, r.job);
+        r.outcome = runJob_(r.job);
         r.ran = true;
         return;
     case Request::Kind::Launch:
@@ -130,14 +131,16 @@ void CVaultOpener::Carry(Request &r) {
         return;
     }
     case Request::Kind::AskLeftover:
-        r.ran = ShowMessageQuestion(&window_, LoadUiString(901), FormatUiString(5408, r.text),
-                                    LoadUiString(5405), LoadUiString(5409)) == ui::IDOK;
+        r.ran = ShowMessageQuestion(&window_, LoadUiString(strings::kProductName),
+                                    FormatUiString(strings::kLeftCopyDiffers, r.text),
+                                    LoadUiString(strings::kWriteBack),
+                                    LoadUiString(strings::kKeep)) == ui::IDOK;
         return;
     case Request::Kind::Tell: {
         const int id = NoticeMessageId(r.notice);
         if (r.notice == OpenNotice::CopyKept || r.notice == OpenNotice::UnsafeVaultPath)
-            ShowMessageError(&window_, LoadUiString(901), FormatUiString(id, r.text),
-                             LoadUiString(902));
+            ShowMessageError(&window_, LoadUiString(strings::kProductName),
+                             FormatUiString(id, r.text), LoadUiString(strings::kConfirm));
         else if (r.notice == OpenNotice::Busy)
             ShowMessageWarningId(&window_, id);
         else
@@ -216,21 +219,22 @@ void CVaultOpener::SweepLeftovers() {
     std::vector<LeftoverStep> steps = open_.SweepLeftovers();
     if (steps.empty())
         return;
-    std::string text = LoadUiString(5410);
+    std::string text = LoadUiString(strings::kLeftCopies);
     for (const LeftoverStep &step : steps) {
         switch (step.kind) {
         case LeftoverStep::WrittenBack:
-            text += "\n" + FormatUiString(5411, step.vaultPath);
+            text += "\n" + FormatUiString(strings::kLeftWrittenBack, step.vaultPath);
             break;
         case LeftoverStep::Removed:
-            text += "\n" + FormatUiString(5412, step.vaultPath);
+            text += "\n" + FormatUiString(strings::kLeftRemoved, step.vaultPath);
             break;
         case LeftoverStep::Kept:
-            text += "\n" + FormatUiString(5413, step.copyPath);
+            text += "\n" + FormatUiString(strings::kLeftKept, step.copyPath);
             break;
         }
     }
-    ShowMessageSuccess(&window_, LoadUiString(901), text, LoadUiString(902));
+    ShowMessageSuccess(&window_, LoadUiString(strings::kProductName), text,
+                       LoadUiString(strings::kConfirm));
 }
 
 std::vector<std::string> CVaultOpener::Shutdown(bool lastPass) {

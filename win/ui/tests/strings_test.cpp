@@ -1,12 +1,13 @@
 // The desktop program's two string tables: every line well formed, the same
 // ids in English and Chinese, and the same printf conversions for each id, so
 // that a text formatted with the arguments of one language never reads the
-// wrong argument in the other.
+// wrong argument in the other; the names of the ids, each in the tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -227,6 +228,29 @@ TEST_F(UiStringTables, EachIdHasTheSameConversionsInBothLanguages) {
                                 other->second + "\"");
     }
     EXPECT_TRUE(differing.empty()) << Joined(differing);
+}
+
+// string_ids.h names each id the windows show once, and only ids the
+// tables hold: a name with a mistyped number would show an empty text.
+TEST_F(UiStringTables, EveryNamedIdIsInTheTablesAndNamedOnce) {
+    std::ifstream in(std::string(UI_STRINGS_DIR) + "/string_ids.h");
+    ASSERT_TRUE(in) << "string_ids.h";
+    std::stringstream header;
+    header << in.rdbuf();
+    const std::string text = header.str();
+    const std::regex named(R"(constexpr int (k\w+) = (\d+);)");
+    std::map<int, std::string> names;
+    std::vector<std::string> problems;
+    for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+        const std::string name = (*m)[1];
+        const int id = std::stoi((*m)[2]);
+        if (!english.texts.count(id))
+            problems.push_back(name + " = " + std::to_string(id) + ": no such id");
+        if (auto [it, fresh] = names.emplace(id, name); !fresh)
+            problems.push_back(name + " and " + it->second + " both name " + std::to_string(id));
+    }
+    EXPECT_GT(names.size(), 100u);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
 // The restore wizard's questions about a doubtful backup name it by one
