@@ -97,10 +97,7 @@ void XXDiskFileManager::post(MainTask task) const {
         std::lock_guard lock(mutex_);
         poster = poster_;
     }
-    if (poster)
-        poster(std::move(task));
-    else
-        task();
+    RunThrough(poster, std::move(task));
 }
 
 void XXDiskFileManager::enqueue(const char *area,

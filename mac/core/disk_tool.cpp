@@ -88,10 +88,7 @@ void XXDiskTool::post(MainTask task) const {
         std::lock_guard lock(mutex_);
         poster = poster_;
     }
-    if (poster)
-        poster(std::move(task));
-    else
-        task();
+    RunThrough(poster, std::move(task));
 }
 
 bool XXDiskTool::checkDiskType(const DriveInfo &disk) const {

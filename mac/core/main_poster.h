@@ -16,6 +16,14 @@ inline void RunInline(MainTask task) {
     task();
 }
 
+// Hands task to poster, or runs it at once without one.
+inline void RunThrough(const MainPoster &poster, MainTask task) {
+    if (poster)
+        poster(std::move(task));
+    else
+        task();
+}
+
 // The program's log domain; log lines are never shown to the user.
 inline constexpr const char *kLogDomain = "corvane-usbenc";
 

@@ -14,27 +14,13 @@ using mac::XXDiskFileManager;
 using mac::XXDiskResultObjct;
 using mac::XXTool;
 
-namespace {
-
-std::string Text(GtkWidget *entry) {
-    return gtk_entry_get_text(GTK_ENTRY(entry));
-}
-
-GtkWidget *Label(const char *name) {
-    GtkWidget *l = Named(gtk_label_new(""), name);
-    gtk_label_set_xalign(GTK_LABEL(l), 0);
-    return l;
-}
-
-} // namespace
-
 std::string PasswordRuleTip(const std::string &password) {
     switch (XXTool::judgePasswordIsEffective(password)) {
-    case 1:
+    case mac::kPasswordTooShort:
         return T("String_46");
-    case 2:
+    case mac::kPasswordTooLong:
         return T("String_47");
-    case 3:
+    case mac::kPasswordBadCharacter:
         return T("String_48");
     }
     return {};
@@ -42,11 +28,11 @@ std::string PasswordRuleTip(const std::string &password) {
 
 std::string StrengthText(const std::string &password) {
     switch (XXTool::levelWithEffectivePasswork(password)) {
-    case 1:
+    case mac::kLevelWeak:
         return T("PasswordWeak");
-    case 2:
+    case mac::kLevelMiddle:
         return T("PasswordMiddle");
-    case 3:
+    case mac::kLevelStrong:
         return T("PasswordStrong");
     }
     return {};
@@ -58,7 +44,7 @@ HelloWindow::HelloWindow() : WindowController("XXHelloWindowController", "") {
     GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_container_set_border_width(GTK_CONTAINER(box), 24);
     spinner_ = Named(gtk_spinner_new(), "activityIndicator");
-    text_ = Label("helloText");
+    text_ = LeftLabel("helloText");
     gtk_box_pack_start(GTK_BOX(box), spinner_, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), text_, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
@@ -137,10 +123,7 @@ AgreementWindow::AgreementWindow() : WindowController("XXAgreeProtocalWindow", "
 
 void AgreementWindow::reSetPageLanguage() {
     WindowController::reSetPageLanguage();
-    // Paragraphs are separated by "|_|".
-    std::string text = T("String_127");
-    for (size_t at; (at = text.find("|_|")) != std::string::npos;)
-        text.replace(at, 3, "\n\n");
+    std::string text = AgreementText();
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text_)), text.c_str(), -1);
     gtk_button_set_label(GTK_BUTTON(accept_), T("String_116").c_str());
     gtk_button_set_label(GTK_BUTTON(next_), T("String_161").c_str());
@@ -153,14 +136,14 @@ RegistWindow::RegistWindow() : WindowController("XXRegistWindowController", "Reg
     gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
     gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
     gtk_container_set_border_width(GTK_CONTAINER(grid), 16);
-    passwordLabel_ = Label("passwordLabel");
-    repeatLabel_ = Label("repeatLabel");
-    hintLabel_ = Label("hintLabel");
+    passwordLabel_ = LeftLabel("passwordLabel");
+    repeatLabel_ = LeftLabel("repeatLabel");
+    hintLabel_ = LeftLabel("hintLabel");
     password_ = PasswordField("passwordField");
     repeat_ = PasswordField("repeatField");
     hint_ = ShortField("hintField");
-    tip_ = Label("ruleTip");
-    strength_ = Label("strengthLabel");
+    tip_ = LeftLabel("ruleTip");
+    strength_ = LeftLabel("strengthLabel");
     ok_ = Named(gtk_button_new_with_label(""), "registOkBtn");
     spinner_ = Named(gtk_spinner_new(), "activityIndicator");
     gtk_widget_set_sensitive(ok_, FALSE);
@@ -201,7 +184,7 @@ void RegistWindow::reSetPageLanguage() {
 }
 
 void RegistWindow::Changed() {
-    const std::string p = Text(password_), r = Text(repeat_);
+    const std::string p = EntryText(password_), r = EntryText(repeat_);
     gtk_widget_set_sensitive(ok_, XXTool::judgePasswordIsEffective(p) == 0 && p == r);
     if (!p.empty() && !r.empty() && p != r)
         gtk_label_set_text(GTK_LABEL(tip_), T("String_49").c_str());
@@ -210,7 +193,7 @@ void RegistWindow::Changed() {
 }
 
 void RegistWindow::PasswordLeft() {
-    const std::string p = Text(password_);
+    const std::string p = EntryText(password_);
     if (p.empty())
         return;
     std::string tip = PasswordRuleTip(p);
@@ -219,7 +202,7 @@ void RegistWindow::PasswordLeft() {
 }
 
 void RegistWindow::Ok() {
-    const std::string password = Text(password_), hint = Text(hint_);
+    const std::string password = EntryText(password_), hint = EntryText(hint_);
     if (!fs_hint_length_ok(hint)) {
         ShowReminder(Window(), Reminder::Error, T("String_170"));
         return;

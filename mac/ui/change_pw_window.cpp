@@ -12,20 +12,6 @@ using mac::XXDiskFileManager;
 using mac::XXDiskResultObjct;
 using mac::XXTool;
 
-namespace {
-
-std::string Text(GtkWidget *entry) {
-    return gtk_entry_get_text(GTK_ENTRY(entry));
-}
-
-GtkWidget *Label(const char *name) {
-    GtkWidget *l = Named(gtk_label_new(""), name);
-    gtk_label_set_xalign(GTK_LABEL(l), 0);
-    return l;
-}
-
-} // namespace
-
 ChangePasswordWindow::ChangePasswordWindow(GtkWindow *parent, std::function<void()> changed)
     : WindowController("XXChangePWWindowController", "String_26"), changed_(std::move(changed)) {
     gtk_window_set_transient_for(Window(), parent);
@@ -34,16 +20,16 @@ ChangePasswordWindow::ChangePasswordWindow(GtkWindow *parent, std::function<void
     gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
     gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
     gtk_container_set_border_width(GTK_CONTAINER(grid), 16);
-    oldLabel_ = Label("oldPasswordLabel");
-    newLabel_ = Label("newPasswordLabel");
-    repeatLabel_ = Label("repeatLabel");
-    hintLabel_ = Label("hintLabel");
+    oldLabel_ = LeftLabel("oldPasswordLabel");
+    newLabel_ = LeftLabel("newPasswordLabel");
+    repeatLabel_ = LeftLabel("repeatLabel");
+    hintLabel_ = LeftLabel("hintLabel");
     old_ = PasswordField("oldPasswordField");
     new_ = PasswordField("newPasswordField");
     repeat_ = PasswordField("repeatField");
     hint_ = ShortField("hintField");
-    tip_ = Label("ruleTip");
-    strength_ = Label("strengthLabel");
+    tip_ = LeftLabel("ruleTip");
+    strength_ = LeftLabel("strengthLabel");
     ok_ = Named(gtk_button_new_with_label(""), "changeOkBtn");
     spinner_ = Named(gtk_spinner_new(), "activityIndicator");
     gtk_widget_set_sensitive(ok_, FALSE);
@@ -79,7 +65,7 @@ void ChangePasswordWindow::reSetPageLanguage() {
 
 // The rule tip of a new password follows what is typed.
 void ChangePasswordWindow::Changed() {
-    const std::string o = Text(old_), n = Text(new_), r = Text(repeat_);
+    const std::string o = EntryText(old_), n = EntryText(new_), r = EntryText(repeat_);
     gtk_widget_set_sensitive(ok_, XXTool::judgePasswordIsEffective(n) == 0 && !o.empty() && n == r);
     std::string tip;
     if (!n.empty() && !r.empty() && n != r)
@@ -92,7 +78,7 @@ void ChangePasswordWindow::Changed() {
 }
 
 void ChangePasswordWindow::Ok() {
-    const std::string o = Text(old_), n = Text(new_), hint = Text(hint_);
+    const std::string o = EntryText(old_), n = EntryText(new_), hint = EntryText(hint_);
     if (!fs_hint_length_ok(hint)) {
         ShowReminder(Window(), Reminder::Error, T("String_170"));
         return;

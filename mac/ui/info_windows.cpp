@@ -62,9 +62,7 @@ ProtocalWindow::ProtocalWindow() : WindowController("protocalWindow", "String_16
 
 void ProtocalWindow::reSetPageLanguage() {
     WindowController::reSetPageLanguage();
-    std::string text = T("String_127");
-    for (size_t at; (at = text.find("|_|")) != std::string::npos;)
-        text.replace(at, 3, "\n\n");
+    std::string text = AgreementText();
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text_)), text.c_str(), -1);
 }
 

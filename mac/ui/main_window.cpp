@@ -89,10 +89,6 @@ bool OnInMainPage(const std::string &id) {
     return id == "lock" || id == "changePW" || id == "timeout" || AlwaysOn(id);
 }
 
-std::string Text(GtkWidget *entry) {
-    return gtk_entry_get_text(GTK_ENTRY(entry));
-}
-
 } // namespace
 
 MainWindow::MainWindow() : WindowController("XXMainWindowController", "") {
@@ -254,7 +250,7 @@ void MainWindow::SetLanguage(const std::string &language) {
 }
 
 void MainWindow::Login() {
-    const std::string password = Text(password_);
+    const std::string password = EntryText(password_);
     gtk_widget_set_sensitive(loginBtn_, FALSE);
     gtk_spinner_start(GTK_SPINNER(spinner_));
     After(750, [this, password] {

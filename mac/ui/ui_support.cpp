@@ -15,6 +15,23 @@ GtkWidget *Named(GtkWidget *w, const char *name) {
     return w;
 }
 
+GtkWidget *LeftLabel(const char *name) {
+    GtkWidget *l = Named(gtk_label_new(""), name);
+    gtk_label_set_xalign(GTK_LABEL(l), 0);
+    return l;
+}
+
+std::string EntryText(GtkWidget *entry) {
+    return gtk_entry_get_text(GTK_ENTRY(entry));
+}
+
+std::string AgreementText() {
+    std::string text = T("String_127");
+    for (size_t at; (at = text.find("|_|")) != std::string::npos;)
+        text.replace(at, 3, "\n\n");
+    return text;
+}
+
 namespace {
 
 GtkWidget *MessageDialog(GtkWindow *parent, GtkMessageType type, const std::string &text) {

@@ -41,6 +41,13 @@ void After(int delayMs, std::function<void()> task);
 // and nowhere once the program has begun to end (its windows are going).
 void PostToWindows(std::function<void()> task);
 
+// A label named name, its text at the start of its line.
+GtkWidget *LeftLabel(const char *name);
+// What an entry holds.
+std::string EntryText(GtkWidget *entry);
+// The agreement's text, its paragraphs apart ("|_|" in the table).
+std::string AgreementText();
+
 // A password field: characters hidden, at most 32 characters kept.
 GtkWidget *PasswordField(const char *name);
 // A text field that keeps at most 32 characters.
