@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "platform/ui/strings.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 
@@ -47,16 +48,17 @@ void CExistPromptWnd::SetUp(const std::string &path) {
     btnCancel_ = Need<CButtonUI>(paintManager, "btnCancel");
     optIgnore_ = Need<COptionUI>(paintManager, "optIgnore");
     auto *title = Need<CLabelUI>(paintManager, "txtTitle");
-    SetTexts(paintManager, {{"txtTitle", 901},
-                            {"btnOK", 902},
-                            {"btnSkip", 4203},
-                            {"btnCancel", 903},
-                            {"optIgnore", 4202}});
-    Need<CLabelUI>(paintManager, "txtPrompt")->SetText(FormatUiString(4201, PromptName(path)));
+    SetTexts(paintManager, {{"txtTitle", strings::kProductName},
+                            {"btnOK", strings::kConfirm},
+                            {"btnSkip", strings::kExistsSkip},
+                            {"btnCancel", strings::kCancel},
+                            {"optIgnore", strings::kExistsForAll}});
+    Need<CLabelUI>(paintManager, "txtPrompt")
+        ->SetText(FormatUiString(strings::kExistsQuestion, PromptName(path)));
     for (CControlUI *white :
          std::initializer_list<CControlUI *>{btnOK_, btnCancel_, btnSkip_, title})
         white->SetTextColor(0x00FFFFFF);
-    SetWindowTitle(GetHWND(), LoadUiString(901));
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kProductName));
 }
 
 UINT CExistPromptWnd::Show(CWindowWnd *owner, const std::string &path) {

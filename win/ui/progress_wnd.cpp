@@ -6,6 +6,7 @@
 #include "platform/ui/strings.h"
 #include "win/app/vault_edits.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace winapp;
 using namespace app;
@@ -17,34 +18,34 @@ using namespace ui;
 int JobTitleId(JobKind kind) {
     switch (kind) {
     case JobKind::Transfer:
-        return 4106; // "File transferring..."
+        return strings::kTitleTransferring;
     case JobKind::Delete:
-        return 4107; // "File Deleting..."
+        return strings::kTitleDeleting;
     case JobKind::Backup:
-        return 4105; // "Backing up..."
+        return strings::kTitleBackingUp;
     case JobKind::Format:
-        return 4109; // "Please do not quit during formatting process."
+        return strings::kTitleFormatting;
     case JobKind::Restore:
-        return 3401; // "Restoring Backup Data" (the restore wizard's progress page)
+        return strings::kRecoverPage4Title; // the restore wizard's progress page
     case JobKind::Tidy:
-        return 4110; // "Tidying the vault..."
+        return strings::kTitleTidying;
     case JobKind::OpenedCopy:
-        return 5006; // "Reading"
+        return strings::kTitleReading;
     }
-    return 4106;
+    return strings::kTitleTransferring;
 }
 
 int RefusalMessageId(Refusal why) {
     switch (why) {
     case Refusal::IntoItself:
-        return 816; // the destination folder is a subfolder of the source folder
+        return strings::kRefusedIntoItself;
     case Refusal::SameCopyPath:
-        return 5301; // don't allow the same copy path
+        return strings::kRefusedSameCopy;
     case Refusal::SameCutPath:
     case Refusal::None:
         break;
     }
-    return 5302; // don't allow the same cut path
+    return strings::kRefusedSameCut;
 }
 
 ConflictChoice ConflictChoiceOf(UINT promptResult) {
@@ -69,7 +70,7 @@ void CProcessWnd::SetUp() {
     std::string title = LoadUiString(static_cast<UINT>(JobTitleId(unit_->Kind())));
     Need<CLabelUI>(paintManager, "txtTitle")->SetText(title);
     SetWindowTitle(GetHWND(), title);
-    btnCancel_->SetText(LoadUiString(903));
+    btnCancel_->SetText(LoadUiString(strings::kCancel));
     pgs_->SetMinValue(0);
     pgs_->SetMaxValue(100);
     shown_ = -1;
@@ -81,7 +82,7 @@ UINT CProcessWnd::Run(CWindowWnd *owner, const std::function<JobRunner::Start()>
         SetUp();
         if (start() != JobRunner::Start::Started) {
             ended_ = true;
-            ShowMessageWarningId(this, 807);
+            ShowMessageWarningId(this, strings::kJobRunning);
             Close(IDCANCEL);
         }
     });
@@ -121,11 +122,14 @@ LRESULT CProcessWnd::AskConflict(ConflictQuestion &q) {
 void CProcessWnd::EndJob(const JobOutcome *outcome, bool failed) {
     ended_ = true;
     if (failed)
-        ShowMessageError(this, LoadUiString(901), FailureText(*outcome), LoadUiString(902));
+        ShowMessageError(this, LoadUiString(strings::kProductName), FailureText(*outcome),
+                         LoadUiString(strings::kConfirm));
     else if (std::string left = LeftOutText(*outcome); !left.empty())
-        ShowMessageWarning(this, LoadUiString(901), left, LoadUiString(902));
+        ShowMessageWarning(this, LoadUiString(strings::kProductName), left,
+                           LoadUiString(strings::kConfirm));
     if (std::string kept = NotDeletedText(outcome->notDeleted); !kept.empty())
-        ShowMessageWarning(this, LoadUiString(901), kept, LoadUiString(902));
+        ShowMessageWarning(this, LoadUiString(strings::kProductName), kept,
+                           LoadUiString(strings::kConfirm));
     Close(IDOK);
 }
 
@@ -137,10 +141,10 @@ LRESULT CProcessWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgConflict:
         return AskConflict(*reinterpret_cast<ConflictQuestion *>(lParam));
     case MsgDiskFull:
-        ShowMessageWarningId(this, 804);
+        ShowMessageWarningId(this, strings::kDiskFull);
         return 0;
     case MsgFileTooLarge:
-        ShowMessageWarningId(this, 805);
+        ShowMessageWarningId(this, strings::kTransferFailed);
         return 0;
     case MsgSameCutPath:
         ShowMessageWarningId(this, wParam ? static_cast<int>(wParam)
@@ -225,21 +229,23 @@ template <typename Items, typename NameOf> std::string ListOf(const Items &items
 std::string LeftOutText(const JobOutcome &outcome) {
     if (outcome.leftOut.empty())
         return {};
-    return FormatUiString(
-        4204, ListOf(outcome.leftOut, [](const LeftOutItem &i) { return PromptName(i.path); }));
+    return FormatUiString(strings::kLeftOut, ListOf(outcome.leftOut, [](const LeftOutItem &i) {
+                              return PromptName(i.path);
+                          }));
 }
 
 // The whole path: the user has to find the folder to delete it.
 std::string NotDeletedText(const std::vector<std::string> &folders) {
     if (folders.empty())
         return {};
-    return FormatUiString(4205, ListOf(folders, [](const std::string &f) { return f; }));
+    return FormatUiString(strings::kOldBackupsKept,
+                          ListOf(folders, [](const std::string &f) { return f; }));
 }
 
 std::string FailureText(const JobOutcome &outcome) {
     const TransferFailure &f = outcome.failure;
     // A full drive is the failure the user can mend: it is said first.
-    std::string text = LoadUiString(f.error == ENOSPC ? kMsgVaultFull : 819);
+    std::string text = LoadUiString(f.error == ENOSPC ? kMsgVaultFull : strings::kOperationFailed);
     if (f.path.empty())
         return text;
     text += "\n" + PromptName(f.path) + ": " + f.why;

@@ -165,11 +165,22 @@ constexpr int kAskFolderName = 4103; // The new folder's name prompt
 constexpr int kAskNewName = 4104;    // The rename prompt
 
 // ---- Name-conflict prompt and what a job left out --------------------------
-constexpr int kExistsQuestion = 4201; // %s exists: replace it?
-constexpr int kExistsForAll = 4202;   // The option that answers every later conflict alike
-constexpr int kExistsSkip = 4203;     // The button that skips the item
-constexpr int kLeftOut = 4204;        // The items a job left out, %s the list
-constexpr int kOldBackupsKept = 4205; // Old backup folders that could not be deleted, %s the list
+// The progress window's titles, one a kind of job.
+constexpr int kTitleBackingUp = 4105;    // "Backing up..."
+constexpr int kTitleTransferring = 4106; // "File transferring..."
+constexpr int kTitleDeleting = 4107;     // "File Deleting..."
+constexpr int kTitleFormatting = 4109;   // Do not quit while the vault is formatted
+constexpr int kTitleTidying = 4110;      // "Tidying the vault..."
+constexpr int kTitleReading = 5006;      // "Reading": an opened file copied out or written back
+// Why a job was refused before anything moved.
+constexpr int kRefusedIntoItself = 816; // The destination is a subfolder of the source
+constexpr int kRefusedSameCopy = 5301;  // An item copied onto itself
+constexpr int kRefusedSameCut = 5302;   // An item moved onto itself
+constexpr int kExistsQuestion = 4201;   // %s exists: replace it?
+constexpr int kExistsForAll = 4202;     // The option that answers every later conflict alike
+constexpr int kExistsSkip = 4203;       // The button that skips the item
+constexpr int kLeftOut = 4204;          // The items a job left out, %s the list
+constexpr int kOldBackupsKept = 4205;   // Old backup folders that could not be deleted, %s the list
 
 // ---- Select-folder window ------------------------------------------------
 constexpr int kSelectFolderTitle = 4301;   // The window's title
