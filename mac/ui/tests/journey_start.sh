@@ -155,6 +155,5 @@ log_in "$second"
 mv "$drive" "$work/moved"
 ended "$pid"
 mv "$work/moved" "$drive"
-ls "$XDG_RUNTIME_DIR" "$HOME" | grep -qi 'usbenc.*cache\|cacheFolder' &&
-    fail "a temporary folder was left behind"
+[ ! -e "$XDG_RUNTIME_DIR/corvane-usbenc.d" ] || fail "the private folder was left behind"
 echo "the journey passed"

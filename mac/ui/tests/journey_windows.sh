@@ -76,4 +76,23 @@ snap 09-change-password-zh
 kill -TERM "$pid"
 ended "$pid"
 [ "$status" = 0 ] || fail "SIGTERM ended the program with $status"
+[ ! -e "$XDG_RUNTIME_DIR/corvane-usbenc.d" ] || fail "the private folder was left behind"
+
+echo "== bad drives: a file, a missing folder, a vault folder that is a file"
+touch "$work/a-file"
+for bad in "$work/a-file" "$work/missing"; do
+    status=0
+    "$app" --drive "$bad" 2>"$work/said" || status=$?
+    [ "$status" = 2 ] || fail "--drive $bad ended with $status"
+    grep -q "corvane-usbenc: --drive" "$work/said" || fail "--drive $bad said: $(cat "$work/said")"
+done
+drive=$work/filevault
+mkdir -p "$drive"
+touch "$drive/.CorvaneVaultline"
+start
+wait_for reminderOkBtn
+snap 10-vault-folder-a-file-zh
+[ -n "$(text_of reminderText)" ] || fail "a vault folder that is a file said nothing"
+answer_reminder >/dev/null
+ended "$pid"
 echo "the journey passed"
