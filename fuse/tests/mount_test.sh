@@ -238,9 +238,11 @@ case_parallel() {
     pids+=($!)
   done
   for w in 1 2; do
+    # Names only (no -l): a file a writer removes between the listing and
+    # a look at it is not the mount's fault.
     (for _ in 1 2 3; do
       compare_with_expected
-      ls -lR "$mnt" >/dev/null
+      ls -R "$mnt" >/dev/null
     done) &
     pids+=($!)
   done
