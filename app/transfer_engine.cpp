@@ -86,6 +86,7 @@ void TransferEngine::Settle() {
     if (pool_)
         pool_->drain([this] { ReportPercent(); });
     moving_.clear();
+    vaultNames_.Forget(); // what landed meanwhile may be missing from folders it read
     ReportPercent();
 }
 
@@ -487,7 +488,7 @@ int TransferEngine::CheckConflict(const Place &destination, bool isDirectory, bo
 bool TransferEngine::Exists(const Place &destination) {
     if (job_.destinationOnComputer)
         return computer_.Exists(destination.steps);
-    return SideExists({destination.path, false});
+    return vaultNames_.Exists(destination.path);
 }
 
 int TransferEngine::MakeDir(const Place &destination) {

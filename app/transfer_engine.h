@@ -142,6 +142,10 @@ class TransferEngine {
     std::map<std::string, uint64_t> room_; // destination folder -> bytes free after the files sent
     // Destinations handed to workers since they last settled, in lower case.
     std::set<std::string> moving_;
+    // Whether a vault destination exists, without a lookup per file (its
+    // rules in side.h: moving_ lets every name land before it is asked
+    // about, and Settle forgets what was read).
+    VaultNames vaultNames_;
     std::mutex failureMutex_; // outcome_.failure, which workers set too
     std::atomic<bool> workerFailed_{false};
     // Sources that stay where they were (skipped, too large, left out): a
