@@ -95,7 +95,9 @@ int TransferEngine::WalkSources() {
     if (!Deleting() && job_.destinationOnComputer && computer_.Open(job_.destinationFolder) < 0)
         return Fail(job_.destinationFolder, "the destination folder cannot be opened", errno);
 
-    // Sizes first, once, before any data moves.
+    // Sizes first, once, before any data moves; the vault files to be read
+    // are handed to the core's read-ahead meanwhile, all in walk order.
+    VaultReadAhead ahead;
     std::vector<SourceItem> items;
     for (const std::string &source : job_.sources) {
         if (Cancelled())
@@ -110,12 +112,12 @@ int TransferEngine::WalkSources() {
             outcome_.leftOut.push_back({source, why});
             continue;
         }
-        job_.state.totalBytes +=
-            SourceTreeBytes(item, fromComputer, rules_, job_.state.cancel, loops_);
+        job_.state.totalBytes += SourceTreeBytes(item, fromComputer, rules_, job_.state.cancel,
+                                                 loops_, ReadsVaultFiles() ? &ahead : nullptr);
         items.push_back(std::move(item));
     }
+    ahead.Flush();
 
-    ReadVaultFilesAhead(items);
     int result = kResultDone;
     for (const SourceItem &item : items) {
         if (Stopping())
@@ -176,7 +178,6 @@ int TransferEngine::TransferChildren(const SourceItem &source, const Place &dest
     kept_ += static_cast<int>(listing.leftOut.size());
     for (LeftOutItem &left : listing.leftOut)
         outcome_.leftOut.push_back(std::move(left));
-    ReadVaultFilesAhead(listing.children);
 
     int r = kResultDone;
     for (const SourceItem &child : listing.children) {
@@ -222,17 +223,10 @@ int TransferEngine::TransferChildren(const SourceItem &source, const Place &dest
 
 // Files read from the vault: the core reads their stored data ahead, many
 // requests at a time, while the workers write out the files before them.
-void TransferEngine::ReadVaultFilesAhead(const std::vector<SourceItem> &items) {
+bool TransferEngine::ReadsVaultFiles() const {
     // A move within the vault renames: nothing is read.
-    if (job_.sourceOnComputer || Deleting() ||
-        (!job_.destinationOnComputer && job_.mode != kModeCopy))
-        return;
-    std::vector<const char *> paths;
-    for (const SourceItem &item : items)
-        if (!item.isDirectory)
-            paths.push_back(item.path.c_str());
-    if (!paths.empty())
-        fs_read_ahead(paths.data(), paths.size());
+    return !job_.sourceOnComputer && !Deleting() &&
+           (job_.destinationOnComputer || job_.mode == kModeCopy);
 }
 
 int TransferEngine::CopyOneFile(const SourceItem &source, const Place &destination) {

@@ -114,7 +114,7 @@ class TransferEngine {
     int SourcePass();
     int WalkSources();
     int TransferChildren(const SourceItem &source, const Place &destination);
-    void ReadVaultFilesAhead(const std::vector<SourceItem> &items);
+    bool ReadsVaultFiles() const;
     int MakeDir(const Place &destination);
     bool Exists(const Place &destination);
     int RemoveSourceDir(const SourceItem &source);
