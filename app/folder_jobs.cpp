@@ -27,18 +27,18 @@ JobOutcome TellFolderOutcome(const FolderOutcome &done, TransferReport &report,
         break;
     case FolderOutcome::Cancelled:
         outcome.cancelled = true;
-        outcome.result = kResultCancelled;
+        outcome.result = StepResult::Cancelled;
         break;
     case FolderOutcome::Failed:
         if (done.error == ENOSPC && !fullDiskFails) {
             report.DiskFull(where);
             outcome.diskFull = outcome.cancelled = true;
-            outcome.result = kResultCancelled;
+            outcome.result = StepResult::Cancelled;
             break;
         }
         outcome.diskFull = done.error == ENOSPC;
         outcome.failed = true;
-        outcome.result = kResultFailed;
+        outcome.result = StepResult::Failed;
         outcome.failure = {where, what, done.error};
         break;
     }
@@ -53,7 +53,7 @@ namespace {
 
 class TidyJob : public JobUnit {
   public:
-    int TitleId() const override { return kTitleTidying; }
+    JobKind Kind() const override { return JobKind::Tidy; }
     std::atomic<bool> &CancelFlag() override { return cancel_; }
     JobOutcome Run(TransferReport &report) override {
         PercentProgress progress(report);

@@ -15,9 +15,9 @@
 
 namespace app {
 
-// The bytes of a step as the report's percentage, told only when it
-// changes; a step that is not the whole job fills the part of the
-// percentages it is given (Part).
+// The bytes of a step as the report's progress in hundredths of the job,
+// told only when that changes; a step that is not the whole job fills the
+// part of the hundredths it is given (Part).
 class PercentProgress : public backup::CopyProgress {
   public:
     explicit PercentProgress(TransferReport &report) : report_(report) {}
@@ -30,7 +30,7 @@ class PercentProgress : public backup::CopyProgress {
         if (percent == last_)
             return;
         last_ = percent;
-        report_.Progress(percent);
+        report_.Progress({100, static_cast<uint64_t>(percent), {}});
     }
 
   private:

@@ -14,7 +14,7 @@ JobRunner::Start JobRunner::StartJob(JobUnitPtr unit, TransferReport &report) {
     if (worker_.joinable())
         worker_.join(); // the last job's worker has ended already
     // Refused before any window opens and before any data moves.
-    if (Refusal why = unit->CheckBeforeStart(); why != kRefuseNone) {
+    if (Refusal why = unit->CheckBeforeStart(); why != Refusal::None) {
         busy_ = false;
         report.Refused(why);
         return Start::Refused;

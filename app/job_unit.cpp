@@ -15,7 +15,7 @@ class TransferJobUnit : public JobUnit {
   public:
     TransferJobUnit(TransferJobPtr job, DriveInfoSource &drives)
         : job_(std::move(job)), drives_(drives) {}
-    int TitleId() const override { return job_->titleId; }
+    JobKind Kind() const override { return job_->kind; }
     Refusal CheckBeforeStart() const override { return CheckJobPaths(*job_); }
     std::atomic<bool> &CancelFlag() override { return job_->state.cancel; }
     JobOutcome Run(TransferReport &report) override {

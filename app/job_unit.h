@@ -1,5 +1,5 @@
-// What the one job runner runs: a unit of work with the title of its
-// progress window, a check before it starts, a cancel flag and a report.
+// What the one job runner runs: a unit of work of a kind (which its
+// program titles the progress by), a check before it starts, a cancel flag and a report.
 // A transfer job is one such unit; backup and restore are others
 // (vault_jobs.h). The runner knows nothing else of what a unit does.
 //
@@ -22,11 +22,11 @@ namespace app {
 class JobUnit {
   public:
     virtual ~JobUnit() = default;
-    // The progress window's title (a string-table id).
-    virtual int TitleId() const = 0;
-    // Why the unit must not start (nothing has moved yet); kRefuseNone
+    // What the unit is, which its program titles the progress by.
+    virtual JobKind Kind() const = 0;
+    // Why the unit must not start (nothing has moved yet); Refusal::None
     // when it may.
-    virtual Refusal CheckBeforeStart() const { return kRefuseNone; }
+    virtual Refusal CheckBeforeStart() const { return Refusal::None; }
     virtual std::atomic<bool> &CancelFlag() = 0;
     // The whole unit; the outcome is the one given to the report's last
     // call.

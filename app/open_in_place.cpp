@@ -81,8 +81,8 @@ std::string FreeNumberedName(const std::string &path) {
     }
 }
 
-OpenInPlace::OpenInPlace(std::string root, OpenInPlaceHost &host)
-    : root_(std::move(root)), host_(host) {}
+OpenInPlace::OpenInPlace(std::string root, OpenInPlaceProgram &program)
+    : root_(std::move(root)), program_(program) {}
 
 std::string OpenInPlace::CopyPathOf(const std::string &vaultPath) const {
     std::vector<std::string_view> names = PathComponents(vaultPath);
@@ -123,12 +123,12 @@ bool OpenInPlace::MakeCopyFolders(const std::string &vaultPath) {
     return true;
 }
 
-int OpenInPlace::Open(const std::string &vaultPath) {
+OpenNotice OpenInPlace::Open(const std::string &vaultPath) {
     std::lock_guard<std::mutex> lock(guard_);
     const std::string copyPath = CopyPathOf(vaultPath);
     if (copyPath.empty()) {
-        host_.Tell(kMsgUnsafeVaultPath, vaultPath);
-        return kMsgUnsafeVaultPath;
+        program_.Tell(OpenNotice::UnsafeVaultPath, vaultPath);
+        return OpenNotice::UnsafeVaultPath;
     }
     auto known = copies_.find(copyPath);
     CopyStamp now;
@@ -136,19 +136,18 @@ int OpenInPlace::Open(const std::string &vaultPath) {
     struct stat st;
     if (!present && os_host.lstat(copyPath.c_str(), &st) == 0) {
         // Something that is not our file stands where the copy goes.
-        host_.Tell(kMsgFileLocked, copyPath);
-        return kMsgFileLocked;
+        program_.Tell(OpenNotice::FileLocked, copyPath);
+        return OpenNotice::FileLocked;
     }
     bool exportIt = true;
     if (known == copies_.end() && present) {
         // A copy this run did not make: one kept by an earlier run (or at
         // this run's start), whose edits may be nowhere else.
-        int resolved = ResolveKeptCopy(copyPath, vaultPath);
-        if (resolved > 0)
-            return resolved;
-        exportIt = resolved == 0;
+        if (OpenNotice told = ResolveKeptCopy(copyPath, vaultPath, &exportIt);
+            told != OpenNotice::None)
+            return told;
         if (!exportIt && !ReadCopyStamp(copyPath, &now))
-            return kMsgJobFailed;
+            return OpenNotice::Failed;
     } else if (known != copies_.end() && present) {
         Copy &copy = known->second;
         if (copy.seen != now) {
@@ -160,114 +159,116 @@ int OpenInPlace::Open(const std::string &vaultPath) {
             // The copy holds edits the vault has not: they go in first and
             // the copy is opened again as it is.
             if (!WriteBack(copyPath, copy))
-                return copy.failed ? kMsgJobFailed : kMsgBusy;
+                return copy.failed ? OpenNotice::Failed : OpenNotice::Busy;
             exportIt = false;
         }
     }
     if (exportIt) {
-        int result = 0;
-        if (!Export(vaultPath, copyPath, &result))
-            return result;
+        if (OpenNotice told = Export(vaultPath, copyPath); told != OpenNotice::None)
+            return told;
         if (!ReadCopyStamp(copyPath, &now))
-            return kMsgJobFailed;
+            return OpenNotice::Failed;
     }
     return Launch(copyPath, vaultPath, now);
 }
 
-int OpenInPlace::ResolveKeptCopy(const std::string &copyPath, const std::string &vaultPath) {
+OpenNotice OpenInPlace::ResolveKeptCopy(const std::string &copyPath, const std::string &vaultPath,
+                                        bool *exportIt) {
+    *exportIt = true;
     bool same = false;
-    if (!host_.WithVault([&] { same = SameAsVaultFile(copyPath, vaultPath); })) {
-        host_.Tell(kMsgBusy, "");
-        return kMsgBusy;
+    if (!program_.WithVault([&] { same = SameAsVaultFile(copyPath, vaultPath); })) {
+        program_.Tell(OpenNotice::Busy, "");
+        return OpenNotice::Busy;
     }
     if (same)
-        return 0; // nothing of it is lost when the export replaces it
-    switch (host_.AskKeptCopy(copyPath)) {
+        return OpenNotice::None; // nothing of it is lost when the export replaces it
+    switch (program_.AskKeptCopy(copyPath)) {
     case KeptCopyChoice::WriteBack: {
         Copy copy;
         copy.vaultPath = vaultPath;
-        if (WriteBack(copyPath, copy))
-            return -1;
-        return copy.toldBusy ? kMsgBusy : kMsgJobFailed;
+        if (WriteBack(copyPath, copy)) {
+            *exportIt = false;
+            return OpenNotice::None;
+        }
+        return copy.toldBusy ? OpenNotice::Busy : OpenNotice::Failed;
     }
     case KeptCopyChoice::OpenVaultVersion:
-        return 0;
+        return OpenNotice::None;
     case KeptCopyChoice::KeepBoth:
         // Never replacing: a name taken meanwhile is tried again.
         for (int tries = 0; tries < 100; ++tries) {
             if (SideRename(copyPath, FreeNumberedName(copyPath), true) == 0)
-                return 0;
+                return OpenNotice::None;
             if (errno != EEXIST)
                 break;
         }
-        host_.Tell(kMsgJobFailed, copyPath);
-        return kMsgJobFailed;
+        program_.Tell(OpenNotice::Failed, copyPath);
+        return OpenNotice::Failed;
     case KeptCopyChoice::Cancel:
         break;
     }
-    return kMsgCopyKept;
+    return OpenNotice::CopyKept;
 }
 
-bool OpenInPlace::Export(const std::string &vaultPath, const std::string &copyPath, int *result) {
+OpenNotice OpenInPlace::Export(const std::string &vaultPath, const std::string &copyPath) {
     if (!MakeCopyFolders(vaultPath)) {
-        host_.Tell(kMsgJobFailed, copyPath);
-        *result = kMsgJobFailed;
-        return false;
+        program_.Tell(OpenNotice::Failed, copyPath);
+        return OpenNotice::Failed;
     }
     TransferJobPtr job = MakeSaveJob({vaultPath}, PathParent(copyPath));
-    job->titleId = 5006;
+    job->kind = JobKind::OpenedCopy;
     // An older copy is replaced without asking: it holds nothing new.
     job->state.applyToAll = true;
-    job->state.replaceChoice = 1;
+    job->state.standing = ConflictChoice::Replace;
     JobOutcome outcome;
-    if (!host_.RunJob(job, &outcome)) {
-        host_.Tell(kMsgBusy, "");
-        *result = kMsgBusy;
-        return false;
+    if (!program_.RunJob(job, &outcome)) {
+        program_.Tell(OpenNotice::Busy, "");
+        return OpenNotice::Busy;
     }
     // The job showed its own failure; nothing half-made is opened.
-    *result = kMsgJobFailed;
-    return !outcome.failed && !outcome.cancelled && outcome.refused == kRefuseNone;
+    if (outcome.failed || outcome.cancelled || outcome.refused != Refusal::None)
+        return OpenNotice::Failed;
+    return OpenNotice::None;
 }
 
-int OpenInPlace::Launch(const std::string &copyPath, const std::string &vaultPath,
-                        const CopyStamp &now) {
+OpenNotice OpenInPlace::Launch(const std::string &copyPath, const std::string &vaultPath,
+                               const CopyStamp &now) {
     Copy &copy = copies_[copyPath];
     copy.vaultPath = vaultPath;
     copy.watched = IsWatchedExtension(copyPath);
     copy.seen = now;
     copy.pending = copy.toldBusy = copy.failed = false;
     std::string error;
-    if (!host_.Launch(copyPath, &error)) {
-        host_.Tell(kMsgJobFailed, error);
-        return kMsgJobFailed;
+    if (!program_.Launch(copyPath, &error)) {
+        program_.Tell(OpenNotice::Failed, error);
+        return OpenNotice::Failed;
     }
-    return 0;
+    return OpenNotice::None;
 }
 
 bool OpenInPlace::WriteBack(const std::string &copyPath, Copy &copy) {
     TransferJobPtr job = MakeAddJob({copyPath}, PathParent(copy.vaultPath));
-    job->titleId = 5006;
+    job->kind = JobKind::OpenedCopy;
     // The vault file is replaced by the complete new one when it closes;
     // it is never deleted first, so a failed job leaves it as it was.
     job->state.applyToAll = true;
-    job->state.replaceChoice = 1;
+    job->state.standing = ConflictChoice::Replace;
     JobOutcome outcome;
-    if (!host_.RunJob(job, &outcome)) {
+    if (!program_.RunJob(job, &outcome)) {
         if (!copy.toldBusy)
-            host_.Tell(kMsgBusy, "");
+            program_.Tell(OpenNotice::Busy, "");
         copy.toldBusy = true;
         return false;
     }
     copy.toldBusy = false;
-    if (outcome.failed || outcome.cancelled || outcome.refused != kRefuseNone) {
+    if (outcome.failed || outcome.cancelled || outcome.refused != Refusal::None) {
         copy.failed = true;
         copy.pending = false; // tried again at its next change
-        host_.Tell(kMsgCopyKept, copyPath);
+        program_.Tell(OpenNotice::CopyKept, copyPath);
         return false;
     }
     copy.failed = copy.pending = false;
-    host_.WrittenBack(copy.vaultPath);
+    program_.WrittenBack(copy.vaultPath);
     return true;
 }
 
@@ -362,7 +363,7 @@ std::vector<LeftoverStep> OpenInPlace::SweepLeftovers() {
         LeftoverStep step{LeftoverStep::Kept, e->fullPath, vaultPath};
         if (SameAsVaultFile(e->fullPath, vaultPath)) {
             step.kind = LeftoverStep::Removed;
-        } else if (host_.AskWriteBackLeftover(e->fullPath)) {
+        } else if (program_.AskWriteBackLeftover(e->fullPath)) {
             Copy copy;
             copy.vaultPath = vaultPath;
             if (WriteBack(e->fullPath, copy))

@@ -6,12 +6,14 @@
 //
 // Threads: Open runs on an open worker of its own, Pass on the watcher
 // (CopyWatcher), CleanUp on the user-interface thread after the watcher
-// stopped. The guard makes an export and a write-back exclusive. The jobs
-// and the messages go through OpenInPlaceHost, which the program gives to
-// the main window (windows live on the user-interface thread only).
+// stopped. The guard makes an export and a write-back exclusive. The jobs,
+// the launches, the messages and the questions go through
+// OpenInPlaceProgram, the program's side of it, which hands what needs a
+// window to the main window (windows live on the user-interface thread
+// only).
 //
 // A change is never lost: one seen while another job runs is told once
-// (807) and written back after that job; a failed write-back leaves the
+// (OpenNotice::Busy) and written back after that job; a failed write-back leaves the
 // copy where it is (the vault file is replaced only by a complete new one).
 // At the end one last pass writes back what changed since the pass before
 // (an edit saved just before Quit), and a copy is kept only while it
@@ -39,21 +41,23 @@
 
 namespace app {
 
-constexpr int kMsgFileLocked = 806;
-constexpr int kMsgBusy = 807;
-constexpr int kMsgJobFailed = 819;
-// The edited copy is kept outside the vault; %s is where.
-constexpr int kMsgCopyKept = 5402;
-// A vault path whose names cannot stand for a file on the computer.
-constexpr int kMsgUnsafeVaultPath = 5403;
+// What opening in place tells the user, with a detail; each program says
+// it in its own words.
+enum class OpenNotice {
+    None,
+    FileLocked,      // something else stands where the copy goes; detail: the copy's path
+    Busy,            // another job runs: try again later
+    Failed,          // a job, a launch or a folder failed; detail: what or where, when known
+    CopyKept,        // the edited copy is kept outside the vault; detail: where
+    UnsafeVaultPath, // the vault path's names cannot stand for a file on the computer
+};
 
-// The question about a copy kept outside the vault that differs from the
-// vault's file (5404); its answers.
-constexpr int kMsgKeptCopyQuestion = 5404;
+// The answers to "a copy kept outside the vault differs from the vault's
+// file".
 enum class KeptCopyChoice {
-    WriteBack,        // the kept copy goes into the vault and is opened (5405)
-    OpenVaultVersion, // the kept copy is replaced by the vault's file (5406)
-    KeepBoth,         // the kept copy moves to a free numbered name beside (5407)
+    WriteBack,        // the kept copy goes into the vault and is opened
+    OpenVaultVersion, // the kept copy is replaced by the vault's file
+    KeepBoth,         // the kept copy moves to a free numbered name beside
     Cancel,           // the question was closed: nothing changes
 };
 
@@ -85,15 +89,15 @@ struct CopyStamp {
 // false when nothing, or something else than a regular file, is at path.
 bool ReadCopyStamp(const std::string &path, CopyStamp *stamp);
 
-class OpenInPlaceHost {
+class OpenInPlaceProgram {
   public:
-    virtual ~OpenInPlaceHost() = default;
+    virtual ~OpenInPlaceProgram() = default;
     // Runs job through the program's one job runner and waits for it; false
     // (nothing run) while another job runs.
     virtual bool RunJob(TransferJobPtr job, JobOutcome *outcome) = 0;
     virtual bool Launch(const std::string &path, std::string *error) = 0;
-    // A message to show; detail fills its %s.
-    virtual void Tell(int messageId, const std::string &detail) = 0;
+    // Something to show the user.
+    virtual void Tell(OpenNotice notice, const std::string &detail) = 0;
     // vaultPath was written back: the vault pane shows it.
     virtual void WrittenBack(const std::string & /*vaultPath*/) {}
     // Runs read where the storage core may be used while no job runs (the
@@ -121,10 +125,10 @@ std::string FreeNumberedName(const std::string &path);
 class OpenInPlace {
   public:
     // root: the private folder the copies are made in (it exists).
-    OpenInPlace(std::string root, OpenInPlaceHost &host);
+    OpenInPlace(std::string root, OpenInPlaceProgram &program);
 
-    // The open worker: export, open, watch. 0, or the message told.
-    int Open(const std::string &vaultPath);
+    // The open worker: export, open, watch. None, or what was told.
+    OpenNotice Open(const std::string &vaultPath);
     // One pass of the watcher over the copies.
     void Pass();
     // After a login, on the user-interface thread: the copies of the root
@@ -160,22 +164,24 @@ class OpenInPlace {
     bool WriteBack(const std::string &copyPath, Copy &copy);
     bool MakeCopyFolders(const std::string &vaultPath);
     // A copy this run did not make stands at copyPath: compared and, when
-    // it differs, put to the user. 0 when the file is to be exported and
-    // opened as usual; -1 when the copy went into the vault and is opened
-    // as it is; otherwise the message told (or kMsgCopyKept, untold, when
-    // the question was closed).
-    int ResolveKeptCopy(const std::string &copyPath, const std::string &vaultPath);
-    // Exports vaultPath over copyPath (replacing an older copy); false when
-    // the job did not complete (told by the job, or 807 here).
-    bool Export(const std::string &vaultPath, const std::string &copyPath, int *result);
-    int Launch(const std::string &copyPath, const std::string &vaultPath, const CopyStamp &now);
+    // it differs, put to the user. None when the open goes on: *exportIt
+    // then says whether the file is exported as usual (false: the copy went
+    // into the vault and is opened as it is); otherwise what was told (or
+    // CopyKept, untold, when the question was closed).
+    OpenNotice ResolveKeptCopy(const std::string &copyPath, const std::string &vaultPath,
+                               bool *exportIt);
+    // Exports vaultPath over copyPath (replacing an older copy); None, or
+    // why the job did not complete (Failed is told by the job itself).
+    OpenNotice Export(const std::string &vaultPath, const std::string &copyPath);
+    OpenNotice Launch(const std::string &copyPath, const std::string &vaultPath,
+                      const CopyStamp &now);
     void PassLocked();
     // Removes the files in gone and the folders left empty below folder;
     // true when folder is empty then.
     bool CleanFolder(const std::string &folder, const std::vector<std::string> &gone);
 
     std::string root_;
-    OpenInPlaceHost &host_;
+    OpenInPlaceProgram &program_;
     std::mutex guard_;
     std::map<std::string, Copy> copies_; // by copy path
     bool swept_ = false;

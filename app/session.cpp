@@ -12,6 +12,7 @@ namespace app {
 static std::string g_drive;
 static std::vector<SwapRecovery> g_recovered;
 static SecretText g_password;
+static int g_mount_result = 0;
 
 void SessionSetDrive(const std::string &drive_root) {
     g_drive = drive_root;
@@ -22,6 +23,7 @@ const std::string &SessionDrive() {
 
 int SessionMount() {
     int r = fs_mount(g_drive.c_str());
+    g_mount_result = r;
     // The core may stay attached to a drive it could not use (an
     // unresolvable path, a vault folder that is a file, no memory): detach,
     // so that this drive or another can be tried again. EEXIST says an
@@ -33,6 +35,10 @@ int SessionMount() {
         errno = saved;
     }
     return r;
+}
+
+int SessionMountResult() {
+    return g_mount_result;
 }
 
 MountOutcome ClassifyMount(int mount_result) {

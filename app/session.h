@@ -20,6 +20,9 @@ const std::string &SessionDrive();
 // fs_mount on the drive: 0 a vault exists, ENOENT no vault yet, anything
 // else a failure (after which nothing stays mounted).
 int SessionMount();
+// What fs_mount gave at the last SessionMount (or SessionOpen), for a
+// program that shows the core's own result when an open failed.
+int SessionMountResult();
 enum class MountOutcome { VaultPresent, NoVaultYet, Failed, InUse, Damaged };
 MountOutcome ClassifyMount(int mount_result);
 

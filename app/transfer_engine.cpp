@@ -35,16 +35,17 @@ char *TransferEngine::Buffer(size_t slot) {
     return buffers_[slot].get();
 }
 
-static bool GoesOn(int result) {
-    return result == kResultDone || result == kResultSkipped || result == kResultMerge;
+static bool GoesOn(StepResult result) {
+    return result == StepResult::Done || result == StepResult::Skipped ||
+           result == StepResult::Merge;
 }
 
 JobOutcome TransferEngine::Run() {
-    ReportPercent();
+    ReportProgress();
     outcome_.refused = CheckJobPaths(job_);
-    if (outcome_.refused != kRefuseNone) {
+    if (outcome_.refused != Refusal::None) {
         report_.Refused(outcome_.refused);
-        outcome_.result = kResultCancelled;
+        outcome_.result = StepResult::Cancelled;
         report_.Finished(outcome_);
         return outcome_;
     }
@@ -66,7 +67,7 @@ JobOutcome TransferEngine::Run() {
     outcome_.cancelled = Cancelled();
     // A cancelled job never reports a failure.
     outcome_.failed =
-        !GoesOn(outcome_.result) && outcome_.result != kResultCancelled && !Cancelled();
+        !GoesOn(outcome_.result) && outcome_.result != StepResult::Cancelled && !Cancelled();
     if (outcome_.failed)
         report_.Failed(outcome_);
     else
@@ -74,23 +75,23 @@ JobOutcome TransferEngine::Run() {
     return outcome_;
 }
 
-int TransferEngine::SourcePass() {
-    int result = WalkSources();
+StepResult TransferEngine::SourcePass() {
+    StepResult result = WalkSources();
     Settle();
     if (workerFailed_ && GoesOn(result))
-        result = kResultFailed;
+        result = StepResult::Failed;
     return result;
 }
 
 void TransferEngine::Settle() {
     if (pool_)
-        pool_->drain([this] { ReportPercent(); });
+        pool_->drain([this] { ReportProgress(); });
     moving_.clear();
     vaultNames_.Forget(); // what landed meanwhile may be missing from folders it read
-    ReportPercent();
+    ReportProgress();
 }
 
-int TransferEngine::WalkSources() {
+StepResult TransferEngine::WalkSources() {
     const bool fromComputer = job_.sourceOnComputer;
     if (!Deleting() && job_.destinationOnComputer && computer_.Open(job_.destinationFolder) < 0)
         return Fail(job_.destinationFolder, "the destination folder cannot be opened", errno);
@@ -118,107 +119,138 @@ int TransferEngine::WalkSources() {
     }
     ahead.Flush();
 
-    int result = kResultDone;
-    for (const SourceItem &item : items) {
-        if (Stopping())
-            break;
-        const std::string &name = item.name;
-        Place target;
-        if (!Deleting())
-            target = {JoinOnSide(job_.destinationFolder, name, job_.destinationOnComputer), {name}};
-        if (item.isDirectory && !Deleting()) {
-            int c = CheckConflict(target, true);
-            if (c == kResultSkipped)
-                continue;
-            if (c == kResultCancelled) {
-                result = c;
-                break;
-            }
-            if (c == kResultGoAhead && MakeDir(target) < 0) {
-                result = Fail(target.path, "the folder cannot be created", errno);
-                break;
-            }
-        }
-        // A move decides on a folder once the files below it have landed.
-        if (job_.mode != kModeCopy && item.isDirectory)
-            Settle();
-        int keptBefore = kept_;
-        result = TransferTree(item, target);
-        if (job_.mode != kModeCopy && item.isDirectory)
-            Settle();
-        if (result == kResultDone && item.isDirectory && job_.mode != kModeCopy && !Stopping() &&
-            kept_ == keptBefore) {
-            if (RemoveSourceDir(item) < 0) {
-                result = Fail(item.path, "the emptied folder cannot be removed", errno);
-                break;
-            }
-        } else if (!GoesOn(result)) {
-            break;
-        }
+    StepResult r = TransferItems(items, {job_.destinationFolder, {}}, true);
+    // Files still moving may fail after the walk: each failure is put to
+    // the report as the walk's own are.
+    for (;;) {
+        Settle();
+        if (!workerFailed_ || Cancelled() || !GoesOn(r))
+            return r;
+        if (!SkipFailure())
+            return StepResult::Failed;
     }
-    return result;
 }
 
-int TransferEngine::TransferTree(const SourceItem &source, const Place &destination) {
+StepResult TransferEngine::TransferTree(const SourceItem &source, const Place &destination) {
     if (!source.isDirectory)
         return CopyOneFile(source, destination);
     const bool fromVault = !job_.sourceOnComputer;
     if (fromVault && !loops_.Enter(source.path))
-        return kResultDone; // the caller found the loop and said so
-    int r = TransferChildren(source, destination);
+        return StepResult::Done; // the caller found the loop and said so
+    SourceListing listing;
+    StepResult r;
+    if (!ListSourceFolder(source.path, job_.sourceOnComputer, rules_, &listing)) {
+        r = Fail(source.path, "the folder cannot be read", errno);
+    } else {
+        kept_ += static_cast<int>(listing.leftOut.size());
+        for (LeftOutItem &left : listing.leftOut)
+            outcome_.leftOut.push_back(std::move(left));
+        r = TransferItems(listing.children, destination, false);
+    }
     if (fromVault)
         loops_.Leave(source.path);
-    return Cancelled() ? kResultDone : r;
+    return Cancelled() ? StepResult::Done : r;
 }
 
-int TransferEngine::TransferChildren(const SourceItem &source, const Place &destination) {
-    SourceListing listing;
-    if (!ListSourceFolder(source.path, job_.sourceOnComputer, rules_, &listing))
-        return Fail(source.path, "the folder cannot be read", errno);
-    kept_ += static_cast<int>(listing.leftOut.size());
-    for (LeftOutItem &left : listing.leftOut)
-        outcome_.leftOut.push_back(std::move(left));
-
-    int r = kResultDone;
-    for (const SourceItem &child : listing.children) {
+StepResult TransferEngine::TransferItems(const std::vector<SourceItem> &items, const Place &folder,
+                                         bool sources) {
+    StepResult r = StepResult::Done;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const SourceItem &item = items[i];
+        // A source folder is walked with no other source's files moving,
+        // so that a failure below it is its own.
+        const bool alone = item.isDirectory && (sources || job_.mode != kModeCopy);
+        if (alone)
+            Settle();
+        // A file of an earlier source failed on a worker meanwhile.
+        if (sources && workerFailed_ && !Cancelled() && !SkipFailure()) {
+            r = StepResult::Failed;
+            break;
+        }
         if (Stopping())
             break;
-        if (child.isDirectory && !job_.sourceOnComputer && loops_.IsOpen(child.path)) {
+        if (sources)
+            source_ = i;
+        if (item.isDirectory && !job_.sourceOnComputer && loops_.IsOpen(item.path)) {
             outcome_.leftOut.push_back(
-                {child.path,
+                {item.path,
                  "leads back to a folder that holds it (the vault is damaged): left out"});
             ++kept_;
             continue;
         }
         Place target;
         if (!Deleting())
-            target = Below(destination, child.name);
-        if (child.isDirectory && !Deleting()) {
-            // Cancel and a closed question go on: the walk below stops at
-            // once on cancel, and a closed question about a folder merges.
-            int c = CheckConflict(target, true);
-            if (c == kResultSkipped) {
+            target = Below(folder, item.name);
+        if (item.isDirectory && !Deleting()) {
+            // A closed question about a folder merges.
+            StepResult c = CheckConflict(target, true);
+            if (c == StepResult::Skipped) {
                 ++kept_;
                 continue;
             }
-            if (c == kResultGoAhead && MakeDir(target) < 0)
-                return Fail(target.path, "the folder cannot be created", errno);
+            if (c == StepResult::Cancelled) {
+                r = c;
+                break;
+            }
+            if (c == StepResult::GoAhead && MakeDir(target) < 0)
+                r = Fail(target.path, "the folder cannot be created", errno);
         }
-        if (job_.mode != kModeCopy && child.isDirectory)
-            Settle();
         int keptBefore = kept_;
-        r = TransferTree(child, target);
-        if (job_.mode != kModeCopy && child.isDirectory)
+        if (r != StepResult::Failed)
+            r = TransferTree(item, target);
+        if (alone)
             Settle();
-        if (r == kResultDone && child.isDirectory && job_.mode != kModeCopy && !Stopping() &&
+        if (r == StepResult::Done && item.isDirectory && job_.mode != kModeCopy && !Stopping() &&
             kept_ == keptBefore) {
-            if (RemoveSourceDir(child) < 0)
-                return Fail(child.path, "the emptied folder cannot be removed", errno);
-        } else if (!GoesOn(r)) {
-            return r;
+            if (RemoveSourceDir(item) < 0)
+                r = Fail(item.path, "the emptied folder cannot be removed", errno);
         }
+        if (GoesOn(r))
+            continue;
+        if (!(sources && r == StepResult::Failed && SkipFailure()))
+            break;
+        r = StepResult::Done;
+        ++kept_;
     }
     return r;
+}
+
+bool TransferEngine::SkipFailure() {
+    Settle();
+    if (Cancelled())
+        return false;
+    TransferFailure failure;
+    size_t failed;
+    {
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        failure = outcome_.failure;
+        failed = workerFailed_ ? failedSource_ : source_;
+    }
+    FailureChoice choice =
+        job_.state.skipAllFailures ? FailureChoice::SkipAll : report_.Failure(failure);
+    if (choice == FailureChoice::Stop)
+        return false;
+    if (choice == FailureChoice::SkipAll)
+        job_.state.skipAllFailures = true;
+    std::vector<FileStep> again;
+    {
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        outcome_.skipped.push_back(outcome_.failure);
+        outcome_.failure = {};
+        again.swap(stopped_);
+    }
+    workerFailed_ = false;
+    // Other sources' files stopped by this failure move after all; the
+    // failed source's own stay as they are, as the source does.
+    for (const FileStep &step : again) {
+        if (step.source_index == failed) {
+            ++kept_;
+            continue;
+        }
+        moving_.insert(fs_name_key(step.destination.path));
+        Submit(step);
+    }
+    return true;
 }
 
 // Files read from the vault: the core reads their stored data ahead, many
@@ -229,79 +261,109 @@ bool TransferEngine::ReadsVaultFiles() const {
            (job_.destinationOnComputer || job_.mode == kModeCopy);
 }
 
-int TransferEngine::CopyOneFile(const SourceItem &source, const Place &destination) {
+StepResult TransferEngine::CopyOneFile(const SourceItem &source, Place destination) {
+    current_ = source.name;
     if (Deleting()) {
         if (SideDeleteFile({source.path, job_.sourceOnComputer}) < 0)
             return Fail(source.path, "cannot be deleted", errno);
         job_.state.doneBytes += source.size;
-        ReportPercent();
-        return kResultDone;
+        ReportProgress();
+        return StepResult::Done;
     }
-    int room = RoomForFile(source, destination);
-    if (room != kResultGoAhead)
+    StepResult room = RoomForFile(source, destination);
+    if (room != StepResult::GoAhead)
         return room;
-    FileStep step{source, destination, false, nullptr};
-    int c = CheckConflict(destination, false, &step.replace);
-    if (c != kResultGoAhead) {
-        if (c == kResultSkipped)
+    bool replace = false;
+    StepResult c = CheckConflict(destination, false, &replace);
+    FileStep step{source, destination, replace, nullptr, source_};
+    if (c != StepResult::GoAhead) {
+        if (c == StepResult::Skipped)
             ++kept_;
-        if (c == kResultClosed) {
+        if (c == StepResult::Closed) {
             std::lock_guard<std::mutex> lock(failureMutex_);
             if (outcome_.failure.path.empty())
                 outcome_.failure = {destination.path,
                                     "the question whether to replace it was closed", 0};
         }
-        return Cancelled() ? kResultDone : c;
+        return Cancelled() ? StepResult::Done : c;
     }
     if (job_.destinationOnComputer && !(step.folder = computer_.ParentOf(destination.steps)))
         return Fail(destination.path, "cannot be written", errno);
     if (source.size > static_cast<uint64_t>(kSideBufferSize)) {
         // Several pieces: alone, in order, reporting each piece.
         Settle();
-        if (Stopping())
-            return Cancelled() ? kResultDone : kResultFailed;
-        int r = MoveFile(step, JobSlot());
-        ReportPercent();
+        if (Cancelled())
+            return StepResult::Done;
+        if (workerFailed_) { // another file's failure stopped it before it began
+            std::lock_guard<std::mutex> lock(failureMutex_);
+            stopped_.push_back(step);
+            return StepResult::Failed;
+        }
+        StepResult r = MoveFile(step, JobSlot());
+        ReportProgress();
         return r;
     }
     moving_.insert(fs_name_key(destination.path));
-    pool_->submit(
-        [this, step](size_t w) {
-            if (MoveFile(step, w) == kResultFailed)
-                workerFailed_ = true;
-        },
-        [this] { ReportPercent(); });
-    ReportPercent();
-    return workerFailed_ ? kResultFailed : kResultDone;
+    Submit(step);
+    ReportProgress();
+    return workerFailed_ ? StepResult::Failed : StepResult::Done;
 }
 
-int TransferEngine::MoveFile(const FileStep &step, size_t slot) {
-    // Handed in before a cancel or another file's failure: it stays.
-    if (Stopping()) {
+void TransferEngine::WorkerFailed(const FileStep &step) {
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    if (!workerFailed_) {
+        failedSource_ = step.source_index;
+        workerFailed_ = true;
+    } else if (step.source_index != failedSource_) {
+        // Another source's failure at the same time: it is tried again if
+        // the report lets the job go on past the first, and put to the
+        // report itself should it fail again.
+        stopped_.push_back(step);
+    }
+}
+
+void TransferEngine::Submit(const FileStep &step) {
+    pool_->submit(
+        [this, step](size_t w) {
+            if (MoveFile(step, w) == StepResult::Failed)
+                WorkerFailed(step);
+        },
+        [this] { ReportProgress(); });
+}
+
+StepResult TransferEngine::MoveFile(const FileStep &step, size_t slot) {
+    // Handed in before a cancel: it stays. Before another file's failure:
+    // it waits for what the report says of that failure.
+    if (Cancelled()) {
         ++kept_;
-        return kResultDone;
+        return StepResult::Done;
+    }
+    if (workerFailed_) {
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        stopped_.push_back(step);
+        return StepResult::Done;
     }
     const SidePath from{step.source.path, job_.sourceOnComputer};
     SideFilePtr in = SideOpen(from, kSideRead, 0);
     if (!in)
         return Fail(step.source.path, "cannot be opened", errno);
     bool stopped = false;
-    int r = job_.destinationOnComputer ? StoreOnComputer(*in, step, slot, &stopped)
-                                       : StoreInVault(*in, step, slot, &stopped);
+    StepResult r = job_.destinationOnComputer ? StoreOnComputer(*in, step, slot, &stopped)
+                                              : StoreInVault(*in, step, slot, &stopped);
     SideClose(std::move(in));
-    if (r < 0)
+    if (r == StepResult::Failed)
         return r;
     if (stopped) {
         ++kept_;
-        return kResultDone;
+        return StepResult::Done;
     }
     // Only now is the copy complete and closed: the source may go.
     if (Moving() && SideDeleteFile(from) < 0)
         return Fail(step.source.path, "was copied but cannot be deleted", errno);
-    return kResultDone;
+    return StepResult::Done;
 }
 
-int TransferEngine::RoomForFile(const SourceItem &source, const Place &destination) {
+StepResult TransferEngine::RoomForFile(const SourceItem &source, const Place &destination) {
     const std::string drive =
         job_.destinationOnComputer ? PathParent(destination.path) : SessionDrive();
     auto room = room_.find(drive);
@@ -315,7 +377,7 @@ int TransferEngine::RoomForFile(const SourceItem &source, const Place &destinati
         report_.DiskFull(destination.path);
         outcome_.diskFull = true;
         job_.state.cancel = true;
-        return kResultDone;
+        return StepResult::Done;
     }
     // A file system does not change kind during a job: asked once per folder.
     auto known = kinds_.find(drive);
@@ -325,10 +387,10 @@ int TransferEngine::RoomForFile(const SourceItem &source, const Place &destinati
         report_.FileTooLarge(source.path);
         outcome_.tooLarge.push_back(source.path);
         ++kept_;
-        return kResultDone;
+        return StepResult::Done;
     }
     room->second -= source.size;
-    return kResultGoAhead;
+    return StepResult::GoAhead;
 }
 
 TransferEngine::Pumped TransferEngine::PumpBytes(SideFile &in, const SourceItem &item,
@@ -391,12 +453,13 @@ TransferEngine::Pumped TransferEngine::PumpBytes(SideFile &in, const SourceItem 
         copied += static_cast<uint64_t>(n);
         job_.state.doneBytes += static_cast<uint64_t>(n);
         if (slot == JobSlot())
-            ReportPercent();
+            ReportProgress();
     }
     return written() ? Pumped::Done : Pumped::Failed;
 }
 
-int TransferEngine::StoreInVault(SideFile &in, const FileStep &step, size_t slot, bool *stopped) {
+StepResult TransferEngine::StoreInVault(SideFile &in, const FileStep &step, size_t slot,
+                                        bool *stopped) {
     const std::string &path = step.destination.path;
     SideFilePtr out = SideOpen({path, false}, kSideWrite, step.source.size);
     if (!out)
@@ -408,18 +471,18 @@ int TransferEngine::StoreInVault(SideFile &in, const FileStep &step, size_t slot
     // came: a stopped or failed one leaves the vault as it was.
     int closed = SideClose(std::move(out));
     if (p == Pumped::Failed)
-        return kResultFailed;
+        return StepResult::Failed;
     if (p == Pumped::Stopped) {
         *stopped = true;
-        return kResultDone;
+        return StepResult::Done;
     }
     if (closed < 0)
         return Fail(path, "could not be stored in the vault", errno);
-    return kResultDone;
+    return StepResult::Done;
 }
 
-int TransferEngine::StoreOnComputer(SideFile &in, const FileStep &step, size_t slot,
-                                    bool *stopped) {
+StepResult TransferEngine::StoreOnComputer(SideFile &in, const FileStep &step, size_t slot,
+                                           bool *stopped) {
     const std::string &path = step.destination.path;
     Pumped p = Pumped::Done;
     int r = step.folder->WriteFile(step.destination.steps.back(), step.replace, [&](int fd) {
@@ -436,47 +499,83 @@ int TransferEngine::StoreOnComputer(SideFile &in, const FileStep &step, size_t s
         return -1;
     });
     if (p == Pumped::Failed)
-        return kResultFailed;
+        return StepResult::Failed;
     if (p == Pumped::Stopped) {
         *stopped = true;
-        return kResultDone;
+        return StepResult::Done;
     }
     if (r < 0)
         return Fail(path, "cannot be written", errno);
-    return kResultDone;
+    return StepResult::Done;
 }
 
-int TransferEngine::CheckConflict(const Place &destination, bool isDirectory, bool *exists) {
+StepResult TransferEngine::CheckConflict(Place &destination, bool isDirectory, bool *exists) {
     TransferState &s = job_.state;
     if (exists)
         *exists = false;
     if (Cancelled())
-        return kResultCancelled;
+        return StepResult::Cancelled;
     // A file still moving may land under this name: let it, then ask.
     if (moving_.count(fs_name_key(destination.path)))
         Settle();
     if (!Exists(destination))
-        return kResultGoAhead;
-    if (exists)
-        *exists = true;
-    if (s.applyToAll) {
-        if (s.replaceChoice == 1)
-            return isDirectory ? kResultMerge : kResultGoAhead;
-        return kResultSkipped;
+        return StepResult::GoAhead;
+    ConflictChoice choice = s.standing;
+    if (!s.applyToAll) {
+        // The files decided on before land first: a cancel given in answer
+        // stops only what comes after the question.
+        Settle();
+        ConflictAnswer answer = report_.Conflict(destination.path, isDirectory);
+        choice = answer.choice;
+        if (answer.applyToAll && choice != ConflictChoice::Cancel) {
+            s.applyToAll = true;
+            // A question closed "for all" skips what follows.
+            s.standing = choice == ConflictChoice::Closed ? ConflictChoice::Skip : choice;
+        }
     }
-    // The files decided on before land first: a cancel given in answer
-    // stops only what comes after the question.
-    Settle();
-    ConflictAnswer answer = report_.Conflict(destination.path, isDirectory);
-    if (answer.result == kResultCancelled) {
+    switch (choice) {
+    case ConflictChoice::Replace:
+    case ConflictChoice::Merge:
+        if (exists)
+            *exists = true;
+        return isDirectory ? StepResult::Merge : StepResult::GoAhead;
+    case ConflictChoice::Skip:
+        return StepResult::Skipped;
+    case ConflictChoice::KeepBoth:
+        if (!TakeFreeNumberedName(destination))
+            return Fail(destination.path, "no free name was found beside it", EEXIST);
+        return StepResult::GoAhead;
+    case ConflictChoice::Cancel:
         s.cancel = true;
-        return kResultCancelled;
+        return StepResult::Cancelled;
+    case ConflictChoice::Closed:
+        if (exists)
+            *exists = true;
+        return StepResult::Closed;
     }
-    s.applyToAll = answer.applyToAll;
-    s.replaceChoice = answer.result == kResultGoAhead ? 1 : 0;
-    if (answer.result == kResultGoAhead && isDirectory)
-        return kResultMerge;
-    return answer.result;
+    return StepResult::Cancelled;
+}
+
+bool TransferEngine::TakeFreeNumberedName(Place &destination) {
+    Settle(); // no file still moving takes the name meanwhile
+    const std::string name =
+        destination.steps.empty() ? LastPathName(destination.path) : destination.steps.back();
+    const std::string folder = PathParent(destination.path);
+    std::string ext = PathExtension(name);
+    if (ext.size() == name.size())
+        ext.clear(); // ".profile" is a name, not an extension
+    const std::string stem = name.substr(0, name.size() - ext.size());
+    for (int n = 0; n < 10000; ++n) {
+        const std::string candidate = stem + "(" + std::to_string(n) + ")" + ext;
+        Place place{JoinOnSide(folder, candidate, job_.destinationOnComputer), destination.steps};
+        if (!place.steps.empty())
+            place.steps.back() = candidate;
+        if (!Exists(place)) {
+            destination = std::move(place);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TransferEngine::Exists(const Place &destination) {
@@ -501,23 +600,30 @@ TransferEngine::Place TransferEngine::Below(const Place &folder, const std::stri
     return p;
 }
 
-int TransferEngine::Fail(const std::string &path, const std::string &why, int error) {
+StepResult TransferEngine::Fail(const std::string &path, const std::string &why, int error) {
     std::lock_guard<std::mutex> lock(failureMutex_);
     if (outcome_.failure.path.empty())
         outcome_.failure = {path, why, error};
-    return kResultFailed;
+    return StepResult::Failed;
 }
 
 // The job's thread only. Nothing more is reported once cancelled: files
 // that were already moving may still land, but the window is closing.
-void TransferEngine::ReportPercent() {
+void TransferEngine::ReportProgress() {
+    // A new current item alone is worth a report this often.
+    constexpr auto kNameInterval = std::chrono::milliseconds(200);
     if (Cancelled())
         return;
-    int percent = job_.state.Percent();
-    if (percent == job_.state.lastPercent)
+    JobProgress progress{job_.state.totalBytes.load(), job_.state.doneBytes.load(), current_};
+    int percent = progress.Percent();
+    const auto now = std::chrono::steady_clock::now();
+    if (percent == job_.state.lastPercent &&
+        (current_ == reportedName_ || now - reportedAt_ < kNameInterval))
         return;
     job_.state.lastPercent = percent;
-    report_.Progress(percent);
+    reportedName_ = current_;
+    reportedAt_ = now;
+    report_.Progress(progress);
 }
 
 } // namespace app

@@ -2,14 +2,18 @@
 
 #include "paths.h"
 #include "side.h"
+#include "transfer_report.h"
 
 namespace app {
 
-int TransferState::Percent() const {
-    uint64_t total = totalBytes.load();
+int JobProgress::Percent() const {
     if (total == 0)
         return 0;
-    return static_cast<int>(static_cast<unsigned __int128>(doneBytes.load()) * 100 / total);
+    return static_cast<int>(static_cast<unsigned __int128>(done) * 100 / total);
+}
+
+int TransferState::Percent() const {
+    return JobProgress{totalBytes.load(), doneBytes.load(), {}}.Percent();
 }
 
 std::string NormalVaultPath(const std::string &path) {
@@ -47,7 +51,7 @@ TransferJobPtr MakeTransferJob(std::vector<std::string> sources, bool sourceOnCo
     job->destinationFolder = destinationOnComputer ? std::move(folder) : NormalVaultPath(folder);
     job->destinationOnComputer = destinationOnComputer;
     job->mode = mode;
-    job->titleId = mode == kModeDelete ? kTitleDeleting : kTitleTransferring;
+    job->kind = mode == kModeDelete ? JobKind::Delete : JobKind::Transfer;
     return job;
 }
 
@@ -85,17 +89,17 @@ static bool SameItem(const std::string &a, const std::string &b, bool foldCase) 
 
 Refusal CheckJobPaths(const TransferJob &job) {
     if (job.mode == kModeDelete || job.sourceOnComputer != job.destinationOnComputer)
-        return kRefuseNone;
+        return Refusal::None;
     const bool onComputer = job.sourceOnComputer;
     const bool foldCase = !onComputer;
     for (const std::string &source : job.sources) {
         std::string target = JoinOnSide(job.destinationFolder, LastPathName(source), onComputer);
         if (SameItem(target, source, foldCase))
-            return job.mode == kModeMove ? kRefuseSameCutPath : kRefuseSameCopyPath;
+            return job.mode == kModeMove ? Refusal::SameCutPath : Refusal::SameCopyPath;
         if (IsPathAtOrBelow(job.destinationFolder, source, foldCase))
-            return kRefuseIntoItself;
+            return Refusal::IntoItself;
     }
-    return kRefuseNone;
+    return Refusal::None;
 }
 
 } // namespace app

@@ -23,33 +23,51 @@ enum TransferMode {
     kModeDelete = 2, // no copy, no destination
 };
 
-// What the engine's steps return.
-enum TransferResult : int {
-    kResultDone = 0,      // also for a file left out for its size, and after a cancel
-    kResultGoAhead = 1,   // no conflict, or the user chose replace
-    kResultCancelled = 2, // the user cancelled
-    kResultSkipped = 5,
-    kResultClosed = 8,  // the conflict question was closed with its title-bar button
-    kResultMerge = 11,  // the destination folder exists and the user chose replace
-    kResultFailed = -1, // an open, read, write, close, create-folder or remove step failed
+// How a step of the engine ended.
+enum class StepResult {
+    Done,      // also for a file left out for its size, and after a cancel
+    GoAhead,   // no conflict, or the answer was to replace
+    Cancelled, // the user cancelled
+    Skipped,
+    Closed, // the conflict question was closed without an answer
+    Merge,  // the destination folder exists and its items are added to it
+    Failed, // an open, read, write, close, create-folder or remove step failed
 };
 
-// Jobs refused before any data moves, by the message that says why.
-enum Refusal {
-    kRefuseNone = 0,
-    kRefuseIntoItself = 816,    // a folder into itself or below itself
-    kRefuseSameCopyPath = 5301, // an item copied onto itself
-    kRefuseSameCutPath = 5302,  // an item moved onto itself
+// The answer to "the destination exists".
+enum class ConflictChoice {
+    Replace,  // a file is replaced; a folder is merged into
+    Merge,    // a folder: its items go into the one there (a file: as Replace)
+    Skip,     // the item stays where it is
+    KeepBoth, // the item goes to a free numbered name beside the one there
+    Cancel,   // the job stops
+    Closed,   // the question went unanswered: a file is kept (the job notes it), a folder merged
 };
 
-// The progress window's title of a job (string-table ids).
-enum TransferTitle {
-    kTitleBackingUp = 4105,
-    kTitleTransferring = 4106,
-    kTitleDeleting = 4107,
-    kTitleFormatting = 4109,
-    kTitleRestoring = 3401, // shown by the restore wizard's progress page
-    kTitleTidying = 4110,
+// The answer to "an item failed".
+enum class FailureChoice {
+    Stop,    // the job ends as failed
+    Skip,    // the item stays as it is and the job goes on
+    SkipAll, // so for this failure and every later one of the job
+};
+
+// Why a job was refused before anything moved.
+enum class Refusal {
+    None,
+    IntoItself,   // a folder into itself or below itself
+    SameCopyPath, // an item copied onto itself
+    SameCutPath,  // an item moved onto itself
+};
+
+// What a job is: each program titles its progress by it.
+enum class JobKind {
+    Transfer,
+    Delete,
+    Backup,
+    Format,
+    Restore,
+    Tidy,
+    OpenedCopy, // a vault file copied out to be opened, or its copy written back
 };
 
 // Written by the worker, except cancel, which any thread may set (the
@@ -59,8 +77,10 @@ struct TransferState {
     std::atomic<uint64_t> doneBytes{0};
     int lastPercent = 100; // so that the first report (0) is always sent
     std::atomic<bool> cancel{false};
+    // An answer given "for all": every later conflict of the job takes it.
     bool applyToAll = false;
-    int replaceChoice = 1; // 1 replace, 0 skip
+    ConflictChoice standing = ConflictChoice::Replace;
+    bool skipAllFailures = false; // a failure was answered SkipAll
 
     // doneBytes * 100 / totalBytes, truncated; 0 while nothing is to move.
     int Percent() const;
@@ -72,7 +92,7 @@ struct TransferJob {
     std::string destinationFolder; // empty for a delete
     bool destinationOnComputer = false;
     TransferMode mode = kModeCopy;
-    int titleId = kTitleTransferring;
+    JobKind kind = JobKind::Transfer;
     TransferState state;
 };
 using TransferJobPtr = std::shared_ptr<TransferJob>;
@@ -93,7 +113,7 @@ TransferJobPtr MakeDeleteJob(std::vector<std::string> items, bool onComputer);
 // Whether the job writes or deletes anything in the vault.
 bool ChangesVault(const TransferJob &job);
 
-// Why the job must not start, or kRefuseNone. Only a job within one side
+// Why the job must not start, or Refusal::None. Only a job within one side
 // can be refused: an item onto itself (vault names compare without regard
 // to ASCII letter case), or a folder into itself or below itself (compared
 // component by component, so "a" is not above "ab").

@@ -1,11 +1,13 @@
-// How a running transfer job talks to whoever watches it: a narrow
-// interface with do-nothing defaults, called on the job's worker thread.
-// The program's implementation sends the worker messages below to the
-// progress window and waits for each; tests answer from a script. The
-// engine never sees a window.
+// How a running job talks to whoever watches it: a narrow interface with
+// do-nothing defaults, called on the job's thread. It tells what happens
+// (progress, a full drive, the end) and asks what a conflict or a failure
+// means; each program answers in its own words (the first program sends
+// its window messages to the progress window and waits for each; tests
+// answer from a script). The engine never sees a window.
 #ifndef APP_TRANSFER_REPORT_H
 #define APP_TRANSFER_REPORT_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,25 +16,23 @@
 
 namespace app {
 
-// The messages the worker sends to the progress window (WM_USER based).
-enum TransferMessage : unsigned {
-    MsgProgress = 1025,     // wParam: the percentage
-    MsgJobFinished = 1026,  // closes the progress window
-    MsgJobFailed = 1028,    // message 819, then closes the progress window
-    MsgDiskFull = 1030,     // message 804
-    MsgFileTooLarge = 1031, // message 805
-    MsgSameCutPath = 1035,  // message 5302
-    MsgRestoreDoubt = 1036, // wParam: a RestoreDoubt; asks the user; nonzero restores anyway
-    MsgConflict = 1094,     // asks the user; the answer is the result
-};
-
 // What a restore's check found in the backup that only the user can
 // accept, before anything is replaced (vault_jobs.h).
 using RestoreDoubt = backup::BackupDoubt;
 
 struct ConflictAnswer {
-    int result = kResultGoAhead; // 1 replace, 5 skip, 2 cancel, 8 closed
-    bool applyToAll = false;
+    ConflictChoice choice = ConflictChoice::Replace;
+    bool applyToAll = false; // every later conflict of the job takes the same answer
+};
+
+// How far a job is: bytes of the whole job and done, and the item it is at
+// ("" when it is at none, such as a backup's copy).
+struct JobProgress {
+    uint64_t total = 0;
+    uint64_t done = 0;
+    std::string current;
+    // done * 100 / total, truncated; 0 while nothing is to move.
+    int Percent() const;
 };
 
 // Something of the source that the job did not transfer, and why in words.
@@ -48,14 +48,17 @@ struct TransferFailure {
 };
 
 struct JobOutcome {
-    int result = kResultDone; // the last step's result
-    Refusal refused = kRefuseNone;
-    bool failed = false; // ended with Failed (message 819)
+    StepResult result = StepResult::Done; // the last step's result
+    Refusal refused = Refusal::None;
+    bool failed = false; // ended with Failed
     bool cancelled = false;
     bool diskFull = false;
     TransferFailure failure;           // when failed
     std::vector<LeftOutItem> leftOut;  // special files, links to folders, unsafe names
     std::vector<std::string> tooLarge; // files over 4 GiB for a FAT destination
+    // Failures the report answered Skip or SkipAll: the items stayed as
+    // they were and the job went on.
+    std::vector<TransferFailure> skipped;
     // Folders of ours a backup or restore could not delete afterwards (its
     // own or an earlier one's); the next one tries again.
     std::vector<std::string> notDeleted;
@@ -64,11 +67,18 @@ struct JobOutcome {
 class TransferReport {
   public:
     virtual ~TransferReport() = default;
-    // The percentage changed.
-    virtual void Progress(int /*percent*/) {}
+    // The job moved on: told whenever its percentage changes, and at most
+    // a few times a second when only the current item does.
+    virtual void Progress(const JobProgress & /*progress*/) {}
     // destination exists. Without anyone to ask, the job replaces.
     virtual ConflictAnswer Conflict(const std::string & /*destination*/, bool /*isDirectory*/) {
         return {};
+    }
+    // A source item (with everything below it) failed as failure says;
+    // whatever of it moved before stays. Without anyone to ask, the job
+    // stops.
+    virtual FailureChoice Failure(const TransferFailure & /*failure*/) {
+        return FailureChoice::Stop;
     }
     // A restore asks whether to go on with a backup its check doubts.
     // Without anyone to ask, it does not.
@@ -77,11 +87,28 @@ class TransferReport {
     virtual void DiskFull(const std::string & /*destination*/) {}
     // The destination's file system cannot hold the file: it is left out.
     virtual void FileTooLarge(const std::string & /*source*/) {}
-    // The job was refused before any data moved (816, 5301 or 5302).
+    // The job was refused before any data moved.
     virtual void Refused(Refusal /*why*/) {}
     // The last call of a job: one or the other.
     virtual void Finished(const JobOutcome & /*outcome*/) {}
     virtual void Failed(const JobOutcome & /*outcome*/) {}
+};
+
+// A report that watches the percentage: Percent is told only when it
+// changes (the first time always).
+class PercentReport : public TransferReport {
+  public:
+    void Progress(const JobProgress &progress) override {
+        int percent = progress.Percent();
+        if (percent == last_)
+            return;
+        last_ = percent;
+        Percent(percent);
+    }
+    virtual void Percent(int /*percent*/) {}
+
+  private:
+    int last_ = -1;
 };
 
 } // namespace app

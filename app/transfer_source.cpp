@@ -13,6 +13,7 @@
 #include "platform/os/safe_write.h"
 #include "session.h"
 #include "side.h"
+#include "text/utf8.h"
 
 using namespace backup;
 
@@ -53,7 +54,7 @@ static const char *IntoVaultReason(const SourceRules &rules, const std::string &
         return "a name with '\\', which the vault cannot hold: left out";
     if (name.find('?') != std::string::npos)
         return "a name with '?', which the vault cannot hold: left out";
-    if (!os::valid_utf8(name))
+    if (!utf8::valid(name))
         return "a name that is not UTF-8 text, which the vault cannot hold: left out";
     if (st && rules.vaultKnown && S_ISDIR(st->st_mode) && st->st_dev == rules.vaultDevice &&
         st->st_ino == rules.vaultInode)

@@ -1,5 +1,6 @@
 // The command table and the help texts built from it.
 #include "commands.h"
+#include "password.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ const option_def password_stdin_opt = {"password-stdin", 0, nullptr,
 const option_def overwrite_opt = {"overwrite", 0, nullptr, "replace files that already exist"};
 const option_def skip_opt = {"skip-existing", 0, nullptr, "leave files that already exist alone"};
 const option_def hint_opt = {"hint", 0, "TEXT",
-                             "password hint of at most 32 characters, shown by 'vaultline hint'"};
+                             "password hint of " HINT_LENGTH_TEXT ", shown by 'vaultline hint'"};
 const option_def yes_opt = {"yes", 'y', nullptr, "do not ask for confirmation"};
 const option_def wait_opt = {"wait", 0, nullptr,
                              "wait while another program uses the vault instead of failing"};
@@ -38,7 +39,7 @@ const char *const password_note =
 std::vector<command> build_table() {
     return {
         {"init", "DRIVE [--hint TEXT]", "create a vault on a drive",
-         "DRIVE is the folder at the root of the drive. The password (6 to 32 characters)\n"
+         "DRIVE is the folder at the root of the drive. The password (" PASSWORD_LENGTHS_TEXT ")\n"
          "is asked twice on a terminal.",
          "vaultline init /media/usb --hint \"the usual one\"", with_password({hint_opt}), 1, 1,
          run_init, vault_access::write},

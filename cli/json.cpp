@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
-#include "names.h"
+#include "text/utf8.h"
 
 std::string json_string(std::string_view s) {
     std::string out = "\"";
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = utf8_length(s, i);
+        size_t n = utf8::sequence_at(s, i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             i++;

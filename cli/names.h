@@ -14,7 +14,4 @@
 // to the tool undo the escapes (normalize_vault_path).
 std::string printable(std::string_view name);
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid.
-size_t utf8_length(std::string_view s, size_t i);
-
 #endif

@@ -147,20 +147,12 @@ void secret::wipe() {
     s_.clear();
 }
 
-int utf8_chars(const std::string &text) {
-    int chars = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) // a byte that does not continue a character
-            chars++;
-    return chars;
-}
-
 const char *password_problem(const std::string &password) {
-    int chars = utf8_chars(password);
-    if (chars < min_password_chars)
-        return "the password is too short: it needs 6 to 32 characters";
-    if (chars > max_password_chars)
-        return "the password is too long: it needs 6 to 32 characters";
+    int check = fs_password_length_check(password);
+    if (check < 0)
+        return "the password is too short: it needs " PASSWORD_LENGTHS_TEXT;
+    if (check > 0)
+        return "the password is too long: it needs " PASSWORD_LENGTHS_TEXT;
     return nullptr;
 }
 
@@ -226,9 +218,8 @@ bool hint_acceptable(const std::string *hint, const secret &password) {
         report("", "the hint must not contain the password");
         return false;
     }
-    if (hint && utf8_chars(*hint) > max_hint_chars) {
-        report("", "the hint is too long: it may have at most " + std::to_string(max_hint_chars) +
-                       " characters");
+    if (hint && !fs_hint_length_ok(*hint)) {
+        report("", "the hint is too long: it may have " HINT_LENGTH_TEXT);
         return false;
     }
     return true;

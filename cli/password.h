@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.h"
+#include "fs/fs_format.h"
 
 // A string wiped from memory when it goes away.
 class secret {
@@ -28,20 +29,23 @@ class secret {
     std::string s_;
 };
 
-constexpr int min_password_chars = 6;
-constexpr int max_password_chars = 32;
-constexpr int max_hint_chars = 32;
+// The length rule (fs/fs_format.h) as the tool's texts say it, spelled from
+// the rule's own numbers: "6 to 32 characters", "at most 32 characters".
+#define CLI_SPELLED_(n) #n
+#define CLI_SPELLED(n) CLI_SPELLED_(n)
+#define PASSWORD_LENGTHS_TEXT                                                                      \
+    CLI_SPELLED(FS_PASSWORD_MIN_CHARS) " to " CLI_SPELLED(FS_PASSWORD_MAX_CHARS) " characters"
+#define HINT_LENGTH_TEXT "at most " CLI_SPELLED(FS_HINT_MAX_CHARS) " characters"
+
 // Tries of a password typed on a terminal before a command gives up.
 constexpr int password_tries = 3;
 
-// Characters of UTF-8 text (not bytes).
-int utf8_chars(const std::string &text);
-
-// Why a new password is not acceptable, or nullptr.
+// Why a new password is not acceptable (the front ends' length rule,
+// fs_password_length_check in fs/fs_format.h), or nullptr.
 const char *password_problem(const std::string &password);
 
-// Whether hint may go with password: at most max_hint_chars characters (the
-// desktop programs show no more) and not spelling the password out. The
+// Whether hint may go with password: at most FS_HINT_MAX_CHARS characters
+// (the desktop programs show no more) and not spelling the password out. The
 // reason has been reported when not. No hint (nullptr) is fine.
 bool hint_acceptable(const std::string *hint, const secret &password);
 

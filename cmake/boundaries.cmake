@@ -25,6 +25,12 @@ set(VL_BOUNDARY_CASES
   "vaultline_fuse|fuse/vault_mount.h|found"
   "vaultline_fuse|fuse/vault_ops.h|missing"
   "vaultline_fuse|cli/session.h|missing"
+  # the UTF-8 rule: below the core and the platform stand-ins, which both reach it
+  "vl_text|text/utf8.h|found"
+  "vl_text|fs/fs.h|missing"
+  "vl_text|platform/os/host.h|missing"
+  "fs|text/utf8.h|found"
+  "platform_os|text/utf8.h|found"
   # the platform stand-ins know nothing of vaults
   "platform_ui|platform/ui/host.h|found"
   "platform_ui|fs/fs.h|missing"
@@ -32,6 +38,11 @@ set(VL_BOUNDARY_CASES
   "platform_os|fs/fs.h|missing"
   "platform_os|platform/os/parallel.h|found"
   "platform_os|cli/args.h|missing"
+  "platform_probe|platform/probe/probe_file.h|found"
+  "platform_probe|platform/ui/host.h|missing"
+  "platform_gtk|platform/gtk/gtk_probe.h|found"
+  "platform_gtk|fs/fs.h|missing"
+  "platform_gtk|platform/ui/host.h|missing"
   # backup and restore, shared by the tool and the desktop program: below both
   "vault_backup|backup/backup_slots.h|found"
   "vault_backup|fs/vault.h|missing"

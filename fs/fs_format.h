@@ -1,8 +1,9 @@
 /*
  * Facts of the vault format that every front end shares: the vault folder's
- * name, how names compare, which names a vault can hold, and the named
- * results of fs_config_set. fs/fs.h is the list of operations; this header
- * is what the tool and the desktop programs need to agree with the core.
+ * name, how names compare, which names a vault can hold, the length rule of
+ * a new password, and the named results of fs_config_set. fs/fs.h is the
+ * list of operations; this header is what the tool and the desktop programs
+ * need to agree with the core.
  */
 #ifndef FS_FS_FORMAT_H
 #define FS_FS_FORMAT_H
@@ -35,6 +36,16 @@ const char *fs_name_unstorable(const char *name, size_t len);
 #define FS_NAME_MAX_BYTES 255
 #define FS_MAX_DEPTH 256
 
+/* The length rule of a new password, which every front end (the tool, the
+ * desktop programs) applies when a vault is made or its password changed:
+ * 6 to 32 characters, and a hint of at most 32 (the desktop programs'
+ * fields hold no more). Characters are the code points of the UTF-8 text,
+ * not its bytes. The core itself takes any password it is given: a vault
+ * written elsewhere may have another, and logging in never checks it. */
+#define FS_PASSWORD_MIN_CHARS 6
+#define FS_PASSWORD_MAX_CHARS 32
+#define FS_HINT_MAX_CHARS 32
+
 /* The results of fs_config_set. */
 enum {
     FS_CONFIG_OK = 0,
@@ -51,6 +62,8 @@ enum {
 
 #include <string>
 #include <string_view>
+
+#include "text/utf8.h"
 
 /* The same in C++ terms. */
 inline int fs_name_compare(std::string_view a, std::string_view b) {
@@ -71,6 +84,18 @@ inline std::string fs_name_key(std::string_view name) {
 }
 inline const char *fs_name_unstorable(std::string_view name) {
     return fs_name_unstorable(name.data(), name.size());
+}
+/* Where a new password stands to the length rule: -1 too short, 0 within
+ * it, 1 too long. */
+inline int fs_password_length_check(std::string_view password) {
+    size_t chars = utf8::chars(password);
+    if (chars < FS_PASSWORD_MIN_CHARS)
+        return -1;
+    return chars > FS_PASSWORD_MAX_CHARS ? 1 : 0;
+}
+/* Whether a hint is within its limit (no hint at all is). */
+inline bool fs_hint_length_ok(std::string_view hint) {
+    return utf8::chars(hint) <= FS_HINT_MAX_CHARS;
 }
 #endif
 

@@ -1,58 +1,34 @@
 #include "host_win.h"
 
 #include <cstring>
+#include <string_view>
 
-// Length of a well-formed UTF-8 sequence at s and its code point, or 0.
-static int utf8_sequence(const unsigned char *s, char32_t *cp) {
-    unsigned char c = s[0];
-    int n;
-    char32_t v, min;
-    if (c < 0x80) {
-        *cp = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        n = 2, v = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        n = 3, v = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        n = 4, v = c & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < n; i++) {
-        if ((s[i] & 0xC0) != 0x80)
-            return 0;
-        v = (v << 6) | (s[i] & 0x3F);
-    }
-    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
-        return 0;
-    *cp = v;
-    return n;
-}
+#include "text/utf8.h"
 
 int win_utf8_to_utf16(const char *utf8, std::u16string *out, int *err) {
     static const char hex[] = "0123456789abcdef";
-    const auto *s = reinterpret_cast<const unsigned char *>(utf8);
+    const std::string_view text(utf8);
     out->clear();
-    while (*s) {
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
         char32_t cp;
-        int n = utf8_sequence(s, &cp);
+        size_t n = utf8::sequence_at(text, i, &cp);
         if (n == 0) {
-            if (*s >= 0x80 && *s <= 0x9F) {
-                out->push_back(static_cast<char16_t>(hex[*s >> 4]));
-                out->push_back(static_cast<char16_t>(hex[*s & 15]));
+            if (c >= 0x80 && c <= 0x9F) {
+                out->push_back(static_cast<char16_t>(hex[c >> 4]));
+                out->push_back(static_cast<char16_t>(hex[c & 15]));
             } else {
-                out->push_back(static_cast<char16_t>(*s));
+                out->push_back(static_cast<char16_t>(c));
             }
-            s++;
+            i++;
         } else if (cp >= 0x10000) {
             cp -= 0x10000;
             out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
             out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-            s += n;
+            i += n;
         } else {
             out->push_back(static_cast<char16_t>(cp));
-            s += n;
+            i += n;
         }
         if (out->size() + 1 > win_max_path_units) {
             *err = win_errno::ENAMETOOLONG_;

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vault_path.h"
+#include "mount_paths.h"
 
 #include "platform/os/mounts.h"
 

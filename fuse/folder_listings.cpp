@@ -1,6 +1,6 @@
 #include "folder_listings.h"
 
-#include "vault_path.h"
+#include "mount_paths.h"
 
 namespace vault_fs {
 

@@ -19,9 +19,9 @@
 
 #include "drive_limits.h"
 #include "fs/fs.h"
+#include "mount_paths.h"
 #include "platform/os/mounts.h"
 #include "platform/os/space.h"
-#include "vault_path.h"
 #include "vault_reader.h"
 
 namespace vault_fs {
@@ -718,10 +718,16 @@ int op_create(const char *p, mode_t, fuse_file_info *fi) {
     if (st.batched && space_low(st)) {
         open_handle *h = handle_of(fi);
         if (r = store_if_changed(st, *h->file); r < 0) {
-            std::lock_guard<std::mutex> lock(h->file->lock);
-            st.pending.remove(h->file.get());
+            // The failed open takes its handle away, and the handle may hold
+            // the last reference to the pending file once the table lets go
+            // of it. Deleting the handle under the file's lock freed the
+            // mutex before its unlock; now the locals go in reverse order:
+            // the lock is released, then file's reference, then the handle.
+            std::unique_ptr<open_handle> gone(h);
+            std::shared_ptr<pending_file> file = gone->file;
+            std::lock_guard<std::mutex> lock(file->lock);
+            st.pending.remove(file.get());
             st.activity.open_handles--;
-            delete h;
             return r;
         }
     }

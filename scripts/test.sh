@@ -2,12 +2,16 @@
 # Sets up, builds and runs every test:
 #   1. the whole suite built with the address and undefined-behaviour
 #      sanitizers (build-asan/), the slow cases and the desktop program's
-#      journeys under Xvfb left out (they run once, in step 3);
+#      journeys under Xvfb left out (they run once, in step 4);
 #   2. the storage core's fuzz targets, a bounded time each (scripts/fuzz.sh);
-#   3. the normal build (build/) and its whole suite, including the core's
-#      tests under the thread sanitizer; its CTest summary ends the output.
+#   3. the tests of the code that runs threads, under the thread sanitizer
+#      (build-tsan/, only their targets built): the core's threads, the
+#      application core's job runner, transfer engine and open in place
+#      watcher, the mount's operations and its journeys (slow cases left out);
+#   4. the normal build (build/) and its whole suite; its CTest summary ends
+#      the output.
 # Before them, every source is checked against .clang-format.
-# VAULTLINE_QUICK=1 runs only step 3.
+# VAULTLINE_QUICK=1 runs only steps 3 and 4.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -30,6 +34,28 @@ if [ "${VAULTLINE_QUICK:-0}" != 1 ]; then
   # A fixed seed: the same inputs on every run, so a result can be repeated.
   FUZZ_SEED=${FUZZ_SEED:-1} "$top/scripts/fuzz.sh" "${VAULTLINE_FUZZ_SECONDS:-20}"
 fi
+
+echo "== thread sanitizer"
+# One build for every test that runs threads, so that each library is
+# compiled with the sanitizer once.
+BUILD_DIR=$top/build-tsan BUILD_TARGETS="fs_tests vault_app_tests vaultline vaultline_fuse_tests" \
+  "$top/scripts/build.sh" -DVAULTLINE_SANITIZE=thread
+(
+  cd "$top/build-tsan"
+  # Reports go to files, so that one in a process a test starts (the mount's
+  # server, the tool run by the desktop program's tests) fails the run too.
+  logs=$top/build-tsan/tsan-reports
+  rm -rf "$logs" && mkdir -p "$logs"
+  export TSAN_OPTIONS="halt_on_error=1:log_path=$logs/report"
+  status=0
+  ctest -j"$jobs" -LE slow -R '^(fs\..*Thread|app\.|fuse\.)' --output-on-failure || status=$?
+  if compgen -G "$logs/report.*" >/dev/null; then
+    cat "$logs"/report.*
+    echo "the thread sanitizer reported the above" >&2
+    status=1
+  fi
+  exit $status
+)
 
 echo "== main build"
 BUILD_DIR=$top/build "$top/scripts/build.sh"

@@ -1,6 +1,7 @@
-// Opening vault files in place, headless: a host that runs the jobs at once
-// (or answers "busy"), records what was launched and told, and whose
-// passes of the watcher are called by the test, never by a clock. Failures
+// Opening vault files in place, headless: a program's side that runs the
+// jobs at once (or answers "busy"), records what was launched and told, and whose
+// passes of the watcher are called by the test, never by a clock (but for
+// one test of the watcher's own thread). Failures
 // are real ones: the copy cannot be read while it is written back.
 #include <gtest/gtest.h>
 
@@ -9,10 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "app/open_in_place.h"
@@ -38,11 +42,11 @@ int FailingOpen(const char *path, int flags, mode_t mode) {
 }
 
 struct Told {
-    int id;
+    OpenNotice notice;
     std::string detail;
 };
 
-class FakeHost : public OpenInPlaceHost {
+class FakeProgram : public OpenInPlaceProgram {
   public:
     bool busy = false;
     int jobsRun = 0;
@@ -66,7 +70,9 @@ class FakeHost : public OpenInPlaceHost {
         launched.push_back(path);
         return true;
     }
-    void Tell(int id, const std::string &detail) override { told.push_back({id, detail}); }
+    void Tell(OpenNotice notice, const std::string &detail) override {
+        told.push_back({notice, detail});
+    }
     void WrittenBack(const std::string &vaultPath) override { writtenBack.push_back(vaultPath); }
     bool WithVault(const std::function<void()> &read) override {
         if (busy)
@@ -83,10 +89,10 @@ class FakeHost : public OpenInPlaceHost {
         return std::find(writeBackLeftovers.begin(), writeBackLeftovers.end(), copyPath) !=
                writeBackLeftovers.end();
     }
-    int Count(int id) const {
+    int Count(OpenNotice notice) const {
         int n = 0;
         for (const Told &t : told)
-            n += t.id == id;
+            n += t.notice == notice;
         return n;
     }
 };
@@ -155,14 +161,14 @@ class OpenInPlaceTest : public ::testing::Test {
         fsys::remove_all(top_);
     }
     std::string top_, drive_, root_;
-    FakeHost host_;
+    FakeProgram program_;
 };
 
 TEST_F(OpenInPlaceTest, OpenExportsIntoThePrivateFolderAndLaunches) {
-    OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    OpenInPlace open(root_, program_);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     const std::string copy = root_ + "/docs/a.txt";
-    ASSERT_EQ(host_.launched, std::vector<std::string>{copy});
+    ASSERT_EQ(program_.launched, std::vector<std::string>{copy});
     EXPECT_EQ(ReadFile(copy), "first version\n");
     struct stat st;
     ASSERT_EQ(stat(copy.c_str(), &st), 0);
@@ -203,48 +209,48 @@ TEST_F(OpenInPlaceTest, WatcherPassTable) {
         WriteVault("docs/a.txt", "first version\n");
         fsys::remove_all(root_); // the last case's end removed it
         ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
-        FakeHost host;
-        OpenInPlace open(root_, host);
-        ASSERT_EQ(open.Open("docs/a.txt"), 0);
+        FakeProgram program;
+        OpenInPlace open(root_, program);
+        ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
         const std::string copy = root_ + "/docs/a.txt";
         if (c.edit)
             EditorSave(copy, "edited\n", c.byRename);
-        host.busy = c.busy;
+        program.busy = c.busy;
         g_failOpenOf = c.failCopy ? copy : "";
         open.Pass();
         g_failOpenOf.clear();
         EXPECT_EQ(ReadVault("docs/a.txt"), c.vaultAfter);
-        EXPECT_EQ(host.Count(kMsgBusy), c.told807);
-        EXPECT_EQ(host.Count(kMsgCopyKept), c.toldKept);
-        EXPECT_EQ(static_cast<int>(host.writtenBack.size()), c.writtenBack);
+        EXPECT_EQ(program.Count(OpenNotice::Busy), c.told807);
+        EXPECT_EQ(program.Count(OpenNotice::CopyKept), c.toldKept);
+        EXPECT_EQ(static_cast<int>(program.writtenBack.size()), c.writtenBack);
         EXPECT_EQ(ReadFile(copy), c.edit ? "edited\n" : "first version\n");
         open.CleanUp();
     }
 }
 
 TEST_F(OpenInPlaceTest, AChangeSeenWhileBusyIsToldOnceAndWrittenBackAfterTheJob) {
-    OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    OpenInPlace open(root_, program_);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     EditorSave(root_ + "/docs/a.txt", "saved during a backup\n", false);
-    host_.busy = true;
+    program_.busy = true;
     open.Pass();
     open.Pass();
     open.Pass();
-    EXPECT_EQ(host_.Count(kMsgBusy), 1);
+    EXPECT_EQ(program_.Count(OpenNotice::Busy), 1);
     EXPECT_EQ(ReadVault("docs/a.txt"), "first version\n");
-    host_.busy = false;
+    program_.busy = false;
     open.Pass();
     EXPECT_EQ(ReadVault("docs/a.txt"), "saved during a backup\n");
-    EXPECT_EQ(host_.writtenBack, std::vector<std::string>{"docs/a.txt"});
-    int jobs = host_.jobsRun;
+    EXPECT_EQ(program_.writtenBack, std::vector<std::string>{"docs/a.txt"});
+    int jobs = program_.jobsRun;
     open.Pass(); // consumed: nothing more runs
-    EXPECT_EQ(host_.jobsRun, jobs);
+    EXPECT_EQ(program_.jobsRun, jobs);
 }
 
 TEST_F(OpenInPlaceTest, APictureIsOpenedButNotWrittenBack) {
-    OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("pic.jpg"), 0);
-    EXPECT_EQ(host_.launched.size(), 1u);
+    OpenInPlace open(root_, program_);
+    ASSERT_EQ(open.Open("pic.jpg"), OpenNotice::None);
+    EXPECT_EQ(program_.launched.size(), 1u);
     EditorSave(root_ + "/pic.jpg", "painted over", false);
     open.Pass();
     EXPECT_EQ(ReadVault("pic.jpg"), "JPEG bytes");
@@ -255,16 +261,16 @@ TEST_F(OpenInPlaceTest, APictureIsOpenedButNotWrittenBack) {
 }
 
 TEST_F(OpenInPlaceTest, AFailedWriteBackKeepsTheCopyAtTheEnd) {
-    OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
-    ASSERT_EQ(open.Open("docs/b.txt"), 0);
+    OpenInPlace open(root_, program_);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
+    ASSERT_EQ(open.Open("docs/b.txt"), OpenNotice::None);
     const std::string copy = root_ + "/docs/a.txt";
     EditorSave(copy, "only here\n", false);
     g_failOpenOf = copy;
     open.Pass();
     g_failOpenOf.clear();
-    ASSERT_EQ(host_.Count(kMsgCopyKept), 1);
-    EXPECT_EQ(host_.told.back().detail, copy);
+    ASSERT_EQ(program_.Count(OpenNotice::CopyKept), 1);
+    EXPECT_EQ(program_.told.back().detail, copy);
     EXPECT_EQ(ReadVault("docs/a.txt"), "first version\n");
     std::vector<std::string> kept = open.CleanUp();
     EXPECT_EQ(kept, std::vector<std::string>{copy});
@@ -273,8 +279,8 @@ TEST_F(OpenInPlaceTest, AFailedWriteBackKeepsTheCopyAtTheEnd) {
 }
 
 TEST_F(OpenInPlaceTest, ASaveJustBeforeTheEndIsKept) {
-    OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    OpenInPlace open(root_, program_);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     EditorSave(root_ + "/docs/a.txt", "saved in the last moment\n", true);
     // No pass came after the save.
     EXPECT_EQ(open.CleanUp(), std::vector<std::string>{root_ + "/docs/a.txt"});
@@ -282,8 +288,8 @@ TEST_F(OpenInPlaceTest, ASaveJustBeforeTheEndIsKept) {
 }
 
 TEST_F(OpenInPlaceTest, EverythingWrittenBackLeavesNoCopyAtTheEnd) {
-    OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
+    OpenInPlace open(root_, program_);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
     EditorSave(root_ + "/docs/a.txt", "done\n", false);
     open.Pass();
     EXPECT_TRUE(open.CleanUp().empty());
@@ -295,16 +301,17 @@ TEST_F(OpenInPlaceTest, ReopenRules) {
     struct Case {
         const char *what;
         bool editCopy, busy;
-        int result;
+        OpenNotice result;
         const char *copyAfter, *vaultAfter;
         int launches;
     } cases[] = {
         // The vault changed meanwhile and the copy holds nothing new: a
         // fresh export.
-        {"clean copy: exported again", false, false, 0, "vault changed\n", "vault changed\n", 2},
-        {"edited copy: written back first, copy kept", true, false, 0, "unsent edit\n",
-         "unsent edit\n", 2},
-        {"edited copy while busy: 807, copy kept", true, true, kMsgBusy, "unsent edit\n",
+        {"clean copy: exported again", false, false, OpenNotice::None, "vault changed\n",
+         "vault changed\n", 2},
+        {"edited copy: written back first, copy kept", true, false, OpenNotice::None,
+         "unsent edit\n", "unsent edit\n", 2},
+        {"edited copy while busy: 807, copy kept", true, true, OpenNotice::Busy, "unsent edit\n",
          "vault changed\n", 1},
     };
     for (const Case &c : cases) {
@@ -312,18 +319,18 @@ TEST_F(OpenInPlaceTest, ReopenRules) {
         WriteVault("docs/a.txt", "first version\n");
         fsys::remove_all(root_); // the last case's end removed it
         ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
-        FakeHost host;
-        OpenInPlace open(root_, host);
-        ASSERT_EQ(open.Open("docs/a.txt"), 0);
+        FakeProgram program;
+        OpenInPlace open(root_, program);
+        ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
         WriteVault("docs/a.txt", "vault changed\n");
         if (c.editCopy)
             EditorSave(copy, "unsent edit\n", false);
-        host.busy = c.busy;
+        program.busy = c.busy;
         EXPECT_EQ(open.Open("docs/a.txt"), c.result);
         EXPECT_EQ(ReadFile(copy), c.copyAfter);
         EXPECT_EQ(ReadVault("docs/a.txt"), c.vaultAfter);
-        EXPECT_EQ(static_cast<int>(host.launched.size()), c.launches);
-        host.busy = false;
+        EXPECT_EQ(static_cast<int>(program.launched.size()), c.launches);
+        program.busy = false;
         open.CleanUp();
     }
 }
@@ -331,57 +338,57 @@ TEST_F(OpenInPlaceTest, ReopenRules) {
 TEST_F(OpenInPlaceTest, ACopyLeftByAnEarlierRunIsNotReplaced) {
     fsys::create_directories(root_ + "/docs");
     std::ofstream(root_ + "/docs/a.txt") << "kept from yesterday\n";
-    OpenInPlace open(root_, host_);
-    EXPECT_EQ(open.Open("docs/a.txt"), kMsgCopyKept);
+    OpenInPlace open(root_, program_);
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::CopyKept);
     EXPECT_EQ(ReadFile(root_ + "/docs/a.txt"), "kept from yesterday\n");
-    EXPECT_TRUE(host_.launched.empty());
-    ASSERT_EQ(open.Open("docs/b.txt"), 0);
+    EXPECT_TRUE(program_.launched.empty());
+    ASSERT_EQ(open.Open("docs/b.txt"), OpenNotice::None);
     open.CleanUp(); // this run's copies go, the earlier one stays
     EXPECT_EQ(ReadFile(root_ + "/docs/a.txt"), "kept from yesterday\n");
     EXPECT_FALSE(fsys::exists(root_ + "/docs/b.txt"));
 }
 
 TEST_F(OpenInPlaceTest, UnsafeVaultPathsAreRefused) {
-    OpenInPlace open(root_, host_);
+    OpenInPlace open(root_, program_);
     for (const char *path : {"../escape.txt", "docs/../../x.txt", "docs/./a.txt", ""}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(open.CopyPathOf(path), "");
-        EXPECT_EQ(open.Open(path), kMsgUnsafeVaultPath);
+        EXPECT_EQ(open.Open(path), OpenNotice::UnsafeVaultPath);
     }
-    EXPECT_TRUE(host_.launched.empty());
-    EXPECT_EQ(host_.jobsRun, 0);
+    EXPECT_TRUE(program_.launched.empty());
+    EXPECT_EQ(program_.jobsRun, 0);
 }
 
 TEST_F(OpenInPlaceTest, ALinkPlantedInThePrivateFolderIsNotWrittenThrough) {
     const std::string outside = top_ + "/outside";
     fsys::create_directory(outside);
     fsys::create_directory_symlink(outside, root_ + "/docs");
-    OpenInPlace open(root_, host_);
-    EXPECT_NE(open.Open("docs/a.txt"), 0);
+    OpenInPlace open(root_, program_);
+    EXPECT_NE(open.Open("docs/a.txt"), OpenNotice::None);
     EXPECT_TRUE(fsys::is_empty(outside));
-    EXPECT_TRUE(host_.launched.empty());
+    EXPECT_TRUE(program_.launched.empty());
 }
 
 TEST_F(OpenInPlaceTest, SomethingElseWhereTheCopyGoesIsLeftAlone) {
     // A folder (or a link) where the copy would be: 806, nothing replaced.
     fsys::create_directories(root_ + "/docs/a.txt/inside");
-    OpenInPlace open(root_, host_);
-    EXPECT_EQ(open.Open("docs/a.txt"), kMsgFileLocked);
+    OpenInPlace open(root_, program_);
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::FileLocked);
     EXPECT_TRUE(fsys::is_directory(root_ + "/docs/a.txt/inside"));
     fsys::create_symlink(top_ + "/elsewhere.txt", root_ + "/docs/b.txt");
-    EXPECT_EQ(open.Open("docs/b.txt"), kMsgFileLocked);
+    EXPECT_EQ(open.Open("docs/b.txt"), OpenNotice::FileLocked);
     EXPECT_FALSE(fsys::exists(top_ + "/elsewhere.txt"));
-    EXPECT_TRUE(host_.launched.empty());
-    EXPECT_EQ(host_.jobsRun, 0);
+    EXPECT_TRUE(program_.launched.empty());
+    EXPECT_EQ(program_.jobsRun, 0);
 }
 
 TEST_F(OpenInPlaceTest, NothingIsLaunchedAfterAFailedExport) {
-    OpenInPlace open(root_, host_);
-    EXPECT_EQ(open.Open("docs/missing.txt"), kMsgJobFailed);
-    EXPECT_TRUE(host_.launched.empty());
-    host_.busy = true;
-    EXPECT_EQ(open.Open("docs/a.txt"), kMsgBusy);
-    EXPECT_TRUE(host_.launched.empty());
+    OpenInPlace open(root_, program_);
+    EXPECT_EQ(open.Open("docs/missing.txt"), OpenNotice::Failed);
+    EXPECT_TRUE(program_.launched.empty());
+    program_.busy = true;
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::Busy);
+    EXPECT_TRUE(program_.launched.empty());
 }
 
 TEST_F(OpenInPlaceTest, TheLastPassWritesBackASaveJustBeforeTheEnd) {
@@ -390,23 +397,86 @@ TEST_F(OpenInPlaceTest, TheLastPassWritesBackASaveJustBeforeTheEnd) {
         WriteVault("docs/a.txt", "first version\n");
         fsys::remove_all(root_);
         ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
-        FakeHost host;
-        OpenInPlace open(root_, host);
-        ASSERT_EQ(open.Open("docs/a.txt"), 0);
+        FakeProgram program;
+        OpenInPlace open(root_, program);
+        ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
         open.Pass();
         EditorSave(root_ + "/docs/a.txt", "saved a moment before Quit\n", byRename);
         // No watcher pass came after the save: the end makes one.
         EXPECT_TRUE(open.Finish().empty());
         EXPECT_EQ(ReadVault("docs/a.txt"), "saved a moment before Quit\n");
-        EXPECT_EQ(host.writtenBack, std::vector<std::string>{"docs/a.txt"});
+        EXPECT_EQ(program.writtenBack, std::vector<std::string>{"docs/a.txt"});
         EXPECT_FALSE(fsys::exists(root_));
     }
 }
 
+// The program's side as a real program gives it: called from the watcher's
+// thread while
+// another thread opens files, so what it records is guarded, and one job
+// runs at a time (the one job runner).
+class ThreadedProgram : public FakeProgram {
+  public:
+    bool RunJob(TransferJobPtr job, JobOutcome *outcome) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return FakeProgram::RunJob(std::move(job), outcome);
+    }
+    bool Launch(const std::string &path, std::string *error) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return FakeProgram::Launch(path, error);
+    }
+    void Tell(OpenNotice notice, const std::string &detail) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FakeProgram::Tell(notice, detail);
+    }
+    void WrittenBack(const std::string &vaultPath) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            FakeProgram::WrittenBack(vaultPath);
+        }
+        changed_.notify_all();
+    }
+    // Waits until each of paths was written back at least once.
+    bool WaitWrittenBack(const std::vector<std::string> &paths, std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] {
+            return std::all_of(paths.begin(), paths.end(), [&](const std::string &p) {
+                return std::find(writtenBack.begin(), writtenBack.end(), p) != writtenBack.end();
+            });
+        });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+// The watcher on its own thread, as the program runs it: files opened and
+// saved from another thread (in the open worker's place) are written back
+// by the watcher's passes alone, each call to the program's side made from
+// its thread.
+TEST_F(OpenInPlaceTest, TheWatcherThreadWritesBackWhatIsSavedWhileOthersOpen) {
+    ThreadedProgram program;
+    OpenInPlace open(root_, program);
+    CopyWatcher watcher(open);
+    watcher.Start();
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
+    EditorSave(root_ + "/docs/a.txt", "edited a\n", true);
+    ASSERT_EQ(open.Open("docs/b.txt"), OpenNotice::None);
+    EditorSave(root_ + "/docs/b.txt", "edited b\n", true);
+    EXPECT_TRUE(program.WaitWrittenBack({"docs/a.txt", "docs/b.txt"}, std::chrono::seconds(20)))
+        << "the watcher wrote back without being called";
+    watcher.Stop();
+    EXPECT_EQ(ReadVault("docs/a.txt"), "edited a\n");
+    EXPECT_EQ(ReadVault("docs/b.txt"), "edited b\n");
+    EXPECT_TRUE(open.Finish().empty()) << "everything is in the vault: no copy kept";
+    EXPECT_EQ(program.Count(OpenNotice::Busy), 0);
+    EXPECT_EQ(program.launched.size(), 2u);
+}
+
 TEST_F(OpenInPlaceTest, AnUnsentCopyWithTheVaultsBytesIsNotKeptAtTheEnd) {
-    OpenInPlace open(root_, host_);
-    ASSERT_EQ(open.Open("docs/a.txt"), 0);
-    ASSERT_EQ(open.Open("docs/b.txt"), 0);
+    OpenInPlace open(root_, program_);
+    ASSERT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
+    ASSERT_EQ(open.Open("docs/b.txt"), OpenNotice::None);
     EditorSave(root_ + "/docs/a.txt", "same on both sides\n", false);
     EditorSave(root_ + "/docs/b.txt", "only in the copy\n", false);
     g_failOpenOf = root_ + "/docs/a.txt";
@@ -426,10 +496,10 @@ TEST_F(OpenInPlaceTest, AnUnsentCopyWithTheVaultsBytesIsNotKeptAtTheEnd) {
 TEST_F(OpenInPlaceTest, ALeftoverWithTheVaultsBytesOpensAsIfAbsent) {
     fsys::create_directories(root_ + "/docs");
     std::ofstream(root_ + "/docs/a.txt") << "first version\n";
-    OpenInPlace open(root_, host_);
-    EXPECT_EQ(open.Open("docs/a.txt"), 0);
-    EXPECT_TRUE(host_.askedKept.empty());
-    EXPECT_EQ(host_.launched, std::vector<std::string>{root_ + "/docs/a.txt"});
+    OpenInPlace open(root_, program_);
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::None);
+    EXPECT_TRUE(program_.askedKept.empty());
+    EXPECT_EQ(program_.launched, std::vector<std::string>{root_ + "/docs/a.txt"});
     EXPECT_TRUE(open.Watching(root_ + "/docs/a.txt"));
     EXPECT_TRUE(open.CleanUp().empty());
     EXPECT_FALSE(fsys::exists(root_));
@@ -443,17 +513,18 @@ TEST_F(OpenInPlaceTest, AKeptCopyThatDiffersIsPutToTheUser) {
     struct Case {
         const char *what;
         KeptCopyChoice choice;
-        int result;
+        OpenNotice result;
         const char *copyAfter, *vaultAfter, *asideAfter;
         bool launched;
     } cases[] = {
-        {"write back", KeptCopyChoice::WriteBack, 0, "kept edit\n", "kept edit\n", nullptr, true},
-        {"open the vault's version", KeptCopyChoice::OpenVaultVersion, 0, "first version\n",
-         "first version\n", nullptr, true},
-        {"keep both", KeptCopyChoice::KeepBoth, 0, "first version\n", "first version\n",
-         "kept edit\n", true},
-        {"closed", KeptCopyChoice::Cancel, kMsgCopyKept, "kept edit\n", "first version\n", nullptr,
-         false},
+        {"write back", KeptCopyChoice::WriteBack, OpenNotice::None, "kept edit\n", "kept edit\n",
+         nullptr, true},
+        {"open the vault's version", KeptCopyChoice::OpenVaultVersion, OpenNotice::None,
+         "first version\n", "first version\n", nullptr, true},
+        {"keep both", KeptCopyChoice::KeepBoth, OpenNotice::None, "first version\n",
+         "first version\n", "kept edit\n", true},
+        {"closed", KeptCopyChoice::Cancel, OpenNotice::CopyKept, "kept edit\n", "first version\n",
+         nullptr, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,30 +532,30 @@ TEST_F(OpenInPlaceTest, AKeptCopyThatDiffersIsPutToTheUser) {
         fsys::remove_all(root_);
         fsys::create_directories(root_ + "/docs");
         std::ofstream(copy) << "kept edit\n";
-        FakeHost host;
-        host.choice = c.choice;
-        OpenInPlace open(root_, host);
+        FakeProgram program;
+        program.choice = c.choice;
+        OpenInPlace open(root_, program);
         EXPECT_EQ(open.Open("docs/a.txt"), c.result);
-        EXPECT_EQ(host.askedKept, std::vector<std::string>{copy});
+        EXPECT_EQ(program.askedKept, std::vector<std::string>{copy});
         EXPECT_EQ(ReadFile(copy), c.copyAfter);
         EXPECT_EQ(ReadVault("docs/a.txt"), c.vaultAfter);
         EXPECT_EQ(fsys::exists(aside), c.asideAfter != nullptr);
         if (c.asideAfter)
             EXPECT_EQ(ReadFile(aside), c.asideAfter);
-        EXPECT_EQ(host.launched.size(), c.launched ? 1u : 0u);
+        EXPECT_EQ(program.launched.size(), c.launched ? 1u : 0u);
         EXPECT_EQ(open.Watching(copy), c.launched);
-        EXPECT_EQ(host.Count(kMsgCopyKept), 0);
+        EXPECT_EQ(program.Count(OpenNotice::CopyKept), 0);
     }
 }
 
 TEST_F(OpenInPlaceTest, AKeptCopyIsComparedOnlyWhenNoJobRuns) {
     fsys::create_directories(root_ + "/docs");
     std::ofstream(root_ + "/docs/a.txt") << "first version\n";
-    OpenInPlace open(root_, host_);
-    host_.busy = true;
-    EXPECT_EQ(open.Open("docs/a.txt"), kMsgBusy);
-    EXPECT_EQ(host_.Count(kMsgBusy), 1);
-    EXPECT_TRUE(host_.launched.empty());
+    OpenInPlace open(root_, program_);
+    program_.busy = true;
+    EXPECT_EQ(open.Open("docs/a.txt"), OpenNotice::Busy);
+    EXPECT_EQ(program_.Count(OpenNotice::Busy), 1);
+    EXPECT_TRUE(program_.launched.empty());
     EXPECT_EQ(ReadFile(root_ + "/docs/a.txt"), "first version\n");
 }
 
@@ -505,8 +576,8 @@ TEST_F(OpenInPlaceTest, LeftoversOfAnEarlierRunAreSweptOnce) {
     std::ofstream(root_ + "/docs/a.txt") << "first version\n";      // as in the vault
     std::ofstream(root_ + "/docs/b.txt") << "edited, never sent\n"; // the user lets it go in
     std::ofstream(root_ + "/pic.jpg") << "painted over";            // the user keeps it
-    host_.writeBackLeftovers = {root_ + "/docs/b.txt"};
-    OpenInPlace open(root_, host_);
+    program_.writeBackLeftovers = {root_ + "/docs/b.txt"};
+    OpenInPlace open(root_, program_);
     std::vector<LeftoverStep> steps = open.SweepLeftovers();
     std::map<std::string, LeftoverStep::Kind> kinds;
     for (const LeftoverStep &step : steps) {
@@ -517,8 +588,8 @@ TEST_F(OpenInPlaceTest, LeftoversOfAnEarlierRunAreSweptOnce) {
               (std::map<std::string, LeftoverStep::Kind>{{"docs/a.txt", LeftoverStep::Removed},
                                                          {"docs/b.txt", LeftoverStep::WrittenBack},
                                                          {"pic.jpg", LeftoverStep::Kept}}));
-    std::sort(host_.askedLeftovers.begin(), host_.askedLeftovers.end());
-    EXPECT_EQ(host_.askedLeftovers,
+    std::sort(program_.askedLeftovers.begin(), program_.askedLeftovers.end());
+    EXPECT_EQ(program_.askedLeftovers,
               (std::vector<std::string>{root_ + "/docs/b.txt", root_ + "/pic.jpg"}));
     EXPECT_EQ(ReadVault("docs/b.txt"), "edited, never sent\n");
     EXPECT_EQ(ReadVault("pic.jpg"), "JPEG bytes");
@@ -528,7 +599,7 @@ TEST_F(OpenInPlaceTest, LeftoversOfAnEarlierRunAreSweptOnce) {
     EXPECT_TRUE(fsys::is_directory(root_)); // this run's copies go there
     // Once per run: what the user kept is not asked about again.
     EXPECT_TRUE(open.SweepLeftovers().empty());
-    EXPECT_EQ(host_.askedLeftovers.size(), 2u);
+    EXPECT_EQ(program_.askedLeftovers.size(), 2u);
 }
 
 } // namespace

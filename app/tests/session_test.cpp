@@ -64,8 +64,8 @@ int UnusedInVault() {
 // In a process of its own: the program's login and an add of files, killed
 // (SIGKILL) once half their bytes have moved.
 void AddUntilKilledHalfWay(const std::string &drive, const std::vector<std::string> &files) {
-    struct KillHalfWay : TransferReport {
-        void Progress(int percent) override {
+    struct KillHalfWay : PercentReport {
+        void Percent(int percent) override {
             if (percent >= 50)
                 raise(SIGKILL);
         }

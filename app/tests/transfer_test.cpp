@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "app/job_runner.h"
@@ -43,17 +44,24 @@ constexpr const char *kPassword = "correct horse";
 struct Question {
     std::string name; // the last name of the conflicting destination
     bool isDirectory;
-    int answer;
+    ConflictChoice answer;
     bool applyToAll = false;
 };
+constexpr ConflictChoice kReplace = ConflictChoice::Replace, kSkip = ConflictChoice::Skip,
+                         kCancel = ConflictChoice::Cancel, kClosed = ConflictChoice::Closed,
+                         kKeepBoth = ConflictChoice::KeepBoth;
 
-class ScriptedReport : public TransferReport {
+class ScriptedReport : public PercentReport {
   public:
     explicit ScriptedReport(std::vector<Question> script = {}, TransferJob *job = nullptr,
                             int cancelAtPercent = -1)
         : script_(std::move(script)), job_(job), cancelAt_(cancelAtPercent) {}
 
-    void Progress(int percent) override {
+    void Progress(const JobProgress &p) override {
+        reports.push_back(p);
+        PercentReport::Progress(p);
+    }
+    void Percent(int percent) override {
         percents.push_back(percent);
         if (cancelAt_ >= 0 && percent >= cancelAt_ && job_)
             job_->state.cancel = true;
@@ -61,7 +69,7 @@ class ScriptedReport : public TransferReport {
     ConflictAnswer Conflict(const std::string &destination, bool isDirectory) override {
         if (asked_ >= script_.size()) {
             ADD_FAILURE() << "unexpected question about " << destination;
-            return {kResultCancelled, false};
+            return {ConflictChoice::Cancel, false};
         }
         const Question &q = script_[asked_++];
         EXPECT_EQ(LastPathName(destination), q.name) << "question " << asked_;
@@ -71,6 +79,12 @@ class ScriptedReport : public TransferReport {
     void DiskFull(const std::string &destination) override { diskFull.push_back(destination); }
     void FileTooLarge(const std::string &source) override { tooLarge.push_back(source); }
     void Refused(Refusal why) override { refused.push_back(why); }
+    FailureChoice Failure(const TransferFailure &f) override {
+        failures.push_back(LastPathName(f.path));
+        if (failureAnswers.empty())
+            return FailureChoice::Stop;
+        return failureAnswers[std::min(failures.size(), failureAnswers.size()) - 1];
+    }
     void Finished(const JobOutcome &) override { ++finished; }
     void Failed(const JobOutcome &) override { ++failed; }
 
@@ -81,6 +95,9 @@ class ScriptedReport : public TransferReport {
     }
 
     std::vector<int> percents;
+    std::vector<JobProgress> reports;
+    std::vector<FailureChoice> failureAnswers; // the last one answers every later failure
+    std::vector<std::string> failures;         // the names asked about
     std::vector<std::string> diskFull, tooLarge;
     std::vector<Refusal> refused;
     int finished = 0, failed = 0;
@@ -124,11 +141,16 @@ struct HostHooks {
     int failReadAt = -1;                  // this read of the file fails with EIO
     std::function<void()> afterFirstRead; // changes the file while it is read
     std::vector<std::string> opened;
+    std::set<std::string> refusedOpens; // opening these fails with EIO
 };
 HostHooks g_hooks;
 std::mutex g_hooksMutex; // the engine's workers open files at once
 
 int HookedOpen(const char *path, int flags, mode_t mode) {
+    if (g_hooks.refusedOpens.count(path)) {
+        errno = EIO;
+        return -1;
+    }
     int fd = os_host_posix.open(path, flags, mode);
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_hooks.opened.push_back(path);
@@ -286,13 +308,29 @@ TEST_F(Transfer, AddsATreeIntoTheVaultAndReportsEachPercentOnce) {
     JobOutcome outcome = RunTransferJob(*job, report, drives_);
     report.ExpectDone("add");
     EXPECT_EQ(report.finished, 1);
-    EXPECT_EQ(outcome.result, kResultDone);
+    EXPECT_EQ(outcome.result, StepResult::Done);
     EXPECT_EQ(ReadVaultTree(), tree);
     ASSERT_FALSE(report.percents.empty());
     EXPECT_EQ(report.percents.front(), 0);
     EXPECT_EQ(report.percents.back(), 100);
     for (size_t i = 1; i < report.percents.size(); ++i)
         EXPECT_LT(report.percents[i - 1], report.percents[i]) << "a percentage sent twice";
+    // Each report names where the job is; one that repeats the percentage
+    // names a new item.
+    const JobProgress &last = report.reports.back();
+    EXPECT_EQ(last.done, last.total);
+    EXPECT_EQ(last.total, (5u << 20) + 5 + 70000);
+    for (size_t i = 1; i < report.reports.size(); ++i) {
+        const JobProgress &a = report.reports[i - 1], &b = report.reports[i];
+        EXPECT_EQ(b.total, last.total);
+        EXPECT_LE(a.done, b.done);
+        if (a.Percent() == b.Percent())
+            EXPECT_NE(a.current, b.current) << "report " << i << " tells nothing new";
+        EXPECT_TRUE(b.current.empty() || tree.count("top/" + b.current) ||
+                    tree.count("top/docs/" + b.current) || tree.count("top/docs/deep/" + b.current))
+            << b.current;
+    }
+    EXPECT_EQ(report.reports[report.reports.size() / 2].current.empty(), false);
     // The add asks the vault's drive, not the computer's.
     ASSERT_FALSE(drives_.kindAsked.empty());
     EXPECT_EQ(drives_.kindAsked.front(), drive_);
@@ -311,36 +349,58 @@ TEST_F(Transfer, ConflictAnswersDecideWhatIsReplaced) {
         bool failed;
     } cases[] = {
         {"merge, replace each",
-         {{"docs", true, 1}, {"a.txt", false, 1}, {"b.txt", false, 1}},
+         {{"docs", true, kReplace}, {"a.txt", false, kReplace}, {"b.txt", false, kReplace}},
          allNew,
          false},
         {"merge, skip each",
-         {{"docs", true, 1}, {"a.txt", false, 5}, {"b.txt", false, 5}},
+         {{"docs", true, kReplace}, {"a.txt", false, kSkip}, {"b.txt", false, kSkip}},
          {{"docs/", ""}, {"docs/a.txt", "old a"}, {"docs/b.txt", "old b"}, {"docs/c.txt", "new c"}},
          false},
         {"replace, then cancel",
-         {{"docs", true, 1}, {"a.txt", false, 1}, {"b.txt", false, 2}},
+         {{"docs", true, kReplace}, {"a.txt", false, kReplace}, {"b.txt", false, kCancel}},
          {{"docs/", ""}, {"docs/a.txt", "new a"}, {"docs/b.txt", "old b"}},
          false},
         {"the question about a file closed with its title-bar button",
-         {{"docs", true, 1}, {"a.txt", false, 8}},
+         {{"docs", true, kReplace}, {"a.txt", false, kClosed}},
          old,
          true},
-        {"apply-to-all replace", {{"docs", true, 1}, {"a.txt", false, 1, true}}, allNew, false},
+        {"apply-to-all replace",
+         {{"docs", true, kReplace}, {"a.txt", false, kReplace, true}},
+         allNew,
+         false},
         {"apply-to-all skip",
-         {{"docs", true, 1}, {"a.txt", false, 5, true}},
+         {{"docs", true, kReplace}, {"a.txt", false, kSkip, true}},
          {{"docs/", ""}, {"docs/a.txt", "old a"}, {"docs/b.txt", "old b"}, {"docs/c.txt", "new c"}},
          false},
-        {"apply-to-all on the folder's question", {{"docs", true, 1, true}}, allNew, false},
-        {"the folder skipped", {{"docs", true, 5}}, old, false},
+        {"apply-to-all on the folder's question", {{"docs", true, kReplace, true}}, allNew, false},
+        {"the folder skipped", {{"docs", true, kSkip}}, old, false},
+        {"keep both, each",
+         {{"docs", true, kReplace}, {"a.txt", false, kKeepBoth}, {"b.txt", false, kSkip}},
+         {{"docs/", ""},
+          {"docs/a.txt", "old a"},
+          {"docs/a(0).txt", "new a"},
+          {"docs/b.txt", "old b"},
+          {"docs/c.txt", "new c"}},
+         false},
+        {"keep both for all, the folder first",
+         {{"docs", true, kKeepBoth, true}},
+         {{"docs/", ""},
+          {"docs/a.txt", "old a"},
+          {"docs/b.txt", "old b"},
+          {"docs(0)/", ""},
+          {"docs(0)/a.txt", "new a"},
+          {"docs(0)/b.txt", "new b"},
+          {"docs(0)/c.txt", "new c"}},
+         false},
         {"the question about the folder closed: merged",
-         {{"docs", true, 8}, {"a.txt", false, 1}, {"b.txt", false, 1}},
+         {{"docs", true, kClosed}, {"a.txt", false, kReplace}, {"b.txt", false, kReplace}},
          allNew,
          false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SideDeleteTree("docs", false);
+        SideDeleteTree("docs(0)", false);
         ASSERT_EQ(ReadVaultTree(), Tree{});
         WriteVaultTree(old);
         auto job = MakeAddJob({Pc("docs")}, "");
@@ -350,10 +410,102 @@ TEST_F(Transfer, ConflictAnswersDecideWhatIsReplaced) {
         EXPECT_EQ(report.failed, c.failed ? 1 : 0);
         EXPECT_EQ(outcome.failed, c.failed);
         if (c.failed) {
-            EXPECT_EQ(outcome.result, kResultClosed);
+            EXPECT_EQ(outcome.result, StepResult::Closed);
             EXPECT_EQ(LastPathName(outcome.failure.path), "a.txt");
         }
         EXPECT_EQ(ReadVaultTree(), c.expected);
+    }
+}
+
+// KeepBoth takes the first free "name(n).ext", counting from 0; in the
+// vault, names differing only in letter case are taken too.
+TEST_F(Transfer, KeepBothTakesTheFirstFreeNumberedName) {
+    WriteVaultTree({{"a.txt", "old"},
+                    {"A(0).TXT", "old"},
+                    {"README", "old"},
+                    {".profile", "old"},
+                    {"Photos/", ""}});
+    WriteComputerTree(
+        pc_, {{"a.txt", "new"}, {"README", "new"}, {".profile", "new"}, {"Photos/x.txt", "new"}});
+    auto add = MakeAddJob({Pc("a.txt"), Pc("README"), Pc(".profile"), Pc("Photos")}, "");
+    ScriptedReport report({{"a.txt", false, kKeepBoth, true}});
+    EXPECT_FALSE(RunTransferJob(*add, report, drives_).failed);
+    report.ExpectDone("add");
+    EXPECT_EQ(ReadVaultTree(), (Tree{{"a.txt", "old"},
+                                     {"A(0).TXT", "old"},
+                                     {"a(1).txt", "new"},
+                                     {"README", "old"},
+                                     {"README(0)", "new"},
+                                     {".profile", "old"},
+                                     {".profile(0)", "new"},
+                                     {"Photos/", ""},
+                                     {"Photos(0)/", ""},
+                                     {"Photos(0)/x.txt", "new"}}));
+
+    // Saved beside a file of its name on the computer.
+    WriteComputerTree(out_, {{"a.txt", "mine"}, {"a(0).txt", "mine too"}});
+    auto save = MakeSaveJob({"a.txt"}, out_);
+    ScriptedReport saving({{"a.txt", false, kKeepBoth}});
+    EXPECT_FALSE(RunTransferJob(*save, saving, drives_).failed);
+    saving.ExpectDone("save");
+    EXPECT_EQ(ReadComputerTree(out_),
+              (Tree{{"a.txt", "mine"}, {"a(0).txt", "mine too"}, {"a(1).txt", "old"}}));
+}
+
+// A source that fails is put to the report: Stop ends the job as it always
+// did; Skip and SkipAll leave it and go on, and every other source lands
+// whole, also the small files that were moving on workers when it failed.
+TEST_F(Transfer, AFailedSourceIsSkippedOrStopsTheJobAsTheReportAnswers) {
+    Tree files;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "s" + std::to_string(i) + ".txt";
+        files[name] = "file " + std::to_string(i);
+        sources.push_back(Pc(name));
+        if (i == 3)
+            sources.push_back(Pc("bad.txt"));
+        if (i == 20)
+            sources.push_back(Pc("dir"));
+    }
+    WriteComputerTree(pc_, files);
+    WriteComputerTree(pc_, {{"bad.txt", "unreadable"}, {"dir/worse.txt", "unreadable"}});
+    HookHost();
+    g_hooks.refusedOpens = {Pc("bad.txt"), Pc("dir/worse.txt")};
+    const std::vector<std::string> bothBad = {"bad.txt", "worse.txt"};
+    struct Case {
+        const char *what;
+        std::vector<FailureChoice> answers;
+        std::vector<std::string> asked;
+        bool failed;
+    } cases[] = {
+        {"stop", {FailureChoice::Stop}, {"bad.txt"}, true},
+        {"skip each", {FailureChoice::Skip}, bothBad, false},
+        {"skip all at the first", {FailureChoice::SkipAll}, {"bad.txt"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = c.what;
+        ASSERT_EQ(SideMakeDir({folder, false}), 0);
+        auto job = MakeAddJob(sources, folder);
+        ScriptedReport report;
+        report.failureAnswers = c.answers;
+        JobOutcome outcome = RunTransferJob(*job, report, drives_);
+        EXPECT_EQ(report.failures, c.asked);
+        EXPECT_EQ(outcome.failed, c.failed);
+        EXPECT_EQ(report.failed, c.failed ? 1 : 0);
+        Tree vault = ReadVaultTree(folder);
+        EXPECT_FALSE(vault.count(folder + "/bad.txt"));
+        EXPECT_FALSE(vault.count(folder + "/dir/worse.txt"));
+        if (c.failed) {
+            EXPECT_EQ(LastPathName(outcome.failure.path), "bad.txt");
+            continue;
+        }
+        for (const auto &[name, content] : files)
+            EXPECT_EQ(vault[folder + "/" + name], content) << name;
+        std::vector<std::string> skipped;
+        for (const TransferFailure &f : outcome.skipped)
+            skipped.push_back(LastPathName(f.path));
+        EXPECT_EQ(skipped, bothBad);
     }
 }
 
@@ -370,15 +522,15 @@ TEST_F(Transfer, ApplyToAllEndsWithItsJobAndTheRunnerRefusesASecondJob) {
       public:
         HeldReport(std::vector<Question> s, std::function<void()> hold)
             : ScriptedReport(std::move(s)), hold_(std::move(hold)) {}
-        void Progress(int p) override {
+        void Percent(int p) override {
             if (percents.empty())
                 hold_();
-            ScriptedReport::Progress(p);
+            ScriptedReport::Percent(p);
         }
 
       private:
         std::function<void()> hold_;
-    } first({{"a.txt", false, 5, true}}, [&] {
+    } first({{"a.txt", false, kSkip, true}}, [&] {
         std::unique_lock<std::mutex> lock(m);
         cv.wait(lock, [&] { return release; });
     });
@@ -396,11 +548,11 @@ TEST_F(Transfer, ApplyToAllEndsWithItsJobAndTheRunnerRefusesASecondJob) {
     JobOutcome o1 = runner.Wait();
     EXPECT_FALSE(runner.Busy());
     first.ExpectDone("first job");
-    EXPECT_EQ(o1.result, kResultSkipped);
+    EXPECT_EQ(o1.result, StepResult::Skipped);
     EXPECT_EQ(idle.finished + idle.failed, 0) << "the refused job ran";
 
     // The next job asks again.
-    ScriptedReport second({{"a.txt", false, 1}, {"b.txt", false, 1}});
+    ScriptedReport second({{"a.txt", false, kReplace}, {"b.txt", false, kReplace}});
     ASSERT_EQ(runner.StartJob(MakeAddJob({Pc("a.txt"), Pc("b.txt")}, ""), second, drives_),
               JobRunner::Start::Started);
     runner.Wait();
@@ -454,7 +606,7 @@ TEST_F(Transfer, CancelHalfWayThroughALargeFileKeepsWhatWasFinished) {
         auto job = c.job();
         std::vector<Question> script;
         if (job->destinationOnComputer)
-            script.push_back({"2.big", false, 1});
+            script.push_back({"2.big", false, kReplace});
         ScriptedReport report(script, job.get(), 50);
         JobOutcome outcome = RunTransferJob(*job, report, drives_);
         report.ExpectDone(c.what);
@@ -615,7 +767,7 @@ TEST_F(Transfer, AMoveRemovesEmptiedFoldersAndKeepsOneWhoseChildWasSkipped) {
                     {"dst/src/", ""},
                     {"dst/src/x.txt", "kept x"}});
     auto job = MakeMoveJob({"src"}, "dst");
-    ScriptedReport report({{"src", true, 1}, {"x.txt", false, 5}});
+    ScriptedReport report({{"src", true, kReplace}, {"x.txt", false, kSkip}});
     JobOutcome outcome = RunTransferJob(*job, report, drives_);
     report.ExpectDone("move");
     EXPECT_EQ(report.finished, 1) << outcome.failure.why;
@@ -645,21 +797,25 @@ TEST_F(Transfer, ItemsOntoThemselvesAndFoldersIntoThemselvesAreRefused) {
          {"Docs/a.txt"},
          "Docs",
          kModeCopy,
-         kRefuseSameCopyPath},
-        {"the same in other letter case", {"docs/A.TXT"}, "DOCS", kModeCopy, kRefuseSameCopyPath},
-        {"a file moved into its own folder", {"Docs/a.txt"}, "docs", kModeMove, kRefuseSameCutPath},
-        {"a folder moved where it is", {"Docs"}, "", kModeMove, kRefuseSameCutPath},
-        {"a folder into itself", {"Docs"}, "Docs", kModeMove, kRefuseIntoItself},
-        {"a folder below itself, other case", {"Docs"}, "DOCS/Sub", kModeMove, kRefuseIntoItself},
-        {"a folder into itself, copying", {"Docs"}, "docs/sub", kModeCopy, kRefuseIntoItself},
-        {"a name that begins another is not above it", {"Doc"}, "Docs", kModeMove, kRefuseNone},
+         Refusal::SameCopyPath},
+        {"the same in other letter case", {"docs/A.TXT"}, "DOCS", kModeCopy, Refusal::SameCopyPath},
+        {"a file moved into its own folder",
+         {"Docs/a.txt"},
+         "docs",
+         kModeMove,
+         Refusal::SameCutPath},
+        {"a folder moved where it is", {"Docs"}, "", kModeMove, Refusal::SameCutPath},
+        {"a folder into itself", {"Docs"}, "Docs", kModeMove, Refusal::IntoItself},
+        {"a folder below itself, other case", {"Docs"}, "DOCS/Sub", kModeMove, Refusal::IntoItself},
+        {"a folder into itself, copying", {"Docs"}, "docs/sub", kModeCopy, Refusal::IntoItself},
+        {"a name that begins another is not above it", {"Doc"}, "Docs", kModeMove, Refusal::None},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         auto job = MakeMoveJob(c.sources, c.folder);
         job->mode = c.mode;
         EXPECT_EQ(CheckJobPaths(*job), c.expected);
-        if (c.expected == kRefuseNone)
+        if (c.expected == Refusal::None)
             continue;
         ScriptedReport report;
         JobOutcome outcome = RunTransferJob(*job, report, drives_);
@@ -679,9 +835,9 @@ TEST_F(Transfer, ItemsOntoThemselvesAndFoldersIntoThemselvesAreRefused) {
     job.sources = {Pc("A")};
     job.destinationFolder = Pc("A/b");
     job.destinationOnComputer = true;
-    EXPECT_EQ(CheckJobPaths(job), kRefuseIntoItself);
+    EXPECT_EQ(CheckJobPaths(job), Refusal::IntoItself);
     job.destinationFolder = Pc("a");
-    EXPECT_EQ(CheckJobPaths(job), kRefuseNone);
+    EXPECT_EQ(CheckJobPaths(job), Refusal::None);
 }
 
 TEST_F(Transfer, SavingLeavesOutHostileVaultNamesAndWritesNothingOutside) {
@@ -777,7 +933,7 @@ TEST_F(Transfer, AddingLeavesOutWhatTheVaultCannotHoldAndNeverRenames) {
 
     auto copy = MakeTransferJob({Pc("t")}, true, out_, true, kModeCopy);
     ScriptedReport copyReport;
-    EXPECT_EQ(RunTransferJob(*copy, copyReport, drives_).result, kResultDone);
+    EXPECT_EQ(RunTransferJob(*copy, copyReport, drives_).result, StepResult::Done);
     EXPECT_EQ(ReadComputerTree(out_ + "/t"), ReadComputerTree(Pc("t")));
 }
 
@@ -822,7 +978,7 @@ TEST_F(Transfer, FolderJobsCarryAFileStoredInParts) {
     ScriptedReport copyReport;
     JobOutcome copied = RunTransferJob(*MakeTransferJob({"big"}, false, "other", false, kModeCopy),
                                        copyReport, drives_);
-    EXPECT_EQ(copied.result, kResultDone);
+    EXPECT_EQ(copied.result, StepResult::Done);
     EXPECT_TRUE(copied.leftOut.empty());
     EXPECT_EQ(vaultSize("other/big/huge.bin"), size);
     EXPECT_EQ(serious(), 0);
@@ -830,12 +986,12 @@ TEST_F(Transfer, FolderJobsCarryAFileStoredInParts) {
     ASSERT_EQ(fs_mkdir("moved"), 0);
     ScriptedReport moveReport;
     JobOutcome moved = RunTransferJob(*MakeMoveJob({"big"}, "moved"), moveReport, drives_);
-    EXPECT_EQ(moved.result, kResultDone);
+    EXPECT_EQ(moved.result, StepResult::Done);
     EXPECT_EQ(vaultSize("moved/big/huge.bin"), size);
 
     ScriptedReport saveReport;
     JobOutcome saved = RunTransferJob(*MakeSaveJob({"other/big"}, out_), saveReport, drives_);
-    EXPECT_EQ(saved.result, kResultDone);
+    EXPECT_EQ(saved.result, StepResult::Done);
     EXPECT_EQ(fsys::file_size(out_ + "/big/huge.bin"), size);
     EXPECT_EQ(ReadComputerTree(out_ + "/big").at("small.txt"), "small");
     fsys::remove_all(out_ + "/big");
@@ -843,7 +999,7 @@ TEST_F(Transfer, FolderJobsCarryAFileStoredInParts) {
     ScriptedReport deleteReport;
     JobOutcome deleted =
         RunTransferJob(*MakeDeleteJob({"other/big", "moved/big"}, false), deleteReport, drives_);
-    EXPECT_EQ(deleted.result, kResultDone);
+    EXPECT_EQ(deleted.result, StepResult::Done);
     EXPECT_EQ(ReadVaultTree(), (Tree{{"other/", ""}, {"moved/", ""}}));
     EXPECT_EQ(serious(), 0);
 }
@@ -964,7 +1120,7 @@ TEST_F(Transfer, ACancelAmongSmallFilesLeavesOnlyWholeFilesAndReportsNothingAfte
 TEST_F(Transfer, NamesDifferingOnlyInCaseAreAskedAboutInTurn) {
     WriteComputerTree(pc_, {{"t/A.txt", "upper"}, {"t/a.txt", "lower"}, {"t/b.txt", "b"}});
     auto job = MakeAddJob({Pc("t")}, "");
-    ScriptedReport report({{"a.txt", false, 5}});
+    ScriptedReport report({{"a.txt", false, kSkip}});
     RunTransferJob(*job, report, drives_);
     report.ExpectDone("case twins");
     EXPECT_EQ(ReadVaultTree(), (Tree{{"t/", ""}, {"t/A.txt", "upper"}, {"t/b.txt", "b"}}));
@@ -976,7 +1132,7 @@ TEST_F(Transfer, NamesDifferingOnlyInCaseAreAskedAboutInTurn) {
 TEST_F(Transfer, AFileNamedAsAFolderJustMadeIsAskedAbout) {
     WriteComputerTree(pc_, {{"t/A.txt", "a"}, {"t/B/x.txt", "x"}, {"t/b", "file b"}});
     auto job = MakeAddJob({Pc("t")}, "");
-    ScriptedReport report({{"b", false, 5}});
+    ScriptedReport report({{"b", false, kSkip}});
     JobOutcome outcome = RunTransferJob(*job, report, drives_);
     report.ExpectDone("a file after a folder of its name");
     EXPECT_FALSE(outcome.failed) << outcome.failure.path << ": " << outcome.failure.why;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "fault_host.h"
+#include "fs/fs_format.h"
 #include "vault_fixture.h"
 
 namespace {
@@ -216,6 +217,41 @@ TEST(Account, KeyIdNamesTheVaultWhateverItsPassword) {
     ASSERT_EQ(fs_umount(), 0);
     EXPECT_EQ(memcmp(id_a, id_a_later, 20), 0) << "the same vault after a password change";
     EXPECT_NE(memcmp(id_a, id_b, 20), 0) << "another vault with the same password now";
+}
+
+// The front ends' length rule, in characters: a password of 6 to 32, a hint
+// of at most 32, however many bytes each character takes.
+TEST(PasswordRule, CountsCharactersNotBytes) {
+    const std::pair<std::string, int> passwords[] = {
+        {"", -1},
+        {"12345", -1},
+        {"123456", 0},
+        {std::string(32, 'x'), 0},
+        {std::string(33, 'x'), 1},
+        {"ééééé", -1},                                                  // 5 characters in 10 bytes
+        {"密码密码密码", 0},                                            // 6 characters in 18 bytes
+        {std::string(16, 'x') + "éééééééééééééééé", 0},                 // 32 characters, 48 bytes
+        {std::string(31, 'x') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 1}, // 33 characters
+    };
+    for (const auto &[password, expected] : passwords)
+        EXPECT_EQ(fs_password_length_check(password), expected) << password;
+
+    EXPECT_TRUE(fs_hint_length_ok(""));
+    EXPECT_TRUE(fs_hint_length_ok(std::string(16, 'x') + "密密密密密密密密密密密密密密密密"));
+    EXPECT_FALSE(fs_hint_length_ok(std::string(33, 'x')));
+    EXPECT_FALSE(
+        fs_hint_length_ok("密密密密密密密密密密密密密密密密密密密密密密密密密密密密密密密密密"));
+}
+
+// The core itself keeps no such rule: a vault made elsewhere with a shorter
+// password still opens.
+TEST(PasswordRule, TheCoreTakesAnyLength) {
+    temp_dir drive;
+    ASSERT_EQ(fs_password_length_check("abc"), -1);
+    ASSERT_EQ(fs_mount(drive.str().c_str()), ENOENT);
+    ASSERT_EQ(fs_mkfs("abc", nullptr), 0);
+    EXPECT_EQ(fs_login("abc"), 0);
+    EXPECT_EQ(fs_umount(), 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 # with the tool itself.
 #   mount_test.sh VAULTLINE FIXTURES CASE
 # CASE: journey, bad_input, git, interrupted, idle, large, batched, killed, fat_limit, low_space,
-# commit_refused, umount, limits, drive_space. Exit 77: the case cannot run here (no /dev/fuse; fat_limit,
+# commit_refused, umount, limits, drive_space, parallel. Exit 77: the case cannot run here (no /dev/fuse; fat_limit,
 # low_space, commit_refused, drive_space: no drive of their own can be mounted).
 set -euo pipefail
 
@@ -215,6 +215,49 @@ case_journey() {
     fail "the vault does not keep the time cp -p gave stamped.txt"
   same_bytes "$tmp/random.bin" "$tmp/out/moved/c/random.bin"
   [ "$(cat "$tmp/out/Twin")" = second ] || fail "vaultline get: the case twin"
+}
+
+# Several programs at once: writers into folders of their own, readers of
+# the stored files and listers of the whole tree side by side, so that their
+# requests reach the mount's operations on its threads together (and the
+# commit thread between them). Everything each of them wrote is there after
+# the unmount, and the vault is sound.
+case_parallel() {
+  fresh_drive
+  make_tree "$tmp/src"
+  mount_vault
+  local pids=() w i
+  for w in 1 2 3 4; do
+    (
+      mkdir "$mnt/w$w"
+      cp -r "$tmp/src" "$mnt/w$w/tree"
+      for i in $(seq 20); do echo "writer $w, file $i" >"$mnt/w$w/n$i.txt"; done
+      mv "$mnt/w$w/n1.txt" "$mnt/w$w/first.txt"
+      rm "$mnt/w$w/n2.txt"
+    ) &
+    pids+=($!)
+  done
+  for w in 1 2; do
+    (for _ in 1 2 3; do
+      compare_with_expected
+      ls -lR "$mnt" >/dev/null
+    done) &
+    pids+=($!)
+  done
+  for i in "${pids[@]}"; do wait "$i" || fail "a program working beside the others failed"; done
+  unmount_vault
+  check_sound
+  mount_vault -o ro
+  for w in 1 2 3 4; do
+    diff -r "$tmp/src" "$mnt/w$w/tree" || fail "writer $w: the copied tree differs"
+    [ "$(cat "$mnt/w$w/first.txt")" = "writer $w, file 1" ] || fail "writer $w: the renamed file"
+    [ ! -e "$mnt/w$w/n2.txt" ] || fail "writer $w: the removed file is back"
+    for i in $(seq 3 20); do
+      [ "$(cat "$mnt/w$w/n$i.txt")" = "writer $w, file $i" ] || fail "writer $w: file $i"
+    done
+  done
+  compare_with_expected
+  unmount_vault
 }
 
 case_bad_input() {

@@ -17,15 +17,9 @@ namespace os {
 // can.
 const char *unsafe_name_reason(std::string_view name);
 
-// Whether text is well-formed UTF-8: no stray or missing continuation
-// bytes, no overlong forms, no UTF-16 surrogates, nothing past U+10FFFF.
-// Names that are not cannot be shown as text or stored in a vault, whose
-// names are UTF-8.
-bool valid_utf8(std::string_view text);
-
-// text with each byte that is not part of well-formed UTF-8 replaced by
-// U+FFFD, as a text layer expects it. When offsets is given, it receives for
-// each byte offset of text (and its end) the offset it has in the result.
+// text with each byte that is not part of well-formed UTF-8 (utf8::valid,
+// text/utf8.h) replaced by U+FFFD, as a text layer expects it. When offsets is given, it receives
+// for each byte offset of text (and its end) the offset it has in the result.
 std::string repaired_utf8(std::string_view text, std::vector<size_t> *offsets = nullptr);
 
 } // namespace os

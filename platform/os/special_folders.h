@@ -10,6 +10,10 @@ namespace os {
 // The documents folder; the home folder's "Documents" when the desktop
 // names none.
 std::string documents_folder();
+// The desktop and downloads folders; the home folder's "Desktop" and
+// "Downloads" when the desktop names none.
+std::string desktop_folder();
+std::string downloads_folder();
 // Where programs keep the user's data ($XDG_DATA_HOME, ~/.local/share).
 std::string app_data_folder();
 // The user's private runtime folder ($XDG_RUNTIME_DIR; GLib falls back to

@@ -47,4 +47,17 @@ int ui_language() {
     return locale ? ui_language_of_locale(locale) : language_english;
 }
 
+std::string preferred_locale() {
+    if (const char *language = env("LANGUAGE")) {
+        std::string_view first(language);
+        first = first.substr(0, first.find(':'));
+        if (!first.empty())
+            return std::string(first);
+    }
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char *locale = env(name))
+            return locale;
+    return "C";
+}
+
 } // namespace os

@@ -4,6 +4,7 @@
 #ifndef PLATFORM_OS_UI_LANGUAGE_H
 #define PLATFORM_OS_UI_LANGUAGE_H
 
+#include <string>
 #include <string_view>
 
 namespace os {
@@ -17,6 +18,11 @@ int ui_language_of_locale(std::string_view locale);
 // The language of this process's environment (LANGUAGE, LC_ALL,
 // LC_MESSAGES, LANG, in the order the C library honours them).
 int ui_language();
+
+// The locale name that decides the language of this process: the first
+// non-empty of LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG, in
+// that order; "C" when none is set.
+std::string preferred_locale();
 
 } // namespace os
 

@@ -144,7 +144,7 @@ TEST_F(UiControls, EditShowsTheComposingTextUntilItIsCommitted) {
     Host().Click(h, w.CentreOf("edtName"));
     Host().TypeText(h, "ab");
     w.seen.clear();
-    std::string path = testing::TempDir() + "/ui_preedit.png";
+    std::string path = ui::test::OwnTempFile("ui_preedit.png");
     Rect box = edit->GetPos();
     ASSERT_TRUE(Host().RenderToPng(h, path));
     int plain = test::Picture(path).Inked(box, 0xFFFFFFFF);

@@ -235,7 +235,7 @@ TEST_F(UiListSource, ClicksHotRowsAndColumnsWorkOnComposedRows) {
 
     // The picture: the selected row in the list's selected colour, its
     // second cell inked under the second header column.
-    std::string path = testing::TempDir() + "/ui_list_source.png";
+    std::string path = ui::test::OwnTempFile("ui_list_source.png");
     Host().MouseMove(h, {Body().left + 2, Body().top - 40}); // away from the rows
     ASSERT_TRUE(Host().RenderToPng(h, path));
     test::Picture pic(path);
@@ -459,7 +459,7 @@ TEST_F(UiTreeSource, RowsThatMayHaveChildrenShowAnExpandGlyphThatFollowsTheirSta
     tree->SetBkColor(0xFFFFFFFF);
     tree->ExpandNode(2, true);
     w.GetPaintManager().LayoutIfNeeded();
-    std::string path = testing::TempDir() + "/ui_tree_glyphs.png";
+    std::string path = ui::test::OwnTempFile("ui_tree_glyphs.png");
     auto glyphs = [&] {
         EXPECT_TRUE(Host().RenderToPng(h, path));
         test::Picture pic(path);

@@ -18,7 +18,7 @@ using test::RecordingWnd;
 TEST(UiRender, AWindowRendersToAPngWithItsColoursAndTexts) {
     RecordingWnd w;
     w.Open();
-    std::string path = testing::TempDir() + "/ui_render_window.png";
+    std::string path = ui::test::OwnTempFile("ui_render_window.png");
     ASSERT_TRUE(Host().RenderToPng(w.GetHWND(), path));
     Picture pic(path);
     ASSERT_TRUE(pic.valid());
@@ -99,7 +99,7 @@ TEST(UiRender, SkinImagesHonourSourceDestAndFade) {
         CControlUI control;
         control.SetBkImage(c.def);
         control.SetPos({0, 0, 40, 20});
-        std::string path = testing::TempDir() + "/ui_render_image.png";
+        std::string path = ui::test::OwnTempFile("ui_render_image.png");
         ASSERT_TRUE(RenderToPng(40, 20, path, [&](Canvas &canvas) {
             canvas.FillRect({0, 0, 40, 20}, 0xFFFFFFFF);
             control.DoPaint(canvas, {0, 0, 40, 20});
@@ -143,7 +143,7 @@ TEST(UiRender, ADisabledButtonIsDrawnDisabledWhereverThePointerIs) {
         Point centre = w.CentreOf("btnProbe");
         Host().MouseMove(w.GetHWND(), centre);
         button->SetEnabled(c.enabled);
-        std::string path = testing::TempDir() + "/ui_render_disabled.png";
+        std::string path = ui::test::OwnTempFile("ui_render_disabled.png");
         ASSERT_TRUE(Host().RenderToPng(w.GetHWND(), path));
         Picture pic(path);
         const Rect &r = button->GetPos();
@@ -255,7 +255,7 @@ TEST(UiRender, TheHeadlessPictureShowsTheDropShadowWithItsParameters) {
         w.Open();
         ASSERT_EQ(GetClientRect(w.GetHWND()).Width(), W);
         EXPECT_EQ(Host().IsShadowShown(w.GetHWND()), c.enabled) << c.what;
-        std::string path = testing::TempDir() + "/ui_render_shadow.png";
+        std::string path = ui::test::OwnTempFile("ui_render_shadow.png");
         ASSERT_TRUE(Host().RenderToPng(w.GetHWND(), path, true));
         Picture pic(path);
         int margin = ShadowMargin(c.params);

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/os/file_names.h"
 #include "platform/ui/strings.h"
 #include "platform/ui/text_util.h"
 
@@ -66,6 +67,23 @@ TEST_F(UiStrings, LongEntriesAreCutTo259Units) {
     SetThreadUILanguage(kLangChinese);
     std::string zh = LoadUiString(9001);
     EXPECT_EQ(Utf8ToU32(zh), std::u32string(259, U'长'));
+}
+
+// Code points as the canvas shows the text: each byte of a malformed
+// sequence is one U+FFFD, as in the repaired text it lays out.
+TEST(Utf8ToU32, MalformedBytesAreOneReplacementEach) {
+    const std::pair<std::string, std::u32string> cases[] = {
+        {"a\xC3\xA4\xE4\xB8\xAD\xF0\x9F\x98\x80", U"a\u00E4\u4E2D\U0001F600"},
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},                     // overlong '/'
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},           // a surrogate
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
+        {"x\xE4\xB8", U"x\uFFFD\uFFFD"},                   // cut short at the end
+        {"\xE4\x41", U"\uFFFDA"},                          // cut short by another character
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(Utf8ToU32(text), expected) << testing::PrintToString(text);
+        EXPECT_EQ(Utf8ToU32(os::repaired_utf8(text)), expected) << testing::PrintToString(text);
+    }
 }
 
 TEST_F(UiStrings, ParsesTablesAndNamesTheBadLine) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,5 +63,11 @@ class Picture {
   private:
     Image image_;
 };
+
+// A file in the test's temporary folder that is this process's own: CTest
+// runs the tests of one program side by side, each in a process of its own.
+inline std::string OwnTempFile(const std::string &name) {
+    return testing::TempDir() + "/" + std::to_string(::getpid()) + "-" + name;
+}
 
 } // namespace ui::test

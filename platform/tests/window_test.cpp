@@ -428,7 +428,7 @@ TEST_F(UiWindow, AMissingOrEmptyPackageLeavesTheWindowEmpty) {
         EXPECT_FALSE(skin_source::HasSource()) << id;
         EXPECT_EQ(w.GetPaintManager().GetRoot(), nullptr) << id;
         EXPECT_TRUE(Host().Click(w.GetHWND(), {10, 10}));
-        EXPECT_TRUE(Host().RenderToPng(w.GetHWND(), testing::TempDir() + "/empty.png"));
+        EXPECT_TRUE(Host().RenderToPng(w.GetHWND(), ui::test::OwnTempFile("empty.png")));
         EXPECT_TRUE(w.seen.empty());
     }
     skin_source::Clear();

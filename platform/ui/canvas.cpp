@@ -9,6 +9,7 @@
 
 #include "platform/os/file_names.h"
 #include "platform/ui/text_util.h"
+#include "text/utf8.h"
 
 namespace ui {
 
@@ -109,7 +110,7 @@ TextLayout::TextLayout(std::string_view text, const FontSpec &font, unsigned fla
     // shows what is not as U+FFFD rather than taking it as it stands.
     std::string repaired;
     std::vector<TextRun> repairedRuns;
-    if (!os::valid_utf8(text)) {
+    if (!utf8::valid(text)) {
         std::vector<size_t> offsets;
         repaired = os::repaired_utf8(text, &offsets);
         for (TextRun run : runs) {

@@ -1,8 +1,5 @@
 #include "platform/ui/probe.h"
 
-#include <cstdio>
-#include <fstream>
-
 #include "platform/ui/base_wnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combo.h"
@@ -10,22 +7,6 @@
 #include "platform/ui/list.h"
 
 namespace ui {
-
-std::string ProbeEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
-    return out;
-}
 
 namespace {
 
@@ -76,16 +57,13 @@ struct Writer {
     std::string window;
     Point origin; // the window's client origin on the screen
 
-    void Rect4(const Rect &r) {
-        out += '\t' + std::to_string(origin.x + r.left) + '\t' + std::to_string(origin.y + r.top) +
-               '\t' + std::to_string(r.Width()) + '\t' + std::to_string(r.Height());
+    probe::Box OnScreen(const Rect &r) const {
+        return {origin.x + r.left, origin.y + r.top, r.Width(), r.Height()};
     }
 
     void Row(const std::string &list, int index, const Rect &r, bool selected,
              std::string_view text) {
-        out += "R\t" + window + '\t' + ProbeEscape(list) + '\t' + std::to_string(index);
-        Rect4(r);
-        out += std::string("\t") + (selected ? "1" : "0") + '\t' + ProbeEscape(text) + '\n';
+        out += probe::RowLine(window, list, std::to_string(index), OnScreen(r), selected, text);
     }
 
     void Rows(const CControlUI &c) {
@@ -119,13 +97,9 @@ struct Writer {
     }
 
     void Control(const CControlUI &c) {
-        if (!c.GetName().empty()) {
-            out += "C\t" + window + '\t' + ProbeEscape(c.GetName()) + '\t' + Kind(c);
-            Rect4(c.GetPos());
-            out += std::string("\t") + (IsShown(c) ? "1" : "0") + '\t' +
-                   (c.IsEnabled() ? "1" : "0") + '\t' + (IsSelected(c) ? "1" : "0") + '\t' +
-                   ProbeEscape(ShownText(c)) + '\n';
-        }
+        if (!c.GetName().empty())
+            out += probe::ControlLine(window, c.GetName(), Kind(c), OnScreen(c.GetPos()),
+                                      IsShown(c), c.IsEnabled(), IsSelected(c), ShownText(c));
         Rows(c);
         // A list's rows are described by R lines, not as controls.
         if (dynamic_cast<const CListUI *>(&c) || dynamic_cast<const CComboUI *>(&c))
@@ -148,9 +122,7 @@ std::string DescribeShownWindows() {
             continue;
         Rect r = GetWindowRect(hwnd);
         std::string id = std::to_string(hwnd);
-        out += "W\t" + id + '\t' + ProbeEscape(GetWindowTitle(hwnd)) + '\t' +
-               std::to_string(r.left) + '\t' + std::to_string(r.top) + '\t' +
-               std::to_string(r.Width()) + '\t' + std::to_string(r.Height()) + '\n';
+        out += probe::WindowLine(id, GetWindowTitle(hwnd), {r.left, r.top, r.Width(), r.Height()});
         CPaintManager &pm = wnd->GetPaintManager();
         pm.LayoutIfNeeded();
         if (CControlUI *root = pm.GetRoot()) {
@@ -159,24 +131,6 @@ std::string DescribeShownWindows() {
         }
     }
     return out;
-}
-
-bool UiProbe::Update() {
-    std::string now = DescribeShownWindows();
-    if (written_ && now == last_)
-        return true;
-    std::string tmp = path_ + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << now;
-        if (!f.flush())
-            return false;
-    }
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0)
-        return false;
-    last_ = std::move(now);
-    written_ = true;
-    return true;
 }
 
 } // namespace ui

@@ -1,44 +1,23 @@
 #include "platform/ui/text_util.h"
 
+#include "text/utf8.h"
+
 namespace ui {
 
 namespace {
 
-// Length of the sequence that starts with `lead`, or 0 for a byte that cannot start one.
-int SequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 0;
-}
-
-// Decodes one code point at `s[i]`; advances `i`. Bad input yields U+FFFD and one byte.
+// Decodes one code point at `s[i]`; advances `i`. A byte that starts no
+// well-formed sequence (text/utf8.h: overlong forms and surrogates
+// included) yields U+FFFD and one byte, as os::repaired_utf8 replaces it, so
+// that code point offsets agree with the repaired text the canvas lays out.
 char32_t DecodeOne(std::string_view s, std::size_t &i) {
-    auto lead = static_cast<unsigned char>(s[i]);
-    int len = SequenceLength(lead);
-    if (len == 0 || i + len > s.size()) {
+    char32_t cp;
+    std::size_t n = utf8::sequence_at(s, i, &cp);
+    if (n == 0) {
         ++i;
         return 0xFFFD;
     }
-    if (len == 1) {
-        ++i;
-        return lead;
-    }
-    char32_t cp = lead & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += len;
+    i += n;
     return cp;
 }
 

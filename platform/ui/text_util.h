@@ -8,7 +8,8 @@
 
 namespace ui {
 
-// Invalid bytes decode as U+FFFD, one per byte, so no input is ever lost silently.
+// Bytes that are not well-formed UTF-8 (text/utf8.h) decode as U+FFFD, one
+// per byte, so no input is ever lost silently.
 std::u32string Utf8ToU32(std::string_view s);
 std::string U32ToUtf8(std::u32string_view s);
 void AppendUtf8(std::string &out, char32_t cp);

@@ -1,17 +1,11 @@
 #include "account_rules.h"
 
+#include "fs/fs_format.h"
+
 namespace winapp {
 
 static bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
-}
-
-int CountChars(std::string_view utf8) {
-    int n = 0;
-    for (unsigned char c : utf8)
-        if (!IsContinuation(c))
-            ++n;
-    return n;
 }
 
 std::string CutToChars(std::string_view utf8, int max) {
@@ -48,7 +42,7 @@ EntryCheck ValidateEntries(std::string_view newPassword, std::string_view again)
         return {0, false};
     if (newPassword.empty())
         return {kMsgPasswordEmpty, false};
-    if (CountChars(newPassword) < kPasswordMinChars)
+    if (fs_password_length_check(newPassword) < 0)
         return {kMsgPasswordTooShort, false};
     if (newPassword != again)
         return {kMsgPasswordMismatch, false};

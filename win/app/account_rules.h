@@ -1,5 +1,7 @@
-// The password rules of the account windows, without the windows: length,
-// strength and the live check of the two entry fields.
+// The password rules of the account windows, without the windows: strength
+// and the live check of the two entry fields. The length rule is every front
+// end's, FS_PASSWORD_MIN_CHARS to FS_PASSWORD_MAX_CHARS characters and a
+// hint of at most FS_HINT_MAX_CHARS (fs/fs_format.h).
 #ifndef WIN_APP_ACCOUNT_RULES_H
 #define WIN_APP_ACCOUNT_RULES_H
 
@@ -8,12 +10,6 @@
 
 namespace winapp {
 
-constexpr int kPasswordMinChars = 6;
-constexpr int kPasswordMaxChars = 32; // also the hint's limit
-constexpr int kHintMaxChars = 32;
-
-// Characters (Unicode code points) of a UTF-8 text.
-int CountChars(std::string_view utf8);
 // The text cut to at most max characters, never inside a character: what
 // an edit field limited to max characters holds.
 std::string CutToChars(std::string_view utf8, int max);

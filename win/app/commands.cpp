@@ -4,31 +4,79 @@ namespace winapp {
 
 namespace {
 
+// ---- enabling rules -------------------------------------------------------
+// The login page enables only Quit and About; the agreement page also what
+// needs no login (format, the computer pane's items).
+
+bool Always(const MenuState &) {
+    return true;
+}
+bool NotOnLogin(const MenuState &s) {
+    return s.page != 1;
+}
+bool OnOperatePage(const MenuState &s) {
+    return s.page == 2;
+}
+bool InFolder(const MenuState &s) {
+    return s.page == 2 && !s.homeView;
+}
+bool InFolderWithSelection(const MenuState &s) {
+    return InFolder(s) && s.vaultSelection > 0;
+}
+bool InFolderOneSelected(const MenuState &s) {
+    return InFolder(s) && s.vaultSelection == 1;
+}
+// Desktop files always paste; the program's own items only where the pane
+// takes them (not into themselves).
+bool CanPaste(const MenuState &s) {
+    return InFolder(s) && (s.clipboardFiles || (s.clipboardVault && s.paneAcceptsPaste));
+}
+
+// ---- keys -----------------------------------------------------------------
+
+constexpr KeyBinding kNoKey{};
+// Ctrl and a letter; an edit field with the focus keeps it for itself.
+constexpr KeyBinding CtrlKey(char letter, KeyAction action) {
+    return {static_cast<unsigned>(letter), true, action, KeyPane::Any, false, true};
+}
+// A key alone, for the items of the pane that has the focus.
+constexpr KeyBinding PaneKey(unsigned key, KeyAction action, KeyPane pane, bool fieldsOwnIt) {
+    return {key, false, action, pane, false, fieldsOwnIt};
+}
+// Escape locks even from an edit field, and goes no further.
+constexpr KeyBinding kEscapeLocks{kKeyEscape, false, KeyAction::Lock, KeyPane::Any, true, false};
+
+// clang-format off
 constexpr Command kCommands[] = {
-    {2, 1101, 1, MsgCmdNewFolder, DirectAction::None},
-    {3, 1102, 2, MsgCmdAddFiles, DirectAction::None},
-    {4, 1103, 3, MsgCmdSaveTo, DirectAction::None},
-    {5, 1104, 4, 0, DirectAction::Lock},
-    {6, 1105, 5, 0, DirectAction::Quit},
-    {12, 1201, 6, 0, DirectAction::Copy},
-    {13, 1202, 7, 0, DirectAction::Cut},
-    {14, 1203, 8, MsgCmdPaste, DirectAction::None},
-    {15, 1204, 9, MsgCmdRenameVault, DirectAction::None},
-    {16, 1205, 10, MsgCmdDeleteVault, DirectAction::None},
-    {17, 1206, 11, MsgCmdMoveTo, DirectAction::None},
-    {18, 1207, 12, 0, DirectAction::SelectAll},
-    {22, 1301, 0, 0, DirectAction::ViewDetails},
-    {23, 1302, 0, 0, DirectAction::ViewList},
-    {24, 1303, 0, 0, DirectAction::ViewIcons},
-    {32, 1401, 114, MsgCmdChangePassword, DirectAction::None},
-    {33, 1402, 115, 0, DirectAction::Backup},
-    {34, 1403, 116, MsgCmdRestore, DirectAction::None},
-    {35, 1404, 117, MsgCmdFormat, DirectAction::None},
-    {36, 1405, 118, MsgCmdBackupLocations, DirectAction::None},
-    {42, 1501, 20, MsgCmdAbout, DirectAction::None},
-    {52, 1204, 9, MsgCmdRenameComputer, DirectAction::None},
-    {53, 1205, 10, MsgCmdDeleteComputer, DirectAction::None},
+    // type               text  icon message                enabled                key                                                     arrival
+    {kCmdNewFolder,       1101, 1,   MsgCmdNewFolder,       InFolder,              kNoKey,                                                 kArrivalPlain},
+    {kCmdAddFiles,        1102, 2,   MsgCmdAddFiles,        InFolder,              kNoKey,                                                 kArrivalNoRunningJob},
+    {kCmdSaveTo,          1103, 3,   MsgCmdSaveTo,          InFolderWithSelection, kNoKey,                                                 kArrivalNoRunningJob},
+    {kCmdLock,            1104, 4,   0,                     OnOperatePage,         kEscapeLocks,                                           kArrivalPlain},
+    {kCmdQuit,            1105, 5,   0,                     Always,                kNoKey,                                                 kArrivalPlain},
+    {kCmdCopy,            1201, 6,   0,                     InFolderWithSelection, CtrlKey('C', KeyAction::Copy),                          kArrivalPlain},
+    {kCmdCut,             1202, 7,   0,                     InFolderWithSelection, CtrlKey('X', KeyAction::Cut),                           kArrivalPlain},
+    // Its handler asks the clipboard afresh, then the rule.
+    {kCmdPaste,           1203, 8,   MsgCmdPaste,           CanPaste,              CtrlKey('V', KeyAction::Paste),                         kArrivalPlain},
+    {kCmdRenameVault,     1204, 9,   MsgCmdRenameVault,     InFolderOneSelected,   PaneKey(kKeyF2, KeyAction::Rename, KeyPane::Vault, false),    kArrivalPlain},
+    {kCmdDeleteVault,     1205, 10,  MsgCmdDeleteVault,     InFolderWithSelection, PaneKey(kKeyDelete, KeyAction::Delete, KeyPane::Vault, true), kArrivalNoRunningJob},
+    {kCmdMoveTo,          1206, 11,  MsgCmdMoveTo,          InFolderWithSelection, kNoKey,                                                 kArrivalNoRunningJob},
+    {kCmdSelectAll,       1207, 12,  0,                     InFolder,              CtrlKey('A', KeyAction::SelectAll),                     kArrivalPlain},
+    // The View menu marks the view in force in place of an icon.
+    {kCmdViewDetails,     1301, 0,   0,                     InFolder,              kNoKey,                                                 kArrivalPlain},
+    {kCmdViewList,        1302, 0,   0,                     InFolder,              kNoKey,                                                 kArrivalPlain},
+    {kCmdViewIcons,       1303, 0,   0,                     InFolder,              kNoKey,                                                 kArrivalPlain},
+    {kCmdChangePassword,  1401, 114, MsgCmdChangePassword,  OnOperatePage,         kNoKey,                                                 kArrivalChecksRule},
+    // Its handler looks at the backup settings first.
+    {kCmdBackup,          1402, 115, MsgCmdBackup,          OnOperatePage,         kNoKey,                                                 kArrivalChecksRule},
+    {kCmdRestore,         1403, 116, MsgCmdRestore,         OnOperatePage,         kNoKey,                                                 kArrivalChecksRule},
+    {kCmdFormat,          1404, 117, MsgCmdFormat,          NotOnLogin,            kNoKey,                                                 kArrivalChecksRule},
+    {kCmdBackupLocations, 1405, 118, MsgCmdBackupLocations, OnOperatePage,         kNoKey,                                                 kArrivalChecksRule},
+    {kCmdAbout,           1501, 20,  MsgCmdAbout,           Always,                kNoKey,                                                 kArrivalPlain},
+    {kCmdRenameComputer,  1204, 9,   MsgCmdRenameComputer,  NotOnLogin,            PaneKey(kKeyF2, KeyAction::Rename, KeyPane::Computer, false),    kArrivalPlain},
+    {kCmdDeleteComputer,  1205, 10,  MsgCmdDeleteComputer,  NotOnLogin,            PaneKey(kKeyDelete, KeyAction::Delete, KeyPane::Computer, true), kArrivalPlain},
 };
+// clang-format on
 
 const MenuDef kMenus[] = {
     {kMenuFile, {2, 3, 0, 4, 5, 0, 6}, 155, 132, 152},
@@ -42,9 +90,20 @@ const MenuDef kMenus[] = {
 
 } // namespace
 
+std::span<const Command> Commands() {
+    return kCommands;
+}
+
 const Command *FindCommand(int type) {
     for (const Command &c : kCommands)
         if (c.type == type)
+            return &c;
+    return nullptr;
+}
+
+const Command *FindCommandOfMessage(unsigned msg) {
+    for (const Command &c : kCommands)
+        if (c.post != 0 && c.post == msg)
             return &c;
     return nullptr;
 }
@@ -57,47 +116,8 @@ const MenuDef *FindMenu(int key) {
 }
 
 bool IsCommandEnabled(int type, const MenuState &s) {
-    if (type == 6 || type == 42)
-        return true; // Quit and About, always
-    if (s.page == 1)
-        return false; // the login page: nothing else
-    const bool operate = s.page == 2;
-    const bool inFolder = operate && !s.homeView;
-    switch (type) {
-    case 2:
-    case 3:
-    case 18:
-    case 22:
-    case 23:
-    case 24:
-        return inFolder;
-    case 4:
-    case 12:
-    case 13:
-    case 16:
-    case 17:
-        return inFolder && s.vaultSelection > 0;
-    case 15:
-        return inFolder && s.vaultSelection == 1;
-    case 14:
-        if (!inFolder)
-            return false;
-        if (s.clipboardFiles)
-            return true;
-        return s.clipboardVault && s.paneAcceptsPaste;
-    case 5:
-    case 32:
-    case 33:
-    case 34:
-    case 36:
-        return operate;
-    case 35:
-    case 52:
-    case 53:
-        return true; // every page but the login page
-    default:
-        return false;
-    }
+    const Command *c = FindCommand(type);
+    return c && c->enabled(s);
 }
 
 } // namespace winapp

@@ -22,7 +22,7 @@ class BackupJob : public JobUnit {
     BackupJob(std::string vaultFolder, std::string base, BackupRetention retention, bool checkFirst)
         : vaultFolder_(std::move(vaultFolder)), base_(std::move(base)), retention_(retention),
           checkFirst_(checkFirst) {}
-    int TitleId() const override { return kTitleBackingUp; }
+    JobKind Kind() const override { return JobKind::Backup; }
     std::atomic<bool> &CancelFlag() override { return cancel_; }
     JobOutcome Run(TransferReport &report) override {
         PercentProgress progress(report);
@@ -70,7 +70,7 @@ class RestoreJob : public JobUnit {
                const SecretText &password)
         : backupCopy_(std::move(backupCopy)), drive_(std::move(drive)),
           releaseCore_(std::move(releaseCore)), password_(password.Text()) {}
-    int TitleId() const override { return kTitleRestoring; }
+    JobKind Kind() const override { return JobKind::Restore; }
     std::atomic<bool> &CancelFlag() override { return cancel_; }
     JobOutcome Run(TransferReport &report) override {
         PercentProgress progress(report);

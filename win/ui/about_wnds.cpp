@@ -6,6 +6,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/strings.h"
+#include "win/ui/strings/string_ids.h"
 
 namespace vui {
 
@@ -40,14 +41,14 @@ void CAboutWnd::SetUp() {
     txtAgreement_ = Need<CLabelUI>(paintManager, "txtAgreement");
     txtAddr_ = Need<CLabelUI>(paintManager, "txtAddr");
     btnOK_ = Need<CButtonUI>(paintManager, "btnOK");
-    Need<CLabelUI>(paintManager, "txtTitle")->SetText(LoadUiString(3804));
-    Need<CLabelUI>(paintManager, "txtCopyright")->SetText(LoadUiString(2003));
-    txtAgreement_->SetText(LoadUiString(3801));
-    txtAddr_->SetText(LoadUiString(3802));
-    btnOK_->SetText(LoadUiString(3803));
+    Need<CLabelUI>(paintManager, "txtTitle")->SetText(LoadUiString(strings::kAboutTitle));
+    Need<CLabelUI>(paintManager, "txtCopyright")->SetText(LoadUiString(strings::kCopyright));
+    txtAgreement_->SetText(LoadUiString(strings::kAboutAgreementLink));
+    txtAddr_->SetText(LoadUiString(strings::kAboutWebLink));
+    btnOK_->SetText(LoadUiString(strings::kAboutConfirm));
     btnOK_->SetTextColor(0x00FFFFFF);
     btnOK_->SetVisible(false); // closed with its close button
-    SetWindowTitle(GetHWND(), LoadUiString(3804));
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kAboutTitle));
 }
 
 UINT CAboutWnd::Show(CWindowWnd *owner) {
@@ -58,7 +59,7 @@ void CAboutWnd::Notify(TNotify &msg) {
     if (msg.type == notify::kLink && msg.sender == txtAgreement_) {
         ShowAgreement(this);
     } else if (msg.type == notify::kLink && msg.sender == txtAddr_) {
-        std::string address = LinkTarget(LoadUiString(3802));
+        std::string address = LinkTarget(LoadUiString(strings::kAboutWebLink));
         if (!address.empty())
             os::launch_address(address, nullptr);
     } else if (msg.type == notify::kClick && msg.sender == btnOK_) {

@@ -1,10 +1,12 @@
 #include "win/ui/account_wnds.h"
 
 #include "app/session.h"
+#include "fs/fs_format.h"
 #include "platform/ui/strings.h"
 #include "win/app/account_rules.h"
 #include "win/ui/main_wnd.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 using namespace winapp;
@@ -34,9 +36,9 @@ void CPasswordFormWnd::LookUpForm(const char *newField, const char *againField) 
     txtNotMatch_ = Need<CLabelUI>(paintManager, "txtPWDNotMatch");
     txtNotMatchEnglish_ = Need<CLabelUI>(paintManager, "txtPWDNotMatchEnglish");
     rowNotMatchEnglish_ = Need<CControlUI>(paintManager, "hLayoutPWDNotMatchEnglish");
-    edtNew_->SetMaxChar(kPasswordMaxChars);
-    edtAgain_->SetMaxChar(kPasswordMaxChars);
-    edtHint_->SetMaxChar(kHintMaxChars);
+    edtNew_->SetMaxChar(FS_PASSWORD_MAX_CHARS);
+    edtAgain_->SetMaxChar(FS_PASSWORD_MAX_CHARS);
+    edtHint_->SetMaxChar(FS_HINT_MAX_CHARS);
 }
 
 void CPasswordFormWnd::ApplyRuleHeight() {
@@ -78,19 +80,19 @@ void CCreatePwdWnd::SetUp() {
     paintManager.AddNotifier(this);
     LookUpForm("edtPwd", "edtConfirmPwd");
     ApplyRuleHeight();
-    SetTexts(paintManager, {{"createPwdTitel", 3901},
-                            {"txtCreatePwd", 3902},
-                            {"txtCreateYourPwd", 3903},
-                            {"txtPwdRule", 3904},
-                            {"txtConfirmPwd", 3905},
-                            {"txtPwdHint", 3906},
-                            {"txtPwdStrength", 3907},
-                            {"txtPwdWeak", 3908},
-                            {"txtPwdNormal", 3909},
-                            {"txtPwdStrong", 3910},
-                            {"btnOK", 3911},
-                            {"btnCancel", 3912}});
-    SetWindowTitle(GetHWND(), LoadUiString(3901));
+    SetTexts(paintManager, {{"createPwdTitel", strings::kCreatePwdTitle},
+                            {"txtCreatePwd", strings::kCreatePwdHeading},
+                            {"txtCreateYourPwd", strings::kCreatePwdNew},
+                            {"txtPwdRule", strings::kCreatePwdRule},
+                            {"txtConfirmPwd", strings::kCreatePwdAgain},
+                            {"txtPwdHint", strings::kCreatePwdHint},
+                            {"txtPwdStrength", strings::kCreatePwdStrength},
+                            {"txtPwdWeak", strings::kCreatePwdWeak},
+                            {"txtPwdNormal", strings::kCreatePwdNormal},
+                            {"txtPwdStrong", strings::kCreatePwdStrong},
+                            {"btnOK", strings::kCreatePwdConfirm},
+                            {"btnCancel", strings::kCreatePwdCancel}});
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kCreatePwdTitle));
     txtNotMatch_->SetVisible(true);
     txtNotMatch_->SetText("");
     btnOK_->SetTextColor(kWhite);
@@ -115,7 +117,7 @@ void CCreatePwdWnd::Confirm() {
     }
     // A vault that could not be created (a read-only or full drive) is said
     // so, rather than closing without a word.
-    ShowMessageErrorId(this, 819);
+    ShowMessageErrorId(this, strings::kOperationFailed);
     Close(IDCANCEL);
 }
 
@@ -136,25 +138,25 @@ void CChangePwdWnd::SetUp() {
     paintManager.AddNotifier(this);
     LookUpForm("edtNewPwd", "edtNewPwdAgain");
     edtOld_ = Need<CEditUI>(paintManager, "edtOldPwd");
-    edtOld_->SetMaxChar(kPasswordMaxChars);
+    edtOld_->SetMaxChar(FS_PASSWORD_MAX_CHARS);
     // English keeps the message's row, so the window does not grow as one types.
     keepRowBelow_ = !IsChineseUi();
     rowNotMatchEnglish_->SetVisible(keepRowBelow_);
     ApplyRuleHeight();
-    SetTexts(paintManager, {{"txtChangePwdTitel", 4001},
-                            {"txtChangePwd", 4002},
-                            {"txtImportOldPwd", 4003},
-                            {"txtImportNewPwd", 4004},
-                            {"txtPwdRule", 4005},
-                            {"txtImportNewAgain", 4006},
-                            {"txtPwdHint", 4007},
-                            {"txtPwdStrength", 4008},
-                            {"txtPwdWeak", 4009},
-                            {"txtPwdNormal", 4010},
-                            {"txtPwdStrong", 4011},
-                            {"btnOK", 4012},
-                            {"btnCancel", 4013}});
-    SetWindowTitle(GetHWND(), LoadUiString(4001));
+    SetTexts(paintManager, {{"txtChangePwdTitel", strings::kChangePwdTitle},
+                            {"txtChangePwd", strings::kChangePwdHeading},
+                            {"txtImportOldPwd", strings::kChangePwdCurrent},
+                            {"txtImportNewPwd", strings::kChangePwdNew},
+                            {"txtPwdRule", strings::kChangePwdRule},
+                            {"txtImportNewAgain", strings::kChangePwdAgain},
+                            {"txtPwdHint", strings::kChangePwdHint},
+                            {"txtPwdStrength", strings::kChangePwdStrength},
+                            {"txtPwdWeak", strings::kChangePwdWeak},
+                            {"txtPwdNormal", strings::kChangePwdNormal},
+                            {"txtPwdStrong", strings::kChangePwdStrong},
+                            {"btnOK", strings::kChangePwdConfirm},
+                            {"btnCancel", strings::kChangePwdCancel}});
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kChangePwdTitle));
     SetPrimaryEnabled(btnOK_, false);
     btnOK_->SetTextColor(kWhite);
     btnCancel_->SetTextColor(kWhite);
@@ -166,14 +168,14 @@ UINT CChangePwdWnd::Show(CWindowWnd *owner) {
 
 void CChangePwdWnd::Confirm() {
     if (SessionLogin(edtOld_->GetText()) < 0) {
-        ShowMessageErrorId(this, 4016);
+        ShowMessageErrorId(this, strings::kChangePwdWrongCurrent);
         return;
     }
     if (SessionChangePassword(edtOld_->GetText(), edtNew_->GetText(), edtHint_->GetText()) < 0) {
-        ShowMessageErrorId(this, 4014);
+        ShowMessageErrorId(this, strings::kChangePwdFailed);
         return;
     }
-    ShowMessageSuccessId(this, 4015);
+    ShowMessageSuccessId(this, strings::kChangePwdDone);
     main_.Lock();
     Close(IDOK);
 }

@@ -9,11 +9,13 @@
 #include "platform/os/special_folders.h"
 #include "platform/ui/container.h"
 #include "platform/ui/strings.h"
+#include "win/app/commands.h"
 #include "win/app/computer_files.h"
 #include "win/app/typed_names.h"
 #include "win/ui/lookup.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/name_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 using namespace winapp;
@@ -65,7 +67,8 @@ void CComputerListUI::OnItemDoubleClick(int index) {
 
 void CComputerListUI::OnContextMenu(Point screen) {
     ui::SendMessage(owner_, MsgSetFocusPane, kPaneComputer);
-    ui::SendMessage(owner_, MsgShowContextMenu, 51, reinterpret_cast<LPARAM>(&screen));
+    ui::SendMessage(owner_, MsgShowContextMenu, winapp::kMenuComputerPane,
+                    reinterpret_cast<LPARAM>(&screen));
 }
 
 void CComputerListUI::OnPressedInList() {
@@ -181,7 +184,7 @@ void CComputerPane::Rename() {
         return;
     FileEntry item = *list_->SelectedEntries().front();
     std::string typed, name;
-    if (!AskForName(&window_, 4104, &typed))
+    if (!AskForName(&window_, strings::kAskNewName, &typed))
         return;
     int r = RenameComputerItem(item, typed, &name);
     if (r == kMsgNameInvalid) {
@@ -198,11 +201,12 @@ void CComputerPane::Rename() {
 void CComputerPane::Delete() {
     std::vector<FileEntry *> selected = list_->SelectedEntries();
     if (selected.empty()) {
-        ShowMessageWarningId(&window_, 817);
+        ShowMessageWarningId(&window_, strings::kNothingToDelete);
         return;
     }
-    if (ShowMessageQuestion(&window_, LoadUiString(901), LoadUiString(814), LoadUiString(902),
-                            LoadUiString(903)) != IDOK)
+    if (ShowMessageQuestion(&window_, LoadUiString(strings::kProductName),
+                            LoadUiString(strings::kDeleteQuestion), LoadUiString(strings::kConfirm),
+                            LoadUiString(strings::kCancel)) != IDOK)
         return;
     // The item before the first deleted one keeps the place in the list.
     const auto &rows = list_->Rows();

@@ -7,6 +7,7 @@
 #include "app/side.h"
 #include "platform/ui/host.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 #include "win/ui/transfer_jobs.h"
 
 using namespace app;
@@ -32,9 +33,9 @@ void TellLeftOut(const std::vector<std::string> &leftOut) {
 } // namespace
 
 CExchange::CExchange(CBaseDuilibWnd &window, CVaultListUI &vault, CComputerPane &computer,
-                     std::string stagingRoot, RunJob run)
+                     std::string stagingRoot, RunJob run, RunExport runExport)
     : window_(window), vault_(vault), computer_(computer), staging_(std::move(stagingRoot)),
-      run_(std::move(run)), token_(MakeProgramToken()) {
+      run_(std::move(run)), runExport_(std::move(runExport)), token_(MakeProgramToken()) {
     // What a crashed run left behind goes before anything is offered.
     if (!staging_.Root().empty())
         staging_.Clear();
@@ -98,9 +99,8 @@ std::vector<std::string> CExchange::Export(const std::string &key,
     for (const ExportStaging::Batch &batch : batches) {
         if (!whole)
             break;
-        JobOutcome outcome =
-            RunTransferWithProgress(&window_, MakeSaveJob(batch.items, batch.folder));
-        whole = !outcome.failed && !outcome.cancelled && outcome.refused == kRefuseNone;
+        JobOutcome outcome = runExport_(MakeSaveJob(batch.items, batch.folder));
+        whole = !outcome.failed && !outcome.cancelled && outcome.refused == Refusal::None;
     }
     exporting_ = false;
     if (!whole)
@@ -142,7 +142,7 @@ void CExchange::Paste() {
         TransferPlan plan = PlanVaultPaste(clip_, folder);
         const bool cut = clip_.Mode() == kClipCut;
         const std::string first = LastPathName(clip_.Items().front());
-        if (cut && CheckJobPaths(*plan.job) == kRefuseNone) {
+        if (cut && CheckJobPaths(*plan.job) == Refusal::None) {
             // The cut items are on their way: nothing is left to paste.
             clip_.Clear();
             host.ReleaseClipboard(window_.GetHWND());
@@ -337,7 +337,7 @@ void CExchange::RunPlan(const TransferPlan &plan, const std::string &selectName)
     if (!plan.job)
         return;
     if (TransferRunning()) {
-        ShowMessageWarningId(&window_, 807);
+        ShowMessageWarningId(&window_, strings::kJobRunning);
         return;
     }
     run_(plan.job, selectName);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/export_staging.h"
+#include "app/transfer_report.h"
 #include "platform/ui/base_wnd.h"
 #include "platform/ui/data_exchange.h"
 #include "win/app/drop_rules.h"
@@ -39,9 +40,12 @@ class CExchange {
     // Runs a job with its progress window, then refreshes the panes;
     // selectName is the row to select in the destination afterwards.
     using RunJob = std::function<void(app::TransferJobPtr job, const std::string &selectName)>;
+    // Runs an export for another program with its progress window; its
+    // outcome.
+    using RunExport = std::function<app::JobOutcome(app::TransferJobPtr job)>;
 
     CExchange(ui::CBaseDuilibWnd &window, CVaultListUI &vault, CComputerPane &computer,
-              std::string stagingRoot, RunJob run);
+              std::string stagingRoot, RunJob run, RunExport runExport);
     ~CExchange();
     CExchange(const CExchange &) = delete;
     CExchange &operator=(const CExchange &) = delete;
@@ -102,6 +106,7 @@ class CExchange {
     CComputerPane &computer_;
     app::ExportStaging staging_;
     RunJob run_;
+    RunExport runExport_;
     const std::string token_;
     winapp::VaultClipboard clip_;
     winapp::ClipboardView view_;

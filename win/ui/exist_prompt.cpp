@@ -66,11 +66,11 @@ UINT CExistPromptWnd::Show(CWindowWnd *owner, const std::string &path) {
 
 void CExistPromptWnd::Notify(TNotify &msg) {
     if (msg.type == notify::kClick && msg.sender == btnOK_)
-        Close(1);
+        Close(kPromptReplace);
     else if (msg.type == notify::kClick && msg.sender == btnSkip_)
-        Close(5);
+        Close(kPromptSkip);
     else if (msg.type == notify::kClick && msg.sender == btnCancel_)
-        Close(2);
+        Close(kPromptCancel);
     else if (msg.type == notify::kSelectChanged && msg.sender == optIgnore_)
         applyToAll = optIgnore_->IsSelected();
     CBaseDuilibWnd::Notify(msg);

@@ -1,6 +1,6 @@
 // The exist prompt: a transfer's destination already exists; the user
-// replaces it (1), skips it (5), cancels the job (2) or closes the prompt
-// (8), and may apply the choice to every later conflict of the job.
+// replaces it, skips it, cancels the job or closes the prompt, and may
+// apply the choice to every later conflict of the job.
 #pragma once
 
 #include <string>
@@ -10,6 +10,14 @@
 #include "win/ui/lookup.h"
 
 namespace vui {
+
+// The exist prompt's results.
+enum ExistPromptResult : UINT {
+    kPromptReplace = ui::IDOK,    // 1
+    kPromptCancel = ui::IDCANCEL, // 2
+    kPromptSkip = 5,              // 5
+    kPromptClosed = ui::IDCLOSE,  // 8: its title-bar button
+};
 
 // The file name of path as the prompt shows it: a name over 24 characters
 // as its first 10, "..." and its last 14 (characters, not bytes).

@@ -7,10 +7,12 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/strings.h"
 #include "platform/ui/window.h"
+#include "win/app/commands.h"
 #include "win/app/computer_files.h"
 #include "win/app/file_kinds.h"
 #include "win/app/vault_search.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 using namespace winapp;
@@ -29,7 +31,6 @@ constexpr Color kHintText = 0xFFA0A4A8;
 constexpr int kImageSize = 16, kImageLeft = 4, kNameIndent = 28;
 // Room between a name and its hint, and the least room a hint is drawn in.
 constexpr int kHintGap = 12, kHintMinWidth = 40;
-constexpr int kFolderTextId = 5205, kDriveTextId = 3015, kInFolderTextId = 3019;
 
 bool Held(const TEventUI &e) {
     return e.keyState & MK_LBUTTON;
@@ -134,7 +135,7 @@ class CFileIconUI : public COptionUI {
     CFileIconUI(CFileListUI &list, FileEntry &entry, int index, bool home)
         : list_(list), entry_(entry), index_(index) {
         SetName(home ? "vaultDrive" : "vaultIcon");
-        SetText(home ? LoadUiString(kDriveTextId) : entry.name);
+        SetText(home ? LoadUiString(strings::kDrive) : entry.name);
         std::string hint = list.RowHint(entry);
         SetToolTip(hint.empty() ? GetText() : GetText() + "\n" + hint);
         SetUserData(entry.fullPath);
@@ -224,14 +225,16 @@ CFileListUI::CFileListUI(SelectionRules::Kind kind, HWND owner, ColumnWidths wid
 }
 
 void CFileListUI::ApplyTexts() {
+    const int headers[] = {strings::kColumnName, strings::kColumnTime, strings::kColumnType,
+                           strings::kColumnSize};
     for (int i = 0; i < 4; ++i)
         if (CControlUI *item = GetHeader()->CContainerUI::GetItemAt(i))
-            item->SetText(LoadUiString(static_cast<UINT>(5201 + i)));
+            item->SetText(LoadUiString(static_cast<UINT>(headers[i])));
     ReloadData(); // the Type cells of folders use a text of the table
 }
 
 std::string CFileListUI::FolderTypeText() const {
-    return LoadUiString(kFolderTextId);
+    return LoadUiString(strings::kFolderType);
 }
 
 int CFileListUI::IconsPerRow() const {
@@ -509,7 +512,7 @@ void CVaultListUI::Search(const std::string &text) {
 }
 
 std::string CVaultListUI::RowHint(const FileEntry &entry) const {
-    return Searching() ? FormatUiString(kInFolderTextId, ResultFolder(entry)) : std::string();
+    return Searching() ? FormatUiString(strings::kInFolder, ResultFolder(entry)) : std::string();
 }
 
 void CVaultListUI::OnItemClick(int) {
@@ -534,7 +537,8 @@ void CVaultListUI::OnItemDoubleClick(int index) {
 }
 
 void CVaultListUI::OnContextMenu(Point screen) {
-    ui::SendMessage(owner_, MsgShowContextMenu, 50, reinterpret_cast<LPARAM>(&screen));
+    ui::SendMessage(owner_, MsgShowContextMenu, winapp::kMenuVaultPane,
+                    reinterpret_cast<LPARAM>(&screen));
 }
 
 void CVaultListUI::OnDragOut() {

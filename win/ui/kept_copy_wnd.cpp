@@ -3,6 +3,7 @@
 #include "platform/ui/strings.h"
 #include "win/ui/lookup.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 
@@ -20,12 +21,13 @@ void CKeptCopyWnd::SetUp(const std::string &copyPath) {
     btnWriteBack_ = Need<CButtonUI>(paintManager, "btnWriteBack");
     btnOpenVault_ = Need<CButtonUI>(paintManager, "btnOpenVault");
     btnKeepBoth_ = Need<CButtonUI>(paintManager, "btnKeepBoth");
-    SetTexts(
-        paintManager,
-        {{"txtTitle", 901}, {"btnWriteBack", 5405}, {"btnOpenVault", 5406}, {"btnKeepBoth", 5407}});
+    SetTexts(paintManager, {{"txtTitle", strings::kProductName},
+                            {"btnWriteBack", strings::kWriteBack},
+                            {"btnOpenVault", strings::kOpenVaultVersion},
+                            {"btnKeepBoth", strings::kKeepBoth}});
     Need<CLabelUI>(paintManager, "txtPrompt")
         ->SetText(FormatUiString(kMsgKeptCopyQuestion, copyPath));
-    SetWindowTitle(GetHWND(), LoadUiString(901));
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kProductName));
 }
 
 KeptCopyChoice CKeptCopyWnd::Ask(CWindowWnd *owner, const std::string &copyPath) {

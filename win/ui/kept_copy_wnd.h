@@ -8,8 +8,12 @@
 
 #include "app/open_in_place.h"
 #include "platform/ui/base_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 namespace vui {
+
+// The question the window asks (its id, for the window's tests too).
+constexpr int kMsgKeptCopyQuestion = strings::kKeptCopyQuestion;
 
 class CKeptCopyWnd : public ui::CBaseDuilibWnd {
   public:

@@ -24,6 +24,7 @@
 #include "platform/ui/strings.h"
 #include "win/ui/main_wnd.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 
@@ -78,8 +79,9 @@ int main(int argc, char **argv) {
     os::instance_lock instance;
     os::instance_lock::result lock = instance.acquire(runtime, "corvane-vaultline");
     if (lock == os::instance_lock::already_running) {
-        vui::ShowMessageWarning(nullptr, ui::LoadUiString(901), ui::LoadUiString(701),
-                                ui::LoadUiString(902));
+        vui::ShowMessageWarning(nullptr, ui::LoadUiString(vui::strings::kProductName),
+                                ui::LoadUiString(vui::strings::kAlreadyRunning),
+                                ui::LoadUiString(vui::strings::kConfirm));
         return 0;
     }
 
@@ -92,7 +94,7 @@ int main(int argc, char **argv) {
     if (lock == os::instance_lock::failed || tempRoot.empty() || stagingRoot.empty()) {
         std::fprintf(stderr, "corvane-vaultline: cannot use the private folder in %s: %s\n",
                      runtime.c_str(), std::strerror(errno));
-        vui::ShowMessageWarningId(nullptr, 801);
+        vui::ShowMessageWarningId(nullptr, vui::strings::kStartFailed);
         return 1;
     }
 
@@ -107,8 +109,9 @@ int main(int argc, char **argv) {
     if (!wnd.Open())
         return 1;
     // A logout (SIGTERM, SIGHUP) or Ctrl-C ends the program as its close
-    // button does: a job stops first, opened copies are written back or
-    // kept, decrypted files go and the vault is closed.
+    // button does, through the main window's Shutdown: a job stops first,
+    // opened copies are written back or kept, decrypted files go and the
+    // vault is closed.
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         g_unix_signal_add(
             sig,

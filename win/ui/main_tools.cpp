@@ -12,6 +12,7 @@
 #include "win/ui/position_wnd.h"
 #include "win/ui/progress_wnd.h"
 #include "win/ui/recover_wnd.h"
+#include "win/ui/strings/string_ids.h"
 #include "win/ui/transfer_jobs.h"
 
 using namespace backup;
@@ -22,35 +23,30 @@ namespace vui {
 
 using namespace ui;
 
-void CMainWnd::BackupCommand() {
-    if (ShouldBackUp(VaultSettings()))
-        PostMessage(MsgCmdBackup);
-}
+// The row's rule has been asked: these run on the operate page (format on
+// any page but the login page).
 
-void CMainWnd::StartBackup() {
-    if (CurrentPage() != kPageOperate)
-        return;
+void CMainWnd::BackupCommand() {
     SettingsStore &settings = VaultSettings();
+    if (!ShouldBackUp(settings))
+        return;
     // The vault is checked first: a damaged one is not backed up. The
     // progress window tells a full disk (804), a failure (819, a damaged
     // vault included) and old folders that could not be deleted.
-    RunJobWithProgress(this, MakeBackupJob(VaultFolderOf(SessionDrive()),
-                                           BackupBaseFolder(settings, UserSpecialFolders()),
-                                           ReadRetention(settings), true));
-    if (EndIfPending())
-        return;
-    RefreshStatus();
+    if (RunJob(MakeBackupJob(VaultFolderOf(SessionDrive()),
+                             BackupBaseFolder(settings, UserSpecialFolders()),
+                             ReadRetention(settings), true)))
+        RefreshStatus();
 }
 
 void CMainWnd::ShowRestoreWizard() {
-    if (CurrentPage() != kPageOperate)
-        return;
     // The backup is checked with the password the user logged in with: the
     // session keeps it while logged in, so restoring asks for nothing more.
     CRecoverWnd wnd(BackupBaseFolder(VaultSettings(), UserSpecialFolders()), SessionDrive(),
                     SessionUnmount, SessionPassword());
     wnd.Show(this);
-    if (EndIfPending())
+    // The wizard ran its job itself: a close held meanwhile is carried out.
+    if (CloseIfHeld())
         return;
     if (wnd.RestoreRan())
         RenewSession(); // back to the login page, whether or not the vault was replaced
@@ -58,28 +54,26 @@ void CMainWnd::ShowRestoreWizard() {
 }
 
 void CMainWnd::ShowBackupLocations() {
-    if (CurrentPage() != kPageOperate)
-        return;
     CPositionWnd wnd(VaultSettings(), UserSpecialFolders());
     wnd.Show(this);
 }
 
 void CMainWnd::FormatDrive() {
-    if (CurrentPage() == kPageLogin)
-        return;
-    if (ShowMessageWarningChoice(this, LoadUiString(901), LoadUiString(810), LoadUiString(811),
-                                 LoadUiString(1105)) != IDOK)
+    if (ShowMessageWarningChoice(
+            this, LoadUiString(strings::kProductName), LoadUiString(strings::kFormatWarning),
+            LoadUiString(strings::kFormatButton), LoadUiString(strings::kQuit)) != IDOK)
         return;
     FolderOutcome out = FormatVault(SessionDrive(), SessionUnmount);
     mounted_ = false;
     if (std::string kept = NotDeletedText(out.leftovers); !kept.empty())
-        ShowMessageWarning(this, LoadUiString(901), kept, LoadUiString(902));
+        ShowMessageWarning(this, LoadUiString(strings::kProductName), kept,
+                           LoadUiString(strings::kConfirm));
     if (out.kind == FolderOutcome::Failed) {
-        ShowMessageWarningId(this, 819);
+        ShowMessageWarningId(this, strings::kOperationFailed);
         RenewSession();
         return;
     }
-    ShowMessageSuccessId(this, 812);
+    ShowMessageSuccessId(this, strings::kFormatDone);
     Close(IDCLOSE);
 }
 

@@ -1,6 +1,5 @@
 #include "win/ui/main_wnd.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "app/drive_info.h"
@@ -13,14 +12,15 @@
 #include "platform/ui/list.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/strings.h"
-#include "win/app/account_rules.h"
 #include "win/app/key_routing.h"
 #include "win/app/settings.h"
 #include "win/app/vault_jobs.h"
 #include "win/ui/about_wnds.h"
 #include "win/ui/account_wnds.h"
+#include "win/ui/login_page.h"
 #include "win/ui/menu_wnd.h"
 #include "win/ui/message_wnd.h"
+#include "win/ui/strings/string_ids.h"
 #include "win/ui/transfer_jobs.h"
 
 using namespace backup;
@@ -42,14 +42,15 @@ constexpr struct {
     int key;
     int textId;
 } kMenuButtons[] = {
-    {"btnFile", kMenuFile, 1100},  {"btnEdit", kMenuEdit, 1200}, {"btnLook", kMenuView, 1300},
-    {"btnTool", kMenuTools, 1400}, {"btnHelp", kMenuHelp, 1500},
+    {"btnFile", kMenuFile, strings::kMenuFile}, {"btnEdit", kMenuEdit, strings::kMenuEdit},
+    {"btnLook", kMenuView, strings::kMenuView}, {"btnTool", kMenuTools, strings::kMenuTools},
+    {"btnHelp", kMenuHelp, strings::kMenuHelp},
 };
 
 // A job refused before anything moved (816, 5301, 5302) changed neither
 // side: the panes stay as they were, a search view and the selection too.
 bool NothingMoved(const JobOutcome &outcome) {
-    return outcome.refused != kRefuseNone;
+    return outcome.refused != Refusal::None;
 }
 
 } // namespace
@@ -63,7 +64,7 @@ CMainWnd::~CMainWnd() = default;
 // ===========================================================================
 
 bool CMainWnd::Open() {
-    Create(0, LoadUiString(901), 0, 0, 0, 0, 873, 579);
+    Create(0, LoadUiString(strings::kProductName), 0, 0, 0, 0, 873, 579);
     SetWindowStyle(GetHWND(), (GetWindowStyle(GetHWND()) & ~WS_CAPTION) | WS_MINIMIZEBOX);
     shadowEnabled = true;
     InitSkin();
@@ -101,7 +102,9 @@ void CMainWnd::SetUp() {
     SetPrimaryEnabled(Need<CButtonUI>(paintManager, "btnAgreementNext"), false);
     opnAccept_ = Need<COptionUI>(paintManager, "opnAccept");
     btnAgreementNext_ = Need<CButtonUI>(paintManager, "btnAgreementNext");
-    LoginPageInit();
+    loginPage_ = std::make_unique<CLoginPage>(
+        *this, paintManager,
+        CLoginPage::Events{[this] { OnLoggedIn(); }, [this] { ApplyLanguageTexts(); }});
     edtSearch_ = Need<CEditUI>(paintManager, "edtSearch");
     txtUsed_ = Need<CLabelUI>(paintManager, "txtUsed");
     txtFree_ = Need<CLabelUI>(paintManager, "txtFree");
@@ -123,11 +126,25 @@ void CMainWnd::SetUp() {
             vaultList_->SelectByName(PathFileName(p));
             vaultPane_->OnListChanged();
         },
-        options_.launch);
+        [this](TransferJobPtr job) { return RunOtherJob(std::move(job)); }, options_.launch);
     btnPaste_ = Need<CButtonUI>(paintManager, "btnPaste");
     exchange_ = std::make_unique<CExchange>(
         *this, *vaultList_, *computerPane_, options_.stagingRoot,
-        [this](TransferJobPtr job, const std::string &name) { RunExchangeJob(job, name); });
+        [this](TransferJobPtr job, const std::string &name) { RunExchangeJob(job, name); },
+        [this](TransferJobPtr job) { return RunOtherJob(std::move(job)); });
+    routes_ = {
+        {notify::kSetFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
+        {notify::kKillFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
+        {notify::kClick, "btnLock", [this](TNotify &) { Lock(); }},
+        {notify::kSelectChanged, "opnAccept",
+         [this](TNotify &) { SetPrimaryEnabled(btnAgreementNext_, opnAccept_->IsSelected()); }},
+        {notify::kClick, "btnAgreementNext", [this](TNotify &) { OnAgreementNext(); }},
+        {notify::kClick, "btnAddFile", [this](TNotify &) { InvokeCommand(kCmdAddFiles); }},
+        {notify::kClick, "btnNewFolder", [this](TNotify &) { InvokeCommand(kCmdNewFolder); }},
+        {notify::kClick, "btnCopy", [this](TNotify &) { InvokeCommand(kCmdCopy); }},
+        {notify::kClick, "btnCut", [this](TNotify &) { InvokeCommand(kCmdCut); }},
+        {notify::kClick, "btnPaste", [this](TNotify &) { InvokeCommand(kCmdPaste); }},
+    };
     tabMain_->SelectItem(kPageLogin);
     ApplyLanguageTexts(); // the skins' placeholders never show
 }
@@ -138,24 +155,6 @@ CControlUI *CMainWnd::CreateControl(std::string_view typeName) {
     if (CControlUI *c = CComputerPane::CreateControl(typeName, GetHWND()))
         return c;
     return nullptr;
-}
-
-void CMainWnd::LoginPageInit() {
-    cbLanguage_ = Need<CComboUI>(paintManager, "cbLanguage");
-    edtPwd_ = Need<CEditUI>(paintManager, "edtPwd");
-    edtPwdHint_ = Need<CEditUI>(paintManager, "edtPwdHint");
-    btnLogin_ = Need<CButtonUI>(paintManager, "btnLogin");
-    btnForgetPwd_ = Need<CButtonUI>(paintManager, "btnForgetPwd");
-    txtCopyRight_ = Need<CLabelUI>(paintManager, "txtCopyRight");
-    edtPwd_->SetVisible(false);
-    edtPwd_->SetMaxChar(kPasswordMaxChars);
-    for (int id : {2011, 2012}) {
-        auto *item = new CListLabelElementUI;
-        item->ApplyAttributeList("align=\"center\" ");
-        item->SetText(LoadUiString(id));
-        cbLanguage_->Add(item);
-    }
-    btnLogin_->SetEnabled(true);
 }
 
 int CMainWnd::CurrentPage() const {
@@ -172,9 +171,9 @@ void CMainWnd::OnFirstShow() {
     // A restore or format cut off earlier was put right before the mount.
     for (const SwapRecovery &step : SessionRecovered()) {
         if (step.kind == SwapRecovery::VaultPutBack)
-            ShowMessageWarningId(this, 822);
+            ShowMessageWarningId(this, strings::kRestorePutBack);
         else if (step.kind == SwapRecovery::EraseFinished)
-            ShowMessageWarningId(this, 823);
+            ShowMessageWarningId(this, strings::kFormatFinished);
     }
     if ((outcome == MountOutcome::VaultPresent || outcome == MountOutcome::NoVaultYet) &&
         drive_.watch(SessionDrive()))
@@ -193,25 +192,18 @@ void CMainWnd::ApplyMountOutcome(MountOutcome outcome) {
         EnterLoginPage();
         break;
     case MountOutcome::InUse:
-        ShowFailureAndClose(820);
+        ShowFailureAndClose(strings::kVaultInUseAtStart);
         break;
     case MountOutcome::Damaged:
     case MountOutcome::Failed:
-        ShowFailureAndClose(801);
+        ShowFailureAndClose(strings::kStartFailed);
         break;
     }
 }
 
 void CMainWnd::EnterLoginPage() {
     tabMain_->SelectItem(kPageLogin);
-    EnsureBackNumber(VaultSettings());
-    int language = StartupLanguage(VaultSettings(), GetThreadUILanguage());
-    // Selecting the entry runs the language handler, which applies the texts.
-    cbLanguage_->SelectItem(language == kLanguageChinese ? 1 : 0, false);
-    SetThreadUILanguage(static_cast<LANGID>(language));
-    ApplyLanguageTexts();
-    edtPwdHint_->SetVisible(true);
-    edtPwd_->SetVisible(false);
+    loginPage_->Enter();
 }
 
 void CMainWnd::ShowFailureAndClose(int messageId) {
@@ -236,26 +228,9 @@ void CMainWnd::Notify(TNotify &msg) {
     CBaseDuilibWnd::Notify(msg);
     if (computerPane_ && computerPane_->Notify(msg))
         return;
-
-    static const NotifyRoute routes[] = {
-        {notify::kItemSelect, "cbLanguage", [this](TNotify &) { LoginPageLanguage(); }},
-        {notify::kClick, "btnLogin", [this](TNotify &) { LoginPageLogin(); }},
-        {notify::kClick, "btnForgetPwd", [this](TNotify &) { LoginPageShowHint(); }},
-        {notify::kSetFocus, "edtPwdHint", [this](TNotify &m) { LoginPagePlaceholder(m); }},
-        {notify::kKillFocus, "edtPwd", [this](TNotify &m) { LoginPagePlaceholder(m); }},
-        {notify::kSetFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
-        {notify::kKillFocus, "edtSearch", [this](TNotify &m) { SearchPlaceholder(m); }},
-        {notify::kClick, "btnLock", [this](TNotify &) { Lock(); }},
-        {notify::kSelectChanged, "opnAccept",
-         [this](TNotify &) { SetPrimaryEnabled(btnAgreementNext_, opnAccept_->IsSelected()); }},
-        {notify::kClick, "btnAgreementNext", [this](TNotify &) { OnAgreementNext(); }},
-        {notify::kClick, "btnAddFile", [this](TNotify &) { PostMessage(MsgCmdAddFiles); }},
-        {notify::kClick, "btnNewFolder", [this](TNotify &) { PostMessage(MsgCmdNewFolder); }},
-        {notify::kClick, "btnCopy", [this](TNotify &) { RunCommand(12); }},
-        {notify::kClick, "btnCut", [this](TNotify &) { RunCommand(13); }},
-        {notify::kClick, "btnPaste", [this](TNotify &) { PostMessage(MsgCmdPaste); }},
-    };
-    if (RouteNotify(routes, msg))
+    if (loginPage_ && loginPage_->Notify(msg))
+        return;
+    if (RouteNotify(routes_, msg))
         return;
     if (vaultPane_ && vaultPane_->Notify(msg, searchPlaceholder_))
         return;
@@ -278,32 +253,10 @@ void CMainWnd::Notify(TNotify &msg) {
     }
 }
 
-// ===========================================================================
-// Login page
-// ===========================================================================
-
 void CMainWnd::OnAgreementNext() {
     CCreatePwdWnd wnd;
     if (wnd.Show(this) == IDOK)
         EnterLoginPage();
-}
-
-void CMainWnd::LoginPageLogin() {
-    std::string password = edtPwd_->GetText();
-    if (SessionLogin(password) < 0) {
-        // Another program changes the vault just now: not the password's fault.
-        if (errno == EWOULDBLOCK)
-            ShowMessageErrorId(this, 825);
-        // A root index that is damaged is not the user's typing mistake.
-        else if (SessionRootDamaged(password))
-            ShowMessageErrorId(this, 821);
-        else
-            ShowMessageError(this, LoadUiString(901), FormatUiString(803, LoadUiString(3917)),
-                             LoadUiString(902));
-        return;
-    }
-    edtPwd_->SetText("");
-    OnLoggedIn();
 }
 
 void CMainWnd::OnLoggedIn() {
@@ -315,37 +268,9 @@ void CMainWnd::OnLoggedIn() {
     paintManager.SetFocus(edtSearch_);
     // What an earlier run left behind: the unused data of a job cut off
     // (this program's or the tool's), and decrypted copies.
-    if (ReadUnfinishedNote().present)
-        RunJobWithProgress(this, MakeTidyJob());
-    opener_->SweepLeftovers();
-}
-
-void CMainWnd::LoginPageShowHint() {
-    std::string hint = SessionGetHint();
-    if (hint.empty())
-        hint = LoadUiString(2006);
-    ShowMessageSuccess(this, LoadUiString(901), hint, LoadUiString(902));
-}
-
-void CMainWnd::LoginPageLanguage() {
-    int chosen = ChooseLanguage(VaultSettings(), cbLanguage_->GetCurSel(), GetThreadUILanguage());
-    if (chosen == GetThreadUILanguage())
+    if (ReadUnfinishedNote().present && !RunJob(MakeTidyJob()))
         return;
-    SetThreadUILanguage(static_cast<LANGID>(chosen));
-    ApplyLanguageTexts();
-}
-
-void CMainWnd::LoginPagePlaceholder(TNotify &msg) {
-    if (msg.type == notify::kSetFocus && msg.sender == edtPwdHint_) {
-        edtPwd_->SetTextColor(0xFF666666);
-        edtPwd_->SetVisible(true);
-        paintManager.SetFocus(edtPwd_);
-        edtPwdHint_->SetVisible(false);
-    } else if (msg.type == notify::kKillFocus && msg.sender == edtPwd_ &&
-               edtPwd_->GetText().empty()) {
-        edtPwdHint_->SetVisible(true);
-        edtPwd_->SetVisible(false);
-    }
+    opener_->SweepLeftovers();
 }
 
 void CMainWnd::SearchPlaceholder(TNotify &msg) {
@@ -355,7 +280,7 @@ void CMainWnd::SearchPlaceholder(TNotify &msg) {
         edtSearch_->SetTextColor(0xFF666666);
     } else if (msg.type == notify::kKillFocus && edtSearch_->GetText().empty()) {
         searchPlaceholder_ = true;
-        edtSearch_->SetText(LoadUiString(3002));
+        edtSearch_->SetText(LoadUiString(strings::kSearchPlaceholder));
         edtSearch_->SetTextColor(0xFFD2D2D2);
     }
 }
@@ -380,36 +305,12 @@ bool CMainWnd::OnKeyDown(WPARAM key, LPARAM modifiers) {
     in.page = CurrentPage();
     CControlUI *focus = paintManager.GetFocus();
     in.focusTakesText = focus && focus->TakesText();
+    in.vaultPaneFocused = focusedPane_ == kPaneVault;
     KeyDecision d = RouteKey(in);
-    switch (d.action) {
-    case KeyAction::Login:
-        LoginPageLogin();
-        break;
-    case KeyAction::Lock:
-        Lock();
-        break;
-    case KeyAction::Copy:
-        RunCommand(12);
-        break;
-    case KeyAction::Cut:
-        RunCommand(13);
-        break;
-    case KeyAction::Paste:
-        PostMessage(MsgCmdPaste);
-        break;
-    case KeyAction::Rename:
-        PostMessage(focusedPane_ == kPaneVault ? MsgCmdRenameVault : MsgCmdRenameComputer);
-        break;
-    case KeyAction::Delete:
-        PostMessage(focusedPane_ == kPaneVault ? MsgCmdDeleteVault : MsgCmdDeleteComputer);
-        break;
-    case KeyAction::SelectAll:
-        if (!vaultList_->InHome())
-            vaultList_->SelectAll();
-        break;
-    default:
-        break; // the panes' own actions come with the panes
-    }
+    if (d.action == KeyAction::Login)
+        loginPage_->Login();
+    else if (d.command != 0)
+        InvokeCommand(d.command);
     return d.consumed;
 }
 
@@ -485,10 +386,10 @@ void CMainWnd::OpenMenu(int key, Point at, CButtonUI *button) {
             menu->AddItem(0, "", "", false);
             continue;
         }
-        bool enabled = IsCommandEnabled(type, state);
+        bool enabled = c->enabled(state);
         int icon = c->icon;
-        if (key == kMenuView)
-            icon = (type - 22 == viewMode_) ? 92 : 0;
+        if (key == kMenuView) // the view in force is marked
+            icon = (type - kCmdViewDetails == viewMode_) ? 92 : 0;
         std::string image = icon ? std::to_string(enabled ? icon : icon + 20) + ".png" : "";
         menu->AddItem(type, LoadUiString(c->textId), image, enabled);
     }
@@ -499,136 +400,99 @@ void CMainWnd::OpenMenu(int key, Point at, CButtonUI *button) {
 }
 
 // ===========================================================================
-// Commands
+// Commands: the rows of win/app/commands.cpp, their handlers in
+// main_commands.cpp
 // ===========================================================================
 
-void CMainWnd::RunCommand(int type) {
+void CMainWnd::ChooseCommand(int type) {
     CloseMenu();
     const Command *c = FindCommand(type);
-    if (!c || !IsCommandEnabled(type, CurrentMenuState()))
+    if (!c || !c->enabled(CurrentMenuState()))
         return;
-    switch (c->direct) {
-    case DirectAction::Lock:
-        Lock();
+    InvokeCommand(type);
+}
+
+void CMainWnd::InvokeCommand(int type) {
+    const Command *c = FindCommand(type);
+    CommandHandler handler = HandlerOf(type);
+    if (!c || !handler)
         return;
-    case DirectAction::Quit:
-        Close(IDCLOSE);
-        return;
-    case DirectAction::ViewDetails:
-    case DirectAction::ViewList:
-    case DirectAction::ViewIcons:
-        viewMode_ = type - 22;
-        vaultList_->SetViewMode(viewMode_);
-        return;
-    case DirectAction::SelectAll:
-        vaultList_->SelectAll();
-        return;
-    case DirectAction::Copy:
-    case DirectAction::Cut:
-        exchange_->Copy(c->direct == DirectAction::Cut);
-        RefreshPasteButton();
-        return;
-    case DirectAction::Backup:
-        BackupCommand();
-        return;
-    default:
-        break;
-    }
-    if (c->post)
+    if (c->post) {
         PostMessage(c->post);
+        return;
+    }
+    CloseMenu();
+    if (c->enabled(CurrentMenuState()))
+        handler(*this);
 }
 
-void CMainWnd::OnCommandMessage(UINT msg) {
-    switch (msg) {
-    case MsgCmdAbout:
-        ShowAbout(this);
-        break;
-    case MsgCmdChangePassword: {
-        if (CurrentPage() != kPageOperate)
-            break;
-        CChangePwdWnd wnd(*this);
-        wnd.Show(this);
-        break;
+void CMainWnd::OnCommandMessage(const Command &c) {
+    if ((c.arrival & kArrivalChecksRule) && !c.enabled(CurrentMenuState()))
+        return;
+    if ((c.arrival & kArrivalNoRunningJob) && TransferRunning()) {
+        ShowMessageWarningId(this, strings::kJobRunning);
+        return;
     }
-    case MsgCmdBackup:
-        StartBackup();
-        break;
-    case MsgCmdRestore:
-        ShowRestoreWizard();
-        break;
-    case MsgCmdBackupLocations:
-        ShowBackupLocations();
-        break;
-    case MsgCmdFormat:
-        FormatDrive();
-        break;
-    case MsgCmdNewFolder:
-        vaultPane_->NewFolder();
-        break;
-    case MsgCmdRenameVault:
-        vaultPane_->Rename();
-        break;
-    case MsgCmdRenameComputer:
-        computerPane_->Rename();
-        break;
-    case MsgCmdDeleteComputer:
-        computerPane_->Delete();
-        break;
-    case MsgCmdPaste:
-        // Looked at afresh: a change of owner may not have been told yet.
-        exchange_->RefreshClipboard();
-        if (CurrentPage() == kPageOperate && IsCommandEnabled(14, CurrentMenuState()))
-            exchange_->Paste();
-        RefreshPasteButton();
-        break;
-    case MsgCmdDeleteVault:
-    case MsgCmdAddFiles:
-    case MsgCmdSaveTo:
-    case MsgCmdMoveTo: {
-        if (TransferRunning()) { // before any chooser opens
-            ShowMessageWarningId(this, 807);
-            break;
-        }
-        PaneTransfer job;
-        bool chosen = msg == MsgCmdAddFiles ? vaultPane_->ChooseAdd(&job)
-                      : msg == MsgCmdSaveTo ? vaultPane_->ChooseSaveTo(&job)
-                      : msg == MsgCmdMoveTo ? vaultPane_->ChooseMoveTo(&job)
-                                            : vaultPane_->ChooseDelete(&job);
-        if (chosen)
-            StartPaneTransfer(job);
-        break;
-    }
-    default:
-        break;
-    }
+    if (CommandHandler handler = HandlerOf(c.type))
+        handler(*this);
 }
 
-void CMainWnd::StartPaneTransfer(const PaneTransfer &job) {
+// ===========================================================================
+// Jobs
+// ===========================================================================
+
+bool CMainWnd::RunJob(JobUnitPtr unit, JobOutcome *outcome) {
+    JobOutcome ended = RunJobWithProgress(this, std::move(unit));
+    if (outcome)
+        *outcome = ended;
+    return !CloseIfHeld();
+}
+
+JobOutcome CMainWnd::RunOtherJob(TransferJobPtr job) {
     JobOutcome outcome;
-    switch (job.mode) {
+    RunJob(TransferUnit(std::move(job)), &outcome);
+    return outcome;
+}
+
+bool CMainWnd::CloseIfHeld() {
+    if (!closeAfterJob_)
+        return false;
+    closeAfterJob_ = false;
+    Close(IDCLOSE);
+    return true;
+}
+
+void CMainWnd::ChooseAndTransfer(bool (CVaultPane::*choose)(PaneTransfer *)) {
+    PaneTransfer transfer;
+    if ((vaultPane_.get()->*choose)(&transfer))
+        RunPaneTransfer(transfer);
+}
+
+void CMainWnd::RunPaneTransfer(const PaneTransfer &t) {
+    TransferJobPtr job;
+    switch (t.mode) {
     case PaneTransfer::Mode::Delete:
-        outcome = StartDeleteJob(this, job.sources, job.sourcesOnComputer);
+        job = MakeDeleteJob(t.sources, t.sourcesOnComputer);
         break;
     case PaneTransfer::Mode::Move:
-        outcome = StartMoveJob(this, job.sources, job.destination);
+        job = MakeMoveJob(t.sources, t.destination);
         break;
     case PaneTransfer::Mode::Copy: // between the two sides
-        if (job.sourcesOnComputer)
-            outcome = StartAddJob(this, job.sources, job.destination);
-        else
-            outcome = StartSaveJob(this, job.sources, job.destination);
+        job = t.sourcesOnComputer ? MakeAddJob(t.sources, t.destination)
+                                  : MakeSaveJob(t.sources, t.destination);
         break;
     }
     // The progress window told how the job ended; the pane shows the rest.
-    if (EndIfPending() || NothingMoved(outcome))
+    JobOutcome outcome;
+    if (!RunJob(TransferUnit(job), &outcome) || NothingMoved(outcome))
         return;
-    vaultPane_->AfterTransfer(job);
+    vaultPane_->AfterTransfer(t);
     RefreshStatus();
 }
 
 void CMainWnd::RunExchangeJob(TransferJobPtr job, const std::string &selectName) {
-    JobOutcome outcome = RunTransferWithProgress(this, job);
-    if (EndIfPending() || NothingMoved(outcome))
+    JobOutcome outcome;
+    if (!RunJob(TransferUnit(job), &outcome) || NothingMoved(outcome))
         return;
     PaneTransfer done;
     done.sources = job->sources;
@@ -657,9 +521,7 @@ void CMainWnd::Lock() {
     // A locked program offers nothing of the vault to other programs.
     exchange_->Forget();
     RefreshPasteButton();
-    edtPwdHint_->SetVisible(true);
-    edtPwd_->SetVisible(false);
-    edtPwd_->SetText("");
+    loginPage_->Reset();
     tabMain_->SelectItem(kPageLogin);
     btnLock_->SetVisible(false);
 }
@@ -667,33 +529,28 @@ void CMainWnd::Lock() {
 void CMainWnd::ApplyLanguageTexts() {
     for (size_t i = 0; i < std::size(kMenuButtons); ++i)
         menuButtons_[i]->SetText(LoadUiString(kMenuButtons[i].textId));
-    btnLock_->SetText(LoadUiString(1104));
-    Need<CLabelUI>(paintManager, "txtProduct")->SetText(LoadUiString(901));
-    SetWindowTitle(GetHWND(), LoadUiString(901));
-    // Login page.
-    btnLogin_->SetText(LoadUiString(2001));
-    btnForgetPwd_->SetText(LoadUiString(2002));
-    txtCopyRight_->SetText(LoadUiString(2003));
-    edtPwd_->SetToolTip(LoadUiString(2004));
-    edtPwdHint_->SetText(LoadUiString(2005));
+    btnLock_->SetText(LoadUiString(strings::kLock));
+    Need<CLabelUI>(paintManager, "txtProduct")->SetText(LoadUiString(strings::kProductName));
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kProductName));
+    loginPage_->ApplyTexts();
     // Operate page.
-    SetTexts(paintManager, {{"txtProtectFile", 3001},
-                            {"btnBack", 3003},
-                            {"btnNext", 3004},
-                            {"btnHome", 3005},
-                            {"btnAddFile", 3006},
-                            {"btnNewFolder", 3007},
-                            {"btnCopy", 3008},
-                            {"btnCut", 3009},
-                            {"btnPaste", 3010},
-                            {"txtMyComputer", 3011},
-                            {"txtDisk", 3015}});
+    SetTexts(paintManager, {{"txtProtectFile", strings::kVaultPaneTitle},
+                            {"btnBack", strings::kToolbarBack},
+                            {"btnNext", strings::kToolbarNext},
+                            {"btnHome", strings::kToolbarHome},
+                            {"btnAddFile", strings::kToolbarAddFile},
+                            {"btnNewFolder", strings::kToolbarNewFolder},
+                            {"btnCopy", strings::kToolbarCopy},
+                            {"btnCut", strings::kToolbarCut},
+                            {"btnPaste", strings::kToolbarPaste},
+                            {"txtMyComputer", strings::kComputerPaneTitle},
+                            {"txtDisk", strings::kDrive}});
     if (searchPlaceholder_)
-        edtSearch_->SetText(LoadUiString(3002));
+        edtSearch_->SetText(LoadUiString(strings::kSearchPlaceholder));
     vaultList_->ApplyTexts();
     if (computerPane_)
         computerPane_->List().ApplyTexts();
-    txtProtectMode_->SetText(FormatUiString(3016, "AES256"));
+    txtProtectMode_->SetText(FormatUiString(strings::kProtectionMode, "AES256"));
     RefreshStatus();
     // Agreement page: fixed texts of the program.
     txtAgreementTitle_->SetText(AgreementTitle());
@@ -711,10 +568,10 @@ void CMainWnd::RefreshStatus() {
     if (!GetDriveSpace(SessionDrive(), &free, &total) || total == 0)
         return; // the texts stay as they are
     char used[64];
-    snprintf(used, sizeof used, LoadUiString(3017).c_str(),
+    snprintf(used, sizeof used, LoadUiString(strings::kSpaceUsed).c_str(),
              static_cast<double>(total - free) * 100.0 / static_cast<double>(total));
     txtUsed_->SetText(used);
-    txtFree_->SetText(FormatUiString(3018, FormatByteSize(free)));
+    txtFree_->SetText(FormatUiString(strings::kSpaceFree, FormatByteSize(free)));
 }
 
 // ===========================================================================
@@ -752,10 +609,17 @@ void CMainWnd::OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // Copy, cut, paste and drag and drop
 // ===========================================================================
 
+void CMainWnd::Paste() {
+    // Looked at afresh: a change of owner may not have been told yet.
+    exchange_->RefreshClipboard();
+    if (IsCommandEnabled(kCmdPaste, CurrentMenuState()))
+        exchange_->Paste();
+    RefreshPasteButton();
+}
+
 void CMainWnd::RefreshPasteButton() {
     if (btnPaste_ && exchange_)
-        btnPaste_->SetEnabled(CurrentPage() == kPageOperate &&
-                              IsCommandEnabled(14, CurrentMenuState()));
+        btnPaste_->SetEnabled(IsCommandEnabled(kCmdPaste, CurrentMenuState()));
 }
 
 LRESULT CMainWnd::OnExchangeMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -798,33 +662,61 @@ void CMainWnd::CheckDrive() {
     if (drive_.present())
         return;
     KillTimer(GetHWND(), kTimerDrive);
+    driveGone_ = true;
+    if (Shutdown(Ending::Closed))
+        Close(IDCLOSE);
+}
+
+// The order of the end, whatever asked for it:
+//  1. The open menu closes.
+//  2. A running job is cancelled and the end waits for it: its worker
+//     writes into the vault that step 6 unmounts. Its starter (RunJob)
+//     closes the window again once it is back.
+//  3. When the drive went, the user hears so (905).
+//  4. A last pass writes back an edit saved a moment ago, while the window
+//     and the vault are still there (not when the drive went, nor when the
+//     window goes without a close).
+//  5. Temporary folders: copies whose edits are not in the vault stay and
+//     the user hears where; everything else of this run's private folder
+//     goes. The clipboard lets go of the vault's items and the copies
+//     decrypted for other programs go.
+//  6. The vault is unmounted.
+//  7. The window goes (WM_CLOSE's default), and with it the message loop.
+// A close that comes while these steps run stops the last pass's job and
+// waits for them.
+bool CMainWnd::Shutdown(Ending ending) {
     CloseMenu();
-    if (CancelRunningTransfer()) {
-        pendingEnd_ = PendingEnd::DriveGone; // the job's starter ends the program
-        return;
-    }
-    EndProgram(true);
-}
-
-bool CMainWnd::EndIfPending() {
-    if (pendingEnd_ == PendingEnd::None)
+    if (ending_ == EndState::Done)
+        return true;
+    if (ending_ == EndState::Ending) {
+        // Another close while the end runs (its last pass, a message): the
+        // job of the pass stops, and the end already under way goes on.
+        CancelRunningTransfer();
         return false;
-    bool driveGone = pendingEnd_ == PendingEnd::DriveGone;
-    pendingEnd_ = PendingEnd::None;
-    EndProgram(driveGone);
+    }
+    if (ending == Ending::Closed && CancelRunningTransfer()) {
+        closeAfterJob_ = true;
+        return false;
+    }
+    ending_ = EndState::Ending;
+    KillTimer(GetHWND(), kTimerDrive);
+    if (driveGone_)
+        ShowMessageWarningId(this, strings::kDriveRemoved);
+    if (opener_)
+        ShowKeptCopies(opener_->Shutdown(ending == Ending::Closed && !driveGone_));
+    if (exchange_)
+        exchange_->Shutdown();
+    if (mounted_)
+        SessionUnmount();
+    mounted_ = false;
+    ending_ = EndState::Done;
     return true;
-}
-
-void CMainWnd::EndProgram(bool driveGone) {
-    driveGone_ = driveGone;
-    if (driveGone)
-        ShowMessageWarningId(this, 905);
-    Close(IDCLOSE);
 }
 
 void CMainWnd::ShowKeptCopies(const std::vector<std::string> &kept) {
     for (const std::string &copy : kept)
-        ShowMessageError(nullptr, LoadUiString(901), FormatUiString(5402, copy), LoadUiString(902));
+        ShowMessageError(nullptr, LoadUiString(strings::kProductName),
+                         FormatUiString(strings::kCopyKept, copy), LoadUiString(strings::kConfirm));
 }
 
 LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -864,7 +756,7 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnPaneMessage(msg, wParam, lParam);
         return 0;
     case MsgRunMenuCommand:
-        RunCommand(static_cast<int>(wParam));
+        ChooseCommand(static_cast<int>(wParam));
         return 0;
     case WM_DESTROYCLIPBOARD:
     case WM_CLIPBOARDUPDATE:
@@ -889,35 +781,16 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CLOSE:
-        // Closed by the window system while a job runs: the job stops first.
-        if (CancelRunningTransfer()) {
-            if (pendingEnd_ == PendingEnd::None)
-                pendingEnd_ = PendingEnd::Close;
+        if (!Shutdown(Ending::Closed))
             return 0;
-        }
-        // While the window and the vault are still there, one last pass
-        // writes back an edit saved a moment ago (a logout sends this too).
-        if (opener_)
-            ShowKeptCopies(opener_->Shutdown(!driveGone_));
         break;
     case WM_DESTROY:
-        CloseMenu();
-        // The clipboard lets go of the vault's items and their decrypted
-        // copies go, before the vault closes.
-        if (exchange_)
-            exchange_->Shutdown();
-        // Copies whose edits are not in the vault stay, and the user hears
-        // where; everything else of this run's private folder goes.
-        if (opener_)
-            ShowKeptCopies(opener_->Shutdown());
-        if (mounted_)
-            SessionUnmount();
-        mounted_ = false;
+        Shutdown(Ending::Destroyed);
         PostQuitMessage(0);
         break;
     default:
-        if (msg >= MsgCmdRestore && msg <= MsgCmdMoveTo) {
-            OnCommandMessage(msg);
+        if (const Command *c = FindCommandOfMessage(msg)) {
+            OnCommandMessage(*c);
             return 0;
         }
         break;

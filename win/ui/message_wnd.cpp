@@ -4,6 +4,7 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/strings.h"
+#include "win/ui/strings/string_ids.h"
 
 namespace vui {
 
@@ -130,15 +131,18 @@ UINT ShowMessageWarningChoice(CWindowWnd *owner, const std::string &title, const
 }
 
 UINT ShowMessageWarningId(CWindowWnd *owner, int id) {
-    return ShowMessageWarning(owner, LoadUiString(901), LoadUiString(id), LoadUiString(902));
+    return ShowMessageWarning(owner, LoadUiString(strings::kProductName), LoadUiString(id),
+                              LoadUiString(strings::kConfirm));
 }
 
 UINT ShowMessageSuccessId(CWindowWnd *owner, int id) {
-    return ShowMessageSuccess(owner, LoadUiString(901), LoadUiString(id), LoadUiString(902));
+    return ShowMessageSuccess(owner, LoadUiString(strings::kProductName), LoadUiString(id),
+                              LoadUiString(strings::kConfirm));
 }
 
 UINT ShowMessageErrorId(CWindowWnd *owner, int id) {
-    return ShowMessageError(owner, LoadUiString(901), LoadUiString(id), LoadUiString(902));
+    return ShowMessageError(owner, LoadUiString(strings::kProductName), LoadUiString(id),
+                            LoadUiString(strings::kConfirm));
 }
 
 std::string FormatUiString(int id, const std::string &arg) {

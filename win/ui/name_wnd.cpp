@@ -1,6 +1,7 @@
 #include "win/ui/name_wnd.h"
 
 #include "platform/ui/strings.h"
+#include "win/ui/strings/string_ids.h"
 
 namespace vui {
 
@@ -18,8 +19,10 @@ void CNewFileWnd::SetUp() {
     edtName_ = Need<CEditUI>(paintManager, "edtName");
     btnOK_ = Need<CButtonUI>(paintManager, "btnOK");
     btnCancel_ = Need<CButtonUI>(paintManager, "btnCancel");
-    SetTexts(paintManager, {{"txtTitle", 901}, {"btnOK", 902}, {"btnCancel", 903}});
-    SetWindowTitle(GetHWND(), LoadUiString(901));
+    SetTexts(paintManager, {{"txtTitle", strings::kProductName},
+                            {"btnOK", strings::kConfirm},
+                            {"btnCancel", strings::kCancel}});
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kProductName));
     btnOK_->SetTextColor(0xFFFFFFFF);
     edtName_->SetText(placeholder_);
     edtName_->SetTextColor(kHint);

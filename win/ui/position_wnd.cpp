@@ -3,6 +3,7 @@
 #include "app/paths.h"
 #include "platform/ui/list.h"
 #include "platform/ui/strings.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 using namespace backup;
@@ -25,22 +26,22 @@ void CPositionWnd::SetUp() {
     auto *cbInstallPos = Need<CComboUI>(paintManager, "cbInstallPos");
     for (const char *name : {"btnUp", "btnDown", "btnOK", "btnCancel"})
         Need<CButtonUI>(paintManager, name);
-    SetTexts(paintManager, {{"txtTitle", 3701},
-                            {"txtRecoverPos", 3702},
-                            {"optAutoRecover", 3703},
-                            {"txtInstallPos", 3704},
-                            {"btnOK", 3705},
-                            {"btnCancel", 3706},
-                            {"txtCountUnit", 3710}});
-    SetWindowTitle(GetHWND(), LoadUiString(3701));
-    for (int id : {3707, 3708}) {
+    SetTexts(paintManager, {{"txtTitle", strings::kPositionTitle},
+                            {"txtRecoverPos", strings::kPositionBackups},
+                            {"optAutoRecover", strings::kPositionRetention},
+                            {"txtInstallPos", strings::kPositionInstall},
+                            {"btnOK", strings::kPositionConfirm},
+                            {"btnCancel", strings::kPositionCancel},
+                            {"txtCountUnit", strings::kPositionCopies}});
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kPositionTitle));
+    for (int id : {strings::kPositionDocuments, strings::kPositionAppData}) {
         auto *item = new CListLabelElementUI;
         item->ApplyAttributeList("align=\"right\" ");
         item->SetText(LoadUiString(static_cast<UINT>(id)));
         cbRecoverPos_->Add(item);
     }
     auto *none = new CListLabelElementUI;
-    none->SetText(LoadUiString(3709));
+    none->SetText(LoadUiString(strings::kPositionNone));
     cbInstallPos->Add(none);
     cbInstallPos->SelectItem(0, false);
     cbInstallPos->SetEnabled(false); // there is nothing to install

@@ -14,6 +14,51 @@ namespace vui {
 
 using namespace ui;
 
+int JobTitleId(JobKind kind) {
+    switch (kind) {
+    case JobKind::Transfer:
+        return 4106; // "File transferring..."
+    case JobKind::Delete:
+        return 4107; // "File Deleting..."
+    case JobKind::Backup:
+        return 4105; // "Backing up..."
+    case JobKind::Format:
+        return 4109; // "Please do not quit during formatting process."
+    case JobKind::Restore:
+        return 3401; // "Restoring Backup Data" (the restore wizard's progress page)
+    case JobKind::Tidy:
+        return 4110; // "Tidying the vault..."
+    case JobKind::OpenedCopy:
+        return 5006; // "Reading"
+    }
+    return 4106;
+}
+
+int RefusalMessageId(Refusal why) {
+    switch (why) {
+    case Refusal::IntoItself:
+        return 816; // the destination folder is a subfolder of the source folder
+    case Refusal::SameCopyPath:
+        return 5301; // don't allow the same copy path
+    case Refusal::SameCutPath:
+    case Refusal::None:
+        break;
+    }
+    return 5302; // don't allow the same cut path
+}
+
+ConflictChoice ConflictChoiceOf(UINT promptResult) {
+    switch (promptResult) {
+    case kPromptReplace:
+        return ConflictChoice::Replace;
+    case kPromptSkip:
+        return ConflictChoice::Skip;
+    case kPromptClosed:
+        return ConflictChoice::Closed;
+    }
+    return ConflictChoice::Cancel; // kPromptCancel, or no answer at all
+}
+
 void CProcessWnd::SetUp() {
     paintManager.AttachDialog(BuildSkin("processSkin.xml"));
     paintManager.AddNotifier(this);
@@ -21,7 +66,7 @@ void CProcessWnd::SetUp() {
     txtValue_ = Need<CLabelUI>(paintManager, "txtValue");
     btnCancel_ = Need<CButtonUI>(paintManager, "btnCancel");
     Need<CLabelUI>(paintManager, "txtTime")->SetVisible(false); // no time estimate
-    std::string title = LoadUiString(static_cast<UINT>(unit_->TitleId()));
+    std::string title = LoadUiString(static_cast<UINT>(JobTitleId(unit_->Kind())));
     Need<CLabelUI>(paintManager, "txtTitle")->SetText(title);
     SetWindowTitle(GetHWND(), title);
     btnCancel_->SetText(LoadUiString(903));
@@ -61,7 +106,7 @@ void CProcessWnd::CancelFromOutside() {
         return;
     Cancel();
     if (prompt_)
-        prompt_->Close(kResultCancelled);
+        prompt_->Close(kPromptCancel);
 }
 
 LRESULT CProcessWnd::AskConflict(ConflictQuestion &q) {
@@ -70,7 +115,7 @@ LRESULT CProcessWnd::AskConflict(ConflictQuestion &q) {
     UINT answer = prompt.Show(this, q.destination);
     prompt_ = nullptr;
     q.applyToAll = prompt.applyToAll;
-    return answer == kNoResult ? LRESULT{kResultCancelled} : static_cast<LRESULT>(answer);
+    return answer == kNoResult ? LRESULT{kPromptCancel} : static_cast<LRESULT>(answer);
 }
 
 void CProcessWnd::EndJob(const JobOutcome *outcome, bool failed) {
@@ -99,7 +144,7 @@ LRESULT CProcessWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case MsgSameCutPath:
         ShowMessageWarningId(this, wParam ? static_cast<int>(wParam)
-                                          : static_cast<int>(kRefuseSameCutPath));
+                                          : RefusalMessageId(Refusal::SameCutPath));
         return 0;
     case MsgJobFinished:
     case MsgJobFailed:
@@ -127,7 +172,7 @@ LRESULT ProgressWindowReport::Send(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ui::SendMessage(window_.GetHWND(), msg, wParam, lParam);
 }
 
-void ProgressWindowReport::Progress(int percent) {
+void ProgressWindowReport::Percent(int percent) {
     Send(MsgProgress, static_cast<WPARAM>(percent));
 }
 
@@ -136,8 +181,8 @@ ConflictAnswer ProgressWindowReport::Conflict(const std::string &destination, bo
     LRESULT r = Send(MsgConflict, 0, reinterpret_cast<LPARAM>(&q));
     // 0: the window is gone; nobody can answer, so the job stops.
     if (r == 0)
-        return {kResultCancelled, false};
-    return {static_cast<int>(r), q.applyToAll};
+        return {ConflictChoice::Cancel, false};
+    return {ConflictChoiceOf(static_cast<UINT>(r)), q.applyToAll};
 }
 
 void ProgressWindowReport::DiskFull(const std::string &) {
@@ -149,7 +194,7 @@ void ProgressWindowReport::FileTooLarge(const std::string &) {
 }
 
 void ProgressWindowReport::Refused(Refusal why) {
-    Send(MsgSameCutPath, static_cast<WPARAM>(why));
+    Send(MsgSameCutPath, static_cast<WPARAM>(RefusalMessageId(why)));
 }
 
 void ProgressWindowReport::Finished(const JobOutcome &outcome) {
@@ -157,7 +202,7 @@ void ProgressWindowReport::Finished(const JobOutcome &outcome) {
 }
 
 void ProgressWindowReport::Failed(const JobOutcome &outcome) {
-    Send(MsgJobFailed, static_cast<WPARAM>(-outcome.result), reinterpret_cast<LPARAM>(&outcome));
+    Send(MsgJobFailed, 0, reinterpret_cast<LPARAM>(&outcome));
 }
 
 // ---- texts --------------------------------------------------------------

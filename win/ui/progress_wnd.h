@@ -21,6 +21,26 @@
 
 namespace vui {
 
+// The messages a job's worker sends to the window that watches it
+// (WM_USER based).
+enum JobMessage : unsigned {
+    MsgProgress = 1025,     // wParam: the percentage
+    MsgJobFinished = 1026,  // closes the progress window
+    MsgJobFailed = 1028,    // message 819, then closes the progress window
+    MsgDiskFull = 1030,     // message 804
+    MsgFileTooLarge = 1031, // message 805
+    MsgSameCutPath = 1035,  // wParam: the refusal's message (816, 5301 or 5302)
+    MsgRestoreDoubt = 1036, // wParam: a RestoreDoubt; asks the user; nonzero restores anyway
+    MsgConflict = 1094,     // asks the user; the answer is the exist prompt's result
+};
+
+// The progress window's title of a job.
+int JobTitleId(app::JobKind kind);
+// The message that says why a job was refused.
+int RefusalMessageId(app::Refusal why);
+// The exist prompt's result as the engine's answer.
+app::ConflictChoice ConflictChoiceOf(UINT promptResult);
+
 // What MsgConflict carries (lParam): the worker waits, so it may point into
 // the worker's stack.
 struct ConflictQuestion {
@@ -68,10 +88,10 @@ class CProcessWnd : public ui::CBaseDuilibWnd {
 };
 
 // Sends the worker messages to a progress window (a report for the engine).
-class ProgressWindowReport : public app::TransferReport {
+class ProgressWindowReport : public app::PercentReport {
   public:
     explicit ProgressWindowReport(CProcessWnd &window) : window_(window) {}
-    void Progress(int percent) override;
+    void Percent(int percent) override;
     app::ConflictAnswer Conflict(const std::string &destination, bool isDirectory) override;
     void DiskFull(const std::string &destination) override;
     void FileTooLarge(const std::string &source) override;

@@ -10,6 +10,7 @@
 #include "win/app/vault_jobs.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/progress_wnd.h"
+#include "win/ui/strings/string_ids.h"
 #include "win/ui/transfer_jobs.h"
 
 using namespace backup;
@@ -24,10 +25,10 @@ namespace {
 
 // The restore job's report: the worker's messages sent to the wizard, each
 // waited for, as the progress window gets them.
-class WizardReport : public TransferReport {
+class WizardReport : public PercentReport {
   public:
     explicit WizardReport(HWND wizard) : wizard_(wizard) {}
-    void Progress(int percent) override {
+    void Percent(int percent) override {
         ui::SendMessage(wizard_, MsgProgress, static_cast<WPARAM>(percent), 0);
     }
     void Finished(const JobOutcome &outcome) override {
@@ -48,15 +49,15 @@ class WizardReport : public TransferReport {
 int DoubtTextId(RestoreDoubt doubt) {
     switch (doubt) {
     case RestoreDoubt::Damaged:
-        return 3305;
+        return strings::kBackupDamaged;
     case RestoreDoubt::RootDamaged:
-        return 3306;
+        return strings::kBackupNoRootIndex;
     case RestoreDoubt::OtherVault:
-        return 3307;
+        return strings::kBackupOtherVault;
     case RestoreDoubt::OtherPassword:
-        return 3308;
+        return strings::kBackupOtherPassword;
     }
-    return 3305;
+    return strings::kBackupDamaged;
 }
 
 } // namespace
@@ -109,27 +110,27 @@ void CRecoverWnd::SetUp() {
                              "btnPage3Recover", "btnPage3Cancel", "btnPage5OK"})
         Need<CButtonUI>(paintManager, name);
 
-    SetTexts(paintManager, {{"txtTitle", 3100},
-                            {"txtPage1Title", 3101},
-                            {"txtPage1Describe", 3102},
-                            {"btnPage1Next", 3103},
-                            {"btnPage1Cancel", 3104},
-                            {"txtPage2Describe", 3201},
-                            {"btnPage2Back", 3202},
-                            {"btnPage2Next", 3203},
-                            {"btnPage2Cancel", 3204},
-                            {"hdrName", 3205},
-                            {"hdrAge", 3206},
-                            {"hdrSize", 3207},
-                            {"hdrDate", 3208},
-                            {"txtPage3Describe", 3301},
-                            {"btnPage3Back", 3302},
-                            {"btnPage3Recover", 3303},
-                            {"btnPage3Cancel", 3304},
-                            {"txtPage4Title", 3401},
-                            {"btnPage5OK", 3504}});
-    SetWindowTitle(GetHWND(), LoadUiString(3100));
-    for (int id : {3105, 3106}) {
+    SetTexts(paintManager, {{"txtTitle", strings::kRecoverTitle},
+                            {"txtPage1Title", strings::kRecoverPage1Title},
+                            {"txtPage1Describe", strings::kRecoverPage1Text},
+                            {"btnPage1Next", strings::kRecoverPage1Next},
+                            {"btnPage1Cancel", strings::kRecoverPage1Cancel},
+                            {"txtPage2Describe", strings::kRecoverPage2Text},
+                            {"btnPage2Back", strings::kRecoverPage2Back},
+                            {"btnPage2Next", strings::kRecoverPage2Next},
+                            {"btnPage2Cancel", strings::kRecoverPage2Cancel},
+                            {"hdrName", strings::kBackupColumnName},
+                            {"hdrAge", strings::kBackupColumnAge},
+                            {"hdrSize", strings::kBackupColumnSize},
+                            {"hdrDate", strings::kBackupColumnDate},
+                            {"txtPage3Describe", strings::kRecoverPage3Text},
+                            {"btnPage3Back", strings::kRecoverPage3Back},
+                            {"btnPage3Recover", strings::kRecoverPage3Restore},
+                            {"btnPage3Cancel", strings::kRecoverPage3Cancel},
+                            {"txtPage4Title", strings::kRecoverPage4Title},
+                            {"btnPage5OK", strings::kRecoverPage5Confirm}});
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kRecoverTitle));
+    for (int id : {strings::kRecoverSourcePrompt, strings::kRecoverSourceDrive}) {
         auto *item = new CListLabelElementUI;
         item->SetText(LoadUiString(static_cast<UINT>(id)));
         vaults->Add(item);
@@ -151,8 +152,9 @@ void CRecoverWnd::FillBackupList() {
     slotPaths_.clear();
     slotDates_.clear();
     SetPrimaryEnabled(btnPage2Next_, false);
-    BackupRowTexts texts{LoadUiString(3211), LoadUiString(3209), LoadUiString(3210),
-                         LoadUiString(3212)};
+    BackupRowTexts texts{LoadUiString(strings::kBackupDisk), LoadUiString(strings::kBackupAgeToday),
+                         LoadUiString(strings::kBackupAgeDays),
+                         LoadUiString(strings::kBackupDiskDamaged)};
     int64_t now = static_cast<int64_t>(time(nullptr));
     for (const BackupSlot &slot : ListBackupSlots(base_)) {
         uint64_t size = SideTreeSize({slot.path, true, true});
@@ -186,7 +188,7 @@ void CRecoverWnd::StartRestore() {
         running_ = false;
         btnClose->SetEnabled(true);
         GoTo(kPageWarning);
-        ShowMessageWarningId(this, 807);
+        ShowMessageWarningId(this, strings::kJobRunning);
         return;
     }
     job_ = job;
@@ -207,13 +209,16 @@ void CRecoverWnd::ShowResult(const JobOutcome &outcome, bool failed) {
     outcome_ = outcome;
     running_ = false;
     succeeded_ = !failed && !outcome.cancelled;
-    txtPage5Title_->SetText(LoadUiString(succeeded_ ? 3501 : 3502));
-    txtPage5Describe_->SetText(LoadUiString(succeeded_ ? 3503 : 3505));
+    txtPage5Title_->SetText(
+        LoadUiString(succeeded_ ? strings::kRecoverSucceeded : strings::kRecoverFailed));
+    txtPage5Describe_->SetText(
+        LoadUiString(succeeded_ ? strings::kRecoverSucceededText : strings::kRecoverUnchanged));
     txtPage5Describe_->SetVisible(true);
     btnClose->SetEnabled(true);
     GoTo(kPageResult);
     if (std::string kept = NotDeletedText(outcome.notDeleted); !kept.empty())
-        ShowMessageWarning(this, LoadUiString(901), kept, LoadUiString(902));
+        ShowMessageWarning(this, LoadUiString(strings::kProductName), kept,
+                           LoadUiString(strings::kConfirm));
 }
 
 void CRecoverWnd::Notify(TNotify &msg) {
@@ -256,9 +261,10 @@ LRESULT CRecoverWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         // The worker waits for the answer; Cancel, or closing the message,
         // keeps the vault.
         return ShowMessageWarningChoice(
-                   this, LoadUiString(901),
+                   this, LoadUiString(strings::kProductName),
                    FormatUiString(DoubtTextId(static_cast<RestoreDoubt>(wParam)), chosenDate_),
-                   LoadUiString(3309), LoadUiString(3304)) == IDOK;
+                   LoadUiString(strings::kRestoreAnyway),
+                   LoadUiString(strings::kRecoverPage3Cancel)) == IDOK;
     case MsgJobFinished:
     case MsgJobFailed:
         ShowResult(*reinterpret_cast<const JobOutcome *>(lParam), msg == MsgJobFailed);

@@ -3,6 +3,7 @@
 #include "app/side.h"
 #include "platform/os/special_folders.h"
 #include "platform/ui/strings.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 using namespace winapp;
@@ -48,8 +49,10 @@ void CSelectFileWnd::SetUp() {
     txtFileCount_ = Need<CLabelUI>(paintManager, "txtFileCount");
     btnOK_ = Need<CButtonUI>(paintManager, "btnOK");
     btnCancel_ = Need<CButtonUI>(paintManager, "btnCancel");
-    SetTexts(paintManager, {{"txtTitle", 815}, {"btnOK", 902}, {"btnCancel", 903}});
-    SetWindowTitle(GetHWND(), LoadUiString(815));
+    SetTexts(paintManager, {{"txtTitle", strings::kSelectFileTitle},
+                            {"btnOK", strings::kConfirm},
+                            {"btnCancel", strings::kCancel}});
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kSelectFileTitle));
     SetPrimaryEnabled(btnOK_, false);
     for (const std::string &place : StartingPlaces()) {
         auto *item = new CListLabelElementUI;
@@ -77,7 +80,8 @@ void CSelectFileWnd::ShowFolder(const std::string &path) {
 
 void CSelectFileWnd::UpdateCount() {
     char text[128];
-    std::snprintf(text, sizeof text, LoadUiString(813).c_str(), list_->CountSelected());
+    std::snprintf(text, sizeof text, LoadUiString(strings::kSelectedCount).c_str(),
+                  list_->CountSelected());
     txtFileCount_->SetText(text);
 }
 
@@ -163,10 +167,12 @@ void CSelectFolderWnd::SetUp() {
     tree_ = Need<CTreeViewUI>(paintManager, "folderTree");
     btnOK_ = Need<CButtonUI>(paintManager, "btnOK");
     Need<CButtonUI>(paintManager, "btnCancel");
-    SetTexts(paintManager,
-             {{"txtTitle", 4301}, {"txtDescribe", 4302}, {"btnOK", 4303}, {"btnCancel", 4304}});
+    SetTexts(paintManager, {{"txtTitle", strings::kSelectFolderTitle},
+                            {"txtDescribe", strings::kSelectFolderText},
+                            {"btnOK", strings::kSelectFolderConfirm},
+                            {"btnCancel", strings::kSelectFolderCancel}});
     SetPrimaryEnabled(btnOK_, false);
-    SetWindowTitle(GetHWND(), LoadUiString(4301));
+    SetWindowTitle(GetHWND(), LoadUiString(strings::kSelectFolderTitle));
     tree_->SetTreeSource(this);
 }
 
@@ -191,7 +197,7 @@ CSelectFolderWnd::NodeId CSelectFolderWnd::GetChild(NodeId parent, int index) {
 
 void CSelectFolderWnd::ComposeNode(NodeId id, CTreeNodeUI &node) {
     auto *n = reinterpret_cast<VaultFolderTree::Node *>(id);
-    node.SetText(n == &folders_.Root() ? LoadUiString(4305) : n->entry.name);
+    node.SetText(n == &folders_.Root() ? LoadUiString(strings::kSelectFolderRoot) : n->entry.name);
     node.SetUserData(n->entry.fullPath);
     StyleFolderNode(node);
 }

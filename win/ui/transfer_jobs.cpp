@@ -21,10 +21,10 @@ RunningTransfer g_running;
 
 JobOutcome RunJobWithProgress(ui::CWindowWnd *owner, JobUnitPtr unit, JobRunner &runner) {
     JobOutcome refused;
-    if (Refusal why = unit->CheckBeforeStart(); why != kRefuseNone) {
-        ShowMessageWarningId(owner, why);
+    if (Refusal why = unit->CheckBeforeStart(); why != Refusal::None) {
+        ShowMessageWarningId(owner, RefusalMessageId(why));
         refused.refused = why;
-        refused.result = kResultCancelled;
+        refused.result = StepResult::Cancelled;
         return refused;
     }
     CProcessWnd window(unit);
@@ -37,7 +37,7 @@ JobOutcome RunJobWithProgress(ui::CWindowWnd *owner, JobUnitPtr unit, JobRunner 
         return started;
     });
     if (started != JobRunner::Start::Started) {
-        refused.result = kResultCancelled;
+        refused.result = StepResult::Cancelled;
         return refused;
     }
     JobOutcome outcome = runner.Wait();

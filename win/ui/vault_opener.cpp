@@ -7,13 +7,35 @@
 #include "platform/ui/strings.h"
 #include "win/ui/kept_copy_wnd.h"
 #include "win/ui/message_wnd.h"
-#include "win/ui/transfer_jobs.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 
 namespace vui {
 
 using ui::LoadUiString;
+
+namespace {
+
+// The message that says notice.
+int NoticeMessageId(OpenNotice notice) {
+    switch (notice) {
+    case OpenNotice::FileLocked:
+        return strings::kFileInUse;
+    case OpenNotice::Busy:
+        return strings::kJobRunning;
+    case OpenNotice::CopyKept:
+        return strings::kCopyKept;
+    case OpenNotice::UnsafeVaultPath:
+        return strings::kUnsafeVaultPath;
+    case OpenNotice::None:
+    case OpenNotice::Failed:
+        break;
+    }
+    return strings::kOperationFailed;
+}
+
+} // namespace
 
 struct CVaultOpener::Request {
     enum class Kind { Job, Launch, Tell, WrittenBack, Read, AskKept, AskLeftover } kind;
@@ -22,15 +44,16 @@ struct CVaultOpener::Request {
     bool ran = false;
     std::function<void()> read;
     KeptCopyChoice choice = KeptCopyChoice::Cancel;
-    int messageId = 0;
+    OpenNotice notice = OpenNotice::None;
     std::string text; // the path, the detail or the error
     bool done = false;
 };
 
 CVaultOpener::CVaultOpener(ui::CWindowWnd &window, std::string root,
-                           std::function<void(const std::string &)> writtenBack, Launcher launch)
-    : window_(window), writtenBack_(std::move(writtenBack)), launch_(std::move(launch)),
-      open_(std::move(root), *this), watcher_(open_) {
+                           std::function<void(const std::string &)> writtenBack, JobRun runJob,
+                           Launcher launch)
+    : window_(window), writtenBack_(std::move(writtenBack)), runJob_(std::move(runJob)),
+      launch_(std::move(launch)), open_(std::move(root), *this), watcher_(open_) {
     if (!launch_)
         launch_ = os::launch_document;
 }
@@ -89,7 +112,7 @@ void CVaultOpener::Carry(Request &r) {
         // The one runner: while another job runs, the worker hears "busy".
         if (ProgramJobRunner().Busy())
             return;
-        r.outcome = RunTransferWithProgress(&window_, r.job);
+        r.outcome = runJob_(r.job);
         r.ran = true;
         return;
     case Request::Kind::Launch:
@@ -108,18 +131,22 @@ void CVaultOpener::Carry(Request &r) {
         return;
     }
     case Request::Kind::AskLeftover:
-        r.ran = ShowMessageQuestion(&window_, LoadUiString(901), FormatUiString(5408, r.text),
-                                    LoadUiString(5405), LoadUiString(5409)) == ui::IDOK;
+        r.ran = ShowMessageQuestion(&window_, LoadUiString(strings::kProductName),
+                                    FormatUiString(strings::kLeftCopyDiffers, r.text),
+                                    LoadUiString(strings::kWriteBack),
+                                    LoadUiString(strings::kKeep)) == ui::IDOK;
         return;
-    case Request::Kind::Tell:
-        if (r.messageId == kMsgCopyKept || r.messageId == kMsgUnsafeVaultPath)
-            ShowMessageError(&window_, LoadUiString(901), FormatUiString(r.messageId, r.text),
-                             LoadUiString(902));
-        else if (r.messageId == kMsgBusy)
-            ShowMessageWarningId(&window_, r.messageId);
+    case Request::Kind::Tell: {
+        const int id = NoticeMessageId(r.notice);
+        if (r.notice == OpenNotice::CopyKept || r.notice == OpenNotice::UnsafeVaultPath)
+            ShowMessageError(&window_, LoadUiString(strings::kProductName),
+                             FormatUiString(id, r.text), LoadUiString(strings::kConfirm));
+        else if (r.notice == OpenNotice::Busy)
+            ShowMessageWarningId(&window_, id);
         else
-            ShowMessageErrorId(&window_, r.messageId);
+            ShowMessageErrorId(&window_, id);
         return;
+    }
     case Request::Kind::WrittenBack:
         if (writtenBack_)
             writtenBack_(r.text);
@@ -150,12 +177,12 @@ bool CVaultOpener::Launch(const std::string &path, std::string *error) {
     return r->ran;
 }
 
-void CVaultOpener::Tell(int messageId, const std::string &detail) {
-    std::fprintf(stderr, "corvane-vaultline: message %d%s%s\n", messageId,
+void CVaultOpener::Tell(OpenNotice notice, const std::string &detail) {
+    std::fprintf(stderr, "corvane-vaultline: message %d%s%s\n", NoticeMessageId(notice),
                  detail.empty() ? "" : ": ", detail.c_str());
     auto r = std::make_shared<Request>();
     r->kind = Request::Kind::Tell;
-    r->messageId = messageId;
+    r->notice = notice;
     r->text = detail;
     Ask(r);
 }
@@ -192,21 +219,22 @@ void CVaultOpener::SweepLeftovers() {
     std::vector<LeftoverStep> steps = open_.SweepLeftovers();
     if (steps.empty())
         return;
-    std::string text = LoadUiString(5410);
+    std::string text = LoadUiString(strings::kLeftCopies);
     for (const LeftoverStep &step : steps) {
         switch (step.kind) {
         case LeftoverStep::WrittenBack:
-            text += "\n" + FormatUiString(5411, step.vaultPath);
+            text += "\n" + FormatUiString(strings::kLeftWrittenBack, step.vaultPath);
             break;
         case LeftoverStep::Removed:
-            text += "\n" + FormatUiString(5412, step.vaultPath);
+            text += "\n" + FormatUiString(strings::kLeftRemoved, step.vaultPath);
             break;
         case LeftoverStep::Kept:
-            text += "\n" + FormatUiString(5413, step.copyPath);
+            text += "\n" + FormatUiString(strings::kLeftKept, step.copyPath);
             break;
         }
     }
-    ShowMessageSuccess(&window_, LoadUiString(901), text, LoadUiString(902));
+    ShowMessageSuccess(&window_, LoadUiString(strings::kProductName), text,
+                       LoadUiString(strings::kConfirm));
 }
 
 std::vector<std::string> CVaultOpener::Shutdown(bool lastPass) {

@@ -28,16 +28,22 @@ namespace vui {
 // Posted to the main window when a worker has a request.
 constexpr ui::UINT MsgOpenRequest = 1146;
 
-class CVaultOpener : private app::OpenInPlaceHost {
+class CVaultOpener : private app::OpenInPlaceProgram {
   public:
     // Starts a document with its default application; false with a reason.
     using Launcher = std::function<bool(const std::string &path, std::string *error)>;
 
+    // Runs a job of the opener (an export, a write-back) with its progress
+    // window, on the user-interface thread.
+    using JobRun = std::function<app::JobOutcome(app::TransferJobPtr job)>;
+
     // root: the private folder of this run; writtenBack runs on the
-    // user-interface thread with the vault path written back; launch
-    // starts the copies (the desktop's default application when empty).
+    // user-interface thread with the vault path written back; runJob runs
+    // the opener's jobs (the window's own job path); launch starts the
+    // copies (the desktop's default application when empty).
     CVaultOpener(ui::CWindowWnd &window, std::string root,
-                 std::function<void(const std::string &)> writtenBack, Launcher launch = {});
+                 std::function<void(const std::string &)> writtenBack, JobRun runJob,
+                 Launcher launch = {});
     ~CVaultOpener() override;
 
     // User-interface thread: opens vaultPath on a worker.
@@ -58,7 +64,7 @@ class CVaultOpener : private app::OpenInPlaceHost {
     struct Request;
     bool RunJob(app::TransferJobPtr job, app::JobOutcome *outcome) override;
     bool Launch(const std::string &path, std::string *error) override;
-    void Tell(int messageId, const std::string &detail) override;
+    void Tell(app::OpenNotice notice, const std::string &detail) override;
     void WrittenBack(const std::string &vaultPath) override;
     bool WithVault(const std::function<void()> &read) override;
     app::KeptCopyChoice AskKeptCopy(const std::string &copyPath) override;
@@ -70,6 +76,7 @@ class CVaultOpener : private app::OpenInPlaceHost {
 
     ui::CWindowWnd &window_;
     std::function<void(const std::string &)> writtenBack_;
+    JobRun runJob_;
     Launcher launch_;
     const std::thread::id uiThread_ = std::this_thread::get_id();
     app::OpenInPlace open_;

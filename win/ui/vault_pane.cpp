@@ -10,6 +10,7 @@
 #include "win/ui/message_wnd.h"
 #include "win/ui/name_wnd.h"
 #include "win/ui/select_wnds.h"
+#include "win/ui/strings/string_ids.h"
 
 using namespace app;
 using namespace winapp;
@@ -91,7 +92,7 @@ void CVaultPane::NewFolder() {
     if (list_.InHome())
         return;
     std::string name;
-    if (!AskForName(&window_, 4103, &name))
+    if (!AskForName(&window_, strings::kAskFolderName, &name))
         return;
     int message = MakeVaultFolder(list_.CurrentFolder(), name);
     TellEditResult(message);
@@ -107,7 +108,7 @@ void CVaultPane::Rename() {
         return;
     FileEntry item = *list_.SelectedEntries().front();
     std::string typed;
-    if (!AskForName(&window_, 4104, &typed))
+    if (!AskForName(&window_, strings::kAskNewName, &typed))
         return;
     std::string name;
     int message = RenameVaultItem(item, typed, &name);
@@ -192,11 +193,12 @@ bool CVaultPane::ChooseDelete(PaneTransfer *job) {
         return false;
     std::vector<FileEntry *> selected = list_.SelectedEntries();
     if (selected.empty()) {
-        ShowMessageWarningId(&window_, 817);
+        ShowMessageWarningId(&window_, strings::kNothingToDelete);
         return false;
     }
-    if (ShowMessageQuestion(&window_, LoadUiString(901), LoadUiString(814), LoadUiString(902),
-                            LoadUiString(903)) != IDOK)
+    if (ShowMessageQuestion(&window_, LoadUiString(strings::kProductName),
+                            LoadUiString(strings::kDeleteQuestion), LoadUiString(strings::kConfirm),
+                            LoadUiString(strings::kCancel)) != IDOK)
         return false;
     *job = {};
     job->mode = PaneTransfer::Mode::Delete;

@@ -31,6 +31,7 @@
 #include "platform/os/safe_write.h"
 #include "platform/os/space.h"
 #include "platform/os/ui_language.h"
+#include "text/utf8.h"
 
 namespace fsys = std::filesystem;
 
@@ -314,8 +315,8 @@ TEST(FileNames, RepairedUtf8ReplacesEachStrayByte) {
     };
     for (const auto &[text, repaired] : cases) {
         EXPECT_EQ(os::repaired_utf8(text), repaired) << testing::PrintToString(text);
-        EXPECT_EQ(os::valid_utf8(text), text == repaired) << testing::PrintToString(text);
-        EXPECT_TRUE(os::valid_utf8(os::repaired_utf8(text))) << testing::PrintToString(text);
+        EXPECT_EQ(utf8::valid(text), text == repaired) << testing::PrintToString(text);
+        EXPECT_TRUE(utf8::valid(os::repaired_utf8(text))) << testing::PrintToString(text);
     }
     // Offsets: each byte of the input, and its end, in the output.
     std::vector<size_t> offsets;

@@ -106,3 +106,26 @@ TEST(Commands, KeyRouting) {
         EXPECT_EQ(d.consumed, c.consumed) << c.in.key << " page " << c.in.page;
     }
 }
+
+// The rows themselves: a message runs one row, and a key (for the pane
+// with the focus) one row, so a message or a key is never lost to the
+// first of two rows.
+TEST(Commands, RowsShareNoMessageAndNoKey) {
+    auto panesMeet = [](KeyPane a, KeyPane b) {
+        return a == KeyPane::Any || b == KeyPane::Any || a == b;
+    };
+    const auto rows = Commands();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_NE(rows[i].enabled, nullptr) << rows[i].type;
+        for (size_t j = i + 1; j < rows.size(); ++j) {
+            const Command &a = rows[i], &b = rows[j];
+            EXPECT_NE(a.type, b.type);
+            if (a.post != 0)
+                EXPECT_NE(a.post, b.post) << a.type << " and " << b.type;
+            if (a.key.key != 0)
+                EXPECT_FALSE(a.key.key == b.key.key && a.key.ctrl == b.key.ctrl &&
+                             panesMeet(a.key.pane, b.key.pane))
+                    << a.type << " and " << b.type;
+        }
+    }
+}

@@ -290,27 +290,27 @@ TEST(DropRules, RefusalsOfPlannedDropsComeFromTheEngine) {
          DragFrom::VaultPane,
          {"/Docs"},
          {1, false, "/", DropRow::Folder, "/Docs/Sub", false},
-         kRefuseIntoItself},
+         Refusal::IntoItself},
         {"the same, other letter case",
          DragFrom::VaultPane,
          {"/docs"},
          {1, false, "/", DropRow::Folder, "/DOCS/sub/deeper", false},
-         kRefuseIntoItself},
+         Refusal::IntoItself},
         {"a name that begins another is not above it",
          DragFrom::VaultPane,
          {"/Doc"},
          {1, false, "/", DropRow::Folder, "/Docs", false},
-         kRefuseNone},
+         Refusal::None},
         {"a computer folder onto its own subfolder",
          DragFrom::ComputerPane,
          {"/tmp/x"},
          {2, false, "/tmp", DropRow::Folder, "/tmp/x/y", false},
-         kRefuseIntoItself},
+         Refusal::IntoItself},
         {"a vault file moved where it is",
          DragFrom::VaultPane,
          {"/Docs/a.txt"},
          {1, false, "/", DropRow::Folder, "/Docs", false},
-         kRefuseSameCutPath},
+         Refusal::SameCutPath},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,7 +378,7 @@ TEST_F(Exchange, ADesktopCutMovesIntoTheVaultAndAVanishedFileIsLeftOut) {
     EXPECT_EQ(plan.leftOut, std::vector<std::string>{Pc("gone.txt")});
     ASSERT_TRUE(plan.job);
     EXPECT_EQ(plan.job->mode, kModeMove);
-    EXPECT_EQ(CheckJobPaths(*plan.job), kRefuseNone);
+    EXPECT_EQ(CheckJobPaths(*plan.job), Refusal::None);
     JobOutcome outcome = Run(plan);
     EXPECT_FALSE(outcome.failed) << outcome.failure.why;
     EXPECT_EQ(ReadVault("Docs/a.txt"), "alpha");
@@ -419,12 +419,12 @@ TEST_F(Exchange, VaultCopyAndCutPastedInAnotherFolder) {
     EXPECT_EQ(ReadVault("Docs/a.txt"), "alpha") << "a copy removed its source";
 
     // Into its own folder, and a folder into itself: refused before anything moves.
-    EXPECT_EQ(CheckJobPaths(*PlanVaultPaste(clip, "/Docs").job), kRefuseSameCopyPath);
-    EXPECT_EQ(CheckJobPaths(*PlanVaultPaste(clip, "/Docs/sub").job), kRefuseIntoItself);
-    EXPECT_EQ(CheckJobPaths(*PlanVaultPaste(clip, "/DOCS/Sub/x").job), kRefuseIntoItself);
+    EXPECT_EQ(CheckJobPaths(*PlanVaultPaste(clip, "/Docs").job), Refusal::SameCopyPath);
+    EXPECT_EQ(CheckJobPaths(*PlanVaultPaste(clip, "/Docs/sub").job), Refusal::IntoItself);
+    EXPECT_EQ(CheckJobPaths(*PlanVaultPaste(clip, "/DOCS/Sub/x").job), Refusal::IntoItself);
 
     clip.Put({"/Docs/a.txt"}, kClipCut);
-    EXPECT_EQ(CheckJobPaths(*PlanVaultPaste(clip, "/docs").job), kRefuseSameCutPath);
+    EXPECT_EQ(CheckJobPaths(*PlanVaultPaste(clip, "/docs").job), Refusal::SameCutPath);
     TransferPlan cut = PlanVaultPaste(clip, "/Docs/sub");
     ASSERT_TRUE(cut.job);
     EXPECT_EQ(cut.job->mode, kModeMove);
@@ -449,7 +449,7 @@ TEST_F(Exchange, DroppedDesktopFilesIntoBothPanes) {
         JudgeDrop(DragFrom::Desktop, {2, false, Pc("out"), DropRow::None, "", false});
     TransferPlan toOut = PlanDrop(DragFrom::Desktop, dropped, onOut);
     ASSERT_TRUE(toOut.job);
-    EXPECT_EQ(CheckJobPaths(*toOut.job), kRefuseNone);
+    EXPECT_EQ(CheckJobPaths(*toOut.job), Refusal::None);
     Run(toOut);
     std::ifstream copied(Pc("out/a.txt"));
     std::stringstream text;
@@ -459,7 +459,8 @@ TEST_F(Exchange, DroppedDesktopFilesIntoBothPanes) {
 
     // Onto the computer pane showing the files' own folder: an item onto itself.
     DropAnswer onIn = JudgeDrop(DragFrom::Desktop, {2, false, Pc("in"), DropRow::None, "", false});
-    EXPECT_EQ(CheckJobPaths(*PlanDrop(DragFrom::Desktop, dropped, onIn).job), kRefuseSameCopyPath);
+    EXPECT_EQ(CheckJobPaths(*PlanDrop(DragFrom::Desktop, dropped, onIn).job),
+              Refusal::SameCopyPath);
     EXPECT_FALSE(PlanDrop(DragFrom::Desktop, {Pc("in/vanished.txt")}, onVault).job)
         << "nothing left to drop";
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "map_store.h"
+#include "text/utf8.h"
 #include "win/app/account_rules.h"
 #include "win/app/settings.h"
 
@@ -51,13 +52,13 @@ TEST(AccountRules, LiveCheckOfTheTwoFields) {
 }
 
 TEST(AccountRules, FieldsCutAtThirtyTwoCharacters) {
-    EXPECT_EQ(CountChars("äöü中"), 4);
+    EXPECT_EQ(utf8::chars("äöü中"), 4u);
     std::string long_ascii(40, 'x');
     EXPECT_EQ(CutToChars(long_ascii, 32), std::string(32, 'x'));
     std::string chinese;
     for (int i = 0; i < 40; ++i)
         chinese += "密";
-    EXPECT_EQ(CountChars(CutToChars(chinese, 32)), 32);
+    EXPECT_EQ(utf8::chars(CutToChars(chinese, 32)), 32u);
     EXPECT_EQ(CutToChars(chinese, 32).size(), 32u * 3) << "never cut inside a character";
     EXPECT_EQ(CutToChars("short", 32), "short");
 }

@@ -51,14 +51,14 @@ constexpr const char *kPassword = "correct horse"; // the fixture vault's
 
 // Everything a job tells; onProgress runs on the worker at each percentage.
 // A restore's questions are answered with restoreAnyway.
-struct RecordingReport : TransferReport {
+struct RecordingReport : PercentReport {
     std::vector<int> percents;
     std::vector<RestoreDoubt> doubts;
     bool restoreAnyway = false;
     int diskFull = 0, finished = 0, failed = 0;
     JobOutcome last;
     std::function<void(int)> onProgress;
-    void Progress(int percent) override {
+    void Percent(int percent) override {
         percents.push_back(percent);
         if (onProgress)
             onProgress(percent);

@@ -49,14 +49,15 @@ std::string TextOf(CPaintManager &pm, std::string_view name) {
 class HoldUntilCancelled : public TransferReport {
   public:
     HoldUntilCancelled(TransferReport &inner, JobUnit &unit) : inner_(inner), unit_(unit) {}
-    void Progress(int percent) override {
+    void Progress(const JobProgress &progress) override {
+        const int percent = progress.Percent();
         if (percent == 0 || holding.exchange(true)) {
-            inner_.Progress(percent);
+            inner_.Progress(progress);
             return;
         }
         // Set before the message, so that the window's idle turn after it
         // sees it.
-        inner_.Progress(percent);
+        inner_.Progress(progress);
         while (!unit_.CancelFlag())
             std::this_thread::yield();
     }

@@ -290,7 +290,7 @@ TEST_P(KeptCopyWindow, OpeningItAgainAsksThreeWays) {
     Open("/Other");
     OpenInPlace("c.txt");
     ASSERT_FALSE(messages_.empty());
-    EXPECT_EQ(messages_.front(), vui::FormatUiString(kMsgKeptCopyQuestion, copy));
+    EXPECT_EQ(messages_.front(), vui::FormatUiString(vui::kMsgKeptCopyQuestion, copy));
     EXPECT_EQ(launched_.back(), copy);
     EXPECT_EQ(FileText(copy), c.copyAfter);
     EXPECT_EQ(VaultFile("Other/c.txt"), c.vaultAfter);

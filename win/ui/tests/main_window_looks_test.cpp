@@ -22,9 +22,11 @@ using namespace ui;
 
 namespace {
 
-// The window drawn by the headless host, decoded.
+// The window drawn by the headless host, decoded. The picture's file is
+// this process's own: CTest runs the tests of this file side by side.
 Image Render(HWND hwnd) {
-    std::string path = testing::TempDir() + "/main_window_looks.png";
+    std::string path =
+        testing::TempDir() + "/main_window_looks-" + std::to_string(getpid()) + ".png";
     EXPECT_TRUE(g_host->RenderToPng(hwnd, path));
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

@@ -1,11 +1,13 @@
 // The main window's menus on the headless host: at most one is open, and
 // Escape (in either window), a press elsewhere in the main window, Lock and
-// a modal window each close it.
+// a modal window each close it. Every command row has its handler.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
+#include "win/app/commands.h"
+#include "win/ui/main_wnd.h"
 #include "win/ui/menu_wnd.h"
 #include "win/ui/message_wnd.h"
 #include "win/ui/tests/main_window_fixture.h"
@@ -39,6 +41,13 @@ class MenuWindow : public MainWindowTest {
         return GetWindowRect(menu).left == ClientToScreen(Hwnd(), {r.left, r.bottom}).x;
     }
 };
+
+// A row without a handler would be a menu item or key that does nothing.
+TEST(MainWindowCommands, EveryCommandRowHasAHandler) {
+    for (const winapp::Command &c : winapp::Commands())
+        EXPECT_TRUE(vui::CMainWnd::HandlesCommand(c.type)) << "command " << c.type;
+    EXPECT_FALSE(vui::CMainWnd::HandlesCommand(0)); // a menu's separator
+}
 
 TEST_F(MenuWindow, OpeningAMenuClosesTheOneBefore) {
     ClickOn("btnFile");

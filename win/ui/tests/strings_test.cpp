@@ -1,16 +1,19 @@
 // The desktop program's two string tables: every line well formed, the same
 // ids in English and Chinese, and the same printf conversions for each id, so
 // that a text formatted with the arguments of one language never reads the
-// wrong argument in the other.
+// wrong argument in the other; the names of the ids, each in the tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/utf8.h"
 
 namespace {
 
@@ -23,37 +26,14 @@ struct CheckedTable {
     std::vector<std::string> problems; // "line N: what is wrong"
 };
 
-// The length of a UTF-8 sequence from its first byte; 0 when it starts none.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead >> 5) == 0x6)
-        return 2;
-    if ((lead >> 4) == 0xE)
-        return 3;
-    if ((lead >> 3) == 0x1E)
-        return 4;
-    return 0;
-}
-
 // Counts the UTF-16 units of valid UTF-8; false on a malformed sequence
 // (truncated, overlong, a surrogate or beyond U+10FFFF).
 bool CountUtf16Units(std::string_view s, std::size_t &units) {
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
     units = 0;
     for (std::size_t i = 0; i < s.size();) {
-        auto lead = static_cast<unsigned char>(s[i]);
-        std::size_t length = SequenceLength(lead);
-        if (length == 0 || i + length > s.size())
-            return false;
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(s[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        char32_t cp;
+        std::size_t length = utf8::sequence_at(s, i, &cp);
+        if (length == 0)
             return false;
         units += cp >= 0x10000 ? 2 : 1;
         i += length;
@@ -248,6 +228,29 @@ TEST_F(UiStringTables, EachIdHasTheSameConversionsInBothLanguages) {
                                 other->second + "\"");
     }
     EXPECT_TRUE(differing.empty()) << Joined(differing);
+}
+
+// string_ids.h names each id the windows show once, and only ids the
+// tables hold: a name with a mistyped number would show an empty text.
+TEST_F(UiStringTables, EveryNamedIdIsInTheTablesAndNamedOnce) {
+    std::ifstream in(std::string(UI_STRINGS_DIR) + "/string_ids.h");
+    ASSERT_TRUE(in) << "string_ids.h";
+    std::stringstream header;
+    header << in.rdbuf();
+    const std::string text = header.str();
+    const std::regex named(R"(constexpr int (k\w+) = (\d+);)");
+    std::map<int, std::string> names;
+    std::vector<std::string> problems;
+    for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+        const std::string name = (*m)[1];
+        const int id = std::stoi((*m)[2]);
+        if (!english.texts.count(id))
+            problems.push_back(name + " = " + std::to_string(id) + ": no such id");
+        if (auto [it, fresh] = names.emplace(id, name); !fresh)
+            problems.push_back(name + " and " + it->second + " both name " + std::to_string(id));
+    }
+    EXPECT_GT(names.size(), 100u);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
 // The restore wizard's questions about a doubtful backup name it by one

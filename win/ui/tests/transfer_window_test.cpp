@@ -48,15 +48,16 @@ Point CentreOf(CPaintManager &pm, std::string_view name) {
 class HoldAtFirstPercent : public TransferReport {
   public:
     HoldAtFirstPercent(TransferReport &inner, TransferJob &job) : inner_(inner), job_(job) {}
-    void Progress(int percent) override {
+    void Progress(const JobProgress &progress) override {
+        const int percent = progress.Percent();
         if (percent > 0 && !held_.exchange(true)) {
             holding = true; // before the message, so the window's idle turn sees it
-            inner_.Progress(percent);
+            inner_.Progress(progress);
             while (!job_.state.cancel)
                 std::this_thread::yield();
             return;
         }
-        inner_.Progress(percent);
+        inner_.Progress(progress);
     }
     ConflictAnswer Conflict(const std::string &d, bool isDir) override {
         return inner_.Conflict(d, isDir);

@@ -7,8 +7,8 @@
 // Invariant: a vault path has no leading '/', "" is the root, and its
 // components are separated by single '/' (the kernel never sends "." or
 // ".." components or doubled separators).
-#ifndef FUSE_VAULT_PATH_H
-#define FUSE_VAULT_PATH_H
+#ifndef FUSE_MOUNT_PATHS_H
+#define FUSE_MOUNT_PATHS_H
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-#include "vault_path.h"
+#include "mount_paths.h"
 
 #include <cerrno>
 
 #include "fs/fs_format.h"
-#include "platform/os/file_names.h"
+#include "text/utf8.h"
 
 namespace vault_fs {
 
@@ -38,7 +38,7 @@ int path_limit_error(std::string_view path, int max_depth) {
 }
 
 int storable_name_error(std::string_view name) {
-    if (fs_name_unstorable(name) || !os::valid_utf8(name))
+    if (fs_name_unstorable(name) || !utf8::valid(name))
         return EINVAL;
     return 0;
 }

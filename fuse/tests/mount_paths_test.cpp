@@ -3,11 +3,11 @@
 
 #include <cerrno>
 
-#include "vault_path.h"
+#include "mount_paths.h"
 
 using namespace vault_fs;
 
-TEST(VaultPath, KernelPathsBecomeVaultPaths) {
+TEST(MountPaths, KernelPathsBecomeVaultPaths) {
     struct {
         const char *given, *vault, *parent, *base;
     } cases[] = {
@@ -24,7 +24,7 @@ TEST(VaultPath, KernelPathsBecomeVaultPaths) {
     }
 }
 
-TEST(VaultPath, NamesTheVaultCannotHoldAreInvalid) {
+TEST(MountPaths, NamesTheVaultCannotHoldAreInvalid) {
     struct {
         std::string name;
         int error;
@@ -50,7 +50,7 @@ TEST(VaultPath, NamesTheVaultCannotHoldAreInvalid) {
         EXPECT_EQ(storable_name_error(c.name), c.error) << c.name;
 }
 
-TEST(VaultPath, LetterCaseMakesOneEntry) {
+TEST(MountPaths, LetterCaseMakesOneEntry) {
     EXPECT_TRUE(same_entry("Docs/Notes.MD", "docs/notes.md"));
     EXPECT_FALSE(same_entry("Docs/notes.md", "Docs/notes.mdx"));
     // Only ASCII letters fold, as in the vault's own comparison.
@@ -61,7 +61,7 @@ TEST(VaultPath, LetterCaseMakesOneEntry) {
     EXPECT_GT(inode_of("a"), 1u);
 }
 
-TEST(VaultPath, BelowAFolderComparesWholeComponents) {
+TEST(MountPaths, BelowAFolderComparesWholeComponents) {
     struct {
         const char *folder, *path;
         bool below;
@@ -73,13 +73,13 @@ TEST(VaultPath, BelowAFolderComparesWholeComponents) {
         EXPECT_EQ(is_same_or_below(c.folder, c.path), c.below) << c.folder << " " << c.path;
 }
 
-TEST(VaultPath, RebaseReplacesTheLeadingFolder) {
+TEST(MountPaths, RebaseReplacesTheLeadingFolder) {
     EXPECT_EQ(rebase("a/b/c.txt", "a/b", "x"), "x/c.txt");
     EXPECT_EQ(rebase("a/b", "a/b", "x/y"), "x/y");
     EXPECT_EQ(rebase("A/b", "a", "z"), "z/b");
 }
 
-TEST(VaultPath, PathsBeyondTheToolsLimitsAreTooLong) {
+TEST(MountPaths, PathsBeyondTheToolsLimitsAreTooLong) {
     auto deep = [](int levels) {
         std::string p;
         for (int i = 0; i < levels; i++)

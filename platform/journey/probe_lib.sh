@@ -1,4 +1,4 @@
-# Driving corvane-vaultline through its automation probe (CORVANE_UI_PROBE)
+# Driving a program through its automation probe (CORVANE_UI_PROBE)
 # with xdotool. Source it with PROBE set to the probe's file.
 #
 # The probe's lines (tab-separated):

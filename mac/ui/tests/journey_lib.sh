@@ -1,0 +1,35 @@
+# The set-up every journey of corvane-usbenc shares; sourced by each
+# journey_*.sh as
+#   . "$here/journey_lib.sh" NAME "$@"
+# with the journey's arguments <corvane-usbenc> <vaultline> <screenshot>
+# <fixtures> <output folder> [...]. Beside what every program's journey
+# gets (platform/journey/journey_lib.sh), it gives log_in and wait_enabled.
+. "$(dirname "${BASH_SOURCE[0]}")/../../../platform/journey/journey_lib.sh" "$@"
+
+# Waits until NAME is enabled (1) or disabled (0).
+wait_enabled() { # NAME 1|0
+    local i
+    for i in $(seq 100); do
+        [ "$(probe_field "$1" 10)" = "$2" ] && return 0
+        sleep 0.05
+    done
+    fail "$1 is not $([ "$2" = 1 ] && echo enabled || echo disabled)"
+}
+# Types PASSWORD on the login page and waits for the main page.
+log_in() { # PASSWORD
+    type_into passwordField "$1"
+    xdotool key Return
+    wait_for lockBtn
+}
+# Answers the message shown with its OK button; prints its text.
+dismiss_reminder() {
+    answer_reminder
+    wait_gone reminderOkBtn
+}
+# The same for a message whose OK ends the program (its probe then keeps
+# the message: the process is gone before it could write again).
+answer_reminder() {
+    wait_for reminderOkBtn
+    text_of reminderText
+    click reminderOkBtn
+}

@@ -1,0 +1,49 @@
+// What every window of the program shares: texts by key in the active
+// language, widgets named for the probe, messages, and the short waits
+// before a vault call. The vault calls themselves run on the manager's
+// queue, which hands their completions to the main loop.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+namespace macui {
+
+// The text of key in the active language (the key itself when the table
+// has none).
+std::string T(const std::string &key);
+
+// w, named name (what the probe and the journeys find it by).
+GtkWidget *Named(GtkWidget *w, const char *name);
+
+// A message's kinds, which pick its icon: success, information, error, or
+// none (the password hint).
+enum class Reminder { Success, Info, Error, Plain };
+
+// A one-button message over parent ("String_1"); then runs after it was
+// dismissed, by its button or its close button.
+void ShowReminder(GtkWindow *parent, Reminder kind, const std::string &text,
+                  std::function<void()> then = {});
+
+// A two-button question; answer(true) for OK.
+void AskQuestion(GtkWindow *parent, const std::string &title, const std::string &text,
+                 const std::string &okText, const std::string &cancelText,
+                 std::function<void(bool)> answer);
+
+// Runs task on the main loop after delayMs (a vault call waits a moment
+// so that its activity indicator shows first); nothing runs once the
+// program ends.
+void After(int delayMs, std::function<void()> task);
+
+// Where the manager's completions and the drive events go: the main loop,
+// and nowhere once the program has begun to end (its windows are going).
+void PostToWindows(std::function<void()> task);
+
+// A password field: characters hidden, at most 32 characters kept.
+GtkWidget *PasswordField(const char *name);
+// A text field that keeps at most 32 characters.
+GtkWidget *ShortField(const char *name);
+
+} // namespace macui
