@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "fs/fs.h"
+#include "fs/fs_format.h"
+#include "paths.h"
 #include "platform/os/host.h"
 
 namespace app {
@@ -150,6 +152,64 @@ bool SideIsDir(const SidePath &path) {
         return VaultIsDir(path.path);
     struct stat st;
     return os_host.lstat(path.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// A vault folder's path as the vault compares paths: its components in
+// fs_name_key form, '/' between them ("" for the root).
+std::string FolderKey(std::string_view path) {
+    std::string key;
+    for (std::string_view part : PathComponents(path)) {
+        if (!key.empty())
+            key += '/';
+        key += fs_name_key(part);
+    }
+    return key;
+}
+
+bool KeyAtOrBelow(const std::string &inner, const std::string &outer) {
+    return outer.empty() || inner == outer ||
+           (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+            inner[outer.size()] == '/');
+}
+
+// A listing cuts longer names to this length: such a name is looked up.
+constexpr size_t kListedNameMost = sizeof(fs_dirent::name) - 1;
+
+} // namespace
+
+bool VaultNames::Exists(const std::string &path) {
+    const std::string name = PathFileName(path);
+    if (name.empty() || name.size() >= kListedNameMost)
+        return SideExists({path, false});
+    const std::string parent = PathParent(path), key = FolderKey(parent);
+    while (!folders_.empty() && !KeyAtOrBelow(key, folders_.back().key))
+        folders_.pop_back();
+    if (folders_.empty() || folders_.back().key != key) {
+        folders_.emplace_back();
+        folders_.back().key = key;
+    }
+    Folder &folder = folders_.back();
+    const std::string nameKey = fs_name_key(name);
+    // Asked before: the caller may have put it there since.
+    if (!folder.asked.insert(nameKey).second || folder.failed)
+        return SideExists({path, false});
+    if (!folder.read) {
+        // One name of a folder costs one lookup, not a listing of the folder.
+        if (folder.asked.size() == 1)
+            return SideExists({path, false});
+        fs_dir *d = fs_opendir(parent.c_str());
+        if (!d) {
+            folder.failed = true;
+            return SideExists({path, false});
+        }
+        while (const fs_dirent *e = fs_readdir(d))
+            folder.names.insert(fs_name_key(e->name));
+        fs_closedir(d);
+        folder.read = true;
+    }
+    return folder.names.count(nameKey) > 0;
 }
 
 } // namespace app

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace app {
 
@@ -59,6 +61,39 @@ int SideMakeDir(const SidePath &path);
 int SideRemoveDir(const SidePath &path);
 bool SideExists(const SidePath &path);
 bool SideIsDir(const SidePath &path);
+
+// Whether something (a file or a folder) is at vault paths, for one thread
+// that asks about many names of the same few folders, as a job does before
+// it writes each one: asked one by one, each answer is a lookup of the whole
+// path under the core's lock, which every file being stored meanwhile needs
+// too. From the second name asked about in a folder, that folder's names
+// are read from the vault once and the answers come from them.
+//
+// A folder read once goes on showing what it held then, so:
+// - a name asked about before in a folder is looked up in the vault again
+//   (the caller may have put something there after asking);
+// - names written by other threads of the caller must land before they are
+//   asked about, and Forget must be called once writes that were under way
+//   have landed (a folder read meanwhile may lack them);
+// - nothing else may change the vault meanwhile (the session holds the
+//   vault's lock, and one job runs at a time).
+// Only the folders above the one asked about last are kept: a walk that
+// leaves a folder reads it again if it comes back.
+class VaultNames {
+  public:
+    // SideExists({path, false}) under the rules above.
+    bool Exists(const std::string &path);
+    void Forget() { folders_.clear(); }
+
+  private:
+    struct Folder {
+        std::string key;     // its path's components in fs_name_key form, '/' between
+        bool read = false;   // names holds what it held when read
+        bool failed = false; // it could not be read: every name is looked up
+        std::unordered_set<std::string> names, asked; // fs_name_key of each
+    };
+    std::vector<Folder> folders_; // from the outermost folder down to the last one asked about
+};
 
 } // namespace app
 

@@ -87,6 +87,7 @@ void TransferEngine::Settle() {
     if (pool_)
         pool_->drain([this] { ReportProgress(); });
     moving_.clear();
+    vaultNames_.Forget(); // what landed meanwhile may be missing from folders it read
     ReportProgress();
 }
 
@@ -95,7 +96,9 @@ StepResult TransferEngine::WalkSources() {
     if (!Deleting() && job_.destinationOnComputer && computer_.Open(job_.destinationFolder) < 0)
         return Fail(job_.destinationFolder, "the destination folder cannot be opened", errno);
 
-    // Sizes first, once, before any data moves.
+    // Sizes first, once, before any data moves; the vault files to be read
+    // are handed to the core's read-ahead meanwhile, all in walk order.
+    VaultReadAhead ahead;
     std::vector<SourceItem> items;
     for (const std::string &source : job_.sources) {
         if (Cancelled())
@@ -110,12 +113,12 @@ StepResult TransferEngine::WalkSources() {
             outcome_.leftOut.push_back({source, why});
             continue;
         }
-        job_.state.totalBytes +=
-            SourceTreeBytes(item, fromComputer, rules_, job_.state.cancel, loops_);
+        job_.state.totalBytes += SourceTreeBytes(item, fromComputer, rules_, job_.state.cancel,
+                                                 loops_, ReadsVaultFiles() ? &ahead : nullptr);
         items.push_back(std::move(item));
     }
+    ahead.Flush();
 
-    ReadVaultFilesAhead(items);
     StepResult r = TransferItems(items, {job_.destinationFolder, {}}, true);
     // Files still moving may fail after the walk: each failure is put to
     // the report as the walk's own are.
@@ -142,7 +145,6 @@ StepResult TransferEngine::TransferTree(const SourceItem &source, const Place &d
         kept_ += static_cast<int>(listing.leftOut.size());
         for (LeftOutItem &left : listing.leftOut)
             outcome_.leftOut.push_back(std::move(left));
-        ReadVaultFilesAhead(listing.children);
         r = TransferItems(listing.children, destination, false);
     }
     if (fromVault)
@@ -253,17 +255,10 @@ bool TransferEngine::SkipFailure() {
 
 // Files read from the vault: the core reads their stored data ahead, many
 // requests at a time, while the workers write out the files before them.
-void TransferEngine::ReadVaultFilesAhead(const std::vector<SourceItem> &items) {
+bool TransferEngine::ReadsVaultFiles() const {
     // A move within the vault renames: nothing is read.
-    if (job_.sourceOnComputer || Deleting() ||
-        (!job_.destinationOnComputer && job_.mode != kModeCopy))
-        return;
-    std::vector<const char *> paths;
-    for (const SourceItem &item : items)
-        if (!item.isDirectory)
-            paths.push_back(item.path.c_str());
-    if (!paths.empty())
-        fs_read_ahead(paths.data(), paths.size());
+    return !job_.sourceOnComputer && !Deleting() &&
+           (job_.destinationOnComputer || job_.mode == kModeCopy);
 }
 
 StepResult TransferEngine::CopyOneFile(const SourceItem &source, Place destination) {
@@ -586,7 +581,7 @@ bool TransferEngine::TakeFreeNumberedName(Place &destination) {
 bool TransferEngine::Exists(const Place &destination) {
     if (job_.destinationOnComputer)
         return computer_.Exists(destination.steps);
-    return SideExists({destination.path, false});
+    return vaultNames_.Exists(destination.path);
 }
 
 int TransferEngine::MakeDir(const Place &destination) {

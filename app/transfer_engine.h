@@ -143,7 +143,7 @@ class TransferEngine {
     bool SkipFailure();
     // The first free "name(n).ext" beside destination, for KeepBoth.
     bool TakeFreeNumberedName(Place &destination);
-    void ReadVaultFilesAhead(const std::vector<SourceItem> &items);
+    bool ReadsVaultFiles() const;
     int MakeDir(const Place &destination);
     bool Exists(const Place &destination);
     int RemoveSourceDir(const SourceItem &source);
@@ -171,6 +171,10 @@ class TransferEngine {
     std::map<std::string, uint64_t> room_; // destination folder -> bytes free after the files sent
     // Destinations handed to workers since they last settled, in lower case.
     std::set<std::string> moving_;
+    // Whether a vault destination exists, without a lookup per file (its
+    // rules in side.h: moving_ lets every name land before it is asked
+    // about, and Settle forgets what was read).
+    VaultNames vaultNames_;
     std::mutex failureMutex_; // outcome_.failure and stopped_, which workers set too
     std::atomic<bool> workerFailed_{false};
     // Files a worker did not start because another file had failed: moved

@@ -211,10 +211,31 @@ void VaultLoopGuard::Leave(const std::string &path) {
         open_.erase(id);
 }
 
+void VaultReadAhead::Add(const std::string &path) {
+    paths_.push_back(path);
+    if (paths_.size() >= 256)
+        Flush();
+}
+
+void VaultReadAhead::Flush() {
+    if (paths_.empty())
+        return;
+    std::vector<const char *> paths;
+    paths.reserve(paths_.size());
+    for (const std::string &path : paths_)
+        paths.push_back(path.c_str());
+    fs_read_ahead(paths.data(), paths.size()); // only ever a help
+    paths_.clear();
+}
+
 uint64_t SourceTreeBytes(const SourceItem &item, bool onComputer, const SourceRules &rules,
-                         const std::atomic<bool> &cancel, VaultLoopGuard &guard) {
-    if (!item.isDirectory)
+                         const std::atomic<bool> &cancel, VaultLoopGuard &guard,
+                         VaultReadAhead *ahead) {
+    if (!item.isDirectory) {
+        if (ahead && !onComputer)
+            ahead->Add(item.path);
         return item.size;
+    }
     if (!onComputer && !guard.Enter(item.path))
         return 0;
     SourceListing listing;
@@ -223,7 +244,7 @@ uint64_t SourceTreeBytes(const SourceItem &item, bool onComputer, const SourceRu
         for (const SourceItem &child : listing.children) {
             if (cancel)
                 break;
-            total += SourceTreeBytes(child, onComputer, rules, cancel, guard);
+            total += SourceTreeBytes(child, onComputer, rules, cancel, guard, ahead);
         }
     if (!onComputer)
         guard.Leave(item.path);

@@ -84,9 +84,25 @@ class VaultLoopGuard {
 bool ListSourceFolder(const std::string &path, bool onComputer, const SourceRules &rules,
                       SourceListing *out);
 
-// Bytes of the files at or below item, as the walk will meet them.
+// Vault files a job is about to read, handed to the core's read-ahead
+// (fs_read_ahead) in the order the walk will meet them, some hundred at a
+// time, so that the drive keeps reading ahead of the workers from one
+// folder into the next. Handed over when destroyed, if not before.
+class VaultReadAhead {
+  public:
+    ~VaultReadAhead() { Flush(); }
+    void Add(const std::string &path);
+    void Flush();
+
+  private:
+    std::vector<std::string> paths_;
+};
+
+// Bytes of the files at or below item, as the walk will meet them; with
+// ahead, the vault files among them are added to it in that order.
 uint64_t SourceTreeBytes(const SourceItem &item, bool onComputer, const SourceRules &rules,
-                         const std::atomic<bool> &cancel, VaultLoopGuard &guard);
+                         const std::atomic<bool> &cancel, VaultLoopGuard &guard,
+                         VaultReadAhead *ahead = nullptr);
 
 } // namespace app
 

@@ -1125,3 +1125,17 @@ TEST_F(Transfer, NamesDifferingOnlyInCaseAreAskedAboutInTurn) {
     report.ExpectDone("case twins");
     EXPECT_EQ(ReadVaultTree(), (Tree{{"t/", ""}, {"t/A.txt", "upper"}, {"t/b.txt", "b"}}));
 }
+
+// A folder the job made on its own thread takes the name from a file of the
+// same name apart from case that comes after it, though the vault folder
+// holding both was read before the folder was made.
+TEST_F(Transfer, AFileNamedAsAFolderJustMadeIsAskedAbout) {
+    WriteComputerTree(pc_, {{"t/A.txt", "a"}, {"t/B/x.txt", "x"}, {"t/b", "file b"}});
+    auto job = MakeAddJob({Pc("t")}, "");
+    ScriptedReport report({{"b", false, kSkip}});
+    JobOutcome outcome = RunTransferJob(*job, report, drives_);
+    report.ExpectDone("a file after a folder of its name");
+    EXPECT_FALSE(outcome.failed) << outcome.failure.path << ": " << outcome.failure.why;
+    EXPECT_EQ(ReadVaultTree(),
+              (Tree{{"t/", ""}, {"t/A.txt", "a"}, {"t/B/", ""}, {"t/B/x.txt", "x"}}));
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/os/safe_write.h"
@@ -48,7 +49,35 @@ ComputerFolderPtr ComputerTarget::ParentOf(const std::vector<std::string> &steps
     return parent_;
 }
 
+namespace {
+
+// Whether inner (a folder's steps) is outer or lies below it.
+bool StepsAtOrBelow(const std::vector<std::string> &inner, const std::vector<std::string> &outer) {
+    return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
+}
+
+std::string FoldAscii(std::string name) {
+    for (char &c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+} // namespace
+
+// Asking the system costs little by itself, but while the workers create
+// and rename files in the same folder, a lookup of a name that is not there
+// waits for the folder's lock: the thread that walks and feeds the workers
+// then waits once for every file.
 bool ComputerTarget::Exists(const std::vector<std::string> &steps) {
+    if (!steps.empty()) {
+        const std::vector<std::string> parent(steps.begin(), steps.end() - 1);
+        while (!made_.empty() && !StepsAtOrBelow(parent, made_.back().steps))
+            made_.pop_back();
+        if (!made_.empty() && made_.back().steps == parent &&
+            made_.back().asked.insert(FoldAscii(steps.back())).second)
+            return false;
+    }
     struct stat st;
     return ParentOf(steps) &&
            fstatat(parentFd_, steps.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -57,7 +86,15 @@ bool ComputerTarget::Exists(const std::vector<std::string> &steps) {
 int ComputerTarget::MakeDir(const std::vector<std::string> &steps) {
     if (!ParentOf(steps))
         return -1;
-    return mkdirat(parentFd_, steps.back().c_str(), os::owner_only_modes.folder);
+    if (mkdirat(parentFd_, steps.back().c_str(), os::owner_only_modes.folder) < 0)
+        return -1;
+    // Empty as made. The walk asks about the new folder's parent first
+    // (which leaves made_ holding only that parent and folders above it),
+    // and goes into the new folder next.
+    while (!made_.empty() && !StepsAtOrBelow(steps, made_.back().steps))
+        made_.pop_back();
+    made_.push_back({steps, {}});
+    return 0;
 }
 
 } // namespace os

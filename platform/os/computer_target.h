@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace os {
@@ -48,7 +49,13 @@ class ComputerTarget {
 
     // -1 with errno when the folder cannot be opened.
     int Open(const std::string &folder);
-    // Whether something (of any kind, a link too) is at steps.
+    // Whether something (of any kind, a link too) is at steps. In a folder
+    // this target made, a name not asked about before (nor one equal to it
+    // apart from ASCII letter case) is answered without asking the system:
+    // only what the caller wrote after asking is there. Another program
+    // writing into that folder meanwhile is not seen here; what it wrote is
+    // still never replaced (a file is renamed into place without replacing,
+    // a folder made only where there is none).
     bool Exists(const std::vector<std::string> &steps);
     // Creates the folder at steps (its parent must exist). -1 with errno.
     int MakeDir(const std::vector<std::string> &steps);
@@ -61,6 +68,15 @@ class ComputerTarget {
     ComputerFolderPtr parent_;
     std::vector<std::string> parentSteps_;
     int parentFd_ = -1; // parent_'s descriptor, for the job's own lookups
+    // The folders this target made that hold the last one asked about (or
+    // are it), outermost first, each with the names asked about in it
+    // (ASCII letters in lower case). A folder the walk left is asked about
+    // as any other if it comes back.
+    struct MadeFolder {
+        std::vector<std::string> steps;
+        std::unordered_set<std::string> asked;
+    };
+    std::vector<MadeFolder> made_;
 };
 
 } // namespace os
