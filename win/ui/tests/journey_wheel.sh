@@ -23,6 +23,24 @@ wait_first_row_beyond() { # LIST N: waits until the first row in view is beyond 
     done
     fail "$1 still shows row $(first_row "$1") first (wanted beyond $2)"
 }
+# Waits until the first row in view has stayed the same for half a second:
+# the wheel's clicks still on their way have all arrived.
+wait_first_row_settled() { # LIST
+    local i last now same=0
+    last=$(first_row "$1")
+    for i in $(seq 200); do
+        sleep 0.05
+        now=$(first_row "$1")
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 10 ] && return 0
+        else
+            same=0
+            last=$now
+        fi
+    done
+    fail "$1 keeps scrolling"
+}
 selected_rows() { # LIST: the numbers of its selected rows in view
     awk -F'\t' -v n="$1" '$1 == "R" && $3 == n && $9 == 1 { print $4 }' "$PROBE"
 }
@@ -65,6 +83,7 @@ xdotool click 5
 wait_first_row_beyond vaultList 0
 xdotool click --repeat 4 --delay 50 5
 wait_first_row_beyond vaultList 5
+wait_first_row_settled vaultList
 scrolled=$(first_row vaultList)
 xdotool click 4
 wait_for vaultList
