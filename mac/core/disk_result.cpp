@@ -49,6 +49,14 @@ std::string XXDiskResultObjct::tipsFromErrorEareCode(const std::string &area,
     long n, k;
     if (!SplitArea(area, &n, &k))
         return tool.acquireLocallizedStringFromKey(keys::kUnknownError);
+    // A vault that does not open says so in words before the core's code
+    // (the code alone would be all a user reads at the start).
+    if (k == 0 && n == 1) {
+        std::string text = tool.acquireLocallizedStringFromKey(keys::kVaultCannotOpen);
+        if (size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, code);
+        return text;
+    }
     if (k == 0)
         return n == 3 ? tool.acquireLocallizedStringFromKey(keys::kWrongPassword) : code;
     if (k != 1)

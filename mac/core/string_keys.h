@@ -26,6 +26,7 @@ inline constexpr const char *kFreeLabel = "String_150";
 inline constexpr const char *kVaultInUse = "VaultInUse";     // another program holds the vault
 inline constexpr const char *kVaultDamaged = "VaultDamaged"; // no password opens the root index
 inline constexpr const char *kUsageNoVault = "DiskUsageNoVault";
+inline constexpr const char *kVaultCannotOpen = "VaultCannotOpen"; // %s: the core's code
 // Texts that stay as they are in every language: each table holds the same.
 inline constexpr const char *kJobNotLoggedIn = "JobNotLoggedIn";
 inline constexpr const char *kJobNothingSelected = "JobNothingSelected";
@@ -38,12 +39,11 @@ inline constexpr const char *kJobFolderIntoItself = "JobFolderIntoItself";
 
 // Every key above, for the tables' test.
 inline constexpr const char *kUsedByCore[] = {
-    kNameRefused,    kRemoveFailed,       kUnknownError,      kNoDrivePath,
-    kNotOpened,      kEmptyPassword,      kNotLoggedIn,       kEmptyName,
-    kWrongPassword,  kOldPasswordWrong,   kAlreadyInFolder,   kUsedLabel,
-    kFreeLabel,      kVaultInUse,         kVaultDamaged,      kUsageNoVault,
-    kJobNotLoggedIn, kJobNothingSelected, kJobNoTargetFolder, kJobFolderExists,
-    kJobFileExists,  kJobFolderFailed,    kJobFileFailed,     kJobFolderIntoItself,
+    kNameRefused,     kRemoveFailed,    kUnknownError,    kNoDrivePath,        kNotOpened,
+    kEmptyPassword,   kNotLoggedIn,     kEmptyName,       kWrongPassword,      kOldPasswordWrong,
+    kAlreadyInFolder, kUsedLabel,       kFreeLabel,       kVaultInUse,         kVaultDamaged,
+    kUsageNoVault,    kVaultCannotOpen, kJobNotLoggedIn,  kJobNothingSelected, kJobNoTargetFolder,
+    kJobFolderExists, kJobFileExists,   kJobFolderFailed, kJobFileFailed,      kJobFolderIntoItself,
 };
 
 } // namespace mac::keys

@@ -94,6 +94,11 @@ TEST_F(Manager, OpenResults) {
     std::ofstream(file) << "x";
     std::string vaultIsAFile = Drive("vault-is-a-file");
     std::ofstream(vaultIsAFile + "/.CorvaneVaultline") << "not a folder";
+    // The words of a vault that does not open, with the core's code.
+    auto cannotOpen = [](const std::string &code) {
+        std::string text = Tr("VaultCannotOpen");
+        return "fail 1+0 " + code + " | " + text.replace(text.find("%s"), 2, code);
+    };
     struct {
         const char *what;
         std::string path, expected;
@@ -103,13 +108,11 @@ TEST_F(Manager, OpenResults) {
         {"a vault", Drive("basic", "vault-basic"), "ok 1", true},
         {"a vault without a configuration file", Drive("quirks", "vault-quirks"), "ok 1", true},
         {"no path", "", "fail 1+1 1 | " + Tr("String_103"), false},
-        {"a missing folder", t_.path + "/missing", "fail 1+0 fs_mount---1 | fs_mount---1", false},
-        {"a file", file, "fail 1+0 fs_mount---1 | fs_mount---1", false},
+        {"a missing folder", t_.path + "/missing", cannotOpen("fs_mount---1"), false},
+        {"a file", file, cannotOpen("fs_mount---1"), false},
         // The core attaches, then cannot look below the vault "folder".
         {"a vault folder that is a file", vaultIsAFile,
-         "fail 1+0 fs_mount--" + std::to_string(ENOTDIR) + " | fs_mount--" +
-             std::to_string(ENOTDIR),
-         false},
+         cannotOpen("fs_mount--" + std::to_string(ENOTDIR)), false},
         {"and then a good drive again", Drive("basic2", "vault-basic"), "ok 1", true},
     };
     for (const auto &c : cases) {
@@ -126,7 +129,9 @@ TEST_F(Manager, OpenResults) {
 TEST_F(Manager, ASecondOpenFailsAndKeepsTheVaultOpen) {
     std::string first = Drive("first", "vault-basic");
     ASSERT_EQ(Open(first), "ok 1");
-    EXPECT_EQ(Open(Drive("second")), "fail 1+0 fs_mount---1 | fs_mount---1");
+    std::string words = Tr("VaultCannotOpen");
+    EXPECT_EQ(Open(Drive("second")),
+              "fail 1+0 fs_mount---1 | " + words.replace(words.find("%s"), 2, "fs_mount---1"));
     EXPECT_TRUE(manager_.mountSucess());
     EXPECT_EQ(manager_.currentDiskPath(), first);
     EXPECT_EQ(Login("correct horse"), "ok 0");

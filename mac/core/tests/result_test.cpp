@@ -52,7 +52,8 @@ TEST_F(Result, TipsTable) {
         std::string tips;
     } cases[] = {
         {"1+1", "1", Tr("String_103")},
-        {"1+0", "fs_mount---1", "fs_mount---1"},
+        {"1+0", "fs_mount--20",
+         Tr("VaultCannotOpen").replace(Tr("VaultCannotOpen").find("%s"), 2, "fs_mount--20")},
         {"2+1", "1", Tr("String_104")},
         {"2+1", "2", Tr("String_105")},
         {"2+0", "fs_mkfs--5", "fs_mkfs--5"},
