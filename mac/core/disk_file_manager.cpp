@@ -241,6 +241,7 @@ void XXDiskFileManager::loginWithPassword(const std::string &password, DiskResul
             int r = app::SessionLogin(secret->Text());
             if (r >= 0) {
                 secret->Wipe();
+                tree_.reset(); // a tree read before the login lists nothing
                 loggedIn_ = true;
                 return XXDiskResultObjct::success(0);
             }

@@ -146,6 +146,20 @@ TEST_F(ManagerTree, NewFolders) {
         << "a copy handed over earlier does not change";
 }
 
+// The tree is read on the first call that needs it; one read before the
+// login (which lists nothing) is read again after it.
+TEST_F(ManagerTree, TheTreeIsReadAgainAfterTheLogin) {
+    std::string drive = Drive("vault-basic", kBasicPassword);
+    ASSERT_EQ(Call([&](auto done) { manager_.startManagerWithDiskPath(drive, done); }), "ok");
+    EXPECT_EQ(Call([&](auto d) { manager_.searchFileWithKeyString("o", "", d); }), "ok");
+    EXPECT_TRUE(last_.items.empty());
+    EXPECT_TRUE(RootNames().empty());
+    ASSERT_EQ(Call([&](auto done) { manager_.loginWithPassword(kBasicPassword, done); }), "ok");
+    EXPECT_EQ(Call([&](auto d) { manager_.searchFileWithKeyString("o", "", d); }), "ok");
+    EXPECT_EQ(last_.items.size(), 5u);
+    EXPECT_EQ(RootNames(), (V{"Docs", "hello.txt", "zero.bin", "Ärger ü.txt", "中文名.txt"}));
+}
+
 TEST_F(ManagerTree, RenamesKeepExtensionsAndRefuseTakenNames) {
     ASSERT_NO_FATAL_FAILURE(OpenAndLogIn("vault-basic", kBasicPassword));
     // A file without an extension, written beside the manager.
