@@ -97,6 +97,11 @@ void write_scaling(std::ostream &out, const scaling_result &s) {
     o.key("depth") << s.depth;
     o.key("deep_lookup_seconds") << number(s.deep_lookup_seconds);
     o.key("root_lookup_seconds") << number(s.shallow_lookup_seconds);
+    o.key("pane_ok") << (s.pane_ok ? "true" : "false");
+    o.key("pane_note") << quoted(s.pane_note);
+    o.key("pane_entries") << s.pane_entries;
+    o.key("pane_open_seconds") << number(s.pane_open_seconds);
+    o.key("pane_ls_seconds") << number(s.pane_ls_seconds);
 }
 
 void write_memory(std::ostream &out, const memory_result &m) {

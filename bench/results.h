@@ -70,6 +70,13 @@ struct scaling_result {
     double list_seconds = 0;
     int depth = 0;
     double deep_lookup_seconds = 0, shallow_lookup_seconds = 0;
+    // The second program's vault pane opening a folder of pane_entries
+    // files (its tree loaded by the disk file manager, the folder sorted by
+    // the pane), beside `vaultline ls -l` of that folder; medians.
+    bool pane_ok = false;
+    std::string pane_note;
+    uint64_t pane_entries = 0;
+    double pane_open_seconds = 0, pane_ls_seconds = 0;
 };
 
 struct memory_result {

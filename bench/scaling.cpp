@@ -4,7 +4,8 @@
 // writing (flushed at the end, timed), listing the largest of those folders,
 // and opening a file 32 folders deep beside one at the root. A small N is
 // added several times, to fresh folders, and its median kept, like the
-// listings and lookups: a single run of 100 files is mostly noise.
+// listings and lookups: a single run of 100 files is mostly noise. Then the
+// second program's pane opens a folder of the largest N (pane_scaling.cpp).
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -155,4 +156,5 @@ void run_scaling_section(bench_context &ctx) {
     }
     core_close();
     remove_tree(drive);
+    run_pane_scaling(ctx);
 }

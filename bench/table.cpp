@@ -76,6 +76,14 @@ void print_scaling(const scaling_result &s) {
            s.list_seconds * 1e3);
     printf("  open and read a file %d folders deep: %.3f ms (at the root: %.3f ms)\n", s.depth,
            s.deep_lookup_seconds * 1e3, s.shallow_lookup_seconds * 1e3);
+    if (!s.pane_ok) {
+        printf("  usbenc pane: %s\n", s.pane_note.c_str());
+        return;
+    }
+    printf("  usbenc pane opens a folder of %llu entries (load + sort): %.1f ms; "
+           "vaultline ls -l of it: %.1f ms (%.2f x)\n",
+           (unsigned long long)s.pane_entries, s.pane_open_seconds * 1e3, s.pane_ls_seconds * 1e3,
+           s.pane_ls_seconds > 0 ? s.pane_open_seconds / s.pane_ls_seconds : 0.0);
 }
 
 void print_memory(const std::vector<memory_result> &mem) {

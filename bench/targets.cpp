@@ -126,6 +126,20 @@ value_fn per_file_growth(bool batched) {
     };
 }
 
+// v.value = the second program's pane opening the folder over the tool's
+// listing of it.
+value_fn pane_over_listing() {
+    return [](const bench_report &rep, verdict &v) {
+        const scaling_result &s = rep.scaling;
+        if (!s.pane_ok || s.pane_ls_seconds <= 0) {
+            v.why = "not measured";
+            return;
+        }
+        v.value = s.pane_open_seconds / s.pane_ls_seconds;
+        v.measured = true;
+    };
+}
+
 std::vector<target_def> definitions(const bench_options &opt) {
     char scale[128], mem[64];
     snprintf(scale, sizeof scale, "add %llu files to a folder: per file / at %llu",
@@ -160,6 +174,11 @@ std::vector<target_def> definitions(const bench_options &opt) {
          compare::at_least,
          0.91,
          program_over_tool(0.91),
+         {method::program}},
+        {"usbenc pane opening the largest folder / ls -l",
+         compare::at_most,
+         2,
+         pane_over_listing(),
          {method::program}},
     };
 }

@@ -5,12 +5,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <set>
 
 #include "app/paths.h"
 #include "app/secret_text.h"
 #include "app/session.h"
 #include "app/side_tree.h"
+#include "app/transfer_source.h"
+#include "app/vault_rename.h"
+#include "backup/format.h"
 #include "disk_tool.h"
 #include "fs/fs.h"
 #include "platform/os/file_names.h"
@@ -34,6 +39,11 @@ constexpr const char *kLoginFailed = "3+0";
 constexpr const char *kChangeRefused = "4+1";
 constexpr const char *kChangeFailed = "4+0";
 constexpr const char *kTreeRefused = "5+1";
+constexpr const char *kMkdirRefused = "6+1";
+constexpr const char *kMkdirFailed = "6+0";
+constexpr const char *kRemoveRefused = "9+1";
+// A rename has no area of its own: its failures carry the text to show.
+constexpr const char *kRenameArea = "";
 
 // Folders below folders beyond this depth are not loaded: a damaged vault
 // whose folder entries lead back up would otherwise never end.
@@ -231,6 +241,7 @@ void XXDiskFileManager::loginWithPassword(const std::string &password, DiskResul
             int r = app::SessionLogin(secret->Text());
             if (r >= 0) {
                 secret->Wipe();
+                tree_.reset(); // a tree read before the login lists nothing
                 loggedIn_ = true;
                 return XXDiskResultObjct::success(0);
             }
@@ -290,6 +301,8 @@ void XXDiskFileManager::logOutComplate(DiskResultBlock complete) {
         [this](const std::stop_token &) {
             app::SessionForgetPassword();
             app::SessionUnmount(); // its result does not change the outcome
+            tree_.reset();
+            loopedFolders_.clear();
             loggedIn_ = false;
             mounted_ = false;
             return XXDiskResultObjct::success(0);
@@ -301,35 +314,112 @@ void XXDiskFileManager::logOutComplate(DiskResultBlock complete) {
 
 namespace mac {
 
-// Lists folder (vault path, "/" the root) into its wrapper, then each child
-// folder the same way, depth first.
-static void FullFileToFolderFile(const ProtectWrapperPtr &folder, const std::string &path,
-                                 int depth, const std::stop_token &stop) {
+// ---------------------------------------------------------------------------
+// The vault tree
+
+namespace {
+
+// Lists the folder at path (a full path, "/" the root) into its wrapper,
+// then each child folder the same way, depth first. A folder whose index is
+// one already open above it is left empty and noted in looped.
+void FullFileToFolderFile(const ProtectWrapperPtr &folder, const std::string &path, int depth,
+                          app::VaultLoopGuard &guard, std::vector<std::string> &looped,
+                          const std::stop_token &stop) {
     if (depth > kMaxFolderDepth || stop.stop_requested())
         return;
+    if (!guard.Enter(path)) {
+        folder->isLoopedFolder = true;
+        looped.push_back(path);
+        g_log(kLogDomain, G_LOG_LEVEL_WARNING, "folder met again below itself, left empty: %s",
+              os::repaired_utf8(path).c_str());
+        return;
+    }
     app::FileEntryList entries;
     // The session's vault paths are relative: "" is the root.
-    if (!app::SideListDir(entries, path.substr(1), false, false))
-        return;
-    const XXTool &tool = XXTool::shareTool();
-    for (const auto &entry : entries) {
-        ProtectWrapperPtr w = XXProtectFileWrapper::make();
-        w->fileName = utf8::valid(entry->name) ? entry->name : std::string();
-        w->createDateString = XXTool::changeTimeStringWith(static_cast<long>(entry->modified));
-        w->fileSize = entry->size;
-        w->parentFolderPath = path;
-        if (entry->isDirectory) {
-            w->isDirectory = true;
-            w->setIconName(kFolderIconName);
-            w->fileType = kFileFolder;
-        } else {
-            w->fileType = tool.changeFileTypeWithName(w->fileName);
-        }
-        if (w->isDirectory || w->fileSize != 0)
+    if (app::SideListDir(entries, path.substr(1), false, false)) {
+        const XXTool &tool = XXTool::shareTool();
+        folder->allSubFileArray.reserve(entries.size());
+        for (const auto &entry : entries) {
+            ProtectWrapperPtr w = XXProtectFileWrapper::make();
+            w->fileName = entry->name; // the vault's bytes, for every later call
+            w->createTime = entry->modified;
+            w->createDateString = tool.formattedDate(static_cast<std::time_t>(entry->modified));
+            w->fileSize = entry->size;
+            w->parentFolderPath = path;
+            if (entry->isDirectory) {
+                w->isDirectory = true;
+                w->setIconName(kFolderIconName);
+                w->fileType = kFileFolder;
+                w->fileSize = 0;
+            } else {
+                w->fileType = tool.changeFileTypeWithName(w->fileName);
+            }
             folder->addChild(w);
+        }
+        for (const ProtectWrapperPtr &child : folder->allSubFileArray)
+            if (child->isDirectory)
+                FullFileToFolderFile(child, child->fullPath(), depth + 1, guard, looped, stop);
     }
-    for (const ProtectWrapperPtr &child : folder->allSubFolderArray())
-        FullFileToFolderFile(child, child->fullPath(), depth + 1, stop);
+    guard.Leave(path);
+}
+
+ProtectWrapperPtr RootOf(const ProtectWrapperPtr &container) {
+    return container && !container->allSubFileArray.empty() ? container->allSubFileArray.front()
+                                                            : nullptr;
+}
+
+// The extension of a name as the rename rule sees it: after the last ".",
+// when that dot is neither the first nor the last character.
+std::string_view NameExtension(std::string_view name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
+        return {};
+    return name.substr(dot + 1);
+}
+
+// How many folders hold w, up to the container.
+int64_t TreeDepth(const XXProtectFileWrapper &w) {
+    int64_t depth = 0;
+    for (auto up = w.parentWrapper.lock(); up; up = up->parentWrapper.lock())
+        ++depth;
+    return depth;
+}
+
+XXDiskResultObjct RenameFailed(const char *key) {
+    return XXDiskResultObjct(-1, kRenameArea, key, Tr(key));
+}
+
+} // namespace
+
+XXDiskResultObjct XXDiskFileManager::loadTreeOnQueue(const std::stop_token &stop) {
+    ProtectWrapperPtr container = XXProtectFileWrapper::makeContainerWithRoot();
+    ProtectWrapperPtr root = RootOf(container);
+    app::VaultLoopGuard guard;
+    std::vector<std::string> looped;
+    FullFileToFolderFile(root, root->fullPath(), 0, guard, looped, stop);
+    tree_ = container;
+    loopedFolders_ = std::move(looped);
+    XXDiskResultObjct result = XXDiskResultObjct::success(0);
+    result.successValue = copyOnQueue({});
+    return result;
+}
+
+const ProtectWrapperPtr &XXDiskFileManager::treeOnQueue(const std::stop_token &stop) {
+    if (!tree_)
+        loadTreeOnQueue(stop);
+    return tree_;
+}
+
+VaultTreeCopy XXDiskFileManager::copyOnQueue(const std::vector<ProtectWrapperPtr> &items) const {
+    VaultTreeCopy copy;
+    copy.loopedFolders = loopedFolders_;
+    if (!tree_)
+        return copy;
+    std::vector<const XXProtectFileWrapper *> wanted;
+    for (const ProtectWrapperPtr &w : items)
+        wanted.push_back(w.get());
+    copy.container = copyTree(*tree_, wanted, &copy.items);
+    return copy;
 }
 
 void XXDiskFileManager::acquireProtectFileWithComplate(DiskResultBlock complete) {
@@ -338,14 +428,261 @@ void XXDiskFileManager::acquireProtectFileWithComplate(DiskResultBlock complete)
         [this](const std::stop_token &stop) {
             if (!mounted_)
                 return Refused(kTreeRefused, "1");
-            ProtectWrapperPtr container = XXProtectFileWrapper::makeContainerWithRoot();
-            const ProtectWrapperPtr &root = container->allSubFileArray.front();
-            FullFileToFolderFile(root, root->fullPath(), 0, stop);
+            return loadTreeOnQueue(stop);
+        },
+        std::move(complete));
+}
+
+void XXDiskFileManager::createDirInFolderPath(const std::string &folderPath,
+                                              const std::string &name, DiskResultBlock complate) {
+    enqueue(
+        kMkdirRefused,
+        [this, folderPath, name](const std::stop_token &stop) {
+            if (!mounted_)
+                return Refused(kMkdirRefused, "1");
+            if (!loggedIn_)
+                return Refused(kMkdirRefused, "2");
+            if (name.empty())
+                return Refused(kMkdirRefused, "3");
+            if (!XXTool::checkFileName(name))
+                return Refused(kMkdirRefused, "4");
+            // "" and "/" are the root, whose children's folder path is "/".
+            const std::string parent = folderPath.empty() ? "/" : folderPath;
+            const ProtectWrapperPtr &tree = treeOnQueue(stop);
+            const std::string path = joinVaultPath(parent, name);
+            if (fs_mkdir(path.c_str()) != 0)
+                return XXDiskResultObjct(-1, kMkdirFailed, CoreText("fs_mkdir", errno));
+            ProtectWrapperPtr w = XXProtectFileWrapper::make();
+            w->parentFolderPath = parent;
+            w->fileName = name;
+            w->isDirectory = true;
+            w->fileType = kFileFolder;
+            w->createTime = std::time(nullptr);
+            w->createDateString = XXTool::shareTool().formattedDate(w->createTime);
+            w->setIconName(kFolderIconName);
+            if (ProtectWrapperPtr folder = findProtectWrapper(tree, parent, true))
+                folder->addChild(w);
+            else
+                g_log(kLogDomain, G_LOG_LEVEL_WARNING, "new folder's folder not in the tree");
             XXDiskResultObjct result = XXDiskResultObjct::success(0);
-            result.successValue = container;
+            VaultTreeCopy copy = copyOnQueue({w});
+            if (!copy.items.empty() && !copy.items.front())
+                copy.items.front() = copyTree(*w); // its folder was not in the tree
+            result.successValue = std::move(copy);
+            return result;
+        },
+        std::move(complate));
+}
+
+void XXDiskFileManager::renameProtectWrapper(const ProtectWrapperPtr &wrapper,
+                                             const std::string &newName, DiskResultBlock complete) {
+    // A null wrapper names nothing, which the queue then does not find.
+    const std::string oldPath = wrapper ? wrapper->fullPath() : std::string();
+    const bool isDirectory = wrapper && wrapper->isDirectory;
+    enqueue(
+        kRenameArea,
+        [this, oldPath, isDirectory, newName](const std::stop_token &stop) {
+            if (!mounted_)
+                return RenameFailed(keys::kNotOpened);
+            if (!loggedIn_)
+                return RenameFailed(keys::kNotLoggedIn);
+            if (!XXTool::checkFileName(newName))
+                return RenameFailed(keys::kNameRefused);
+            ProtectWrapperPtr w = findProtectWrapper(treeOnQueue(stop), oldPath, isDirectory);
+            if (!w || w->isRootWrapper || w->isRootContainerWrapper)
+                return RenameFailed(keys::kRenameFailed);
+            std::string name = newName;
+            std::string_view oldExtension = NameExtension(w->fileName);
+            if (!w->isDirectory && NameExtension(name).empty() && !oldExtension.empty())
+                name += "." + std::string(oldExtension);
+            if (!XXTool::checkFileName(name))
+                return RenameFailed(keys::kNameRefused);
+            const std::string newPath = joinVaultPath(w->parentFolderPath, name);
+            if (app::RenameVaultEntry(oldPath, newPath) < 0) {
+                g_log(kLogDomain, G_LOG_LEVEL_MESSAGE, "oldPath__%s",
+                      os::repaired_utf8(oldPath).c_str());
+                g_log(kLogDomain, G_LOG_LEVEL_MESSAGE, "newPath__%s",
+                      os::repaired_utf8(newPath).c_str());
+                return RenameFailed(keys::kRenameFailed);
+            }
+            w->fileName = name;
+            if (!w->isDirectory)
+                w->fileType = XXTool::shareTool().changeFileTypeWithName(name);
+            wrapperChangeSubFilePath(*w);
+            XXDiskResultObjct result = XXDiskResultObjct::success(0);
+            result.successValue = copyOnQueue({w});
             return result;
         },
         std::move(complete));
+}
+
+void XXDiskFileManager::wrapperChangeSubFilePath(XXProtectFileWrapper &wrapper) {
+    if (!wrapper.isDirectory)
+        return;
+    const std::string path = wrapper.fullPath();
+    for (const ProtectWrapperPtr &child : wrapper.allSubFileArray) {
+        child->parentFolderPath = path;
+        wrapperChangeSubFilePath(*child);
+    }
+}
+
+void XXDiskFileManager::seperateProtectFolderWrapper(const ProtectWrapperPtr &wrapper,
+                                                     std::vector<ProtectWrapperPtr> &folders,
+                                                     std::vector<ProtectWrapperPtr> &files,
+                                                     int64_t parentLevel) {
+    if (!wrapper || !wrapper->isDirectory)
+        return;
+    wrapper->folderLever = parentLevel + 1;
+    folders.push_back(wrapper);
+    for (const ProtectWrapperPtr &child : wrapper->allSubFileArray) {
+        if (child->isDirectory)
+            seperateProtectFolderWrapper(child, folders, files, wrapper->folderLever);
+        else
+            files.push_back(child);
+    }
+}
+
+void XXDiskFileManager::removeProtectedFiles(const std::vector<ProtectWrapperPtr> &selected,
+                                             DiskResultBlock complate) {
+    std::vector<std::pair<std::string, bool>> named;
+    for (const ProtectWrapperPtr &w : selected)
+        if (w)
+            named.emplace_back(w->fullPath(), w->isDirectory);
+    enqueue(
+        kRemoveRefused,
+        [this, named](const std::stop_token &stop) {
+            if (!mounted_ || !loggedIn_)
+                return Refused(kRemoveRefused, "1");
+            const ProtectWrapperPtr &tree = treeOnQueue(stop);
+            std::vector<ProtectWrapperPtr> folders, files;
+            bool failed = false;
+            for (const auto &[path, isDirectory] : named) {
+                ProtectWrapperPtr w = findProtectWrapper(tree, path, isDirectory);
+                if (!w || w->isRootWrapper) {
+                    g_log(kLogDomain, G_LOG_LEVEL_MESSAGE, "removeFailed__%s (not in the tree)",
+                          os::repaired_utf8(path).c_str());
+                    failed = true;
+                } else if (w->isDirectory) {
+                    seperateProtectFolderWrapper(w, folders, files, 0);
+                } else {
+                    files.push_back(w);
+                }
+            }
+            // An entry selected and also below a selected folder goes once;
+            // folders go deepest first by their place in the tree (the
+            // collection's levels count from each selected folder).
+            auto once = [](std::vector<ProtectWrapperPtr> &list) {
+                std::set<const XXProtectFileWrapper *> seen;
+                std::erase_if(
+                    list, [&](const ProtectWrapperPtr &w) { return !seen.insert(w.get()).second; });
+            };
+            once(folders);
+            once(files);
+            for (const ProtectWrapperPtr &folder : folders)
+                folder->folderLever = TreeDepth(*folder);
+            for (const ProtectWrapperPtr &file : files) {
+                const std::string path = file->fullPath();
+                int r = fs_unlink(path.c_str());
+                if (r < 0) {
+                    g_log(kLogDomain, G_LOG_LEVEL_MESSAGE, "removeFileFailed_%d_%s", errno,
+                          os::repaired_utf8(path).c_str());
+                    failed = true;
+                    continue;
+                }
+                if (ProtectWrapperPtr parent = file->parentWrapper.lock())
+                    parent->removeChild(file);
+            }
+            auto done = [&](XXDiskResultObjct result) {
+                result.successValue = copyOnQueue({});
+                return result;
+            };
+            if (failed)
+                return done(Refused(kRemoveRefused, "1"));
+            std::stable_sort(folders.begin(), folders.end(), [](const auto &a, const auto &b) {
+                return a->folderLever > b->folderLever;
+            });
+            for (const ProtectWrapperPtr &folder : folders) {
+                const std::string path = folder->fullPath();
+                if (fs_rmdir(path.c_str()) < 0) {
+                    g_log(kLogDomain, G_LOG_LEVEL_MESSAGE, "removeFailed__%s",
+                          os::repaired_utf8(path).c_str());
+                    return done(Refused(kRemoveRefused, "1"));
+                }
+                if (ProtectWrapperPtr parent = folder->parentWrapper.lock())
+                    parent->removeChild(folder);
+            }
+            return done(XXDiskResultObjct::success(0));
+        },
+        std::move(complate));
+}
+
+std::vector<ProtectWrapperPtr>
+XXDiskFileManager::searchFileWithKeyString(const std::string &key,
+                                           const ProtectWrapperPtr &wrapper) {
+    std::vector<ProtectWrapperPtr> folders, files, found;
+    seperateProtectFolderWrapper(wrapper, folders, files, 0);
+    for (const ProtectWrapperPtr &f : folders)
+        if (f->fileName.find(key) != std::string::npos)
+            found.push_back(f);
+    for (const ProtectWrapperPtr &f : files)
+        if (f->fileName.find(key) != std::string::npos)
+            found.push_back(f);
+    return found;
+}
+
+void XXDiskFileManager::searchFileWithKeyString(const std::string &key,
+                                                const std::string &folderPath,
+                                                DiskResultBlock complete) {
+    enqueue(
+        kTreeRefused,
+        [this, key, folderPath](const std::stop_token &stop) {
+            if (!mounted_)
+                return Refused(kTreeRefused, "1");
+            const ProtectWrapperPtr &tree = treeOnQueue(stop);
+            const std::string path = folderPath.empty() ? "/" : folderPath;
+            ProtectWrapperPtr top = findProtectWrapper(tree, path, true);
+            XXDiskResultObjct result = XXDiskResultObjct::success(0);
+            result.successValue =
+                copyOnQueue(key.empty() || !top ? std::vector<ProtectWrapperPtr>{}
+                                                : searchFileWithKeyString(key, top));
+            return result;
+        },
+        std::move(complete));
+}
+
+void XXDiskFileManager::formatDisk(std::function<void(bool formatted)> complete) {
+    queue_.cancel_pending();
+    queue_.cancel_running();
+    auto done = std::make_shared<std::function<void(bool)>>(std::move(complete));
+    auto hand = [this, done](bool formatted) {
+        if (*done)
+            post([done, formatted] { (*done)(formatted); });
+    };
+    queue_.post(
+        [this, hand](std::stop_token) {
+            const std::string drive = currentDiskPath();
+            if (drive.empty() || !mounted_) {
+                hand(false);
+                return;
+            }
+            backup::FolderOutcome out = backup::FormatVault(drive, [this] {
+                app::SessionForgetPassword();
+                app::SessionUnmount();
+                tree_.reset();
+                loopedFolders_.clear();
+                loggedIn_ = false;
+                mounted_ = false;
+            });
+            for (const std::string &kept : out.leftovers)
+                g_log(kLogDomain, G_LOG_LEVEL_WARNING, "not deleted after the format: %s",
+                      kept.c_str());
+            if (out.kind != backup::FolderOutcome::Done)
+                g_log(kLogDomain, G_LOG_LEVEL_WARNING, "format: %s",
+                      out.kind == backup::FolderOutcome::Nothing ? "no vault folder"
+                                                                 : g_strerror(out.error));
+            hand(out.kind == backup::FolderOutcome::Done);
+        },
+        [hand] { hand(false); });
 }
 
 } // namespace mac

@@ -10,6 +10,14 @@
 // state accessors (mountSucess, isLogin, currentDiskPath) may be read from
 // any thread.
 //
+// The vault tree: the manager keeps the tree it loaded and changes it on
+// its queue as the vault changes (a new folder's entry put in, removed
+// entries taken out, a renamed entry and the paths below it renewed). The
+// windows never see that tree: a call that loads, changes or searches it
+// hands over a copy (VaultTreeCopy) that the window owns, and a call about
+// an entry names it by a wrapper of the window's copy, which the manager
+// finds in its own tree by full path and folder flag.
+//
 // States: idle (nothing open) -> open succeeded with code 1 (a vault, go to
 // login) or 0 (no vault yet, go to account creation) -> logged in; log out
 // returns to idle from anywhere. A failed open leaves nothing open.
@@ -20,14 +28,28 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "disk_result.h"
 #include "main_poster.h"
 #include "platform/os/serial_queue.h"
+#include "protect_file_wrapper.h"
 
 namespace mac {
 
 using DiskResultBlock = std::function<void(const XXDiskResultObjct &)>;
+
+// The successValue of the calls on the tree: the manager's tree as the call
+// left it, copied for the caller.
+struct VaultTreeCopy {
+    ProtectWrapperPtr container; // the container above the root
+    // In that copy: the new folder, the renamed entry, the matches of a
+    // search (folders first); empty for the others.
+    std::vector<ProtectWrapperPtr> items;
+    // The load: full paths of the folders left empty because their index is
+    // that of a folder above them (isLoopedFolder).
+    std::vector<std::string> loopedFolders;
+};
 
 // The success codes of open.
 inline constexpr int kOpenNoVault = 0;     // go to account creation
@@ -76,11 +98,71 @@ class XXDiskFileManager {
     // ended, closes the vault.
     void logOutComplate(DiskResultBlock complete);
 
-    // Loads the vault tree: success 0 with successValue the container
-    // (a ProtectWrapperPtr, protect_file_wrapper.h); "5+1" code "1" when
-    // nothing is open. Files of size 0 are not listed; a folder that does
-    // not list stays empty.
+    // Loads the vault tree anew: success 0 with successValue a
+    // VaultTreeCopy; "5+1" code "1" when nothing is open. Every entry is
+    // listed, files of 0 bytes too; times are local time. A folder that
+    // does not list stays empty, and so does a folder met again below
+    // itself (loopedFolders).
     void acquireProtectFileWithComplate(DiskResultBlock complete);
+
+    // Makes the folder name in folderPath (a full path; "" or "/" the
+    // root) and puts its wrapper into the tree: success 0 with a
+    // VaultTreeCopy whose items hold the new folder. "6+1" codes: "1" not
+    // opened, "2" not logged in, "3" empty name, "4" a name checkFileName
+    // refuses; "6+0" "fs_mkdir--E" with the core's errno E (17: the name is
+    // taken, in any letter case).
+    void createDirInFolderPath(const std::string &folderPath, const std::string &name,
+                               DiskResultBlock complate);
+
+    // Renames the entry wrapper names (a wrapper of a copy) to newName; a
+    // file whose new name has no extension keeps its old one (report.txt
+    // to summary gives summary.txt). A change of letter case only is a
+    // rename too; a name another entry holds, in any letter case, is
+    // refused. Success 0 with a VaultTreeCopy whose items hold the renamed
+    // entry (the paths below a folder renewed); a failure's errorTips is
+    // the text to show: "String_98" for a name checkFileName refuses,
+    // "String_97" when the vault refused, "String_104"/"String_106" when
+    // not opened or not logged in. Failures leave the tree unchanged.
+    void renameProtectWrapper(const ProtectWrapperPtr &wrapper, const std::string &newName,
+                              DiskResultBlock complete);
+
+    // Deletes the entries the wrappers name (of a copy) with everything
+    // below them: the files first (a failure does not stop the others),
+    // then, only when every file went, the folders deepest first. Success
+    // 0, or "9+1" code "1" when anything stayed; either way successValue
+    // is a VaultTreeCopy of the tree without what went.
+    void removeProtectedFiles(const std::vector<ProtectWrapperPtr> &selected,
+                              DiskResultBlock complate);
+
+    // Searches the manager's tree below the folder at folderPath ("" or
+    // "/": the whole vault) for names that hold key (case-sensitive,
+    // literal): success 0 with a VaultTreeCopy whose items are the matches,
+    // folders first, each in the order of a depth-first walk. "5+1" code
+    // "1" when nothing is open.
+    void searchFileWithKeyString(const std::string &key, const std::string &folderPath,
+                                 DiskResultBlock complete);
+
+    // Deletes the vault: the calls still waiting are dropped (as log out
+    // drops them), the running one is asked to stop, the core lets go of
+    // the vault (nothing is open afterwards) and the vault folder goes
+    // (backup/format.h). true when the vault folder was deleted.
+    void formatDisk(std::function<void(bool formatted)> complete);
+
+    // Tree helpers that work on any tree (a window's copy too).
+    // Each child's parentFolderPath becomes its folder's full path, below
+    // wrapper, depth first; a file is left alone.
+    static void wrapperChangeSubFilePath(XXProtectFileWrapper &wrapper);
+    // For a folder: itself, then each folder below it, depth first, into
+    // folders (folderLever its depth, wrapper's own parentLevel + 1), and
+    // each file below it into files. A file adds nothing.
+    static void seperateProtectFolderWrapper(const ProtectWrapperPtr &wrapper,
+                                             std::vector<ProtectWrapperPtr> &folders,
+                                             std::vector<ProtectWrapperPtr> &files,
+                                             int64_t parentLevel = 0);
+    // The folders, then the files, at or below wrapper whose names hold
+    // key (the tree's own wrappers).
+    static std::vector<ProtectWrapperPtr> searchFileWithKeyString(const std::string &key,
+                                                                  const ProtectWrapperPtr &wrapper);
 
     // Blocks until every call made so far has run (not from a completion
     // that runs on the queue). For tests and the program's end.
@@ -93,6 +175,11 @@ class XXDiskFileManager {
     void enqueue(const char *area, std::function<XXDiskResultObjct(const std::stop_token &)> work,
                  DiskResultBlock complete);
     void post(MainTask task) const;
+    // On the queue: the tree loaded when there is none yet.
+    const ProtectWrapperPtr &treeOnQueue(const std::stop_token &stop);
+    XXDiskResultObjct loadTreeOnQueue(const std::stop_token &stop);
+    // A success (or failure) carrying a copy of the tree and of items.
+    VaultTreeCopy copyOnQueue(const std::vector<ProtectWrapperPtr> &items) const;
 
     mutable std::mutex mutex_; // guards path_, poster_, terminate_
     std::string path_;
@@ -100,7 +187,9 @@ class XXDiskFileManager {
     std::function<void()> terminate_;
     std::atomic<bool> mounted_{false};
     std::atomic<bool> loggedIn_{false};
-    os::serial_queue queue_; // last: its thread goes first
+    ProtectWrapperPtr tree_;                 // the queue's alone
+    std::vector<std::string> loopedFolders_; // of the last load, the queue's
+    os::serial_queue queue_;                 // last: its thread goes first
 };
 
 } // namespace mac

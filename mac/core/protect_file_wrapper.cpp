@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 #include "main_poster.h"
+#include "platform/os/file_names.h"
+#include "text/utf8.h"
 #include "xx_tool.h"
 
 namespace mac {
@@ -55,6 +58,10 @@ std::string XXProtectFileWrapper::iconName() const {
     }
 }
 
+std::string XXProtectFileWrapper::displayName() const {
+    return utf8::valid(fileName) ? fileName : os::repaired_utf8(fileName);
+}
+
 std::vector<ProtectWrapperPtr> XXProtectFileWrapper::allSubFolderArray() const {
     std::vector<ProtectWrapperPtr> folders;
     for (const ProtectWrapperPtr &child : allSubFileArray)
@@ -101,33 +108,103 @@ static int Group(const XXProtectFileWrapper &w) {
 }
 
 void XXProtectFileWrapper::sortFileArray(std::vector<ProtectWrapperPtr> &files, int type) {
-    using W = XXProtectFileWrapper;
-    auto sizeText = [](const W &w) { return std::to_string(w.fileSize); };
-    std::function<bool(const ProtectWrapperPtr &, const ProtectWrapperPtr &)> before;
+    using P = ProtectWrapperPtr;
+    auto dateBefore = [](const P &a, const P &b) {
+        return a->createTime != b->createTime ? a->createTime < b->createTime
+                                              : a->createDateString < b->createDateString;
+    };
+    std::function<bool(const P &, const P &)> before;
     switch (type) {
-    case 0:
-        before = [](auto &a, auto &b) { return a->fileName < b->fileName; };
+    case kSortNameUp:
+        before = [](const P &a, const P &b) { return a->fileName < b->fileName; };
         break;
-    case 1:
-        before = [](auto &a, auto &b) { return b->fileName < a->fileName; };
+    case kSortNameDown:
+        before = [](const P &a, const P &b) { return b->fileName < a->fileName; };
         break;
-    case 2:
-        before = [](auto &a, auto &b) { return a->createDateString < b->createDateString; };
+    case kSortDateUp:
+        before = dateBefore;
         break;
-    case 3:
-        before = [](auto &a, auto &b) { return b->createDateString < a->createDateString; };
+    case kSortDateDown:
+        before = [&](const P &a, const P &b) { return dateBefore(b, a); };
         break;
-    case 4:
-        before = [&](auto &a, auto &b) { return sizeText(*a) < sizeText(*b); };
+    case kSortSizeUp:
+        before = [](const P &a, const P &b) { return a->fileSize < b->fileSize; };
         break;
     default:
-        before = [&](auto &a, auto &b) { return sizeText(*b) < sizeText(*a); };
+        before = [](const P &a, const P &b) { return b->fileSize < a->fileSize; };
         break;
     }
-    std::stable_sort(files.begin(), files.end(), [&](auto &a, auto &b) {
-        int ga = Group(*a), gb = Group(*b);
-        return ga != gb ? ga < gb : before(a, b);
+    // Groups computed once: a folder of many entries compares often.
+    std::vector<std::pair<int, P>> keyed;
+    keyed.reserve(files.size());
+    for (P &w : files)
+        keyed.emplace_back(Group(*w), std::move(w));
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : before(a.second, b.second);
     });
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i] = std::move(keyed[i].second);
+}
+
+static ProtectWrapperPtr
+CopyBelow(const XXProtectFileWrapper &from,
+          const std::unordered_map<const XXProtectFileWrapper *, size_t> &wanted,
+          std::vector<ProtectWrapperPtr> *found) {
+    ProtectWrapperPtr copy = XXProtectFileWrapper::make();
+    copy->isDirectory = from.isDirectory;
+    copy->isRootWrapper = from.isRootWrapper;
+    copy->isRootContainerWrapper = from.isRootContainerWrapper;
+    copy->parentFolderPath = from.parentFolderPath;
+    copy->fileName = from.fileName;
+    copy->setIconName(from.storedIconName());
+    copy->fileType = from.fileType;
+    copy->fileSize = from.fileSize;
+    copy->createDateString = from.createDateString;
+    copy->createTime = from.createTime;
+    copy->folderLever = from.folderLever;
+    copy->isLoopedFolder = from.isLoopedFolder;
+    if (auto it = wanted.find(&from); it != wanted.end())
+        (*found)[it->second] = copy;
+    copy->allSubFileArray.reserve(from.allSubFileArray.size());
+    for (const ProtectWrapperPtr &child : from.allSubFileArray)
+        copy->addChild(CopyBelow(*child, wanted, found));
+    return copy;
+}
+
+ProtectWrapperPtr copyTree(const XXProtectFileWrapper &top) {
+    std::vector<ProtectWrapperPtr> none;
+    return CopyBelow(top, {}, &none);
+}
+
+ProtectWrapperPtr copyTree(const XXProtectFileWrapper &top,
+                           const std::vector<const XXProtectFileWrapper *> &wanted,
+                           std::vector<ProtectWrapperPtr> *found) {
+    std::unordered_map<const XXProtectFileWrapper *, size_t> index;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        index.emplace(wanted[i], i);
+    found->assign(wanted.size(), nullptr);
+    return CopyBelow(top, index, found);
+}
+
+ProtectWrapperPtr findProtectWrapper(const ProtectWrapperPtr &top, const std::string &path,
+                                     bool isDirectory) {
+    if (!top)
+        return nullptr;
+    // Names may hold any byte, "/" too in a damaged vault: follow every
+    // folder whose path leads to path rather than splitting it.
+    std::string own = top->isRootContainerWrapper ? std::string() : top->fullPath();
+    if (!top->isRootContainerWrapper && own == path)
+        return top->isDirectory == isDirectory ? top : nullptr;
+    std::string prefix = own == "/" ? own : own + "/";
+    if (!top->isRootContainerWrapper && path.compare(0, prefix.size(), prefix) != 0)
+        return nullptr;
+    for (const ProtectWrapperPtr &child : top->allSubFileArray) {
+        if (!child->isDirectory && child->fullPath() != path)
+            continue;
+        if (ProtectWrapperPtr hit = findProtectWrapper(child, path, isDirectory))
+            return hit;
+    }
+    return nullptr;
 }
 
 uint64_t protectWrapperSize(const XXProtectFileWrapper &wrapper) {

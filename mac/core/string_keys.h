@@ -8,6 +8,7 @@ namespace mac::keys {
 
 // Result tips of the account calls and the name check.
 inline constexpr const char *kNameRefused = "String_98";    // a name fails the name check
+inline constexpr const char *kRenameFailed = "String_97";   // the vault refused a rename
 inline constexpr const char *kRemoveFailed = "String_93";   // an entry could not be removed
 inline constexpr const char *kUnknownError = "String_102";  // the tips of anything not listed
 inline constexpr const char *kNoDrivePath = "String_103";   // open without a drive path
@@ -39,11 +40,12 @@ inline constexpr const char *kJobFolderIntoItself = "JobFolderIntoItself";
 
 // Every key above, for the tables' test.
 inline constexpr const char *kUsedByCore[] = {
-    kNameRefused,     kRemoveFailed,    kUnknownError,    kNoDrivePath,        kNotOpened,
-    kEmptyPassword,   kNotLoggedIn,     kEmptyName,       kWrongPassword,      kOldPasswordWrong,
-    kAlreadyInFolder, kUsedLabel,       kFreeLabel,       kVaultInUse,         kVaultDamaged,
-    kUsageNoVault,    kVaultCannotOpen, kJobNotLoggedIn,  kJobNothingSelected, kJobNoTargetFolder,
-    kJobFolderExists, kJobFileExists,   kJobFolderFailed, kJobFileFailed,      kJobFolderIntoItself,
+    kNameRefused,         kRenameFailed,    kRemoveFailed,    kUnknownError,    kNoDrivePath,
+    kNotOpened,           kEmptyPassword,   kNotLoggedIn,     kEmptyName,       kWrongPassword,
+    kOldPasswordWrong,    kAlreadyInFolder, kUsedLabel,       kFreeLabel,       kVaultInUse,
+    kVaultDamaged,        kUsageNoVault,    kVaultCannotOpen, kJobNotLoggedIn,  kJobNothingSelected,
+    kJobNoTargetFolder,   kJobFolderExists, kJobFileExists,   kJobFolderFailed, kJobFileFailed,
+    kJobFolderIntoItself,
 };
 
 } // namespace mac::keys

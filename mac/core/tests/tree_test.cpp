@@ -64,25 +64,101 @@ TEST(VaultTree, SortingByGroupThenByTheSortType) {
     const std::pair<int, V> cases[] = {
         {0, {"m", "z", "b.mp4", "d.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}},
         {1, {"z", "m", "d.mp4", "b.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}},
-        {4,
-         {"z", "m", "b.mp4", "d.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}}, // "100" < "99"
-        {5, {"z", "m", "d.mp4", "b.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}},
-        {9, {"z", "m", "d.mp4", "b.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}},
+        // b.mp4 and d.mp4 have one date: they keep their order.
+        {2, {"z", "m", "b.mp4", "d.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}},
+        {3, {"z", "m", "b.mp4", "d.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}},
+        {4, {"z", "m", "d.mp4", "b.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}}, // 99 < 100
+        {5, {"z", "m", "b.mp4", "d.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}},
+        {9, {"z", "m", "b.mp4", "d.mp4", "g.mp3", "c.txt", "a.png", "e.zip", "f.bin"}},
     };
     for (const auto &[type, expected] : cases) {
         auto files = list();
         XXProtectFileWrapper::sortFileArray(files, type);
         EXPECT_EQ(Names(files), expected) << "type " << type;
     }
-    std::vector<ProtectWrapperPtr> sizes = {File("x5", 5), File("x40", 40), File("x100", 100)};
-    XXProtectFileWrapper::sortFileArray(sizes, 4);
-    EXPECT_EQ(Names(sizes), (V{"x100", "x40", "x5"}));
+    // Sizes as numbers; a folder before a file in every order.
+    const std::pair<int, V> sizeCases[] = {
+        {0, {"z", "x100", "x40", "x5"}}, {1, {"z", "x5", "x40", "x100"}},
+        {4, {"z", "x5", "x40", "x100"}}, {5, {"z", "x100", "x40", "x5"}},
+        {2, {"z", "x40", "x5", "x100"}}, {3, {"z", "x100", "x5", "x40"}},
+    };
+    for (const auto &[type, expected] : sizeCases) {
+        std::vector<ProtectWrapperPtr> sizes = {File("x5", 5), File("x40", 40), File("x100", 100),
+                                                Folder("z")};
+        sizes[0]->createTime = 20; // an hour that came twice: the time decides, not the text
+        sizes[0]->createDateString = "2024-10-27 02:30:00";
+        sizes[1]->createTime = 10;
+        sizes[1]->createDateString = "2024-10-27 02:40:00";
+        sizes[2]->createTime = 30;
+        XXProtectFileWrapper::sortFileArray(sizes, type);
+        EXPECT_EQ(Names(sizes), expected) << "type " << type;
+    }
     std::vector<ProtectWrapperPtr> dates = {File("d2", 1, "2024-02-01 00:00:00"),
                                             File("d1", 1, "2023-12-31 23:59:59")};
     XXProtectFileWrapper::sortFileArray(dates, 2);
     EXPECT_EQ(Names(dates), (V{"d1", "d2"}));
     XXProtectFileWrapper::sortFileArray(dates, 3);
     EXPECT_EQ(Names(dates), (V{"d2", "d1"}));
+}
+
+// Copies share nothing with the original; entries are found by path and
+// folder flag, names with any bytes too.
+TEST(VaultTree, CopiesAndFindingByPath) {
+    ProtectWrapperPtr container = XXProtectFileWrapper::makeContainerWithRoot();
+    ProtectWrapperPtr root = container->allSubFileArray[0];
+    ProtectWrapperPtr docs = Folder("Docs");
+    docs->parentFolderPath = "/";
+    root->addChild(docs);
+    ProtectWrapperPtr a = File("a.txt", 3);
+    a->parentFolderPath = "/Docs";
+    docs->addChild(a);
+    ProtectWrapperPtr odd = File("x/y\xff", 1); // a damaged vault's name
+    odd->parentFolderPath = "/Docs";
+    docs->addChild(odd);
+    ProtectWrapperPtr twin = File("Docs", 2); // a file beside the folder, same name
+    twin->parentFolderPath = "/";
+    root->addChild(twin);
+
+    struct Case {
+        const char *path;
+        bool isDirectory;
+        ProtectWrapperPtr expected;
+    } const cases[] = {
+        {"/", true, root},
+        {"/Docs", true, docs},
+        {"/Docs", false, twin},
+        {"/Docs/a.txt", false, a},
+        {"/Docs/a.txt", true, nullptr},
+        {"/Docs/x/y\xff", false, odd},
+        {"//Docs", true, nullptr},
+        {"/docs", true, nullptr},
+        {"/Docs/a.txt/b", false, nullptr},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(findProtectWrapper(container, c.path, c.isDirectory), c.expected) << c.path;
+
+    std::vector<ProtectWrapperPtr> found;
+    ProtectWrapperPtr copy = copyTree(*container, {a.get(), root.get(), nullptr}, &found);
+    ASSERT_EQ(found.size(), 3u);
+    ProtectWrapperPtr copiedA = findProtectWrapper(copy, "/Docs/a.txt", false);
+    ASSERT_TRUE(copiedA);
+    EXPECT_EQ(found[0], copiedA);
+    EXPECT_EQ(found[1], copy->allSubFileArray[0]);
+    EXPECT_EQ(found[2], nullptr);
+    EXPECT_NE(copiedA, a);
+    EXPECT_EQ(copiedA->parentWrapper.lock()->fileName, "Docs");
+    EXPECT_NE(copiedA->parentWrapper.lock(), docs);
+    EXPECT_EQ(copy->allSubFileArray[0]->iconName(), "main44");
+    EXPECT_TRUE(copy->isRootContainerWrapper && copy->allSubFileArray[0]->isRootWrapper);
+    copiedA->fileName = "changed";
+    EXPECT_EQ(a->fileName, "a.txt");
+}
+
+TEST(VaultTree, NamesThatAreNotUtf8ShowRepaired) {
+    ProtectWrapperPtr w = File("bad\xff\xfe.txt", 1);
+    EXPECT_EQ(w->fileName, "bad\xff\xfe.txt") << "the vault's bytes stay";
+    EXPECT_EQ(w->displayName(), "bad\xef\xbf\xbd\xef\xbf\xbd.txt");
+    EXPECT_EQ(File("中文名.txt", 1)->displayName(), "中文名.txt");
 }
 
 TEST(VaultTree, SizesAndIcons) {
@@ -125,11 +201,18 @@ TEST(VaultTree, TheManagerLoadsAFixtureVault) {
     manager.acquireProtectFileWithComplate(keep);
     manager.waitUntilIdle();
     ASSERT_TRUE(got && got->isSuccess()) << got->errorTips();
-    auto container = std::any_cast<ProtectWrapperPtr>(got->successValue);
+    auto tree = std::any_cast<VaultTreeCopy>(got->successValue);
+    EXPECT_TRUE(tree.loopedFolders.empty());
+    const ProtectWrapperPtr &container = tree.container;
     const ProtectWrapperPtr &root = container->allSubFileArray.at(0);
-    EXPECT_EQ(Names(root->allSubFileArray),
-              (std::vector<std::string>{"Docs", "hello.txt", "Ärger ü.txt", "中文名.txt"}))
-        << "zero.bin, of size 0, is not listed";
+    EXPECT_EQ(
+        Names(root->allSubFileArray),
+        (std::vector<std::string>{"Docs", "hello.txt", "zero.bin", "Ärger ü.txt", "中文名.txt"}))
+        << "zero.bin, of size 0, is listed";
+    const ProtectWrapperPtr &zero = root->allSubFileArray[2];
+    EXPECT_EQ(zero->fileSize, 0u);
+    EXPECT_EQ(zero->fileType, kFileOther);
+    EXPECT_EQ(zero->fullPath(), "/zero.bin");
     const ProtectWrapperPtr &docs = root->allSubFileArray[0];
     EXPECT_EQ(docs->parentFolderPath, "/");
     EXPECT_EQ(docs->fullPath(), "/Docs");
@@ -141,7 +224,9 @@ TEST(VaultTree, TheManagerLoadsAFixtureVault) {
     EXPECT_EQ(notes->fullPath(), "/Docs/notes.md");
     EXPECT_EQ(notes->fileType, kFileDocument);
     EXPECT_EQ(notes->fileSize, 3509u);
-    EXPECT_EQ(notes->createDateString.size(), 19u);
+    EXPECT_EQ(notes->createDateString, XXTool::shareTool().formattedDate(notes->createTime))
+        << "local time";
+    EXPECT_GT(notes->createTime, 0);
     EXPECT_TRUE(docs->allSubFileArray[0]->isDirectory) << "an empty folder is listed";
     EXPECT_EQ(protectWrapperSize(*root), 3509u + 40000u + 14u + 8u + 5000u);
     manager.logOutComplate(keep);
