@@ -8,6 +8,7 @@
 #include "mac/ui/drive_search.h"
 #include "mac/ui/info_windows.h"
 #include "mac/ui/ui_support.h"
+#include "mac/ui/vault_pane.h"
 
 namespace macui {
 
@@ -83,10 +84,17 @@ bool AlwaysOn(const std::string &id) {
     return id == "exist" || id == "updata" || id == "about" || id.rfind("mainItem", 0) == 0;
 }
 
-// The commands of the main page built so far; the panes' commands follow
-// them in the pane models.
+// The pane's commands built so far (the others stay off until they are):
+// the pane model turns these on and off.
+bool PaneCommandBuilt(const std::string &id) {
+    return id == "goBackBtn" || id == "goPreviousBtn" || id == "goRootBtn";
+}
+
+// The commands of the main page that are on whatever the vault pane
+// shows; the pane's own follow its model.
 bool OnInMainPage(const std::string &id) {
-    return id == "lock" || id == "changePW" || id == "timeout" || AlwaysOn(id);
+    return id == "lock" || id == "changePW" || id == "timeout" || id == "detailInfo" ||
+           id == "list" || id == "thumb" || AlwaysOn(id);
 }
 
 } // namespace
@@ -139,6 +147,15 @@ GtkWidget *MainWindow::BuildMenuBar() {
     Menu("timeout", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              ShowTimeoutSetting(static_cast<MainWindow *>(self)->Window());
          }));
+    Menu("detailInfo", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->ShowView(VaultPane::Details);
+         }));
+    Menu("list", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->ShowView(VaultPane::List);
+         }));
+    Menu("thumb", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->ShowView(VaultPane::Thumbnails);
+         }));
     return bar;
 }
 
@@ -183,24 +200,45 @@ GtkWidget *MainWindow::BuildLoginPage() {
 GtkWidget *MainWindow::BuildMainPage() {
     GtkWidget *page = Named(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), "XXMainViewController");
     GtkWidget *toolbar = Named(gtk_toolbar_new(), "mainToolbar");
+    // Each tool item holds a plain button: its sensitivity is its own, where
+    // a tool button's inner button could stay insensitive after the item
+    // was switched on while its page was hidden.
     for (const ToolRow &t : kTools) {
-        GtkToolItem *b = gtk_tool_button_new(
-            gtk_image_new_from_icon_name(t.icon, GTK_ICON_SIZE_LARGE_TOOLBAR), nullptr);
-        Named(GTK_WIDGET(b), t.id);
-        buttons_[t.id] = GTK_WIDGET(b);
-        gtk_toolbar_insert(GTK_TOOLBAR(toolbar), b, -1);
+        GtkToolItem *item = gtk_tool_item_new();
+        GtkWidget *b = Named(gtk_button_new(), t.id);
+        gtk_button_set_image(GTK_BUTTON(b),
+                             gtk_image_new_from_icon_name(t.icon, GTK_ICON_SIZE_LARGE_TOOLBAR));
+        gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+        gtk_container_add(GTK_CONTAINER(item), b);
+        buttons_[t.id] = b;
+        gtk_toolbar_insert(GTK_TOOLBAR(toolbar), item, -1);
     }
-    g_signal_connect(buttons_.at("lockBtn"), "clicked",
-                     G_CALLBACK(+[](GtkToolButton *, gpointer self) {
+    g_signal_connect(buttons_.at("lockBtn"), "clicked", G_CALLBACK(+[](GtkButton *, gpointer self) {
                          static_cast<MainWindow *>(self)->lockAction();
+                     }),
+                     this);
+    g_signal_connect(buttons_.at("goBackBtn"), "clicked",
+                     G_CALLBACK(+[](GtkButton *, gpointer self) {
+                         static_cast<MainWindow *>(self)->vault_->goBack();
+                     }),
+                     this);
+    g_signal_connect(buttons_.at("goPreviousBtn"), "clicked",
+                     G_CALLBACK(+[](GtkButton *, gpointer self) {
+                         static_cast<MainWindow *>(self)->vault_->goForward();
+                     }),
+                     this);
+    g_signal_connect(buttons_.at("goRootBtn"), "clicked",
+                     G_CALLBACK(+[](GtkButton *, gpointer self) {
+                         static_cast<MainWindow *>(self)->vault_->goRoot();
                      }),
                      this);
     gtk_box_pack_start(GTK_BOX(page), toolbar, FALSE, FALSE, 0);
 
     GtkWidget *paned = Named(gtk_paned_new(GTK_ORIENTATION_HORIZONTAL), "XXMainSplitView");
-    vaultPlace_ = Named(gtk_label_new(""), "XXProtectTabViewController");
+    vault_ = std::make_unique<VaultPane>(
+        [this](const mac::PaneEnabling &enabling) { ApplyPaneEnabling(enabling); });
     computerPlace_ = Named(gtk_label_new(""), "XXComputerFileController");
-    gtk_paned_pack1(GTK_PANED(paned), vaultPlace_, TRUE, FALSE);
+    gtk_paned_pack1(GTK_PANED(paned), vault_->Widget(), TRUE, FALSE);
     gtk_paned_pack2(GTK_PANED(paned), computerPlace_, TRUE, FALSE);
     gtk_paned_set_position(GTK_PANED(paned), 480);
     gtk_box_pack_start(GTK_BOX(page), paned, TRUE, TRUE, 0);
@@ -229,7 +267,7 @@ void MainWindow::reSetPageLanguage() {
     gtk_button_set_label(GTK_BUTTON(forgetBtn_), T("ForgottenPassword").c_str());
     gtk_entry_set_placeholder_text(GTK_ENTRY(password_), T("PasswordLabel").c_str());
     gtk_label_set_text(GTK_LABEL(protectLabel_), T("String_56").c_str());
-    gtk_label_set_text(GTK_LABEL(vaultPlace_), T("String_55").c_str());
+    vault_->reSetPageLanguage();
     g_signal_handlers_block_matched(language_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(language_),
                                 XXTool::shareTool().languageName().c_str());
@@ -238,10 +276,27 @@ void MainWindow::reSetPageLanguage() {
 }
 
 void MainWindow::EnableMenus() {
-    for (auto &[id, item] : menus_)
-        gtk_widget_set_sensitive(item, loggedIn_ ? OnInMainPage(id) : AlwaysOn(id));
-    for (auto &[id, button] : buttons_)
-        gtk_widget_set_sensitive(button, id == "lockBtn");
+    const std::map<std::string, bool> pane = paneEnabling_.menuItems();
+    const std::map<std::string, bool> paneButtons = paneEnabling_.buttons();
+    for (auto &[id, item] : menus_) {
+        bool on = AlwaysOn(id);
+        if (loggedIn_) {
+            auto it = pane.find(id);
+            on = it != pane.end() ? it->second && PaneCommandBuilt(id) : OnInMainPage(id);
+        }
+        gtk_widget_set_sensitive(item, on);
+    }
+    for (auto &[id, button] : buttons_) {
+        auto it = paneButtons.find(id);
+        gtk_widget_set_sensitive(
+            button, loggedIn_ && (id == "lockBtn" ||
+                                  (it != paneButtons.end() && it->second && PaneCommandBuilt(id))));
+    }
+}
+
+void MainWindow::ApplyPaneEnabling(const mac::PaneEnabling &enabling) {
+    paneEnabling_ = enabling;
+    EnableMenus();
 }
 
 void MainWindow::SetLanguage(const std::string &language) {
@@ -277,11 +332,14 @@ void MainWindow::ShowMainPage() {
     gtk_label_set_text(GTK_LABEL(usageLabel_),
                        XXDiskFileManager::shareDiskFileManager().diskUsedStateString().c_str());
     gtk_stack_set_visible_child_name(GTK_STACK(stack_), "main");
+    paneEnabling_ = {};
     EnableMenus();
+    vault_->Load(Window());
 }
 
 void MainWindow::ShowLoginPage() {
     loggedIn_ = false;
+    vault_->Clear();
     for (GtkWidget *w : {language_, password_, loginBtn_, forgetBtn_})
         gtk_widget_show(w);
     gtk_stack_set_visible_child_name(GTK_STACK(stack_), "login");

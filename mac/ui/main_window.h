@@ -4,13 +4,17 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+
+#include "mac/core/vault_pane_model.h"
 
 #include "mac/ui/window_controller.h"
 
 namespace macui {
 
 class ChangePasswordWindow;
+class VaultPane;
 
 class MainWindow : public WindowController {
   public:
@@ -36,6 +40,8 @@ class MainWindow : public WindowController {
     void EnableMenus();
     void changePassword();
     void Menu(const std::string &id, GCallback action);
+    // The commands the vault pane allows, on its buttons and menu items.
+    void ApplyPaneEnabling(const mac::PaneEnabling &enabling);
 
     GtkWidget *stack_ = nullptr;
     // The login page.
@@ -43,7 +49,9 @@ class MainWindow : public WindowController {
     GtkWidget *forgetBtn_ = nullptr, *spinner_ = nullptr, *loginTitle_ = nullptr;
     // The main page.
     GtkWidget *protectLabel_ = nullptr, *usageLabel_ = nullptr;
-    GtkWidget *vaultPlace_ = nullptr, *computerPlace_ = nullptr;
+    std::unique_ptr<VaultPane> vault_;
+    GtkWidget *computerPlace_ = nullptr;
+    mac::PaneEnabling paneEnabling_;
     std::map<std::string, GtkWidget *> menus_;   // by menu identifier
     std::map<std::string, GtkWidget *> buttons_; // the toolbar's, by identifier
     bool loggedIn_ = false;

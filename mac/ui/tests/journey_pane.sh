@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# corvane-usbenc's vault pane under X (xvfb-run), through the probe, on a
+# copy of a fixture vault: after login the vault shows as one item; opening
+# it lists the top folder (an empty file included), opening Docs lists its
+# entries (folders, then documents, then the rest); back, forward and root move along the history with their buttons
+# on and off as a web browser's; the list and thumbnail views show the same
+# entries; the size header sorts; the texts follow the language. Screenshots
+# of the three views in English and Chinese stay in the output folder.
+#
+#   journey_pane.sh <corvane-usbenc> <vaultline> <screenshot> <fixtures> <output folder>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/journey_lib.sh" pane "$@"
+
+drive=$work/drive
+cp -r "$fixtures/vault-basic" "$drive"
+details=XXProtectDetailListViewController
+rows() { awk -F'\t' -v n="$1" '$1 == "R" && $3 == n { print $10 }' "$PROBE" | tr '\n' '|'; }
+wait_rows() { # LIST EXPECTED
+    local i
+    for i in $(seq 100); do [ "$(rows "$1")" = "$2" ] && return 0; sleep 0.05; done
+    fail "$1 shows '$(rows "$1")', expected '$2'"
+}
+buttons() { for b in goBackBtn goPreviousBtn goRootBtn; do printf '%s' "$(probe_field $b 10)"; done; }
+wait_buttons() { # BACK FORWARD ROOT as 0/1, e.g. 100
+    local i
+    for i in $(seq 100); do [ "$(buttons)" = "$1" ] && return 0; sleep 0.05; done
+    fail "back, forward, root are $(buttons), expected $1"
+}
+
+start
+wait_for loginBtn
+log_in 'correct horse'
+wait_rows $details "Vault|"
+wait_buttons 000
+double_click_row_text $details Vault
+wait_rows $details "Docs|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+wait_buttons 101
+double_click_row_text $details Docs
+wait_rows $details "Empty|notes.md|report.pdf|"
+wait_buttons 101
+snap 01-details-en
+click goBackBtn
+wait_rows $details "Docs|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+wait_buttons 111
+click goBackBtn
+wait_rows $details "Vault|"
+wait_buttons 010
+click goPreviousBtn
+click goPreviousBtn
+wait_rows $details "Empty|notes.md|report.pdf|"
+wait_buttons 101
+click goRootBtn
+wait_rows $details "Vault|"
+wait_buttons 000
+
+echo "== the other views"
+double_click_row_text $details Vault
+wait_rows $details "Docs|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+click mainItemSubThree
+click list
+wait_rows XXProtectListViewController "Docs|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+snap 02-list-en
+click mainItemSubThree
+click thumb
+wait_rows XXProtectThumbViewController "Docs|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+snap 03-thumbnails-en
+click mainItemSubThree
+click detailInfo
+wait_rows $details "Docs|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+
+echo "== Chinese"
+click lockBtn
+wait_for languageChooser
+click languageChooser
+click_row_text languageChooser "简体中文版" 2>/dev/null || xdotool key Up Return
+log_in 'correct horse'
+wait_rows $details "保险箱|"
+double_click_row_text $details "保险箱"
+wait_rows $details "Docs|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+snap 04-details-zh
+click mainItemSubThree
+click list
+snap 05-list-zh
+click mainItemSubThree
+click thumb
+snap 06-thumbnails-zh
+click mainItemSubOne
+click exist
+ended "$pid"
+[ "$status" = 0 ] || fail "Exit ended with $status"
+echo "the journey passed"

@@ -1,0 +1,230 @@
+#include "mac/ui/vault_pane.h"
+
+#include "mac/core/disk_file_manager.h"
+#include "mac/core/xx_tool.h"
+#include "mac/ui/ui_support.h"
+
+namespace macui {
+
+using mac::ProtectWrapperPtr;
+using mac::XXDiskFileManager;
+using mac::XXDiskResultObjct;
+using mac::XXTool;
+
+namespace {
+
+// The store's columns: what each view shows of a row.
+enum Column { kName, kDate, kSize, kIcon, kColumns };
+
+// A theme icon for an entry (the program's own images come later).
+const char *IconOf(const mac::XXProtectFileWrapper &w) {
+    if (w.isRootWrapper)
+        return "drive-removable-media";
+    return w.isDirectory ? "folder" : "text-x-generic";
+}
+
+GtkWidget *Scrolled(GtkWidget *child) {
+    GtkWidget *s = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(s), child);
+    return s;
+}
+
+// The row of a tree view's path (its only index: the views are flat).
+int RowOf(GtkTreePath *path) {
+    return gtk_tree_path_get_depth(path) == 1 ? gtk_tree_path_get_indices(path)[0] : -1;
+}
+
+} // namespace
+
+VaultPane::VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChanged)
+    : enablingChanged_(std::move(enablingChanged)) {
+    store_ =
+        gtk_list_store_new(kColumns, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
+    root_ = Named(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), "XXProtectTabViewController");
+    stack_ = Named(gtk_stack_new(), "vaultViews");
+
+    details_ = Named(gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_)),
+                     "XXProtectDetailListViewController");
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(details_), TRUE);
+    for (int c : {kName, kDate, kSize}) {
+        GtkCellRenderer *text = gtk_cell_renderer_text_new();
+        GtkTreeViewColumn *col = gtk_tree_view_column_new();
+        if (c == kName) {
+            GtkCellRenderer *icon = gtk_cell_renderer_pixbuf_new();
+            gtk_tree_view_column_pack_start(col, icon, FALSE);
+            gtk_tree_view_column_add_attribute(col, icon, "icon-name", kIcon);
+        }
+        gtk_tree_view_column_pack_start(col, text, TRUE);
+        gtk_tree_view_column_add_attribute(col, text, "text", c);
+        gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
+        gtk_tree_view_column_set_fixed_width(col, c == kName ? 220 : 130);
+        gtk_tree_view_column_set_resizable(col, TRUE);
+        gtk_tree_view_column_set_clickable(col, TRUE);
+        columns_[c] = col;
+        gtk_tree_view_append_column(GTK_TREE_VIEW(details_), col);
+        g_object_set_data(G_OBJECT(col), "column", GINT_TO_POINTER(c));
+        g_signal_connect(col, "clicked", G_CALLBACK(+[](GtkTreeViewColumn *col, gpointer self) {
+                             auto *pane = static_cast<VaultPane *>(self);
+                             pane->model_.clickHeader(
+                                 GPOINTER_TO_INT(g_object_get_data(G_OBJECT(col), "column")));
+                             pane->Fill();
+                         }),
+                         this);
+    }
+
+    list_ =
+        Named(gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_)), "XXProtectListViewController");
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(list_), FALSE);
+    GtkTreeViewColumn *only = gtk_tree_view_column_new();
+    GtkCellRenderer *icon = gtk_cell_renderer_pixbuf_new(), *text = gtk_cell_renderer_text_new();
+    gtk_tree_view_column_pack_start(only, icon, FALSE);
+    gtk_tree_view_column_add_attribute(only, icon, "icon-name", kIcon);
+    gtk_tree_view_column_pack_start(only, text, TRUE);
+    gtk_tree_view_column_add_attribute(only, text, "text", kName);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(list_), only);
+
+    thumbs_ =
+        Named(gtk_icon_view_new_with_model(GTK_TREE_MODEL(store_)), "XXProtectThumbViewController");
+    gtk_icon_view_set_text_column(GTK_ICON_VIEW(thumbs_), kName);
+    gtk_icon_view_set_item_width(GTK_ICON_VIEW(thumbs_), 96);
+    GtkCellRenderer *big = gtk_cell_renderer_pixbuf_new();
+    g_object_set(big, "stock-size", GTK_ICON_SIZE_DIALOG, nullptr);
+    gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(thumbs_), big, FALSE);
+    gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(thumbs_), big, "icon-name", kIcon);
+    gtk_icon_view_set_selection_mode(GTK_ICON_VIEW(thumbs_), GTK_SELECTION_MULTIPLE);
+
+    for (GtkWidget *view : {details_, list_}) {
+        gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)),
+                                    GTK_SELECTION_MULTIPLE);
+        g_signal_connect(
+            view, "row-activated",
+            G_CALLBACK(+[](GtkTreeView *, GtkTreePath *path, GtkTreeViewColumn *, gpointer self) {
+                static_cast<VaultPane *>(self)->Activated(RowOf(path));
+            }),
+            this);
+        g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed",
+                         G_CALLBACK(+[](GtkTreeSelection *, gpointer self) {
+                             static_cast<VaultPane *>(self)->SelectionChanged();
+                         }),
+                         this);
+    }
+    g_signal_connect(thumbs_, "item-activated",
+                     G_CALLBACK(+[](GtkIconView *, GtkTreePath *path, gpointer self) {
+                         static_cast<VaultPane *>(self)->Activated(RowOf(path));
+                     }),
+                     this);
+    g_signal_connect(thumbs_, "selection-changed", G_CALLBACK(+[](GtkIconView *, gpointer self) {
+                         static_cast<VaultPane *>(self)->SelectionChanged();
+                     }),
+                     this);
+
+    gtk_stack_add_named(GTK_STACK(stack_), Scrolled(details_), "details");
+    gtk_stack_add_named(GTK_STACK(stack_), Scrolled(list_), "list");
+    gtk_stack_add_named(GTK_STACK(stack_), Scrolled(thumbs_), "thumbnails");
+    gtk_box_pack_start(GTK_BOX(root_), stack_, TRUE, TRUE, 0);
+}
+
+void VaultPane::reSetPageLanguage() {
+    const char *keys[] = {"String_139", "String_140", "String_141"};
+    for (int c : {kName, kDate, kSize})
+        gtk_tree_view_column_set_title(columns_[c], T(keys[c]).c_str());
+    Fill(); // the vault's own row is named in the active language
+}
+
+void VaultPane::Load(GtkWindow *parent) {
+    XXDiskFileManager::shareDiskFileManager().acquireProtectFileWithComplate(
+        [this, parent](const XXDiskResultObjct &r) {
+            if (!r.isSuccess()) {
+                ShowReminder(parent, Reminder::Error, r.errorTips());
+                return;
+            }
+            const auto *tree = std::any_cast<mac::VaultTreeCopy>(&r.successValue);
+            if (!tree)
+                return;
+            model_.loadTree(tree->container);
+            ShowView(Details);
+            Changed();
+        });
+}
+
+void VaultPane::Clear() {
+    rows_.clear();
+    gtk_list_store_clear(store_);
+}
+
+void VaultPane::Fill() {
+    filling_ = true;
+    gtk_list_store_clear(store_);
+    rows_ = model_.shownEntries();
+    for (const ProtectWrapperPtr &w : rows_) {
+        // The vault itself is shown by its name in the active language.
+        std::string name = w->isRootWrapper ? T("String_55") : w->displayName();
+        uint64_t size = w->isDirectory ? mac::protectWrapperSize(*w) : w->fileSize;
+        std::string sizeText = w->isRootWrapper ? "" : XXTool::formattedFileSize(size);
+        GtkTreeIter it;
+        gtk_list_store_insert_with_values(store_, &it, -1, kName, name.c_str(), kDate,
+                                          w->createDateString.c_str(), kSize, sizeText.c_str(),
+                                          kIcon, IconOf(*w), -1);
+    }
+    filling_ = false;
+}
+
+void VaultPane::Changed() {
+    Fill();
+    if (enablingChanged_)
+        enablingChanged_(model_.enabling());
+}
+
+void VaultPane::Activated(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= rows_.size())
+        return;
+    // A file opens with its own application (with the transfer jobs).
+    if (model_.openFolder(rows_[index]))
+        Changed();
+}
+
+void VaultPane::SelectionChanged() {
+    if (filling_)
+        return;
+    std::vector<ProtectWrapperPtr> selected;
+    const char *page = gtk_stack_get_visible_child_name(GTK_STACK(stack_));
+    GList *paths = nullptr;
+    if (page && std::string(page) == "thumbnails")
+        paths = gtk_icon_view_get_selected_items(GTK_ICON_VIEW(thumbs_));
+    else
+        paths = gtk_tree_selection_get_selected_rows(
+            gtk_tree_view_get_selection(
+                GTK_TREE_VIEW(page && std::string(page) == "list" ? list_ : details_)),
+            nullptr);
+    for (GList *p = paths; p; p = p->next) {
+        int row = RowOf(static_cast<GtkTreePath *>(p->data));
+        if (row >= 0 && static_cast<size_t>(row) < rows_.size())
+            selected.push_back(rows_[row]);
+    }
+    g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+    model_.setSelection(std::move(selected));
+    if (enablingChanged_)
+        enablingChanged_(model_.enabling());
+}
+
+void VaultPane::goBack() {
+    model_.goBack();
+    Changed();
+}
+
+void VaultPane::goForward() {
+    model_.goForward();
+    Changed();
+}
+
+void VaultPane::goRoot() {
+    model_.goRoot();
+    Changed();
+}
+
+void VaultPane::ShowView(View view) {
+    static const char *const pages[] = {"details", "list", "thumbnails"};
+    gtk_stack_set_visible_child_name(GTK_STACK(stack_), pages[view]);
+}
+
+} // namespace macui

@@ -1,0 +1,51 @@
+// The vault pane: the vault's folders in three views (details with name,
+// date and size; a list; thumbnails), browsed with a history like a web
+// browser's. The pane model (mac/core/vault_pane_model.h) decides what is
+// shown and which commands are on; the views show a copy of the manager's
+// tree, loaded after every login.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <vector>
+
+#include "mac/core/vault_pane_model.h"
+
+namespace macui {
+
+class VaultPane {
+  public:
+    // enablingChanged runs after every change of what is shown or
+    // selected, with the commands the pane allows.
+    explicit VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChanged);
+    GtkWidget *Widget() const { return root_; }
+
+    // Loads the vault's tree (after a login) and shows its container.
+    void Load(GtkWindow *parent);
+    void Clear();
+    void goBack();
+    void goForward();
+    void goRoot();
+    enum View { Details, List, Thumbnails };
+    void ShowView(View view);
+    void reSetPageLanguage();
+    const mac::VaultPaneModel &Model() const { return model_; }
+
+  private:
+    void Fill();
+    void Activated(int index);
+    void SelectionChanged();
+    void Changed();
+
+    mac::VaultPaneModel model_;
+    std::function<void(const mac::PaneEnabling &)> enablingChanged_;
+    GtkWidget *root_ = nullptr, *stack_ = nullptr;
+    GtkWidget *details_ = nullptr, *list_ = nullptr, *thumbs_ = nullptr;
+    GtkTreeViewColumn *columns_[3] = {};
+    GtkListStore *store_ = nullptr;
+    std::vector<mac::ProtectWrapperPtr> rows_; // the entries the store shows, by row
+    bool filling_ = false;
+};
+
+} // namespace macui
