@@ -79,12 +79,15 @@ TEST(SerialQueue, WaitingFromItsOwnThreadIsRefusedAndIdleAtStart) {
 }
 
 // Destroying the queue drops what waits; nothing runs after it is gone.
+// The promises and the releasing thread outlive the queue, so the first
+// task is still waiting when the queue goes.
 TEST(SerialQueue, DestructionDropsPendingTasks) {
     std::atomic<int> ran{0}, dropped{0};
+    std::promise<void> started, release;
+    auto gate = release.get_future().share();
+    std::thread later;
     {
         os::serial_queue q;
-        std::promise<void> started, release;
-        auto gate = release.get_future().share();
         q.post([&, gate](std::stop_token) {
             started.set_value();
             gate.wait();
@@ -93,12 +96,12 @@ TEST(SerialQueue, DestructionDropsPendingTasks) {
         for (int i = 0; i < 5; ++i)
             q.post([&](std::stop_token) { ++ran; }, [&] { ++dropped; });
         started.get_future().wait();
-        std::thread later([&] {
+        later = std::thread([&] {
             std::this_thread::sleep_for(20ms);
             release.set_value();
         });
-        later.detach();
     }
+    later.join();
     EXPECT_EQ(ran.load(), 1);
     EXPECT_EQ(dropped.load(), 5);
 }
