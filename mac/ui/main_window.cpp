@@ -87,7 +87,9 @@ bool AlwaysOn(const std::string &id) {
 // The pane's commands built so far (the others stay off until they are):
 // the pane model turns these on and off.
 bool PaneCommandBuilt(const std::string &id) {
-    return id == "goBackBtn" || id == "goPreviousBtn" || id == "goRootBtn";
+    return id == "goBackBtn" || id == "goPreviousBtn" || id == "goRootBtn" ||
+           id == "addFolderBtn" || id == "create" || id == "createDir" || id == "rename" ||
+           id == "delete";
 }
 
 // The commands of the main page that are on whatever the vault pane
@@ -146,6 +148,17 @@ GtkWidget *MainWindow::BuildMenuBar() {
          G_CALLBACK(+[](GtkMenuItem *, gpointer) { AppContext::Get().Delegate()->checkUpdata(); }));
     Menu("timeout", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              ShowTimeoutSetting(static_cast<MainWindow *>(self)->Window());
+         }));
+    // "create" has no command of its own: it makes a new folder too.
+    for (const char *id : {"create", "createDir"})
+        Menu(id, G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+                 static_cast<MainWindow *>(self)->vault_->createDir();
+             }));
+    Menu("rename", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->renameAction();
+         }));
+    Menu("delete", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->deleteSelectedFiles();
          }));
     Menu("detailInfo", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->ShowView(VaultPane::Details);
@@ -225,6 +238,11 @@ GtkWidget *MainWindow::BuildMainPage() {
     g_signal_connect(buttons_.at("goPreviousBtn"), "clicked",
                      G_CALLBACK(+[](GtkButton *, gpointer self) {
                          static_cast<MainWindow *>(self)->vault_->goForward();
+                     }),
+                     this);
+    g_signal_connect(buttons_.at("addFolderBtn"), "clicked",
+                     G_CALLBACK(+[](GtkButton *, gpointer self) {
+                         static_cast<MainWindow *>(self)->vault_->createDir();
                      }),
                      this);
     g_signal_connect(buttons_.at("goRootBtn"), "clicked",

@@ -103,6 +103,42 @@ void AskQuestion(GtkWindow *parent, const std::string &title, const std::string 
     gtk_widget_show_all(d);
 }
 
+void AskText(GtkWindow *parent, const std::string &placeholder, const std::string &text,
+             std::function<void(const std::string &)> answer) {
+    GtkWidget *d = gtk_dialog_new();
+    Named(d, "XXSingleInputAlertView");
+    gtk_window_set_transient_for(GTK_WINDOW(d), parent);
+    gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+    gtk_window_set_title(GTK_WINDOW(d), "CorvaneUSBENC");
+    GtkWidget *entry = Named(gtk_entry_new(), "inputField");
+    gtk_entry_set_placeholder_text(GTK_ENTRY(entry), placeholder.c_str());
+    gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), entry, FALSE, FALSE, 8);
+    Named(gtk_dialog_add_button(GTK_DIALOG(d), T("Cancel").c_str(), GTK_RESPONSE_CANCEL),
+          "inputCancelBtn");
+    Named(gtk_dialog_add_button(GTK_DIALOG(d), T("String_1").c_str(), GTK_RESPONSE_OK),
+          "inputOkBtn");
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    auto *held = new std::function<void(const std::string &)>(std::move(answer));
+    g_object_set_data(G_OBJECT(d), "entry", entry);
+    g_signal_connect_data(
+        d, "response", G_CALLBACK(+[](GtkDialog *dialog, int response, gpointer data) {
+            auto answer = *static_cast<std::function<void(const std::string &)> *>(data);
+            std::string text =
+                gtk_entry_get_text(GTK_ENTRY(g_object_get_data(G_OBJECT(dialog), "entry")));
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+            if (response == GTK_RESPONSE_OK && answer)
+                answer(text);
+        }),
+        held,
+        [](gpointer data, GClosure *) {
+            delete static_cast<std::function<void(const std::string &)> *>(data);
+        },
+        GConnectFlags(0));
+    gtk_widget_show_all(d);
+}
+
 void After(int delayMs, std::function<void()> task) {
     auto *held = new std::function<void()>(std::move(task));
     g_timeout_add_full(

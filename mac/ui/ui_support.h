@@ -48,6 +48,11 @@ std::string EntryText(GtkWidget *entry);
 // The agreement's text, its paragraphs apart ("|_|" in the table).
 std::string AgreementText();
 
+// A one-line input over parent (placeholder and first text given); answer
+// gets the text on OK.
+void AskText(GtkWindow *parent, const std::string &placeholder, const std::string &text,
+             std::function<void(const std::string &)> answer);
+
 // A password field: characters hidden, at most 32 characters kept.
 GtkWidget *PasswordField(const char *name);
 // A text field that keeps at most 32 characters.

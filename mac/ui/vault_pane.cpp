@@ -132,6 +132,7 @@ void VaultPane::reSetPageLanguage() {
 }
 
 void VaultPane::Load(GtkWindow *parent) {
+    parent_ = parent;
     XXDiskFileManager::shareDiskFileManager().acquireProtectFileWithComplate(
         [this, parent](const XXDiskResultObjct &r) {
             if (!r.isSuccess()) {
@@ -205,6 +206,68 @@ void VaultPane::SelectionChanged() {
     model_.setSelection(std::move(selected));
     if (enablingChanged_)
         enablingChanged_(model_.enabling());
+}
+
+void VaultPane::Replace(const XXDiskResultObjct &result, const std::string &renamedFrom,
+                        const std::string &renamedTo) {
+    if (const auto *tree = std::any_cast<mac::VaultTreeCopy>(&result.successValue))
+        model_.replaceTree(tree->container, renamedFrom, renamedTo);
+    Changed();
+}
+
+void VaultPane::createDir() {
+    if (!model_.isEnterUSB()) {
+        ShowReminder(parent_, Reminder::Info, T("String_78"));
+        return;
+    }
+    AskText(parent_, T("String_79"), "", [this](const std::string &name) {
+        XXDiskFileManager::shareDiskFileManager().createDirInFolderPath(
+            model_.folderPathForCalls(), name, [this](const XXDiskResultObjct &r) {
+                if (!r.isSuccess()) {
+                    ShowReminder(parent_, Reminder::Error, T("String_81"));
+                    return;
+                }
+                Replace(r);
+                ShowReminder(parent_, Reminder::Success, T("String_80"));
+            });
+    });
+}
+
+void VaultPane::renameAction() {
+    if (model_.selectedFiles().size() != 1)
+        return;
+    ProtectWrapperPtr entry = model_.selectedFiles().front();
+    AskText(parent_, T("String_95"), entry->displayName(), [this, entry](const std::string &name) {
+        const std::string from = entry->fullPath();
+        XXDiskFileManager::shareDiskFileManager().renameProtectWrapper(
+            entry, name, [this, from](const XXDiskResultObjct &r) {
+                if (!r.isSuccess()) {
+                    ShowReminder(parent_, Reminder::Error, r.errorTips());
+                    return;
+                }
+                const auto *tree = std::any_cast<mac::VaultTreeCopy>(&r.successValue);
+                std::string to =
+                    tree && !tree->items.empty() ? tree->items.front()->fullPath() : std::string();
+                Replace(r, from, to);
+                ShowReminder(parent_, Reminder::Success, T("String_96"));
+            });
+    });
+}
+
+void VaultPane::deleteSelectedFiles() {
+    std::vector<ProtectWrapperPtr> selected = model_.selectedFiles();
+    if (selected.empty())
+        return;
+    AskQuestion(parent_, "", T("String_94"), T("String_1"), T("Cancel"), [this, selected](bool ok) {
+        if (!ok)
+            return;
+        XXDiskFileManager::shareDiskFileManager().removeProtectedFiles(
+            selected, [this](const XXDiskResultObjct &r) {
+                Replace(r);
+                ShowReminder(parent_, r.isSuccess() ? Reminder::Success : Reminder::Error,
+                             T(r.isSuccess() ? "String_92" : "String_93"));
+            });
+    });
 }
 
 void VaultPane::goBack() {

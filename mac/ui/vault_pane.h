@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "mac/core/disk_result.h"
 #include "mac/core/vault_pane_model.h"
 
 namespace macui {
@@ -27,6 +28,11 @@ class VaultPane {
     void goBack();
     void goForward();
     void goRoot();
+    // The commands on the shown folder and the selection, each with its
+    // dialogs and messages; the pane shows the tree as the change left it.
+    void createDir();
+    void renameAction();
+    void deleteSelectedFiles();
     enum View { Details, List, Thumbnails };
     void ShowView(View view);
     void reSetPageLanguage();
@@ -37,6 +43,9 @@ class VaultPane {
     void Activated(int index);
     void SelectionChanged();
     void Changed();
+    // A tree call's copy of the tree, shown as the change left it.
+    void Replace(const mac::XXDiskResultObjct &result, const std::string &renamedFrom = {},
+                 const std::string &renamedTo = {});
 
     mac::VaultPaneModel model_;
     std::function<void(const mac::PaneEnabling &)> enablingChanged_;
@@ -46,6 +55,7 @@ class VaultPane {
     GtkListStore *store_ = nullptr;
     std::vector<mac::ProtectWrapperPtr> rows_; // the entries the store shows, by row
     bool filling_ = false;
+    GtkWindow *parent_ = nullptr;
 };
 
 } // namespace macui

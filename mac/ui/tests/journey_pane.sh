@@ -85,8 +85,48 @@ snap 05-list-zh
 click mainItemSubThree
 click thumb
 snap 06-thumbnails-zh
+click mainItemSubThree
+click detailInfo
+
+echo "== a new folder, a rename and a delete"
+wait_enabled addFolderBtn 1
+click addFolderBtn
+wait_for inputField
+click inputField
+xdotool type --delay 30 "照片"
+snap 07-new-folder-zh
+click inputOkBtn
+dismiss_reminder >/dev/null
+wait_rows $details "Docs|照片|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+click_row_text $details hello.txt
+click mainItemSubTwo
+click rename
+wait_for inputField
+click inputField
+xdotool key ctrl+a
+xdotool type --delay 30 "greeting"
+click inputOkBtn
+dismiss_reminder >/dev/null
+wait_rows $details "Docs|照片|greeting.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+click_row_text $details zero.bin
+click mainItemSubTwo
+click delete
+wait_for questionOkBtn
+click questionOkBtn
+dismiss_reminder >/dev/null
+wait_rows $details "Docs|照片|greeting.txt|Ärger ü.txt|中文名.txt|"
+snap 08-after-edits-zh
 click mainItemSubOne
 click exist
 ended "$pid"
 [ "$status" = 0 ] || fail "Exit ended with $status"
+
+echo "== the vault as the tool sees it"
+printf 'correct horse\n' >"$work/password"
+listing=$("$tool" ls "$drive" --password-file "$work/password")
+for name in 照片 greeting.txt Docs; do
+    grep -qxF "$name" <<<"$(sed 's|/$||' <<<"$listing")" || fail "$name is not in the vault: $listing"
+done
+! grep -q "hello.txt\|zero.bin" <<<"$listing" || fail "a renamed or deleted entry stayed: $listing"
+"$tool" check "$drive" --password-file "$work/password" >/dev/null || fail "the vault is not sound"
 echo "the journey passed"
