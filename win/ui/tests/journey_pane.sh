@@ -160,14 +160,21 @@ wait_gone fileList
 
 echo "== maximize fills the screen; restore brings the window back"
 window_rect() { grep '^W' "$PROBE" | head -1 | cut -f4-7; }
+# The button shows before the probe has the window's new rectangle: wait
+# for the rectangle itself.
+wait_rect() { # RECT
+    local i
+    for i in $(seq 100); do [ "$(window_rect)" = "$1" ] && return 0; sleep 0.05; done
+    return 1
+}
 before=$(window_rect)
 click btnMax
 wait_for btnRestore
-[ "$(window_rect)" = "$(printf '0\t0\t1280\t900')" ] || fail "maximized to $(window_rect)"
+wait_rect "$(printf '0\t0\t1280\t900')" || fail "maximized to $(window_rect)"
 snap 12-maximized
 click btnRestore
 wait_for btnMax
-[ "$(window_rect)" = "$before" ] || fail "restored to $(window_rect), not $before"
+wait_rect "$before" || fail "restored to $(window_rect), not $before"
 
 echo "== the same pages in Chinese"
 click btnLock
