@@ -43,7 +43,7 @@ void run_program_section(bench_context &ctx);
 void run_peers_section(bench_context &ctx);
 void run_mount_section(bench_context &ctx);
 void run_scaling_section(bench_context &ctx);
-// Part of the scaling section: the second program's pane opening a large
+// Within the scaling section: the second program's pane opening a large
 // folder beside the tool's listing of it.
 void run_pane_scaling(bench_context &ctx);
 void run_memory_section(bench_context &ctx);

@@ -23,12 +23,12 @@ struct MenuRow {
     const char *id;
     const char *key;
 };
-struct MenuSpec {
+struct MenuGroup {
     MenuRow menu;
     std::vector<MenuRow> items;
 };
-const std::vector<MenuSpec> &Menus() {
-    static const std::vector<MenuSpec> menus = {
+const std::vector<MenuGroup> &Menus() {
+    static const std::vector<MenuGroup> menus = {
         {{"mainItemSubOne", "String_5"},
          {{"create", "String_6"},
           {"createDir", "String_7"},
@@ -122,11 +122,11 @@ void MainWindow::Menu(const std::string &id, GCallback action) {
 
 GtkWidget *MainWindow::BuildMenuBar() {
     GtkWidget *bar = Named(gtk_menu_bar_new(), "mainMenu");
-    for (const MenuSpec &spec : Menus()) {
-        GtkWidget *top = Named(gtk_menu_item_new_with_label(""), spec.menu.id);
-        menus_[spec.menu.id] = top;
+    for (const MenuGroup &group : Menus()) {
+        GtkWidget *top = Named(gtk_menu_item_new_with_label(""), group.menu.id);
+        menus_[group.menu.id] = top;
         GtkWidget *menu = gtk_menu_new();
-        for (const MenuRow &row : spec.items) {
+        for (const MenuRow &row : group.items) {
             GtkWidget *item = Named(gtk_menu_item_new_with_label(""), row.id);
             menus_[row.id] = item;
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
@@ -273,9 +273,9 @@ GtkWidget *MainWindow::BuildMainPage() {
 
 void MainWindow::reSetPageLanguage() {
     WindowController::reSetPageLanguage();
-    for (const MenuSpec &spec : Menus()) {
-        gtk_menu_item_set_label(GTK_MENU_ITEM(menus_.at(spec.menu.id)), T(spec.menu.key).c_str());
-        for (const MenuRow &row : spec.items)
+    for (const MenuGroup &group : Menus()) {
+        gtk_menu_item_set_label(GTK_MENU_ITEM(menus_.at(group.menu.id)), T(group.menu.key).c_str());
+        for (const MenuRow &row : group.items)
             gtk_menu_item_set_label(GTK_MENU_ITEM(menus_.at(row.id)), T(row.key).c_str());
     }
     for (const ToolRow &t : kTools)
