@@ -614,7 +614,8 @@ void TransferEngine::ReportProgress() {
     constexpr auto kNameInterval = std::chrono::milliseconds(200);
     if (Cancelled())
         return;
-    JobProgress progress{job_.state.totalBytes.load(), job_.state.doneBytes.load(), current_};
+    // Called for every piece and file: the report is built only when told.
+    JobProgress progress{job_.state.totalBytes.load(), job_.state.doneBytes.load(), {}};
     int percent = progress.Percent();
     const auto now = std::chrono::steady_clock::now();
     if (percent == job_.state.lastPercent &&
@@ -623,6 +624,7 @@ void TransferEngine::ReportProgress() {
     job_.state.lastPercent = percent;
     reportedName_ = current_;
     reportedAt_ = now;
+    progress.current = current_;
     report_.Progress(progress);
 }
 
