@@ -132,10 +132,6 @@ void AgreementWindow::reSetPageLanguage() {
 // ---- the account window ----------------------------------------------------
 
 RegistWindow::RegistWindow() : WindowController("XXRegistWindowController", "RegistTitle") {
-    GtkWidget *grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
-    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
-    gtk_container_set_border_width(GTK_CONTAINER(grid), 16);
     passwordLabel_ = LeftLabel("passwordLabel");
     repeatLabel_ = LeftLabel("repeatLabel");
     hintLabel_ = LeftLabel("hintLabel");
@@ -147,16 +143,9 @@ RegistWindow::RegistWindow() : WindowController("XXRegistWindowController", "Reg
     ok_ = Named(gtk_button_new_with_label(""), "registOkBtn");
     spinner_ = Named(gtk_spinner_new(), "activityIndicator");
     gtk_widget_set_sensitive(ok_, FALSE);
-    gtk_grid_attach(GTK_GRID(grid), passwordLabel_, 0, 0, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), password_, 1, 0, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), repeatLabel_, 0, 1, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), repeat_, 1, 1, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), hintLabel_, 0, 2, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), hint_, 1, 2, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), tip_, 1, 3, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), strength_, 1, 4, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), spinner_, 0, 5, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), ok_, 1, 5, 1, 1);
+    GtkWidget *grid = PasswordFormGrid(
+        {{passwordLabel_, password_}, {repeatLabel_, repeat_}, {hintLabel_, hint_}}, tip_,
+        strength_, spinner_, ok_);
     gtk_container_add(GTK_CONTAINER(window_), grid);
 
     auto changed =

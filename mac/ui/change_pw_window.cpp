@@ -16,10 +16,6 @@ ChangePasswordWindow::ChangePasswordWindow(GtkWindow *parent, std::function<void
     : WindowController("XXChangePWWindowController", "String_26"), changed_(std::move(changed)) {
     gtk_window_set_transient_for(Window(), parent);
     gtk_window_set_modal(Window(), TRUE);
-    GtkWidget *grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
-    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
-    gtk_container_set_border_width(GTK_CONTAINER(grid), 16);
     oldLabel_ = LeftLabel("oldPasswordLabel");
     newLabel_ = LeftLabel("newPasswordLabel");
     repeatLabel_ = LeftLabel("repeatLabel");
@@ -33,16 +29,9 @@ ChangePasswordWindow::ChangePasswordWindow(GtkWindow *parent, std::function<void
     ok_ = Named(gtk_button_new_with_label(""), "changeOkBtn");
     spinner_ = Named(gtk_spinner_new(), "activityIndicator");
     gtk_widget_set_sensitive(ok_, FALSE);
-    GtkWidget *rows[][2] = {
-        {oldLabel_, old_}, {newLabel_, new_}, {repeatLabel_, repeat_}, {hintLabel_, hint_}};
-    for (int i = 0; i < 4; ++i) {
-        gtk_grid_attach(GTK_GRID(grid), rows[i][0], 0, i, 1, 1);
-        gtk_grid_attach(GTK_GRID(grid), rows[i][1], 1, i, 1, 1);
-    }
-    gtk_grid_attach(GTK_GRID(grid), tip_, 1, 4, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), strength_, 1, 5, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), spinner_, 0, 6, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), ok_, 1, 6, 1, 1);
+    GtkWidget *grid = PasswordFormGrid(
+        {{oldLabel_, old_}, {newLabel_, new_}, {repeatLabel_, repeat_}, {hintLabel_, hint_}}, tip_,
+        strength_, spinner_, ok_);
     gtk_container_add(GTK_CONTAINER(window_), grid);
     auto changedCb =
         +[](GtkEditable *, gpointer self) { static_cast<ChangePasswordWindow *>(self)->Changed(); };

@@ -175,6 +175,25 @@ void CutTo32(GtkEditable *editable, gpointer) {
 
 } // namespace
 
+GtkWidget *PasswordFormGrid(std::initializer_list<std::pair<GtkWidget *, GtkWidget *>> rows,
+                            GtkWidget *tip, GtkWidget *strength, GtkWidget *spinner,
+                            GtkWidget *ok) {
+    GtkWidget *grid = gtk_grid_new();
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+    gtk_container_set_border_width(GTK_CONTAINER(grid), 16);
+    int row = 0;
+    for (const auto &[label, field] : rows) {
+        gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
+        gtk_grid_attach(GTK_GRID(grid), field, 1, row++, 1, 1);
+    }
+    gtk_grid_attach(GTK_GRID(grid), tip, 1, row++, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), strength, 1, row++, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), spinner, 0, row, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), ok, 1, row, 1, 1);
+    return grid;
+}
+
 GtkWidget *ShortField(const char *name) {
     GtkWidget *e = Named(gtk_entry_new(), name);
     g_signal_connect(e, "changed", G_CALLBACK(CutTo32), nullptr);

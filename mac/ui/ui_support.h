@@ -7,7 +7,9 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace macui {
 
@@ -52,6 +54,11 @@ std::string AgreementText();
 // gets the text on OK.
 void AskText(GtkWindow *parent, const std::string &placeholder, const std::string &text,
              std::function<void(const std::string &)> answer);
+
+// A password form's grid: each label beside its field, then under the
+// fields the rule tip, the strength, and the activity indicator beside OK.
+GtkWidget *PasswordFormGrid(std::initializer_list<std::pair<GtkWidget *, GtkWidget *>> rows,
+                            GtkWidget *tip, GtkWidget *strength, GtkWidget *spinner, GtkWidget *ok);
 
 // A password field: characters hidden, at most 32 characters kept.
 GtkWidget *PasswordField(const char *name);
