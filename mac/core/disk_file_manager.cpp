@@ -650,6 +650,24 @@ void XXDiskFileManager::searchFileWithKeyString(const std::string &key,
         std::move(complete));
 }
 
+void XXDiskFileManager::protectWrapperSizeAndFileNum(const std::string &folderPath,
+                                                     DiskResultBlock complete) {
+    enqueue(
+        kTreeRefused,
+        [this, folderPath](const std::stop_token &stop) {
+            if (!mounted_)
+                return Refused(kTreeRefused, "1");
+            ProtectWrapperPtr folder =
+                findProtectWrapper(treeOnQueue(stop), folderPath.empty() ? "/" : folderPath, true);
+            if (!folder)
+                return Refused(kTreeRefused, "2");
+            XXDiskResultObjct result = XXDiskResultObjct::success(0);
+            result.successValue = mac::protectWrapperSizeAndFileNum(*folder);
+            return result;
+        },
+        std::move(complete));
+}
+
 void XXDiskFileManager::formatDisk(std::function<void(bool formatted)> complete) {
     queue_.cancel_pending();
     queue_.cancel_running();

@@ -142,6 +142,12 @@ class XXDiskFileManager {
     void searchFileWithKeyString(const std::string &key, const std::string &folderPath,
                                  DiskResultBlock complete);
 
+    // The number of files below the folder at folderPath and their total
+    // size, counted in the manager's tree: success 0 with successValue a
+    // SizeAndFileNum; "5+1" code "1" when nothing is open, code "2" when no
+    // folder has that path.
+    void protectWrapperSizeAndFileNum(const std::string &folderPath, DiskResultBlock complete);
+
     // Deletes the vault: the calls still waiting are dropped (as log out
     // drops them), the running one is asked to stop, the core lets go of
     // the vault (nothing is open afterwards) and the vault folder goes

@@ -108,7 +108,10 @@ void VaultPaneModel::replaceTree(const ProtectWrapperPtr &container, const std::
                 found.push_back(again);
         searchContainer_.front()->allSubFileArray = std::move(found);
     }
-    sortShown();
+    // The copy comes in the manager's order; every folder the history
+    // holds was shown sorted, and going back shows it so again.
+    for (const ProtectWrapperPtr &folder : history_)
+        folder->sortFilesWithType(sortType_);
 }
 
 const ProtectWrapperPtr &VaultPaneModel::currentProtectFileWrapper() const {

@@ -107,7 +107,8 @@ class VaultPaneModel {
     // full path; an entry at or below renamedFrom is looked for under
     // renamedTo. History entries no longer there are dropped; the shown
     // folder, when gone, becomes the nearest entry before it that is still
-    // there. The shown folder is sorted by the pane's sort type.
+    // there. Every folder of the history is sorted by the pane's sort
+    // type.
     void replaceTree(const ProtectWrapperPtr &container, const std::string &renamedFrom = {},
                      const std::string &renamedTo = {});
 

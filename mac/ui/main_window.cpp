@@ -6,6 +6,7 @@
 #include "mac/ui/app_delegate.h"
 #include "mac/ui/change_pw_window.h"
 #include "mac/ui/drive_search.h"
+#include "mac/ui/format_dialog.h"
 #include "mac/ui/info_windows.h"
 #include "mac/ui/ui_support.h"
 #include "mac/ui/vault_pane.h"
@@ -89,14 +90,14 @@ bool AlwaysOn(const std::string &id) {
 bool PaneCommandBuilt(const std::string &id) {
     return id == "goBackBtn" || id == "goPreviousBtn" || id == "goRootBtn" ||
            id == "addFolderBtn" || id == "create" || id == "createDir" || id == "rename" ||
-           id == "delete";
+           id == "delete" || id == "selecteAll" || id == "attribute";
 }
 
 // The commands of the main page that are on whatever the vault pane
 // shows; the pane's own follow its model.
 bool OnInMainPage(const std::string &id) {
-    return id == "lock" || id == "changePW" || id == "timeout" || id == "detailInfo" ||
-           id == "list" || id == "thumb" || AlwaysOn(id);
+    return id == "lock" || id == "changePW" || id == "timeout" || id == "format" ||
+           id == "detailInfo" || id == "list" || id == "thumb" || AlwaysOn(id);
 }
 
 } // namespace
@@ -159,6 +160,15 @@ GtkWidget *MainWindow::BuildMenuBar() {
          }));
     Menu("delete", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->deleteSelectedFiles();
+         }));
+    Menu("selecteAll", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->selectedAllFiles();
+         }));
+    Menu("attribute", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->showProtectFileDetailInfo();
+         }));
+    Menu("format", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             formatVault(static_cast<MainWindow *>(self)->Window());
          }));
     Menu("detailInfo", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->ShowView(VaultPane::Details);

@@ -2,6 +2,7 @@
 
 #include "mac/core/disk_file_manager.h"
 #include "mac/core/xx_tool.h"
+#include "mac/ui/folder_info_view.h"
 #include "mac/ui/ui_support.h"
 
 namespace macui {
@@ -34,6 +35,12 @@ int RowOf(GtkTreePath *path) {
     return gtk_tree_path_get_depth(path) == 1 ? gtk_tree_path_get_indices(path)[0] : -1;
 }
 
+// An icon view destroyed with items selected redraws them from a cell
+// area it has already let go of; without its model it has nothing to draw.
+void DetachThumbnails(GtkWidget *thumbs) {
+    gtk_icon_view_set_model(GTK_ICON_VIEW(thumbs), nullptr);
+}
+
 } // namespace
 
 VaultPane::VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChanged)
@@ -57,11 +64,13 @@ VaultPane::VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChan
         gtk_tree_view_column_pack_start(col, text, TRUE);
         gtk_tree_view_column_add_attribute(col, text, "text", c);
         gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
-        gtk_tree_view_column_set_fixed_width(col, c == kName ? 220 : 130);
+        gtk_tree_view_column_set_fixed_width(col, c == kName ? 200 : c == kDate ? 150 : 110);
         gtk_tree_view_column_set_resizable(col, TRUE);
         gtk_tree_view_column_set_clickable(col, TRUE);
         columns_[c] = col;
         gtk_tree_view_append_column(GTK_TREE_VIEW(details_), col);
+        static const char *const headers[] = {"nameHeader", "dateHeader", "sizeHeader"};
+        Named(gtk_tree_view_column_get_button(col), headers[c]);
         g_object_set_data(G_OBJECT(col), "column", GINT_TO_POINTER(c));
         g_signal_connect(col, "clicked", G_CALLBACK(+[](GtkTreeViewColumn *col, gpointer self) {
                              auto *pane = static_cast<VaultPane *>(self);
@@ -75,7 +84,10 @@ VaultPane::VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChan
     list_ =
         Named(gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_)), "XXProtectListViewController");
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(list_), FALSE);
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(list_), TRUE);
     GtkTreeViewColumn *only = gtk_tree_view_column_new();
+    gtk_tree_view_column_set_sizing(only, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(only, 320);
     GtkCellRenderer *icon = gtk_cell_renderer_pixbuf_new(), *text = gtk_cell_renderer_text_new();
     gtk_tree_view_column_pack_start(only, icon, FALSE);
     gtk_tree_view_column_add_attribute(only, icon, "icon-name", kIcon);
@@ -121,13 +133,114 @@ VaultPane::VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChan
     gtk_stack_add_named(GTK_STACK(stack_), Scrolled(details_), "details");
     gtk_stack_add_named(GTK_STACK(stack_), Scrolled(list_), "list");
     gtk_stack_add_named(GTK_STACK(stack_), Scrolled(thumbs_), "thumbnails");
+    gtk_box_pack_start(GTK_BOX(root_), BuildSearchView(), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(root_), stack_, TRUE, TRUE, 0);
+    // Runs before the children go.
+    g_signal_connect(root_, "destroy", G_CALLBACK(+[](GtkWidget *, gpointer self) {
+                         auto *pane = static_cast<VaultPane *>(self);
+                         pane->destroyed_ = true;
+                         DetachThumbnails(pane->thumbs_);
+                     }),
+                     this);
+}
+
+VaultPane::~VaultPane() {
+    g_object_unref(store_); // the views hold their own
+    if (destroyed_)
+        return;
+    // The widgets outlive the pane (its window goes later): none of them
+    // may call it any more.
+    std::vector<gpointer> instances = {root_,        details_,   list_,           thumbs_,
+                                       searchField_, searchBtn_, searchCancelBtn_};
+    for (GtkWidget *view : {details_, list_})
+        instances.push_back(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
+    for (GtkTreeViewColumn *col : columns_)
+        instances.push_back(col);
+    for (gpointer instance : instances)
+        g_signal_handlers_disconnect_matched(instance, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                             this);
+    DetachThumbnails(thumbs_);
+}
+
+GtkWidget *VaultPane::BuildSearchView() {
+    GtkWidget *bar = Named(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4), "searchView");
+    gtk_container_set_border_width(GTK_CONTAINER(bar), 4);
+    spinner_ = Named(gtk_spinner_new(), "vaultActivityIndicator");
+    searchField_ = Named(gtk_entry_new(), "searchField");
+    searchBtn_ = Named(gtk_button_new_from_icon_name("edit-find-symbolic", GTK_ICON_SIZE_BUTTON),
+                       "searchBtn");
+    searchCancelBtn_ =
+        Named(gtk_button_new_from_icon_name("edit-clear-symbolic", GTK_ICON_SIZE_BUTTON),
+              "searchCancelBtn");
+    gtk_widget_set_no_show_all(searchCancelBtn_, TRUE); // shown once a search starts
+    for (GtkWidget *w : {spinner_, searchField_, searchBtn_, searchCancelBtn_})
+        gtk_widget_set_valign(w, GTK_ALIGN_CENTER);
+    gtk_box_pack_start(GTK_BOX(bar), spinner_, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(bar), searchCancelBtn_, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(bar), searchBtn_, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(bar), searchField_, FALSE, FALSE, 0);
+    g_signal_connect(searchField_, "activate", G_CALLBACK(+[](GtkEntry *, gpointer self) {
+                         static_cast<VaultPane *>(self)->Search();
+                     }),
+                     this);
+    g_signal_connect(searchBtn_, "clicked", G_CALLBACK(+[](GtkButton *, gpointer self) {
+                         static_cast<VaultPane *>(self)->Search();
+                     }),
+                     this);
+    g_signal_connect(searchCancelBtn_, "clicked", G_CALLBACK(+[](GtkButton *, gpointer self) {
+                         static_cast<VaultPane *>(self)->CancelSearch();
+                     }),
+                     this);
+    return bar;
+}
+
+void VaultPane::ShowSearchState() {
+    if (model_.searchText().empty() && !EntryText(searchField_).empty())
+        gtk_entry_set_text(GTK_ENTRY(searchField_), "");
+    gtk_widget_set_visible(searchCancelBtn_, model_.searchCancelShown());
+}
+
+void VaultPane::Search() {
+    if (!model_.rootProtectFileWrapper() || !model_.startSearch(EntryText(searchField_)))
+        return;
+    ShowSearchState();
+    gtk_spinner_start(GTK_SPINNER(spinner_));
+    XXDiskFileManager::shareDiskFileManager().searchFileWithKeyString(
+        model_.searchText(), model_.folderPathForCalls(), [this](const XXDiskResultObjct &r) {
+            gtk_spinner_stop(GTK_SPINNER(spinner_));
+            // A search cancelled while it ran shows nothing.
+            if (!model_.searchCancelShown())
+                return;
+            if (!r.isSuccess()) {
+                ShowReminder(parent_, Reminder::Error, r.errorTips());
+                return;
+            }
+            if (const auto *found = std::any_cast<mac::VaultTreeCopy>(&r.successValue))
+                model_.showSearchResults(found->items);
+            Changed();
+        });
+}
+
+void VaultPane::CancelSearch() {
+    model_.cancelSearch();
+    Changed();
+}
+
+void VaultPane::SortBy(int column) {
+    model_.clickHeader(column);
+    gtk_spinner_start(GTK_SPINNER(spinner_));
+    After(150, [this] {
+        gtk_spinner_stop(GTK_SPINNER(spinner_));
+        Fill();
+    });
 }
 
 void VaultPane::reSetPageLanguage() {
     const char *keys[] = {"String_139", "String_140", "String_141"};
     for (int c : {kName, kDate, kSize})
         gtk_tree_view_column_set_title(columns_[c], T(keys[c]).c_str());
+    gtk_entry_set_placeholder_text(GTK_ENTRY(searchField_), T("String_157").c_str());
+    gtk_widget_set_tooltip_text(searchBtn_, T("String_157").c_str());
     Fill(); // the vault's own row is named in the active language
 }
 
@@ -172,6 +285,7 @@ void VaultPane::Fill() {
 
 void VaultPane::Changed() {
     Fill();
+    ShowSearchState();
     if (enablingChanged_)
         enablingChanged_(model_.enabling());
 }
@@ -185,7 +299,7 @@ void VaultPane::Activated(int index) {
 }
 
 void VaultPane::SelectionChanged() {
-    if (filling_)
+    if (filling_ || destroyed_)
         return;
     std::vector<ProtectWrapperPtr> selected;
     const char *page = gtk_stack_get_visible_child_name(GTK_STACK(stack_));
@@ -268,6 +382,24 @@ void VaultPane::deleteSelectedFiles() {
                              T(r.isSuccess() ? "String_92" : "String_93"));
             });
     });
+}
+
+void VaultPane::selectedAllFiles() {
+    const char *page = gtk_stack_get_visible_child_name(GTK_STACK(stack_));
+    if (page && std::string(page) == "thumbnails")
+        gtk_icon_view_select_all(GTK_ICON_VIEW(thumbs_));
+    else
+        gtk_tree_selection_select_all(gtk_tree_view_get_selection(
+            GTK_TREE_VIEW(page && std::string(page) == "list" ? list_ : details_)));
+}
+
+void VaultPane::showProtectFileDetailInfo() {
+    const std::vector<ProtectWrapperPtr> &selected = model_.selectedFiles();
+    if (selected.size() != 1 || !selected.front()->isDirectory)
+        return;
+    const ProtectWrapperPtr &folder = selected.front();
+    ShowFolderAttributes(parent_, folder->isRootWrapper ? T("String_55") : folder->displayName(),
+                         folder->fullPath());
 }
 
 void VaultPane::goBack() {

@@ -20,6 +20,9 @@ class VaultPane {
     // enablingChanged runs after every change of what is shown or
     // selected, with the commands the pane allows.
     explicit VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChanged);
+    ~VaultPane();
+    VaultPane(const VaultPane &) = delete;
+    VaultPane &operator=(const VaultPane &) = delete;
     GtkWidget *Widget() const { return root_; }
 
     // Loads the vault's tree (after a login) and shows its container.
@@ -33,12 +36,25 @@ class VaultPane {
     void createDir();
     void renameAction();
     void deleteSelectedFiles();
+    // Selects every entry the shown view lists.
+    void selectedAllFiles();
+    // The attributes of the one selected folder.
+    void showProtectFileDetailInfo();
     enum View { Details, List, Thumbnails };
     void ShowView(View view);
     void reSetPageLanguage();
     const mac::VaultPaneModel &Model() const { return model_; }
 
   private:
+    GtkWidget *BuildSearchView();
+    // The search typed in the field, over the shown folder (the whole
+    // vault from the container); its cancel button.
+    void Search();
+    void CancelSearch();
+    // The field and its cancel button as the model has them.
+    void ShowSearchState();
+    // A header click: the activity indicator shows while the folder sorts.
+    void SortBy(int column);
     void Fill();
     void Activated(int index);
     void SelectionChanged();
@@ -49,12 +65,16 @@ class VaultPane {
 
     mac::VaultPaneModel model_;
     std::function<void(const mac::PaneEnabling &)> enablingChanged_;
-    GtkWidget *root_ = nullptr, *stack_ = nullptr;
+    GtkWidget *root_ = nullptr, *stack_ = nullptr, *spinner_ = nullptr;
+    GtkWidget *searchField_ = nullptr, *searchBtn_ = nullptr, *searchCancelBtn_ = nullptr;
     GtkWidget *details_ = nullptr, *list_ = nullptr, *thumbs_ = nullptr;
     GtkTreeViewColumn *columns_[3] = {};
     GtkListStore *store_ = nullptr;
     std::vector<mac::ProtectWrapperPtr> rows_; // the entries the store shows, by row
     bool filling_ = false;
+    // The widgets are being destroyed (a view's selection then changes as
+    // it empties): its handlers do nothing more.
+    bool destroyed_ = false;
     GtkWindow *parent_ = nullptr;
 };
 

@@ -164,7 +164,9 @@ struct Writer {
             else if (GTK_IS_ICON_VIEW(w))
                 IconRows(w, name);
         }
-        if (GTK_IS_TREE_VIEW(w) || GTK_IS_ICON_VIEW(w) || !GTK_IS_CONTAINER(w))
+        // A tree view's children are its column headers (and an editor
+        // while a cell is edited); its rows are described above.
+        if (GTK_IS_ICON_VIEW(w) || !GTK_IS_CONTAINER(w))
             return;
         gtk_container_forall(
             GTK_CONTAINER(w),

@@ -78,8 +78,9 @@ class ManagerTree : public ::testing::Test {
         std::optional<std::string> got;
         call([&](const XXDiskResultObjct &r) {
             got = Describe(r);
-            if (r.successValue.has_value())
-                last_ = std::any_cast<VaultTreeCopy>(r.successValue);
+            if (const auto *tree = std::any_cast<VaultTreeCopy>(&r.successValue))
+                last_ = *tree;
+            lastValue_ = r.successValue;
         });
         manager_.waitUntilIdle();
         return got.value_or("no completion");
@@ -92,6 +93,7 @@ class ManagerTree : public ::testing::Test {
     test::TempFolder t_;
     XXDiskFileManager manager_;
     VaultTreeCopy last_;
+    std::any lastValue_;
 };
 
 TEST_F(ManagerTree, NewFolders) {
@@ -313,6 +315,30 @@ TEST_F(ManagerTree, SearchIsCaseSensitiveFoldersFirst) {
         for (const ProtectWrapperPtr &w : last_.items)
             EXPECT_EQ(Find(w->fullPath(), w->isDirectory), w) << "matches are the copy's own";
     }
+}
+
+TEST_F(ManagerTree, AFoldersAttributesCountItsFilesBelow) {
+    EXPECT_EQ(Call([&](auto d) { manager_.protectWrapperSizeAndFileNum("/Docs", d); }),
+              "fail 5+1 1 | " + Tr(keys::kUnknownError));
+    ASSERT_NO_FATAL_FAILURE(OpenAndLogIn("vault-basic", kBasicPassword));
+    struct Case {
+        const char *folder;
+        int64_t files;
+        uint64_t size;
+    } const cases[] = {
+        {"/Docs", 2, 3509 + 40000},
+        {"/Docs/Empty", 0, 0},
+        {"", 6, 3509 + 40000 + 14 + 0 + 8 + 5000},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(Call([&](auto d) { manager_.protectWrapperSizeAndFileNum(c.folder, d); }), "ok");
+        const auto *got = std::any_cast<SizeAndFileNum>(&lastValue_);
+        ASSERT_TRUE(got) << c.folder;
+        EXPECT_EQ(got->number, c.files) << c.folder;
+        EXPECT_EQ(got->size, c.size) << c.folder;
+    }
+    EXPECT_EQ(Call([&](auto d) { manager_.protectWrapperSizeAndFileNum("/hello.txt", d); }),
+              "fail 5+1 2 | " + Tr(keys::kUnknownError));
 }
 
 // A damaged vault: a folder entry that names the index of a folder above

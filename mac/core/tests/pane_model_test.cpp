@@ -1,6 +1,8 @@
 // The vault pane's rules without widgets, as tables: the history, the
 // enabling of the toolbar and menus, the header sort toggles, the search
 // display, and a tree handed back after a change.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "mac/core/disk_file_manager.h"
@@ -318,8 +320,15 @@ TEST(VaultPane, ATreeHandedBackAfterAChange) {
     ProtectWrapperPtr a = findProtectWrapper(renamed, "/A", true);
     a->fileName = "Z";
     XXDiskFileManager::wrapperChangeSubFilePath(*a);
+    // The manager's copy comes in its own order.
+    auto &top = findProtectWrapper(renamed, "/", true)->allSubFileArray;
+    std::reverse(top.begin(), top.end());
     pane.replaceTree(renamed, "/A", "/Z");
     EXPECT_EQ(History(pane), (V{"<c>", "<root>", "Z", "A1"}));
+    V back;
+    for (const auto &w : pane.historyShowWrappers()[1]->allSubFileArray)
+        back.push_back(Label(w));
+    EXPECT_EQ(back, (V{"B", "Z", "f.txt", "g.txt"})) << "a folder to go back to is sorted too";
     EXPECT_EQ(pane.currentProtectFileWrapper(), a);
     EXPECT_EQ(pane.currentFolderPath(), "/Z");
     ASSERT_EQ(pane.selectedFiles().size(), 1u);

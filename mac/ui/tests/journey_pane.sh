@@ -98,24 +98,64 @@ snap 07-new-folder-zh
 click inputOkBtn
 dismiss_reminder >/dev/null
 wait_rows $details "Docs|照片|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
-click_row_text $details hello.txt
+double_click_row_text $details Docs
+wait_rows $details "Empty|notes.md|report.pdf|"
+click_row_text $details notes.md
 click mainItemSubTwo
 click rename
 wait_for inputField
 click inputField
 xdotool key ctrl+a
-xdotool type --delay 30 "greeting"
+xdotool type --delay 30 "todo"
 click inputOkBtn
 dismiss_reminder >/dev/null
-wait_rows $details "Docs|照片|greeting.txt|Ärger ü.txt|中文名.txt|zero.bin|"
-click_row_text $details zero.bin
+wait_rows $details "Empty|report.pdf|todo.md|"
+click goBackBtn
+wait_rows $details "Docs|照片|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+click_row_text $details hello.txt
 click mainItemSubTwo
 click delete
 wait_for questionOkBtn
 click questionOkBtn
 dismiss_reminder >/dev/null
-wait_rows $details "Docs|照片|greeting.txt|Ärger ü.txt|中文名.txt|"
+wait_rows $details "Docs|照片|Ärger ü.txt|中文名.txt|zero.bin|"
 snap 08-after-edits-zh
+
+echo "== search, sort by size, attributes, select all"
+type_into searchField txt
+xdotool key Return
+wait_rows $details "Ärger ü.txt|中文名.txt|"
+wait_for searchCancelBtn
+click sizeHeader # size, smallest first
+wait_rows $details "Ärger ü.txt|中文名.txt|"
+click sizeHeader # size, largest first
+wait_rows $details "中文名.txt|Ärger ü.txt|"
+snap 09-search-by-size-zh
+click searchCancelBtn
+wait_gone searchCancelBtn
+wait_rows $details "Docs|照片|中文名.txt|Ärger ü.txt|zero.bin|"
+click mainItemSubThree
+click thumb
+wait_rows XXProtectThumbViewController "Docs|照片|中文名.txt|Ärger ü.txt|zero.bin|"
+click_row_text XXProtectThumbViewController Docs
+click mainItemSubThree
+click attribute
+wait_for folderFileCount "文件数：2"
+expect_text folderPath "位置：/Docs"
+snap 10-attributes-zh
+click folderInfoOkBtn
+wait_gone folderInfoOkBtn
+click mainItemSubTwo
+click selecteAll
+for name in Docs 照片 中文名.txt "Ärger ü.txt" zero.bin; do
+    for i in $(seq 100); do row_selected XXProtectThumbViewController "$name" && break; sleep 0.05; done
+    row_selected XXProtectThumbViewController "$name" || fail "select all left $name out"
+done
+snap 11-select-all-zh
+click mainItemSubThree
+wait_enabled attribute 0 # one folder only
+wait_enabled list 1
+xdotool key Escape
 click mainItemSubOne
 click exist
 ended "$pid"
@@ -123,10 +163,32 @@ ended "$pid"
 
 echo "== the vault as the tool sees it"
 printf 'correct horse\n' >"$work/password"
-listing=$("$tool" ls "$drive" --password-file "$work/password")
-for name in 照片 greeting.txt Docs; do
-    grep -qxF "$name" <<<"$(sed 's|/$||' <<<"$listing")" || fail "$name is not in the vault: $listing"
+listing=$("$tool" ls "$drive" -R --json --password-file "$work/password")
+for path in '"Docs/todo.md"' '"照片"' '"zero.bin"'; do
+    grep -qF "$path" <<<"$listing" || fail "$path is not in the vault: $listing"
 done
-! grep -q "hello.txt\|zero.bin" <<<"$listing" || fail "a renamed or deleted entry stayed: $listing"
+! grep -qF '"hello.txt"' <<<"$listing" || fail "hello.txt was not deleted: $listing"
+! grep -qF 'notes.md' <<<"$listing" || fail "notes.md was not renamed: $listing"
 "$tool" check "$drive" --password-file "$work/password" >/dev/null || fail "the vault is not sound"
+
+echo "== format"
+outside=$work/outside.txt
+printf 'keep me\n' >"$outside"
+ln -s "$outside" "$drive/.CorvaneVaultline/planted-link"
+start
+wait_for loginBtn
+log_in 'correct horse'
+click mainItemSubFour
+click format
+wait_for questionOkBtn
+snap 12-format-question-zh
+click questionOkBtn
+wait_for formatProgressBar
+text=$(answer_reminder)
+[ "$text" = "The vault has been formatted. The program will now close." ] || fail "the format said '$text'"
+ended "$pid"
+[ "$status" = 0 ] || fail "the program ended with $status after the format"
+[ ! -e "$drive/.CorvaneVaultline" ] && [ ! -L "$drive/.CorvaneVaultline" ] ||
+    fail "the vault folder is still there"
+[ "$(cat "$outside")" = "keep me" ] || fail "the format followed a link out of the vault"
 echo "the journey passed"
