@@ -268,6 +268,11 @@ void VaultPane::Clear() {
 
 void VaultPane::Fill() {
     filling_ = true;
+    // Filled while no view shows it: a view attached would redo its
+    // layout for every row put in.
+    gtk_tree_view_set_model(GTK_TREE_VIEW(details_), nullptr);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(list_), nullptr);
+    gtk_icon_view_set_model(GTK_ICON_VIEW(thumbs_), nullptr);
     gtk_list_store_clear(store_);
     rows_ = model_.shownEntries();
     for (const ProtectWrapperPtr &w : rows_) {
@@ -280,6 +285,9 @@ void VaultPane::Fill() {
                                           w->createDateString.c_str(), kSize, sizeText.c_str(),
                                           kIcon, IconOf(*w), -1);
     }
+    gtk_tree_view_set_model(GTK_TREE_VIEW(details_), GTK_TREE_MODEL(store_));
+    gtk_tree_view_set_model(GTK_TREE_VIEW(list_), GTK_TREE_MODEL(store_));
+    gtk_icon_view_set_model(GTK_ICON_VIEW(thumbs_), GTK_TREE_MODEL(store_));
     filling_ = false;
 }
 
