@@ -2,10 +2,15 @@
 # corvane-usbenc's vault pane under X (xvfb-run), through the probe, on a
 # copy of a fixture vault: after login the vault shows as one item; opening
 # it lists the top folder (an empty file included), opening Docs lists its
-# entries (folders, then documents, then the rest); back, forward and root move along the history with their buttons
-# on and off as a web browser's; the list and thumbnail views show the same
-# entries; the size header sorts; the texts follow the language. Screenshots
-# of the three views in English and Chinese stay in the output folder.
+# entries (folders, then documents, then the rest); back, forward and root
+# move along the history with their buttons on and off as a web browser's;
+# the list and thumbnail views show the same entries; the texts follow the
+# language. Then, in Chinese: a new folder, a rename that keeps the
+# extension, a delete, a search sorted by size with the header, a folder's
+# attributes, select all; the tool then finds the vault so and sound. A
+# second run formats the vault: the vault folder goes, and a link planted
+# in it does not lead the format outside. Screenshots of every step stay in
+# the output folder.
 #
 #   journey_pane.sh <corvane-usbenc> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
