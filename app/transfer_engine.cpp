@@ -18,8 +18,12 @@ JobOutcome RunTransferJob(TransferJob &job, TransferReport &report, DriveInfoSou
 }
 
 TransferEngine::TransferEngine(TransferJob &job, TransferReport &report, DriveInfoSource &drives)
-    : job_(job),
-      rules_(RulesForJob(job.sourceOnComputer, job.mode == kModeDelete, job.destinationOnComputer)),
+    : job_(job), rules_([&job] {
+          SourceRules rules =
+              RulesForJob(job.sourceOnComputer, job.mode == kModeDelete, job.destinationOnComputer);
+          rules.skipHidden = !job.hiddenInFolders;
+          return rules;
+      }()),
       report_(report), drives_(drives) {
     size_t workers = 0;
     if (!Deleting()) {
@@ -217,7 +221,7 @@ StepResult TransferEngine::TransferItems(const std::vector<SourceItem> &items, c
 
 bool TransferEngine::SkipFailure() {
     Settle();
-    if (Cancelled())
+    if (Cancelled() || failureStopped_)
         return false;
     TransferFailure failure;
     size_t failed;
@@ -228,8 +232,10 @@ bool TransferEngine::SkipFailure() {
     }
     FailureChoice choice =
         job_.state.skipAllFailures ? FailureChoice::SkipAll : report_.Failure(failure);
-    if (choice == FailureChoice::Stop)
+    if (choice == FailureChoice::Stop) {
+        failureStopped_ = true; // asked once: the walk now ends
         return false;
+    }
     if (choice == FailureChoice::SkipAll)
         job_.state.skipAllFailures = true;
     std::vector<FileStep> again;
@@ -525,6 +531,10 @@ StepResult TransferEngine::CheckConflict(Place &destination, bool isDirectory, b
         // The files decided on before land first: a cancel given in answer
         // stops only what comes after the question.
         Settle();
+        // One of them failed: that is put to the user first, in the order
+        // the items came.
+        if (workerFailed_ && !Cancelled() && !SkipFailure())
+            return StepResult::Failed;
         ConflictAnswer answer = report_.Conflict(destination.path, isDirectory);
         choice = answer.choice;
         if (answer.applyToAll && choice != ConflictChoice::Cancel) {

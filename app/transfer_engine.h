@@ -180,8 +180,9 @@ class TransferEngine {
     // Files a worker did not start because another file had failed: moved
     // after all when the report lets the job go on past that failure.
     std::vector<FileStep> stopped_;
-    size_t source_ = 0;       // the job's source the walk is in
-    size_t failedSource_ = 0; // the source of the first failure on a worker
+    bool failureStopped_ = false; // a failure was answered Stop
+    size_t source_ = 0;           // the job's source the walk is in
+    size_t failedSource_ = 0;     // the source of the first failure on a worker
     // What the last progress report said, and when.
     std::string current_, reportedName_;
     std::chrono::steady_clock::time_point reportedAt_{};

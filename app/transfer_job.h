@@ -93,6 +93,9 @@ struct TransferJob {
     bool destinationOnComputer = false;
     TransferMode mode = kModeCopy;
     JobKind kind = JobKind::Transfer;
+    // The children of a computer folder whose names begin with "." go too
+    // (false: they are not transferred, and not reported either).
+    bool hiddenInFolders = true;
     TransferState state;
 };
 using TransferJobPtr = std::shared_ptr<TransferJob>;

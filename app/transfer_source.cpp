@@ -148,6 +148,8 @@ static bool ListComputerFolder(const std::string &path, const SourceRules &rules
         return false;
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) {
+        if (rules.skipHidden && name.front() == '.')
+            continue;
         std::string full = JoinOnSide(path, name, true);
         SourceItem item;
         std::string why;

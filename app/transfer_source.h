@@ -42,6 +42,8 @@ struct SourceItem {
 struct SourceRules {
     bool deleting = false;
     bool intoVault = false;
+    // A computer folder's children named ".*" are passed over.
+    bool skipHidden = false;
     // The vault folder of the drive, when it is known.
     bool vaultKnown = false;
     dev_t vaultDevice = 0;

@@ -30,7 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "app/transfer_job.h"
 #include "disk_result.h"
+#include "job_watcher.h"
 #include "main_poster.h"
 #include "platform/os/serial_queue.h"
 #include "protect_file_wrapper.h"
@@ -49,6 +51,17 @@ struct VaultTreeCopy {
     // The load: full paths of the folders left empty because their index is
     // that of a folder above them (isLoopedFolder).
     std::vector<std::string> loopedFolders;
+};
+
+// The successValue of a transfer job's completion, success or failure
+// alike.
+struct JobEnd {
+    app::JobOutcome outcome;
+    // The user ended the job: by Cancel (in the progress or a question) or
+    // by answering a failure Stop. Nothing more is to be said.
+    bool endedByUser = false;
+    // The manager's tree after the job.
+    VaultTreeCopy tree;
 };
 
 // The success codes of open.
@@ -154,6 +167,36 @@ class XXDiskFileManager {
     // (backup/format.h). true when the vault folder was deleted.
     void formatDisk(std::function<void(bool formatted)> complete);
 
+    // The transfer jobs (disk_file_jobs.cpp). Each runs on the queue, one at
+    // a time, through the shared transfer engine, and asks and tells through
+    // watcher; its completion's successValue is a JobEnd. Refusals before
+    // anything moves, with second part 1, in the job's area ("8" add, "7"
+    // save, "12" copy or move): "1" not opened, "2" not logged in, "3"
+    // nothing selected, "4" no target, "9" a folder into itself or below
+    // itself, "10" the entries are already in the target. A job that went
+    // through is a success (code 0), what it left out and skipped in its
+    // JobEnd; otherwise a failure with code "7" (a folder) or "8" (a file)
+    // and errorFileName, or code "11" when it was cancelled or stopped. The
+    // manager's tree is read again from the vault after a job that changed
+    // it.
+    //
+    // Computer files and folders into the vault folder toFolder (a wrapper
+    // of a copy; null: no target).
+    void startEncoderSelectedFilePath(const std::vector<std::string> &computerPaths,
+                                      const ProtectWrapperPtr &toFolder, JobWatcher watcher,
+                                      DiskResultBlock complate);
+    // Vault entries into the computer folder toComputerFolder ("" none).
+    void startDecoderSelectedProtectFile(const std::vector<ProtectWrapperPtr> &selected,
+                                         const std::string &toComputerFolder, JobWatcher watcher,
+                                         DiskResultBlock complateBlock);
+    // Vault entries copied (isCopy) or moved into the vault folder toFolder.
+    void operateDiskFile(const std::vector<ProtectWrapperPtr> &selected,
+                         const ProtectWrapperPtr &toFolder, bool isCopy, JobWatcher watcher,
+                         DiskResultBlock complate);
+    // Cancels the running job (any thread): it stops after its current
+    // piece and leaves nothing cut short.
+    void cancelJob();
+
     // Tree helpers that work on any tree (a window's copy too).
     // Each child's parentFolderPath becomes its folder's full path, below
     // wrapper, depth first; a file is left alone.
@@ -184,10 +227,13 @@ class XXDiskFileManager {
     // On the queue: the tree loaded when there is none yet.
     const ProtectWrapperPtr &treeOnQueue(const std::stop_token &stop);
     XXDiskResultObjct loadTreeOnQueue(const std::stop_token &stop);
+    // On the queue: runs job with watcher's questions; area is the job's.
+    XXDiskResultObjct runJobOnQueue(const char *area, const app::TransferJobPtr &job,
+                                    const JobWatcher &watcher, const std::stop_token &stop);
     // A success (or failure) carrying a copy of the tree and of items.
     VaultTreeCopy copyOnQueue(const std::vector<ProtectWrapperPtr> &items) const;
 
-    mutable std::mutex mutex_; // guards path_, poster_, terminate_
+    mutable std::mutex mutex_; // guards path_, poster_, terminate_, runningJob_
     std::string path_;
     MainPoster poster_;
     std::function<void()> terminate_;
@@ -195,6 +241,7 @@ class XXDiskFileManager {
     std::atomic<bool> loggedIn_{false};
     ProtectWrapperPtr tree_;                 // the queue's alone
     std::vector<std::string> loopedFolders_; // of the last load, the queue's
+    app::TransferJobPtr runningJob_;         // guarded by mutex_
     os::serial_queue queue_;                 // last: its thread goes first
 };
 

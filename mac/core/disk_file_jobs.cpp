@@ -1,0 +1,247 @@
+// The disk file manager's transfer jobs: add, save, copy and move, run on
+// the manager's queue by the shared transfer engine, with the windows'
+// questions through a JobWatcher.
+#include <glib.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "app/transfer_engine.h"
+#include "disk_file_manager.h"
+#include "platform/os/file_names.h"
+#include "xx_tool.h"
+
+namespace mac {
+
+namespace {
+
+constexpr const char *kAddArea = "8+1";
+constexpr const char *kSaveArea = "7+1";
+constexpr const char *kOperateArea = "12+1";
+
+// How often a job waiting for an answer looks whether it was cancelled.
+constexpr std::chrono::milliseconds kAnswerPoll{50};
+
+// Whether path lies below one of the job's sources: that source is a
+// folder, whose failure the windows tell as a folder's.
+bool BelowASource(const app::TransferJob &job, const std::string &path) {
+    for (const std::string &source : job.sources)
+        if (path.size() > source.size() + 1 && path.compare(0, source.size(), source) == 0 &&
+            path[source.size()] == '/')
+            return true;
+    return false;
+}
+
+// The engine's questions, asked through the watcher on the main poster;
+// the job's thread waits for each answer.
+class WatcherReport : public app::TransferReport {
+  public:
+    WatcherReport(const JobWatcher &watcher, const MainPoster &poster, app::TransferJob &job)
+        : watcher_(watcher), poster_(poster), job_(job) {}
+
+    void Progress(const app::JobProgress &progress) override {
+        if (watcher_.progress)
+            RunThrough(poster_, [progress, tell = watcher_.progress] { tell(progress); });
+    }
+
+    app::ConflictAnswer Conflict(const std::string &destination, bool isDirectory) override {
+        // After "skip every failure", a conflict is skipped unasked too.
+        if (skippingFailures_)
+            return {app::ConflictChoice::Skip, false};
+        if (!watcher_.conflict)
+            return {app::ConflictChoice::KeepBoth, false};
+        auto answer = Ask<app::ConflictAnswer>([&](auto reply) {
+            RunThrough(poster_, [ask = watcher_.conflict, name = app::LastPathName(destination),
+                                 isDirectory, reply] { ask(name, isDirectory, reply); });
+        });
+        app::ConflictAnswer given =
+            answer.value_or(app::ConflictAnswer{app::ConflictChoice::Cancel});
+        if (given.choice == app::ConflictChoice::Cancel)
+            endedByUser_ = true;
+        return given;
+    }
+
+    app::FailureChoice Failure(const app::TransferFailure &failure) override {
+        if (!watcher_.failure) {
+            endedByUser_ = false;
+            return app::FailureChoice::Stop;
+        }
+        bool isDirectory = BelowASource(job_, failure.path);
+        auto answer = Ask<app::FailureChoice>([&](auto reply) {
+            RunThrough(poster_, [ask = watcher_.failure, failure, isDirectory, reply] {
+                ask(failure, isDirectory, reply);
+            });
+        });
+        app::FailureChoice given = answer.value_or(app::FailureChoice::Stop);
+        if (given == app::FailureChoice::Stop)
+            endedByUser_ = true;
+        if (given == app::FailureChoice::SkipAll)
+            skippingFailures_ = true;
+        return given;
+    }
+
+    bool endedByUser() const { return endedByUser_ || job_.state.cancel.load(); }
+
+  private:
+    // Hands a reply function to post and waits for it; nothing when the
+    // job was cancelled first.
+    template <class T, class Post> std::optional<T> Ask(Post post) {
+        auto promise = std::make_shared<std::promise<T>>();
+        auto once = std::make_shared<std::once_flag>();
+        std::future<T> future = promise->get_future();
+        post(std::function<void(T)>([promise, once](T value) {
+            std::call_once(*once, [&] { promise->set_value(value); });
+        }));
+        while (future.wait_for(kAnswerPoll) != std::future_status::ready)
+            if (job_.state.cancel.load())
+                return std::nullopt;
+        return future.get();
+    }
+
+    const JobWatcher &watcher_;
+    const MainPoster &poster_;
+    app::TransferJob &job_;
+    bool endedByUser_ = false;
+    bool skippingFailures_ = false;
+};
+
+bool IsVaultFolder(const ProtectWrapperPtr &w) {
+    return w && w->isDirectory && !w->isRootContainerWrapper;
+}
+
+std::vector<std::string> FullPaths(const std::vector<ProtectWrapperPtr> &selected) {
+    std::vector<std::string> paths;
+    for (const ProtectWrapperPtr &w : selected)
+        if (w && !w->isRootContainerWrapper && !w->isRootWrapper)
+            paths.push_back(w->fullPath());
+    return paths;
+}
+
+} // namespace
+
+XXDiskResultObjct XXDiskFileManager::runJobOnQueue(const char *area, const app::TransferJobPtr &job,
+                                                   const JobWatcher &watcher,
+                                                   const std::stop_token &stop) {
+    MainPoster poster;
+    {
+        std::lock_guard lock(mutex_);
+        poster = poster_;
+        runningJob_ = job;
+    }
+    // A lock, a format or the end stops the job as a cancel does.
+    std::stop_callback onStop(stop, [job] { job->state.cancel = true; });
+    WatcherReport report(watcher, poster, *job);
+    JobEnd end;
+    end.outcome = app::RunTransferJob(*job, report);
+    {
+        std::lock_guard lock(mutex_);
+        runningJob_.reset();
+    }
+    end.endedByUser = report.endedByUser();
+    if (app::ChangesVault(*job) && mounted_)
+        loadTreeOnQueue(stop);
+    end.tree = copyOnQueue({});
+
+    const app::JobOutcome &out = end.outcome;
+    XXDiskResultObjct result = XXDiskResultObjct::success(0);
+    if (out.refused != app::Refusal::None) {
+        result = XXDiskResultObjct(-1, area, out.refused == app::Refusal::IntoItself ? "9" : "10");
+    } else if (out.cancelled || (out.failed && end.endedByUser)) {
+        result = XXDiskResultObjct(-1, area, "11");
+    } else if (out.failed) {
+        result = XXDiskResultObjct(-1, area, BelowASource(*job, out.failure.path) ? "7" : "8");
+        result.errorFileName = app::LastPathName(out.failure.path);
+        g_log(kLogDomain, G_LOG_LEVEL_MESSAGE, "job failed at %s: %s",
+              os::repaired_utf8(out.failure.path).c_str(), out.failure.why.c_str());
+    }
+    result.successValue = std::move(end);
+    return result;
+}
+
+void XXDiskFileManager::startEncoderSelectedFilePath(const std::vector<std::string> &computerPaths,
+                                                     const ProtectWrapperPtr &toFolder,
+                                                     JobWatcher watcher, DiskResultBlock complate) {
+    std::string target = IsVaultFolder(toFolder) ? toFolder->fullPath() : std::string();
+    bool hasTarget = IsVaultFolder(toFolder);
+    enqueue(
+        kAddArea,
+        [this, computerPaths, target, hasTarget, watcher](const std::stop_token &stop) {
+            if (!mounted_)
+                return XXDiskResultObjct(-1, kAddArea, "1");
+            if (!loggedIn_)
+                return XXDiskResultObjct(-1, kAddArea, "2");
+            if (computerPaths.empty())
+                return XXDiskResultObjct(-1, kAddArea, "3");
+            if (!hasTarget)
+                return XXDiskResultObjct(-1, kAddArea, "4");
+            app::TransferJobPtr job = app::MakeAddJob(computerPaths, target);
+            job->hiddenInFolders = false; // a folder's dot-names stay out of the vault
+            return runJobOnQueue(kAddArea, job, watcher, stop);
+        },
+        std::move(complate));
+}
+
+void XXDiskFileManager::startDecoderSelectedProtectFile(
+    const std::vector<ProtectWrapperPtr> &selected, const std::string &toComputerFolder,
+    JobWatcher watcher, DiskResultBlock complateBlock) {
+    std::vector<std::string> sources = FullPaths(selected);
+    enqueue(
+        kSaveArea,
+        [this, sources, toComputerFolder, watcher](const std::stop_token &stop) {
+            if (!mounted_)
+                return XXDiskResultObjct(-1, kSaveArea, "1");
+            if (!loggedIn_)
+                return XXDiskResultObjct(-1, kSaveArea, "2");
+            if (sources.empty())
+                return XXDiskResultObjct(-1, kSaveArea, "3");
+            if (toComputerFolder.empty())
+                return XXDiskResultObjct(-1, kSaveArea, "4");
+            return runJobOnQueue(kSaveArea, app::MakeSaveJob(sources, toComputerFolder), watcher,
+                                 stop);
+        },
+        std::move(complateBlock));
+}
+
+void XXDiskFileManager::operateDiskFile(const std::vector<ProtectWrapperPtr> &selected,
+                                        const ProtectWrapperPtr &toFolder, bool isCopy,
+                                        JobWatcher watcher, DiskResultBlock complate) {
+    std::vector<std::string> sources = FullPaths(selected);
+    bool hasTarget = IsVaultFolder(toFolder);
+    std::string target = hasTarget ? toFolder->fullPath() : std::string();
+    // Already in the target: the first entry's folder is the target.
+    bool alreadyThere = false;
+    if (hasTarget && !selected.empty() && selected.front())
+        alreadyThere = app::NormalVaultPath(selected.front()->parentFolderPath) ==
+                       app::NormalVaultPath(target);
+    enqueue(
+        kOperateArea,
+        [this, sources, target, hasTarget, alreadyThere, isCopy,
+         watcher](const std::stop_token &stop) {
+            if (!mounted_)
+                return XXDiskResultObjct(-1, kOperateArea, "1");
+            if (!loggedIn_)
+                return XXDiskResultObjct(-1, kOperateArea, "2");
+            if (sources.empty())
+                return XXDiskResultObjct(-1, kOperateArea, "3");
+            if (!hasTarget)
+                return XXDiskResultObjct(-1, kOperateArea, "4");
+            if (alreadyThere)
+                return XXDiskResultObjct(-1, kOperateArea, "10");
+            app::TransferJobPtr job =
+                isCopy ? app::MakeTransferJob(sources, false, target, false, app::kModeCopy)
+                       : app::MakeMoveJob(sources, target);
+            return runJobOnQueue(kOperateArea, job, watcher, stop);
+        },
+        std::move(complate));
+}
+
+void XXDiskFileManager::cancelJob() {
+    std::lock_guard lock(mutex_);
+    if (runningJob_)
+        runningJob_->state.cancel = true;
+}
+
+} // namespace mac

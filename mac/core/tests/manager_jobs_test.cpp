@@ -1,0 +1,241 @@
+// The disk file manager's transfer jobs on tiny files, with a scripted
+// answerer: numbered names on keep both, questions asked again, names
+// equal apart from letter case, folders into themselves, hidden and
+// special files, a cancel in the middle of a file, skip-all.
+#include <sys/stat.h>
+
+#include <deque>
+#include <fstream>
+#include <random>
+
+#include "app/side.h"
+#include "app/side_tree.h"
+#include "fs/fs.h"
+#include "mac/core/disk_file_manager.h"
+#include "test_support.h"
+
+namespace fsys = std::filesystem;
+
+namespace mac {
+namespace {
+
+using V = std::vector<std::string>;
+constexpr const char *kPassword = "correct horse";
+
+void WriteFile(const std::string &path, const std::string &text) {
+    fsys::create_directories(fsys::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class ManagerJobs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::UseLanguage("en");
+        manager_.setMainPoster(RunInline);
+        drive_ = t_.path + "/drive";
+        computer_ = t_.path + "/computer";
+        fsys::create_directories(computer_);
+        fsys::copy(std::string(VAULT_FIXTURE_DIR) + "/vault-basic", drive_,
+                   fsys::copy_options::recursive);
+        Call([&](auto done) { manager_.startManagerWithDiskPath(drive_, done); });
+        Call([&](auto done) { manager_.loginWithPassword(kPassword, done); });
+        Call([&](auto done) { manager_.acquireProtectFileWithComplate(done); });
+    }
+    void TearDown() override {
+        Call([&](auto done) { manager_.logOutComplate(done); });
+    }
+
+    template <class C> std::string Call(C call) {
+        std::optional<std::string> got;
+        call([&](const XXDiskResultObjct &r) {
+            got = r.isSuccess() ? "ok" : r.errorEare() + " " + r.errorCodeText();
+            if (const auto *tree = std::any_cast<VaultTreeCopy>(&r.successValue))
+                tree_ = *tree;
+            if (const auto *end = std::any_cast<JobEnd>(&r.successValue)) {
+                end_ = *end;
+                tree_ = end->tree;
+            }
+            failedName_ = r.errorFileName;
+        });
+        manager_.waitUntilIdle();
+        return got.value_or("no completion");
+    }
+
+    // The watcher: conflicts answered from the script, asked names noted.
+    JobWatcher Watcher() {
+        JobWatcher w;
+        w.conflict = [this](const std::string &name, bool, auto answer) {
+            asked_.push_back(name);
+            app::ConflictAnswer a{app::ConflictChoice::Cancel};
+            if (!conflicts_.empty()) {
+                a = conflicts_.front();
+                conflicts_.pop_front();
+            }
+            answer(a);
+        };
+        w.failure = [this](const app::TransferFailure &f, bool, auto answer) {
+            failed_.push_back(app::LastPathName(f.path));
+            app::FailureChoice c = app::FailureChoice::Stop;
+            if (!failures_.empty()) {
+                c = failures_.front();
+                failures_.pop_front();
+            }
+            answer(c);
+        };
+        return w;
+    }
+
+    ProtectWrapperPtr Folder(const std::string &path) {
+        return findProtectWrapper(tree_.container, path, true);
+    }
+    std::string Add(const V &paths, const std::string &folder) {
+        return Call([&](auto done) {
+            manager_.startEncoderSelectedFilePath(paths, Folder(folder), Watcher(), done);
+        });
+    }
+    // The names the vault lists in folder ("" the root), sorted.
+    V VaultNames(const std::string &folder) {
+        app::FileEntryList list;
+        app::SideListDir(list, folder, false, false);
+        V out;
+        for (const auto &e : list)
+            out.push_back(e->name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    test::TempFolder t_;
+    std::string drive_, computer_;
+    XXDiskFileManager manager_;
+    VaultTreeCopy tree_;
+    JobEnd end_;
+    std::string failedName_;
+    std::deque<app::ConflictAnswer> conflicts_;
+    std::deque<app::FailureChoice> failures_;
+    V asked_, failed_;
+};
+
+TEST_F(ManagerJobs, KeepBothNumbersFromZeroAndAsksAgain) {
+    WriteFile(computer_ + "/hello.txt", "new");
+    conflicts_ = {{app::ConflictChoice::KeepBoth, false}, {app::ConflictChoice::KeepBoth, false}};
+    EXPECT_EQ(Add({computer_ + "/hello.txt"}, "/"), "ok");
+    EXPECT_EQ(Add({computer_ + "/hello.txt"}, "/"), "ok");
+    EXPECT_EQ(asked_, (V{"hello.txt", "hello.txt"})) << "a once-only answer asks again";
+    V names = VaultNames("");
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "hello(0).txt"));
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "hello(1).txt"));
+    EXPECT_TRUE(findProtectWrapper(tree_.container, "/hello(1).txt", false))
+        << "the tree handed back holds the new entries";
+}
+
+TEST_F(ManagerJobs, TheSameFolderTwiceWithKeepBothForAll) {
+    WriteFile(computer_ + "/one/Docs/a.txt", "1");
+    WriteFile(computer_ + "/two/Docs/b.txt", "2");
+    WriteFile(computer_ + "/two/Docs/.hidden", "h");
+    conflicts_ = {{app::ConflictChoice::KeepBoth, true}};
+    EXPECT_EQ(Add({computer_ + "/one/Docs", computer_ + "/two/Docs"}, "/"), "ok");
+    EXPECT_EQ(asked_, (V{"Docs"})) << "asked once, for all";
+    EXPECT_EQ(VaultNames("Docs(0)"), (V{"a.txt"}));
+    EXPECT_EQ(VaultNames("Docs(1)"), (V{"b.txt"})) << "a dot-name inside a folder is not added";
+}
+
+TEST_F(ManagerJobs, NamesEqualApartFromCaseConflict) {
+    WriteFile(computer_ + "/HELLO.TXT", "upper");
+    conflicts_ = {{app::ConflictChoice::Skip, false}};
+    EXPECT_EQ(Add({computer_ + "/HELLO.TXT"}, "/"), "ok");
+    EXPECT_EQ(asked_, (V{"HELLO.TXT"}));
+    char buf[64] = {};
+    int fd = fs_open("hello.txt", 0, 0);
+    ASSERT_GE(fd, 0);
+    int n = fs_read(fd, buf, sizeof buf);
+    fs_close(fd);
+    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "Hello, vault!\n") << "the file there is kept";
+}
+
+TEST_F(ManagerJobs, SpecialFilesAreLeftOutAndTheJobEnds) {
+    WriteFile(computer_ + "/Box/a.txt", "a");
+    ASSERT_EQ(mkfifo((computer_ + "/Box/pipe").c_str(), 0600), 0);
+    fsys::create_directory_symlink(computer_ + "/Box", computer_ + "/Box/loop");
+    EXPECT_EQ(Add({computer_ + "/Box"}, "/Docs"), "ok");
+    EXPECT_EQ(VaultNames("Docs/Box"), (V{"a.txt"}));
+    V leftOut;
+    for (const auto &item : end_.outcome.leftOut)
+        leftOut.push_back(app::LastPathName(item.path));
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (V{"loop", "pipe"}));
+}
+
+TEST_F(ManagerJobs, CopiesAndMovesRefuseTheirOwnFolders) {
+    Call([&](auto d) { manager_.createDirInFolderPath("/Docs", "B", d); });
+    Call([&](auto d) { manager_.createDirInFolderPath("", "DocsX", d); });
+    auto op = [&](const char *source, bool isDirectory, const char *target, bool isCopy) {
+        ProtectWrapperPtr s = findProtectWrapper(tree_.container, source, isDirectory);
+        return Call(
+            [&](auto d) { manager_.operateDiskFile({s}, Folder(target), isCopy, Watcher(), d); });
+    };
+    EXPECT_EQ(op("/Docs", true, "/Docs/B", false), "12+1 9");
+    EXPECT_EQ(op("/Docs", true, "/Docs", true), "12+1 9");
+    EXPECT_EQ(op("/hello.txt", false, "/", true), "12+1 10") << "already in that folder";
+    EXPECT_EQ(op("/Docs", true, "/DocsX", false), "ok") << "a longer name is not below";
+    EXPECT_EQ(VaultNames("DocsX"), (V{"Docs"}));
+    EXPECT_FALSE(Folder("/Docs"));
+    EXPECT_TRUE(findProtectWrapper(tree_.container, "/DocsX/Docs/notes.md", false));
+}
+
+TEST_F(ManagerJobs, ACancelInTheMiddleOfAFileLeavesNoEntry) {
+    std::string big(10 << 20, '\0');
+    std::mt19937 random(7);
+    for (char &c : big)
+        c = static_cast<char>(random());
+    WriteFile(computer_ + "/big.bin", big);
+    JobWatcher w = Watcher();
+    bool cancelled = false;
+    w.progress = [&](const app::JobProgress &p) {
+        if (p.done > 0 && p.done < p.total && !cancelled) {
+            cancelled = true;
+            manager_.cancelJob();
+        }
+    };
+    std::string r = Call([&](auto d) {
+        manager_.startEncoderSelectedFilePath({computer_ + "/big.bin"}, Folder("/"), w, d);
+    });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(r, "8+1 11");
+    EXPECT_TRUE(end_.endedByUser);
+    V names = VaultNames("");
+    EXPECT_FALSE(std::count(names.begin(), names.end(), "big.bin"));
+}
+
+TEST_F(ManagerJobs, SkipAllAfterAFailureSkipsALaterConflict) {
+    WriteFile(computer_ + "/ok.txt", "fine");
+    // A file named and gone before the job reads it.
+    WriteFile(computer_ + "/hello.txt", "other");
+    failures_ = {app::FailureChoice::SkipAll};
+    EXPECT_EQ(Add({computer_ + "/gone.txt", computer_ + "/hello.txt", computer_ + "/ok.txt"}, "/"),
+              "ok");
+    EXPECT_EQ(failed_, (V{"gone.txt"}));
+    EXPECT_TRUE(asked_.empty()) << "the conflict was skipped unasked";
+    V names = VaultNames("");
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "ok.txt"));
+    EXPECT_FALSE(std::count(names.begin(), names.end(), "gone.txt"));
+}
+
+TEST_F(ManagerJobs, SavesIntoAComputerFolder) {
+    ProtectWrapperPtr docs = Folder("/Docs");
+    ProtectWrapperPtr hello = findProtectWrapper(tree_.container, "/hello.txt", false);
+    fsys::create_directories(computer_ + "/out");
+    EXPECT_EQ(Call([&](auto d) {
+                  manager_.startDecoderSelectedProtectFile({docs, hello}, computer_ + "/out",
+                                                           Watcher(), d);
+              }),
+              "ok");
+    EXPECT_EQ(fsys::file_size(computer_ + "/out/Docs/report.pdf"), 40000u);
+    EXPECT_EQ(fsys::file_size(computer_ + "/out/hello.txt"), 14u);
+    EXPECT_EQ(Call([&](auto d) {
+                  manager_.startDecoderSelectedProtectFile({}, computer_ + "/out", Watcher(), d);
+              }),
+              "7+1 3");
+}
+
+} // namespace
+} // namespace mac
