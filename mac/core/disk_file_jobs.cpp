@@ -2,6 +2,10 @@
 // the manager's queue by the shared transfer engine, with the windows'
 // questions through a JobWatcher.
 #include <glib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <chrono>
 #include <future>
@@ -12,6 +16,8 @@
 #include "app/transfer_engine.h"
 #include "disk_file_manager.h"
 #include "platform/os/file_names.h"
+#include "platform/os/private_folder.h"
+#include "platform/os/special_folders.h"
 #include "xx_tool.h"
 
 namespace mac {
@@ -236,6 +242,89 @@ void XXDiskFileManager::operateDiskFile(const std::vector<ProtectWrapperPtr> &se
             return runJobOnQueue(kOperateArea, job, watcher, stop);
         },
         std::move(complate));
+}
+
+void XXDiskFileManager::setCacheFolder(const std::string &folder) {
+    std::lock_guard lock(mutex_);
+    cacheFolder_ = folder;
+}
+
+void XXDiskFileManager::cacheFileToComputer(const ProtectWrapperPtr &file,
+                                            std::function<void(const std::string &)> complete) {
+    const bool isFile = file && !file->isDirectory;
+    const std::string source = isFile ? file->fullPath() : std::string();
+    const uint64_t size = isFile ? file->fileSize : 0;
+    enqueue(
+        kSaveArea,
+        [this, source, size](const std::stop_token &stop) {
+            XXDiskResultObjct none(-1, kSaveArea, "8");
+            if (!mounted_ || !loggedIn_ || source.empty())
+                return none;
+            std::string root;
+            {
+                std::lock_guard lock(mutex_);
+                root = cacheFolder_;
+            }
+            if (root.empty())
+                root = os::app_data_folder() + "/CorvaneUSBENC/cacheFolder";
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(root).parent_path(), ec);
+            if (os::make_private_folder(std::filesystem::path(root).parent_path().string(),
+                                        std::filesystem::path(root).filename().string())
+                    .empty())
+                return none;
+            std::string tmpl = root + "/XXXXXX"; // mkdtemp makes it 0700
+            if (!mkdtemp(tmpl.data()))
+                return none;
+            app::TransferJobPtr job = app::MakeSaveJob({source}, tmpl);
+            JobWatcher quiet; // a fresh folder: nothing to ask
+            XXDiskResultObjct saved = runJobOnQueue(kSaveArea, job, quiet, stop);
+            const std::string copy = tmpl + "/" + app::LastPathName(source);
+            app::CopyStamp stamp;
+            if (!saved.isSuccess() || !app::ReadCopyStamp(copy, &stamp) ||
+                static_cast<uint64_t>(stamp.size) != size) {
+                std::filesystem::remove_all(tmpl, ec);
+                return none;
+            }
+            chmod(copy.c_str(), os::private_file_mode);
+            app::ReadCopyStamp(copy, &stamp);
+            {
+                std::lock_guard lock(mutex_);
+                opened_.emplace_back(copy, stamp);
+            }
+            XXDiskResultObjct result = XXDiskResultObjct::success(0);
+            result.successValue = copy;
+            return result;
+        },
+        [complete](const XXDiskResultObjct &r) {
+            const auto *path = std::any_cast<std::string>(&r.successValue);
+            if (complete)
+                complete(r.isSuccess() && path ? *path : std::string());
+        });
+}
+
+std::vector<std::string> XXDiskFileManager::cleanCacheFiles() {
+    std::vector<std::pair<std::string, app::CopyStamp>> opened;
+    {
+        std::lock_guard lock(mutex_);
+        opened.swap(opened_);
+    }
+    std::vector<std::string> kept;
+    for (const auto &[copy, written] : opened) {
+        app::CopyStamp now;
+        if (!app::ReadCopyStamp(copy, &now))
+            continue; // gone or replaced by something else: nothing of ours
+        if (now == written) {
+            std::error_code ec;
+            std::filesystem::remove(copy, ec);
+            std::filesystem::remove(std::filesystem::path(copy).parent_path(), ec); // if empty
+        } else {
+            g_log(kLogDomain, G_LOG_LEVEL_WARNING, "an opened copy was changed and is kept: %s",
+                  copy.c_str());
+            kept.push_back(copy);
+        }
+    }
+    return kept;
 }
 
 void XXDiskFileManager::cancelJob() {

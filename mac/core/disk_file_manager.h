@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/open_in_place.h"
 #include "app/transfer_job.h"
 #include "disk_result.h"
 #include "job_watcher.h"
@@ -197,6 +198,19 @@ class XXDiskFileManager {
     // piece and leaves nothing cut short.
     void cancelJob();
 
+    // Opening a vault file: a decrypted copy of file in a fresh private
+    // folder (0700; the file 0600) below the cache folder; complete gets
+    // its path, or "" when no whole copy could be made.
+    void cacheFileToComputer(const ProtectWrapperPtr &file,
+                             std::function<void(const std::string &)> complete);
+    // Where those copies go (default: the application-data folder's
+    // "CorvaneUSBENC/cacheFolder").
+    void setCacheFolder(const std::string &folder);
+    // At the end: the copies made since the start that are as they were
+    // written go, with their folders; those changed since stay, and are
+    // returned. Not on the queue.
+    std::vector<std::string> cleanCacheFiles();
+
     // Tree helpers that work on any tree (a window's copy too).
     // Each child's parentFolderPath becomes its folder's full path, below
     // wrapper, depth first; a file is left alone.
@@ -242,7 +256,10 @@ class XXDiskFileManager {
     ProtectWrapperPtr tree_;                 // the queue's alone
     std::vector<std::string> loopedFolders_; // of the last load, the queue's
     app::TransferJobPtr runningJob_;         // guarded by mutex_
-    os::serial_queue queue_;                 // last: its thread goes first
+    std::string cacheFolder_;                // guarded by mutex_
+    // The opened copies and how each was written, guarded by mutex_.
+    std::vector<std::pair<std::string, app::CopyStamp>> opened_;
+    os::serial_queue queue_; // last: its thread goes first
 };
 
 } // namespace mac

@@ -237,5 +237,35 @@ TEST_F(ManagerJobs, SavesIntoAComputerFolder) {
               "7+1 3");
 }
 
+TEST_F(ManagerJobs, OpenedCopiesArePrivateAndKeptOnlyWhenChanged) {
+    manager_.setCacheFolder(t_.path + "/cache/cacheFolder");
+    ProtectWrapperPtr hello = findProtectWrapper(tree_.container, "/hello.txt", false);
+    auto open = [&](const ProtectWrapperPtr &w) {
+        std::string got = "none";
+        manager_.cacheFileToComputer(w, [&](const std::string &path) { got = path; });
+        manager_.waitUntilIdle();
+        return got;
+    };
+    std::string first = open(hello), second = open(hello);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(fsys::path(first).parent_path(), fsys::path(second).parent_path())
+        << "each open has its own folder";
+    std::ifstream in(first);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Hello, vault!\n");
+    struct stat st {};
+    ASSERT_EQ(stat(first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(fsys::path(first).parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(open(Folder("/Docs")), "") << "a folder does not open";
+
+    std::ofstream(second, std::ios::app) << "edited";
+    EXPECT_EQ(manager_.cleanCacheFiles(), (V{second}));
+    EXPECT_FALSE(fsys::exists(first));
+    EXPECT_FALSE(fsys::exists(fsys::path(first).parent_path()));
+    EXPECT_TRUE(fsys::exists(second)) << "the user's edits stay";
+}
+
 } // namespace
 } // namespace mac
