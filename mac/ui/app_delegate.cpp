@@ -71,7 +71,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 //    drives are no longer watched;
 // 4. the private folder (decrypted copies) is removed, before the process
 //    exits (never in the background: plaintext must not outlive the
-//    program);
+//    program), and so are the copies of opened files that nobody changed
+//    (a changed one holds the user's edits and stays, as the log says);
 // 5. the windows go and the main loop ends.
 void AppDelegate::Terminate() {
     if (ending_)
@@ -84,6 +85,7 @@ void AppDelegate::Terminate() {
     mac::XXDiskTool::shareDiskTool().stop();
     if (!privateFolder_.empty())
         RemoveFolder(privateFolder_);
+    manager.cleanCacheFiles();
     hello_.reset();
     agreement_.reset();
     regist_.reset();

@@ -90,7 +90,8 @@ bool AlwaysOn(const std::string &id) {
 bool PaneCommandBuilt(const std::string &id) {
     return id == "goBackBtn" || id == "goPreviousBtn" || id == "goRootBtn" ||
            id == "addFolderBtn" || id == "create" || id == "createDir" || id == "rename" ||
-           id == "delete" || id == "selecteAll" || id == "attribute";
+           id == "delete" || id == "selecteAll" || id == "attribute" || id == "addFileBtn" ||
+           id == "addFile" || id == "saveFileTo" || id == "moveToDir";
 }
 
 // The commands of the main page that are on whatever the vault pane
@@ -160,6 +161,15 @@ GtkWidget *MainWindow::BuildMenuBar() {
          }));
     Menu("delete", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->deleteSelectedFiles();
+         }));
+    Menu("addFile", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->addFile();
+         }));
+    Menu("saveFileTo", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->saveFileTo();
+         }));
+    Menu("moveToDir", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->moveSelectedFileToDirAction();
          }));
     Menu("selecteAll", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->selectedAllFiles();
@@ -248,6 +258,11 @@ GtkWidget *MainWindow::BuildMainPage() {
     g_signal_connect(buttons_.at("goPreviousBtn"), "clicked",
                      G_CALLBACK(+[](GtkButton *, gpointer self) {
                          static_cast<MainWindow *>(self)->vault_->goForward();
+                     }),
+                     this);
+    g_signal_connect(buttons_.at("addFileBtn"), "clicked",
+                     G_CALLBACK(+[](GtkButton *, gpointer self) {
+                         static_cast<MainWindow *>(self)->vault_->addFile();
                      }),
                      this);
     g_signal_connect(buttons_.at("addFolderBtn"), "clicked",

@@ -1,9 +1,14 @@
 #include "mac/ui/vault_pane.h"
 
+#include <filesystem>
+
 #include "mac/core/disk_file_manager.h"
 #include "mac/core/xx_tool.h"
+#include "mac/ui/file_panels.h"
 #include "mac/ui/folder_info_view.h"
+#include "mac/ui/job_dialogs.h"
 #include "mac/ui/ui_support.h"
+#include "platform/os/launch.h"
 
 namespace macui {
 
@@ -301,9 +306,10 @@ void VaultPane::Changed() {
 void VaultPane::Activated(int index) {
     if (index < 0 || static_cast<size_t>(index) >= rows_.size())
         return;
-    // A file opens with its own application (with the transfer jobs).
     if (model_.openFolder(rows_[index]))
         Changed();
+    else if (!rows_[index]->isDirectory)
+        OpenFile(rows_[index]);
 }
 
 void VaultPane::SelectionChanged() {
@@ -390,6 +396,84 @@ void VaultPane::deleteSelectedFiles() {
                              T(r.isSuccess() ? "String_92" : "String_93"));
             });
     });
+}
+
+void VaultPane::JobEnded(const XXDiskResultObjct &result) {
+    if (const auto *end = std::any_cast<mac::JobEnd>(&result.successValue))
+        if (end->tree.container)
+            model_.replaceTree(end->tree.container);
+    Changed();
+}
+
+void VaultPane::OpenFile(const ProtectWrapperPtr &file) {
+    gtk_spinner_start(GTK_SPINNER(spinner_));
+    XXDiskFileManager::shareDiskFileManager().cacheFileToComputer(
+        file, [this](const std::string &path) {
+            gtk_spinner_stop(GTK_SPINNER(spinner_));
+            std::string error;
+            if (path.empty() || !os::launch_document(path, &error))
+                ShowReminder(parent_, Reminder::Error, T("String_101"));
+        });
+}
+
+void VaultPane::addFile() {
+    ProtectWrapperPtr folder = model_.isEnterUSB() ? model_.currentProtectFileWrapper() : nullptr;
+    if (!folder) {
+        ShowReminder(parent_, Reminder::Info, T("String_88"));
+        return;
+    }
+    ShowOpenPanel(parent_, [this, folder](const std::vector<std::string> &paths) {
+        RunJobWithWindows(
+            parent_, {JobWindows::Add, true,
+                      [paths, folder](mac::JobWatcher w, mac::DiskResultBlock done) {
+                          XXDiskFileManager::shareDiskFileManager().startEncoderSelectedFilePath(
+                              paths, folder, w, done);
+                      },
+                      [this](const XXDiskResultObjct &r) { JobEnded(r); }});
+    });
+}
+
+void VaultPane::saveFileTo() {
+    std::vector<ProtectWrapperPtr> selected = model_.selectedFiles();
+    if (selected.empty()) {
+        ShowReminder(parent_, Reminder::Info, T("String_73"));
+        return;
+    }
+    ShowSavePanel(parent_, [this, selected](const std::string &path) {
+        std::string name = std::filesystem::path(path).filename().string();
+        std::error_code ec;
+        if (!XXTool::checkFileName(name) ||
+            (!std::filesystem::create_directories(path, ec) && ec)) {
+            ShowReminder(parent_, Reminder::Error, T("String_85"));
+            return;
+        }
+        RunJobWithWindows(
+            parent_, {JobWindows::Save, true,
+                      [selected, path](mac::JobWatcher w, mac::DiskResultBlock done) {
+                          XXDiskFileManager::shareDiskFileManager().startDecoderSelectedProtectFile(
+                              selected, path, w, done);
+                      },
+                      [this, path](const XXDiskResultObjct &) {
+                          if (savedTo_)
+                              savedTo_(path);
+                      }});
+    });
+}
+
+void VaultPane::moveSelectedFileToDirAction() {
+    std::vector<ProtectWrapperPtr> selected = model_.selectedFiles();
+    if (selected.empty())
+        return;
+    ShowMoveToFolderPicker(
+        parent_, model_.rootProtectFileWrapper(), [this, selected](const ProtectWrapperPtr &to) {
+            RunJobWithWindows(parent_,
+                              {JobWindows::CopyOrMove, false,
+                               [selected, to](mac::JobWatcher w, mac::DiskResultBlock done) {
+                                   XXDiskFileManager::shareDiskFileManager().operateDiskFile(
+                                       selected, to, false, w, done);
+                               },
+                               [this](const XXDiskResultObjct &r) { JobEnded(r); }});
+        });
 }
 
 void VaultPane::selectedAllFiles() {

@@ -36,6 +36,16 @@ class VaultPane {
     void createDir();
     void renameAction();
     void deleteSelectedFiles();
+    // Computer items chosen in the open panel, added to the shown folder.
+    void addFile();
+    // The selected entries saved into a new computer folder named in the
+    // save panel; savedTo then runs with that folder.
+    void saveFileTo();
+    // The selected entries moved into a folder picked from the tree.
+    void moveSelectedFileToDirAction();
+    void setSavedToComputer(std::function<void(const std::string &)> savedTo) {
+        savedTo_ = std::move(savedTo);
+    }
     // Selects every entry the shown view lists.
     void selectedAllFiles();
     // The attributes of the one selected folder.
@@ -62,9 +72,14 @@ class VaultPane {
     // A tree call's copy of the tree, shown as the change left it.
     void Replace(const mac::XXDiskResultObjct &result, const std::string &renamedFrom = {},
                  const std::string &renamedTo = {});
+    // A job's end: the tree it handed back is shown.
+    void JobEnded(const mac::XXDiskResultObjct &result);
+    // A file opened with its default application through a decrypted copy.
+    void OpenFile(const mac::ProtectWrapperPtr &file);
 
     mac::VaultPaneModel model_;
     std::function<void(const mac::PaneEnabling &)> enablingChanged_;
+    std::function<void(const std::string &)> savedTo_;
     GtkWidget *root_ = nullptr, *stack_ = nullptr, *spinner_ = nullptr;
     GtkWidget *searchField_ = nullptr, *searchBtn_ = nullptr, *searchCancelBtn_ = nullptr;
     GtkWidget *details_ = nullptr, *list_ = nullptr, *thumbs_ = nullptr;
