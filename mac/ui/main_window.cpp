@@ -5,6 +5,7 @@
 #include "mac/ui/app_context.h"
 #include "mac/ui/app_delegate.h"
 #include "mac/ui/change_pw_window.h"
+#include "mac/ui/computer_pane.h"
 #include "mac/ui/drive_search.h"
 #include "mac/ui/format_dialog.h"
 #include "mac/ui/info_windows.h"
@@ -280,9 +281,11 @@ GtkWidget *MainWindow::BuildMainPage() {
     GtkWidget *paned = Named(gtk_paned_new(GTK_ORIENTATION_HORIZONTAL), "XXMainSplitView");
     vault_ = std::make_unique<VaultPane>(
         [this](const mac::PaneEnabling &enabling) { ApplyPaneEnabling(enabling); });
-    computerPlace_ = Named(gtk_label_new(""), "XXComputerFileController");
+    computer_ = std::make_unique<ComputerPane>();
+    computer_->SetParent(Window());
+    vault_->setSavedToComputer([this](const std::string &) { computer_->Reload(); });
     gtk_paned_pack1(GTK_PANED(paned), vault_->Widget(), TRUE, FALSE);
-    gtk_paned_pack2(GTK_PANED(paned), computerPlace_, TRUE, FALSE);
+    gtk_paned_pack2(GTK_PANED(paned), computer_->Widget(), TRUE, FALSE);
     gtk_paned_set_position(GTK_PANED(paned), 480);
     gtk_box_pack_start(GTK_BOX(page), paned, TRUE, TRUE, 0);
 
@@ -311,6 +314,7 @@ void MainWindow::reSetPageLanguage() {
     gtk_entry_set_placeholder_text(GTK_ENTRY(password_), T("PasswordLabel").c_str());
     gtk_label_set_text(GTK_LABEL(protectLabel_), T("String_56").c_str());
     vault_->reSetPageLanguage();
+    computer_->reSetPageLanguage();
     g_signal_handlers_block_matched(language_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(language_),
                                 XXTool::shareTool().languageName().c_str());

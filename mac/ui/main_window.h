@@ -14,6 +14,7 @@
 namespace macui {
 
 class ChangePasswordWindow;
+class ComputerPane;
 class VaultPane;
 
 class MainWindow : public WindowController {
@@ -50,7 +51,7 @@ class MainWindow : public WindowController {
     // The main page.
     GtkWidget *protectLabel_ = nullptr, *usageLabel_ = nullptr;
     std::unique_ptr<VaultPane> vault_;
-    GtkWidget *computerPlace_ = nullptr;
+    std::unique_ptr<ComputerPane> computer_;
     mac::PaneEnabling paneEnabling_;
     std::map<std::string, GtkWidget *> menus_;   // by menu identifier
     std::map<std::string, GtkWidget *> buttons_; // the toolbar's, by identifier

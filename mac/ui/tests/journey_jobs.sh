@@ -3,9 +3,11 @@
 # copy of a fixture vault: files and a folder added through the open panel
 # (a name that exists answered keep both), entries saved into a new
 # computer folder through the save panel and compared with the originals,
-# a move through the folder picker, and a vault file
-# opened with its default application (a stand-in that notes the path it
-# was given). The tool then finds the vault as the journey left it.
+# a move through the folder picker, and a vault file opened with its
+# default application (a stand-in that notes the path it was given); in
+# the computer pane a file renamed (its extension kept) and deleted; the
+# questions and panels in Chinese. The tool then finds the vault as the
+# journey left it.
 #
 #   journey_jobs.sh <corvane-usbenc> <vaultline> <screenshot> <fixtures> <output folder>
 set -euo pipefail
@@ -22,6 +24,8 @@ printf 'first file\n' >"$src/a.txt"
 printf 'photo one\n' >"$src/Album/one.jpg"
 printf 'deep\n' >"$src/Album/inner/two.txt"
 printf 'hidden\n' >"$src/Album/.hidden"
+mkdir -p "$HOME/Desktop"
+printf 'a report\n' >"$HOME/Desktop/report.txt"
 
 # The stand-in default application for text files: it notes its argument.
 opened=$work/opened.txt
@@ -135,6 +139,61 @@ for i in $(seq 100); do [ -s "$opened" ] && break; sleep 0.1; done
 copy=$(head -1 "$opened")
 [ "$(cat "$copy")" = "Hello, vault!" ] || fail "the opened copy holds '$(cat "$copy")'"
 [ "$(stat -c %a "$copy")" = 600 ] || fail "the opened copy is not private"
+
+echo "== the computer pane: rename, then delete"
+right_click_row() { # LIST TEXT
+    pointer_to $(row_centre "$1" "$2")
+    xdotool click 3
+}
+wait_rows computerFolderOutline "Desktop|drive|" # the drive given with --drive too
+click_row_text computerFolderOutline Desktop
+wait_rows computerFileTable "report.txt|"
+right_click_row computerFileTable report.txt
+click computerRename
+wait_for inputField
+click inputField
+xdotool key ctrl+a
+xdotool type --delay 30 "summary.doc"
+click inputOkBtn
+text=$(dismiss_reminder)
+[ "$text" = "The name has been changed." ] || [ -n "$text" ] || fail "the rename said nothing"
+wait_rows computerFileTable "summary.doc.txt|"
+[ "$(cat "$HOME/Desktop/summary.doc.txt")" = "a report" ] || fail "the renamed file changed"
+right_click_row computerFileTable summary.doc.txt
+click computerDelete
+wait_for questionOkBtn
+click questionOkBtn
+dismiss_reminder >/dev/null
+wait_rows computerFileTable ""
+[ ! -e "$HOME/Desktop/summary.doc.txt" ] || fail "the deleted file is still there"
+snap 05-computer-pane-en
+
+echo "== the questions in Chinese"
+click lockBtn
+wait_for languageChooser
+click languageChooser
+click_row_text languageChooser "简体中文版" 2>/dev/null || xdotool key Up Return
+log_in 'correct horse'
+double_click_row_text $details "保险箱"
+wait_rows $details "Album|Docs|a.txt|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+add_path "$src/a.txt"
+wait_for skipBtn
+snap 06-conflict-zh
+click skipBtn
+dismiss_reminder >/dev/null
+click_row_text $details a.txt
+click mainItemSubTwo
+click moveToDir
+wait_for moveCancelBtn
+snap 07-move-picker-zh
+click moveCancelBtn
+wait_gone moveCancelBtn
+click mainItemSubOne
+click saveFileTo
+wait_for savePanelCancelBtn
+snap 08-save-panel-zh
+click savePanelCancelBtn
+wait_gone savePanelCancelBtn
 
 click mainItemSubOne
 click exist
