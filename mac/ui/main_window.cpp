@@ -4,6 +4,7 @@
 #include "mac/core/xx_tool.h"
 #include "mac/ui/app_context.h"
 #include "mac/ui/app_delegate.h"
+#include "mac/ui/backup_windows.h"
 #include "mac/ui/change_pw_window.h"
 #include "mac/ui/drive_search.h"
 #include "mac/ui/format_dialog.h"
@@ -97,7 +98,8 @@ bool PaneCommandBuilt(const std::string &id) {
 // shows; the pane's own follow its model.
 bool OnInMainPage(const std::string &id) {
     return id == "lock" || id == "changePW" || id == "timeout" || id == "format" ||
-           id == "detailInfo" || id == "list" || id == "thumb" || AlwaysOn(id);
+           id == "backupData" || id == "restoreData" || id == "location" || id == "detailInfo" ||
+           id == "list" || id == "thumb" || AlwaysOn(id);
 }
 
 } // namespace
@@ -169,6 +171,15 @@ GtkWidget *MainWindow::BuildMenuBar() {
          }));
     Menu("format", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              formatVault(static_cast<MainWindow *>(self)->Window());
+         }));
+    Menu("backupData", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             backUpData(static_cast<MainWindow *>(self)->Window());
+         }));
+    Menu("restoreData", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->restoreData();
+         }));
+    Menu("location", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             showRsumeLocationSetting(static_cast<MainWindow *>(self)->Window());
          }));
     Menu("detailInfo", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->ShowView(VaultPane::Details);
@@ -419,6 +430,16 @@ void MainWindow::CheckDrive() {
                     Close();
                 }
             });
+    });
+}
+
+// After a restore the main page locks: the restored vault is read at the
+// next login. A restore that failed once the vault was let go of locks too;
+// one refused before keeps the user logged in to the vault as it was.
+void MainWindow::restoreData() {
+    macui::restoreData(Window(), [this](bool restored) {
+        if (Open() && (restored || !XXDiskFileManager::shareDiskFileManager().isLogin()))
+            lockAction();
     });
 }
 
