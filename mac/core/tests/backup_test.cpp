@@ -345,6 +345,19 @@ TEST_F(Layout, AFailedBackupLeavesNothingAndPrunesNothing) {
     EXPECT_EQ(none.errorText, "未发现保管库");
 }
 
+TEST_F(Layout, TheDriveGoingAwayHalfWayLeavesNoFolder) {
+    WriteText(Vault() + "/ab/second", std::string(2 * 1024 * 1024, 'y'));
+    bool gone = false;
+    CopyOutcome out = Backup("2027-01-05 10:00:00", {}, [&](uint64_t, uint64_t done) {
+        if (done > 0 && !gone) // what is left of the vault cannot be opened any more
+            gone = (rename(Vault().c_str(), (drive_ + "-away").c_str()) == 0);
+    });
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(out.success);
+    EXPECT_EQ(out.errorText, Tr("String_81"));
+    EXPECT_TRUE(InRoot().empty()) << "no partial folder";
+}
+
 TEST_F(Layout, EmptyFoldersOfTheVaultAreNotCopied) {
     fsys::create_directories(Vault() + "/ff/empty");
     ASSERT_TRUE(Backup("2027-01-05 10:00:00").success);
