@@ -212,7 +212,7 @@ std::optional<std::string> BackupTimeLeft::report(uint64_t total, uint64_t done,
     ++calls_;
     if (calls_ == 1)
         tool.transmitStartTime(now);
-    if (calls_ < 20 || (calls_ - 20) % 19 != 0)
+    if (calls_ < kFirstReport || (calls_ - kFirstReport) % kEvery != 0)
         return std::nullopt;
     tool.transmitEndTime(now, done);
     return Tr(keys::kTimeLeft) + " " + tool.timeNeedFromSize(done > total ? 0 : total - done);

@@ -106,6 +106,8 @@ CopyOutcome RestoreVaultFromFolder(const std::string &backupFolder, const std::s
 // left>" from the average speed since the start.
 class BackupTimeLeft {
   public:
+    static constexpr uint64_t kFirstReport = 20; // the first report that shows a time
+    static constexpr uint64_t kEvery = 19;       // and then every so many reports
     std::optional<std::string> report(uint64_t total, uint64_t done, double now);
 
   private:

@@ -282,7 +282,7 @@ struct RsumeWizard {
     GtkWidget *bar = nullptr, *percent = nullptr, *stop = nullptr;
     GtkWidget *resultTitle = nullptr, *resultText = nullptr;
     GtkListStore *store = nullptr;
-    std::function<void(bool)> finished;
+    std::function<void()> lock;
     bool tried = false, restored = false;
     std::weak_ptr<RsumeWizard> me; // for the manager's answers, which may outlive the window
 
@@ -310,8 +310,8 @@ void Close(RsumeWizard &w) {
     if (!w.window)
         return;
     gtk_widget_destroy(w.window);
-    if (w.tried && w.finished)
-        w.finished(w.restored);
+    if (w.tried && w.lock && (w.restored || !Manager().isLogin()))
+        w.lock();
 }
 
 void LoadRecords(RsumeWizard &w, const std::vector<mac::BackupFolder> &folders) {
@@ -386,13 +386,13 @@ void AddColumn(GtkWidget *list, const std::string &title, int column) {
 
 } // namespace
 
-void restoreData(GtkWindow *parent, std::function<void(bool restored)> finished) {
+void restoreData(GtkWindow *parent, std::function<void()> lock) {
     // Held by its buttons' closures and the manager's answers, which come
     // before the window can be closed once a restore runs.
     auto w = std::make_shared<RsumeWizard>();
     w->me = w;
     w->parent = parent;
-    w->finished = std::move(finished);
+    w->lock = std::move(lock);
     GtkWidget *column = nullptr;
     w->window = ModalWindow(parent, "XXRsumeDataView", T("String_28"), &column);
     gtk_window_set_default_size(GTK_WINDOW(w->window), 620, 380);

@@ -18,9 +18,10 @@ void showRsumeLocationSetting(GtkWindow *parent);
 // A backup with its bar, time left and cancel; then a message.
 void backUpData(GtkWindow *parent);
 
-// The restore wizard. finished(restored) runs when its last page is
-// closed after a restore was tried: the main page then locks after a
-// restore, and after a failure too when the vault was let go of.
-void restoreData(GtkWindow *parent, std::function<void(bool restored)> finished);
+// The restore wizard. lock runs when its last page is closed after a
+// restore, since the restored vault is read at the next login; after a
+// failure too when the core had let go of the vault. A restore refused
+// before that keeps the user logged in to the vault as it was.
+void restoreData(GtkWindow *parent, std::function<void()> lock);
 
 } // namespace macui

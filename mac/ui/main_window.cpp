@@ -176,7 +176,8 @@ GtkWidget *MainWindow::BuildMenuBar() {
              backUpData(static_cast<MainWindow *>(self)->Window());
          }));
     Menu("restoreData", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
-             static_cast<MainWindow *>(self)->restoreData();
+             auto *main = static_cast<MainWindow *>(self);
+             restoreData(main->Window(), [main] { main->lockAction(); });
          }));
     Menu("location", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              showRsumeLocationSetting(static_cast<MainWindow *>(self)->Window());
@@ -430,16 +431,6 @@ void MainWindow::CheckDrive() {
                     Close();
                 }
             });
-    });
-}
-
-// After a restore the main page locks: the restored vault is read at the
-// next login. A restore that failed once the vault was let go of locks too;
-// one refused before keeps the user logged in to the vault as it was.
-void MainWindow::restoreData() {
-    macui::restoreData(Window(), [this](bool restored) {
-        if (Open() && (restored || !XXDiskFileManager::shareDiskFileManager().isLogin()))
-            lockAction();
     });
 }
 

@@ -39,7 +39,6 @@ class MainWindow : public WindowController {
     void SetLanguage(const std::string &language);
     void EnableMenus();
     void changePassword();
-    void restoreData();
     void Menu(const std::string &id, GCallback action);
     // The commands the vault pane allows, on its buttons and menu items.
     void ApplyPaneEnabling(const mac::PaneEnabling &enabling);
