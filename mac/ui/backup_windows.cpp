@@ -374,6 +374,7 @@ GtkWidget *Text(const char *name, const std::string &text) {
     gtk_label_set_text(GTK_LABEL(l), text.c_str());
     gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(l), 60);
+    gtk_widget_set_valign(l, GTK_ALIGN_START);
     return l;
 }
 

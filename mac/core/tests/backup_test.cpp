@@ -222,7 +222,7 @@ struct CancelHalfWay {
     }
 };
 
-class Layout : public ::testing::Test {
+class BackupLayout : public ::testing::Test {
   protected:
     void SetUp() override {
         test::UseLanguage("en");
@@ -259,13 +259,13 @@ class Layout : public ::testing::Test {
     std::string drive_, root_, outside_;
 };
 
-TEST_F(Layout, TheRootIsInTheChosenFolder) {
+TEST_F(BackupLayout, TheRootIsInTheChosenFolder) {
     backup::SpecialFolders folders{"/home/u/Documents", "/home/u/.local/share"};
     EXPECT_EQ(BackupRootFor(0, folders), "/home/u/Documents/CorvaneUSBENC/Backup");
     EXPECT_EQ(BackupRootFor(1, folders), "/home/u/.local/share/CorvaneUSBENC/Backup");
 }
 
-TEST_F(Layout, PruningKeepsTheNewestAndOnlyWhenOn) {
+TEST_F(BackupLayout, PruningKeepsTheNewestAndOnlyWhenOn) {
     const char *dates[] = {"2027-01-05 10:00:01", "2027-01-05 10:00:02", "2027-01-05 10:00:03",
                            "2027-01-05 10:00:04", "2027-01-05 10:00:05", "2027-01-05 10:00:06"};
     for (const char *d : dates)
@@ -284,7 +284,7 @@ TEST_F(Layout, PruningKeepsTheNewestAndOnlyWhenOn) {
     EXPECT_EQ(Listed(), (std::vector<std::string>{"2027-01-04 09:00:00"}));
 }
 
-TEST_F(Layout, TwoBackupsInOneSecond) {
+TEST_F(BackupLayout, TwoBackupsInOneSecond) {
     ASSERT_TRUE(Backup("2027-01-05 10:00:00").success);
     auto before = Snapshot(root_);
     CopyOutcome second = Backup("2027-01-05 10:00:00");
@@ -293,7 +293,7 @@ TEST_F(Layout, TwoBackupsInOneSecond) {
     EXPECT_EQ(Snapshot(root_), before);
 }
 
-TEST_F(Layout, ACancelHalfWayLeavesNoFolder) {
+TEST_F(BackupLayout, ACancelHalfWayLeavesNoFolder) {
     ASSERT_TRUE(Backup("2027-01-05 10:00:00").success);
     auto before = Snapshot(root_);
     CancelHalfWay half;
@@ -320,7 +320,7 @@ int MkdirRefused(const char *, mode_t) {
     return -1;
 }
 
-TEST_F(Layout, AFailedBackupLeavesNothingAndPrunesNothing) {
+TEST_F(BackupLayout, AFailedBackupLeavesNothingAndPrunesNothing) {
     ASSERT_TRUE(Backup("2027-01-05 10:00:00").success);
     auto before = Snapshot(root_);
     g_budget = 1024 * 1024;
@@ -345,7 +345,7 @@ TEST_F(Layout, AFailedBackupLeavesNothingAndPrunesNothing) {
     EXPECT_EQ(none.errorText, "未发现保管库");
 }
 
-TEST_F(Layout, TheDriveGoingAwayHalfWayLeavesNoFolder) {
+TEST_F(BackupLayout, TheDriveGoingAwayHalfWayLeavesNoFolder) {
     WriteText(Vault() + "/ab/second", std::string(2 * 1024 * 1024, 'y'));
     bool gone = false;
     CopyOutcome out = Backup("2027-01-05 10:00:00", {}, [&](uint64_t, uint64_t done) {
@@ -358,7 +358,7 @@ TEST_F(Layout, TheDriveGoingAwayHalfWayLeavesNoFolder) {
     EXPECT_TRUE(InRoot().empty()) << "no partial folder";
 }
 
-TEST_F(Layout, EmptyFoldersOfTheVaultAreNotCopied) {
+TEST_F(BackupLayout, EmptyFoldersOfTheVaultAreNotCopied) {
     fsys::create_directories(Vault() + "/ff/empty");
     ASSERT_TRUE(Backup("2027-01-05 10:00:00").success);
     auto copy = Snapshot(root_ + "/2027-01-05 10:00:00");
@@ -366,7 +366,7 @@ TEST_F(Layout, EmptyFoldersOfTheVaultAreNotCopied) {
     EXPECT_EQ(copy.count("ab/object"), 1u);
 }
 
-TEST_F(Layout, OnlyRealDateNamedFoldersAreBackups) {
+TEST_F(BackupLayout, OnlyRealDateNamedFoldersAreBackups) {
     ASSERT_TRUE(Backup("2027-01-05 10:00:00").success);
     ASSERT_TRUE(Backup("2027-01-05 10:00:01").success);
     fsys::create_directory_symlink(outside_, root_ + "/2027-01-01 00:00:00");
@@ -390,7 +390,7 @@ TEST_F(Layout, OnlyRealDateNamedFoldersAreBackups) {
 
 // ---- restore ------------------------------------------------------------------
 
-TEST_F(Layout, RestoreReplacesTheVaultAndRefusesAFolderWithoutIndex) {
+TEST_F(BackupLayout, RestoreReplacesTheVaultAndRefusesAFolderWithoutIndex) {
     ASSERT_TRUE(Backup("2027-01-05 10:00:00").success);
     const std::string backupFolder = root_ + "/2027-01-05 10:00:00";
     auto backedUp = Snapshot(backupFolder);
@@ -419,7 +419,7 @@ TEST_F(Layout, RestoreReplacesTheVaultAndRefusesAFolderWithoutIndex) {
     EXPECT_EQ(Snapshot(drive_), before);
 }
 
-TEST_F(Layout, AFailedOrCancelledRestoreLeavesTheVaultAsItWas) {
+TEST_F(BackupLayout, AFailedOrCancelledRestoreLeavesTheVaultAsItWas) {
     ASSERT_TRUE(Backup("2027-01-05 10:00:00").success);
     const std::string backupFolder = root_ + "/2027-01-05 10:00:00";
     WriteText(Vault() + "/index", "the vault now");
