@@ -51,6 +51,31 @@ int Collect(const std::string &from, const std::string &relative, std::vector<It
     return 0;
 }
 
+// Drops the folders below which no file is listed. A folder comes before
+// what it holds, so one backward pass sees every file below a folder
+// before the folder itself.
+void DropEmptyFolders(std::vector<Item> &items) {
+    std::vector<bool> keep(items.size(), false);
+    std::string lastKept; // a kept item, whose parent folders are kept too
+    for (size_t i = items.size(); i-- > 0;) {
+        const Item &item = items[i];
+        if (!item.isDirectory) {
+            keep[i] = true;
+            lastKept = item.relative;
+        } else if (!lastKept.empty() && lastKept.size() > item.relative.size() &&
+                   lastKept.compare(0, item.relative.size(), item.relative) == 0 &&
+                   lastKept[item.relative.size()] == '/') {
+            keep[i] = true;
+            lastKept = item.relative;
+        }
+    }
+    std::vector<Item> kept;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (keep[i])
+            kept.push_back(std::move(items[i]));
+    items = std::move(kept);
+}
+
 class Copier {
   public:
     Copier(CopyProgress &progress, const std::atomic<bool> *cancel, uint64_t total)
@@ -87,14 +112,25 @@ class Copier {
             errno = EINVAL;
             return -1;
         }
+        uint64_t copied = 0;
         for (;;) {
             if (Cancelled(cancel_))
                 return 1;
             ssize_t n = os_host.read(in, buffer_.get(), kPiece);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                return static_cast<int>(n);
+            if (n < 0)
+                return -1;
+            if (n == 0) {
+                // The end must come where the size said: a file that changed
+                // or a read cut short would leave a copy that only looks whole.
+                if (copied != static_cast<uint64_t>(st.st_size)) {
+                    errno = EIO;
+                    return -1;
+                }
+                return 0;
+            }
+            copied += static_cast<uint64_t>(n);
             if (WriteAll(out, static_cast<size_t>(n)) < 0)
                 return -1;
             done_ += static_cast<uint64_t>(n);
@@ -127,7 +163,7 @@ class Copier {
 
 // The copy's steps; 0 done, 1 cancelled, -1 failed (errno).
 int CopyTree(const std::string &from, const std::string &to, CopyProgress &progress,
-             const std::atomic<bool> *cancel) {
+             const std::atomic<bool> *cancel, EmptyFolders emptyFolders) {
     struct stat st;
     if (os_host.lstat(from.c_str(), &st) < 0)
         return -1;
@@ -139,6 +175,8 @@ int CopyTree(const std::string &from, const std::string &to, CopyProgress &progr
     uint64_t total = 0;
     if (Collect(from, "", items, total) < 0)
         return -1;
+    if (emptyFolders == EmptyFolders::Left)
+        DropEmptyFolders(items);
     if (os_host.mkdir(to.c_str(), 0700) < 0)
         return -1;
     progress.Bytes(0, total);
@@ -162,13 +200,13 @@ int CopyTree(const std::string &from, const std::string &to, CopyProgress &progr
 } // namespace
 
 CopyResult CopyVaultFolder(const std::string &from, const std::string &to, CopyProgress &progress,
-                           const std::atomic<bool> *cancel) {
+                           const std::atomic<bool> *cancel, EmptyFolders emptyFolders) {
     struct stat st;
     if (os_host.lstat(to.c_str(), &st) == 0) {
         errno = EEXIST;
         return CopyResult::Failed;
     }
-    int r = CopyTree(from, to, progress, cancel);
+    int r = CopyTree(from, to, progress, cancel, emptyFolders);
     if (r == 0)
         return CopyResult::Done;
     int err = errno;

@@ -53,6 +53,12 @@ std::string UnusedPathBeside(const std::string &path, const std::string &suffix)
     return candidate;
 }
 
+bool HoldsRootIndex(const std::string &folder) {
+    struct stat st;
+    return os_host.lstat(JoinFolder(folder, kRootIndexName).c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
 int RemoveLeftover(const std::string &path) {
     struct stat st;
     if (os_host.lstat(path.c_str(), &st) < 0)

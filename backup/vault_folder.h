@@ -27,6 +27,15 @@ std::string JoinFolder(const std::string &folder, const std::string &name);
 // drive + "/" + the vault folder's name.
 std::string VaultFolderOf(const std::string &drive);
 
+// The vault's root index, directly in the vault folder: what makes a
+// folder a vault at all.
+constexpr const char *kRootIndexName = "index";
+
+// Whether folder (a vault folder, or a copy of one under any name) holds a
+// root index as a regular file. A folder without one is no vault, and must
+// never replace one.
+bool HoldsRootIndex(const std::string &folder);
+
 // A path beside path that nothing occupies yet: path + suffix, then
 // path + suffix + "-2", "-3", ... (lstat, so a dangling link occupies).
 std::string UnusedPathBeside(const std::string &path, const std::string &suffix);

@@ -886,3 +886,63 @@ TEST_F(Folders, FormatNamesWhatItCouldNotDeleteAndTheNextOneDeletesIt) {
     EXPECT_EQ(Snapshot(drive_), (std::map<std::string, std::string>{{"beside.txt", "the user's"}}));
     EXPECT_EQ(Snapshot(outside_), outsideBefore);
 }
+
+// ---- the copy's shape and its size check -----------------------------------
+
+TEST_F(Folders, EmptyFoldersAreLeftOutOnRequestAndFoldersWithFilesKept) {
+    MakePlainVault("shape");
+    fsys::create_directories(Vault() + "/empty/below");
+    fsys::create_directories(Vault() + "/deep/er/still");
+    WriteText(Vault() + "/deep/er/file", "f");
+    fsys::create_directories(Vault() + "/deep/er/still/empty");
+    const std::string whole = root_ + "/whole", lean = root_ + "/lean";
+    ASSERT_EQ(CopyVaultFolder(Vault(), whole, quiet_), CopyResult::Done);
+    ASSERT_EQ(CopyVaultFolder(Vault(), lean, quiet_, nullptr, EmptyFolders::Left),
+              CopyResult::Done);
+    EXPECT_EQ(Snapshot(whole), Snapshot(Vault()));
+    auto leanCopy = Snapshot(lean);
+    auto expected = Snapshot(Vault());
+    for (const char *gone : {"empty", "empty/below", "deep/er/still", "deep/er/still/empty"})
+        expected.erase(gone);
+    EXPECT_EQ(leanCopy, expected);
+}
+
+// A read that ends before the file's size (the file shrank while it was
+// copied, or the drive went) fails the copy instead of keeping a short file.
+ssize_t g_readCut = -1; // bytes a file's reads may still give; -1 no cut
+ssize_t ReadCutShort(int fd, void *buf, size_t n) {
+    if (g_readCut < 0)
+        return os_host_posix.read(fd, buf, n);
+    size_t allowed = std::min(n, static_cast<size_t>(g_readCut));
+    ssize_t got = os_host_posix.read(fd, buf, allowed);
+    if (got > 0)
+        g_readCut -= got;
+    return got;
+}
+
+TEST_F(Folders, AFileThatEndsBeforeItsSizeFailsTheCopy) {
+    MakePlainVault("short");
+    g_readCut = 1024 * 1024;
+    os_host.read = ReadCutShort;
+    const std::string to = root_ + "/copy";
+    EXPECT_EQ(CopyVaultFolder(Vault(), to, quiet_), CopyResult::Failed);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_FALSE(fsys::exists(to)) << "nothing partial left";
+    g_readCut = -1;
+    os_host = os_host_posix;
+}
+
+TEST_F(Folders, OnlyARegularIndexFileMakesAVaultFolder) {
+    const std::string f = root_ + "/candidate";
+    fsys::create_directories(f);
+    EXPECT_FALSE(HoldsRootIndex(f));
+    fsys::create_directory(f + "/index");
+    EXPECT_FALSE(HoldsRootIndex(f)) << "a folder named index";
+    fsys::remove(f + "/index");
+    fsys::create_symlink(outside_ + "/secret.txt", f + "/index");
+    EXPECT_FALSE(HoldsRootIndex(f)) << "a link is not followed";
+    fsys::remove(f + "/index");
+    WriteText(f + "/index", "root");
+    EXPECT_TRUE(HoldsRootIndex(f));
+    EXPECT_FALSE(HoldsRootIndex(root_ + "/missing"));
+}

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <set>
+#include <stop_token>
 
 #include "app/paths.h"
 #include "app/secret_text.h"
@@ -16,6 +17,7 @@
 #include "app/transfer_source.h"
 #include "app/vault_rename.h"
 #include "backup/format.h"
+#include "backup/vault_folder.h"
 #include "disk_tool.h"
 #include "fs/fs.h"
 #include "platform/os/file_names.h"
@@ -79,7 +81,7 @@ XXDiskFileManager &XXDiskFileManager::shareDiskFileManager() {
     return *manager;
 }
 
-XXDiskFileManager::XXDiskFileManager() = default;
+XXDiskFileManager::XXDiskFileManager() : folders_(backup::UserSpecialFolders()) {}
 
 XXDiskFileManager::~XXDiskFileManager() {
     queue_.cancel_pending();
@@ -701,6 +703,158 @@ void XXDiskFileManager::formatDisk(std::function<void(bool formatted)> complete)
             hand(out.kind == backup::FolderOutcome::Done);
         },
         [hand] { hand(false); });
+}
+
+} // namespace mac
+
+namespace mac {
+
+// ---------------------------------------------------------------------------
+// Backup, restore and their settings
+
+void XXDiskFileManager::setBackupFolders(const backup::SpecialFolders &folders) {
+    std::lock_guard lock(mutex_);
+    folders_ = folders;
+}
+
+backup::SpecialFolders XXDiskFileManager::backupFolders() const {
+    std::lock_guard lock(mutex_);
+    return folders_;
+}
+
+BackupResultBlock XXDiskFileManager::postedResult(BackupResultBlock result) const {
+    auto done = std::make_shared<BackupResultBlock>(std::move(result));
+    return [this, done](bool success, const std::string &error, const std::string &text) {
+        if (*done)
+            post([done, success, error, text] { (*done)(success, error, text); });
+    };
+}
+
+CopyProgressBlock XXDiskFileManager::postedProgress(CopyProgressBlock progress) const {
+    if (!progress)
+        return {};
+    auto block = std::make_shared<CopyProgressBlock>(std::move(progress));
+    return [this, block](uint64_t total, uint64_t done) {
+        post([block, total, done] { (*block)(total, done); });
+    };
+}
+
+void XXDiskFileManager::backUpDiskDataProgressBlock(CopyProgressBlock progress,
+                                                    BackupResultBlock result) {
+    isCancelBackupAndRestore_ = false;
+    BackupResultBlock hand = postedResult(std::move(result));
+    CopyProgressBlock reports = postedProgress(std::move(progress));
+    queue_.post(
+        [this, hand, reports](std::stop_token stop) {
+            // Log out and format stop the copy as a cancel would.
+            std::stop_callback stopping(stop, [this] { isCancelBackupAndRestore_ = true; });
+            if (!mounted_) {
+                hand(false, Tr(keys::kBackupNoVault), "");
+                return;
+            }
+            // The name is the time the backup begins.
+            const std::string date = XXTool::shareTool().currentDate();
+            BackupSettings settings = ReadBackupSettings(VaultConfigSettings());
+            const std::string root = BackupRootFor(settings.location, backupFolders());
+            CopyOutcome out = BackUpVaultFolder(backup::VaultFolderOf(currentDiskPath()), root,
+                                                date, {settings.autoBackup, settings.number},
+                                                reports, &isCancelBackupAndRestore_);
+            hand(out.success, out.errorText, out.successText);
+        },
+        [hand] { hand(false, Tr(keys::kBackupFailed), ""); });
+}
+
+void XXDiskFileManager::allBackUpFolders(
+    std::function<void(const std::vector<BackupFolder> &)> complete) {
+    auto done = std::make_shared<std::function<void(const std::vector<BackupFolder> &)>>(
+        std::move(complete));
+    auto hand = [this, done](std::vector<BackupFolder> folders) {
+        if (*done)
+            post([done, folders = std::move(folders)] { (*done)(folders); });
+    };
+    queue_.post(
+        [this, hand](std::stop_token) {
+            int location = mounted_ ? acquireCurrentLocationSetting(VaultConfigSettings())
+                                    : kLocationDocuments;
+            hand(ListBackupFolders(BackupRootFor(location, backupFolders())));
+        },
+        [hand] { hand({}); });
+}
+
+void XXDiskFileManager::RestoreDiskDataWithSelectedPath(const std::string &path,
+                                                        CopyProgressBlock progress,
+                                                        BackupResultBlock result) {
+    isCancelBackupAndRestore_ = false;
+    BackupResultBlock hand = postedResult(std::move(result));
+    CopyProgressBlock reports = postedProgress(std::move(progress));
+    queue_.post(
+        [this, path, hand, reports](std::stop_token stop) {
+            std::stop_callback stopping(stop, [this] { isCancelBackupAndRestore_ = true; });
+            const std::string drive = currentDiskPath();
+            if (!mounted_ || drive.empty()) {
+                hand(false, Tr(keys::kRestoreFailed), "");
+                return;
+            }
+            CopyOutcome out = RestoreVaultFromFolder(
+                path, drive,
+                [this] {
+                    // The restored vault is read only at the next login.
+                    app::SessionForgetPassword();
+                    app::SessionUnmount();
+                    tree_.reset();
+                    loopedFolders_.clear();
+                    loggedIn_ = false;
+                    mounted_ = false;
+                },
+                reports, &isCancelBackupAndRestore_);
+            hand(out.success, out.errorText, out.successText);
+        },
+        [hand] { hand(false, Tr(keys::kRestoreCancelled), ""); });
+}
+
+void XXDiskFileManager::cancelBackup() {
+    isCancelBackupAndRestore_ = true;
+}
+
+void XXDiskFileManager::cancelRestore() {
+    isCancelBackupAndRestore_ = true;
+}
+
+void XXDiskFileManager::acquireBackupSettings(
+    std::function<void(const BackupSettings &)> complete) {
+    auto done = std::make_shared<std::function<void(const BackupSettings &)>>(std::move(complete));
+    auto hand = [this, done](BackupSettings settings) {
+        if (*done)
+            post([done, settings] { (*done)(settings); });
+    };
+    queue_.post(
+        [this, hand](std::stop_token) {
+            hand(mounted_ ? ReadBackupSettings(VaultConfigSettings()) : BackupSettings{});
+        },
+        [hand] { hand({}); });
+}
+
+void XXDiskFileManager::saveBackupSettings(
+    const BackupSettings &settings, std::function<void(const BackupSettingsWritten &)> complete) {
+    auto done =
+        std::make_shared<std::function<void(const BackupSettingsWritten &)>>(std::move(complete));
+    auto hand = [this, done](BackupSettingsWritten written) {
+        if (*done)
+            post([done, written] { (*done)(written); });
+    };
+    queue_.post(
+        [this, hand, settings](std::stop_token) {
+            if (!mounted_) {
+                hand({});
+                return;
+            }
+            BackupSettingsWritten w = WriteBackupSettings(VaultConfigSettings(), settings);
+            g_log(kLogDomain, G_LOG_LEVEL_MESSAGE,
+                  "settings written: location %d, auto backup %d, number %d, fix location %d",
+                  w.location, w.autoBackup, w.number, w.fixLocation);
+            hand(w);
+        },
+        [hand] { hand({}); });
 }
 
 } // namespace mac

@@ -32,6 +32,9 @@
 
 #include "app/open_in_place.h"
 #include "app/transfer_job.h"
+#include "backup/backup_slots.h"
+#include "backup_settings.h"
+#include "backup_store.h"
 #include "disk_result.h"
 #include "job_watcher.h"
 #include "main_poster.h"
@@ -64,6 +67,10 @@ struct JobEnd {
     // The manager's tree after the job.
     VaultTreeCopy tree;
 };
+// How a backup or a restore ended: success, a failure's text, and the text
+// to show after a success ("" for the dialog's own).
+using BackupResultBlock =
+    std::function<void(bool success, const std::string &errorText, const std::string &successText)>;
 
 // The success codes of open.
 inline constexpr int kOpenNoVault = 0;     // go to account creation
@@ -210,6 +217,33 @@ class XXDiskFileManager {
     // written go, with their folders; those changed since stay, and are
     // returned. Not on the queue.
     std::vector<std::string> cleanCacheFiles();
+    // Backup and restore (backup_store.h) and their settings
+    // (backup_settings.h), queued like every call; progress and results
+    // come through the main poster. The backup root follows the location
+    // setting of the open vault, in the user's folders (setBackupFolders).
+    void setBackupFolders(const backup::SpecialFolders &folders);
+    backup::SpecialFolders backupFolders() const;
+    // A backup named with the local date and time it begins at, pruned
+    // afterwards when automatic pruning is on. A vault not open fails with
+    // the text of "no vault".
+    void backUpDiskDataProgressBlock(CopyProgressBlock progress, BackupResultBlock result);
+    // The backups in the backup root, oldest first.
+    void allBackUpFolders(std::function<void(const std::vector<BackupFolder> &)> complete);
+    // Puts the backup folder path in place of the drive's vault. Once the
+    // copy is checked, the core lets go of the vault (nothing is open
+    // afterwards, as after a format), whether the swap then succeeds or
+    // not; isLogin tells which. A failure or a cancel leaves the vault as it
+    // was.
+    void RestoreDiskDataWithSelectedPath(const std::string &path, CopyProgressBlock progress,
+                                         BackupResultBlock result);
+    // Ask the backup or restore queued or running to stop.
+    void cancelBackup();
+    void cancelRestore();
+    // The four settings of the open vault (the defaults when nothing is
+    // open), and writing them, each setter's answer handed back.
+    void acquireBackupSettings(std::function<void(const BackupSettings &)> complete);
+    void saveBackupSettings(const BackupSettings &settings,
+                            std::function<void(const BackupSettingsWritten &)> complete);
 
     // Tree helpers that work on any tree (a window's copy too).
     // Each child's parentFolderPath becomes its folder's full path, below
@@ -247,12 +281,18 @@ class XXDiskFileManager {
     // A success (or failure) carrying a copy of the tree and of items.
     VaultTreeCopy copyOnQueue(const std::vector<ProtectWrapperPtr> &items) const;
 
-    mutable std::mutex mutex_; // guards path_, poster_, terminate_, runningJob_
+    // Hands a backup's or restore's outcome and progress to the poster.
+    BackupResultBlock postedResult(BackupResultBlock result) const;
+    CopyProgressBlock postedProgress(CopyProgressBlock progress) const;
+
+    mutable std::mutex mutex_; // guards path_, poster_, terminate_, folders_, runningJob_
     std::string path_;
     MainPoster poster_;
     std::function<void()> terminate_;
     std::atomic<bool> mounted_{false};
     std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> isCancelBackupAndRestore_{false};
+    backup::SpecialFolders folders_;
     ProtectWrapperPtr tree_;                 // the queue's alone
     std::vector<std::string> loopedFolders_; // of the last load, the queue's
     app::TransferJobPtr runningJob_;         // guarded by mutex_

@@ -19,6 +19,17 @@ inline constexpr const char *kEmptyName = "String_107";     // a folder without 
 inline constexpr const char *kWrongPassword = "String_142"; // the login refused
 inline constexpr const char *kOldPasswordWrong = "String_156";
 inline constexpr const char *kAlreadyInFolder = "String_176"; // entries already in the target
+// Backup and restore.
+inline constexpr const char *kVaultName = "String_55";               // a backup's name in the list
+inline constexpr const char *kTimeLeft = "String_62";                // "Time left:" of a copy
+inline constexpr const char *kCopyCancelled = "String_65";           // a backup stopped on request
+inline constexpr const char *kBackupExists = "String_66";            // the backup's name is taken
+inline constexpr const char *kBackupFailed = "String_81";            // the copy could not be made
+inline constexpr const char *kToday = "String_152";                  // an age of today
+inline constexpr const char *kYesterday = "String_153";              // an age of yesterday
+inline constexpr const char *kRestoreNoIndex = "RestoreNoIndex";     // the folder holds no vault
+inline constexpr const char *kRestoreFailed = "String_124";          // ... the vault is unchanged
+inline constexpr const char *kRestoreCancelled = "RestoreCancelled"; // the same after a cancel
 // Labels of the usage text.
 inline constexpr const char *kUsedLabel = "String_149";
 inline constexpr const char *kFreeLabel = "String_150";
@@ -37,15 +48,20 @@ inline constexpr const char *kJobFileExists = "JobFileExists";
 inline constexpr const char *kJobFolderFailed = "JobFolderFailed";
 inline constexpr const char *kJobFileFailed = "JobFileFailed";
 inline constexpr const char *kJobFolderIntoItself = "JobFolderIntoItself";
+inline constexpr const char *kBackupNoVault = "BackupNoVault"; // no vault folder to back up
 
 // Every key above, for the tables' test.
 inline constexpr const char *kUsedByCore[] = {
-    kNameRefused,         kRenameFailed,    kRemoveFailed,    kUnknownError,    kNoDrivePath,
-    kNotOpened,           kEmptyPassword,   kNotLoggedIn,     kEmptyName,       kWrongPassword,
-    kOldPasswordWrong,    kAlreadyInFolder, kUsedLabel,       kFreeLabel,       kVaultInUse,
-    kVaultDamaged,        kUsageNoVault,    kVaultCannotOpen, kJobNotLoggedIn,  kJobNothingSelected,
-    kJobNoTargetFolder,   kJobFolderExists, kJobFileExists,   kJobFolderFailed, kJobFileFailed,
-    kJobFolderIntoItself,
+    kNameRefused,       kRenameFailed,        kRemoveFailed,     kUnknownError,
+    kNoDrivePath,       kNotOpened,           kEmptyPassword,    kNotLoggedIn,
+    kEmptyName,         kWrongPassword,       kOldPasswordWrong, kAlreadyInFolder,
+    kUsedLabel,         kFreeLabel,           kVaultInUse,       kVaultDamaged,
+    kUsageNoVault,      kVaultCannotOpen,     kJobNotLoggedIn,   kJobNothingSelected,
+    kJobNoTargetFolder, kJobFolderExists,     kJobFileExists,    kJobFolderFailed,
+    kJobFileFailed,     kJobFolderIntoItself, kVaultName,        kTimeLeft,
+    kCopyCancelled,     kBackupExists,        kBackupFailed,     kToday,
+    kYesterday,         kRestoreNoIndex,      kBackupNoVault,    kRestoreFailed,
+    kRestoreCancelled,
 };
 
 } // namespace mac::keys

@@ -4,6 +4,7 @@
 #include "mac/core/xx_tool.h"
 #include "mac/ui/app_context.h"
 #include "mac/ui/app_delegate.h"
+#include "mac/ui/backup_windows.h"
 #include "mac/ui/change_pw_window.h"
 #include "mac/ui/computer_pane.h"
 #include "mac/ui/drive_search.h"
@@ -99,7 +100,8 @@ bool PaneCommandBuilt(const std::string &id) {
 // shows; the pane's own follow its model.
 bool OnInMainPage(const std::string &id) {
     return id == "lock" || id == "changePW" || id == "timeout" || id == "format" ||
-           id == "detailInfo" || id == "list" || id == "thumb" || AlwaysOn(id);
+           id == "backupData" || id == "restoreData" || id == "location" || id == "detailInfo" ||
+           id == "list" || id == "thumb" || AlwaysOn(id);
 }
 
 } // namespace
@@ -180,6 +182,16 @@ GtkWidget *MainWindow::BuildMenuBar() {
          }));
     Menu("format", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              formatVault(static_cast<MainWindow *>(self)->Window());
+         }));
+    Menu("backupData", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             backUpData(static_cast<MainWindow *>(self)->Window());
+         }));
+    Menu("restoreData", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             auto *main = static_cast<MainWindow *>(self);
+             restoreData(main->Window(), [main] { main->lockAction(); });
+         }));
+    Menu("location", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             showRsumeLocationSetting(static_cast<MainWindow *>(self)->Window());
          }));
     Menu("detailInfo", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->ShowView(VaultPane::Details);
