@@ -1,6 +1,8 @@
-// The desktop program's transfer jobs as its windows run them: the job
+// The desktop programs' transfer jobs as their windows run them. The first
+// program's: the job
 // runner on its worker thread, the progress window on this thread taking
-// every report, on the toolkit's headless host (no display needed).
+// every report, on the toolkit's headless host (no display needed); then
+// the second program's (usbenc_section.cpp).
 #include "engine_section.h"
 #include "platform/ui/host_headless.h"
 #include "platform/ui/strings.h"
@@ -15,4 +17,5 @@ void run_program_section(bench_context &ctx) {
                            return vui::RunTransferWithProgress(nullptr, std::move(job));
                        }};
     run_job_rows(ctx, program, true);
+    run_usbenc_rows(ctx);
 }

@@ -35,6 +35,7 @@ inline const char *const core = "core";
 inline const char *const tool = "vaultline";
 inline const char *const engine = "engine";   // the desktop program's transfer engine
 inline const char *const program = "program"; // its jobs as its windows run them
+inline const char *const usbenc = "usbenc";   // the second program's jobs, through its manager
 inline const char *const sevenzip = "7z";
 inline const char *const targz = "tar-gzip-openssl";
 inline const char *const gocryptfs = "gocryptfs";

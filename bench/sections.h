@@ -40,6 +40,8 @@ void run_core_section(bench_context &ctx);
 void run_tool_section(bench_context &ctx);
 void run_engine_section(bench_context &ctx);
 void run_program_section(bench_context &ctx);
+// Within the program section: the second program's add and save jobs.
+void run_usbenc_rows(bench_context &ctx);
 void run_peers_section(bench_context &ctx);
 void run_mount_section(bench_context &ctx);
 void run_scaling_section(bench_context &ctx);

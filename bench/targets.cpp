@@ -67,14 +67,14 @@ value_fn tool_over_core(double need) {
     };
 }
 
-// The program, not the tool: v.value = the lowest of the program's speed
-// over the tool's, across every row the program section measured; v.why
-// names that row when it misses need.
-value_fn program_over_tool(double need) {
+// A program, not the tool: v.value = the lowest of the speed of its rows
+// (those of method who) over the tool's; v.why names that row when it
+// misses need.
+value_fn program_over_tool(double need, const char *who = method::program) {
     return [=](const bench_report &rep, verdict &v) {
         std::string lowest;
         for (const measurement &mine : rep.rows) {
-            if (mine.method != method::program || !mine.ok)
+            if (mine.method != who || !mine.ok)
                 continue;
             double r = rep.ratio(mine, method::tool);
             if (r <= 0) {
@@ -174,6 +174,11 @@ std::vector<target_def> definitions(const bench_options &opt) {
          compare::at_least,
          0.91,
          program_over_tool(0.91),
+         {method::program}},
+        {"usbenc add and save rows / vaultline (lowest)",
+         compare::at_least,
+         0.9,
+         program_over_tool(0.9, method::usbenc),
          {method::program}},
         {"usbenc pane opening the largest folder / ls -l",
          compare::at_most,

@@ -11,6 +11,7 @@
 #include "app/side.h"
 #include "app/side_tree.h"
 #include "fs/fs.h"
+#include "fs/tests/hostile_vault.h"
 #include "mac/core/disk_file_manager.h"
 #include "test_support.h"
 
@@ -235,6 +236,34 @@ TEST_F(ManagerJobs, SavesIntoAComputerFolder) {
                   manager_.startDecoderSelectedProtectFile({}, computer_ + "/out", Watcher(), d);
               }),
               "7+1 3");
+}
+
+// A damaged vault: names equal apart from case in one folder, and "..".
+TEST_F(ManagerJobs, HostileNamesAreLeftOutOfASave) {
+    Call([&](auto done) { manager_.logOutComplate(done); });
+    add_raw_entries(
+        drive_, kPassword,
+        {{"Docs", "NOTES.md", false, "Docs/notes.md"}, {"Docs", "..", false, "hello.txt"}});
+    Call([&](auto done) { manager_.startManagerWithDiskPath(drive_, done); });
+    Call([&](auto done) { manager_.loginWithPassword(kPassword, done); });
+    Call([&](auto done) { manager_.acquireProtectFileWithComplate(done); });
+    fsys::create_directories(computer_ + "/out");
+    EXPECT_EQ(Call([&](auto d) {
+                  manager_.startDecoderSelectedProtectFile({Folder("/Docs")}, computer_ + "/out",
+                                                           Watcher(), d);
+              }),
+              "ok");
+    V saved;
+    for (const auto &e : fsys::directory_iterator(computer_ + "/out/Docs"))
+        saved.push_back(e.path().filename().string());
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, (V{"Empty", "report.pdf"})) << "neither twin, nothing outside the folder";
+    V leftOut;
+    for (const auto &item : end_.outcome.leftOut)
+        leftOut.push_back(app::LastPathName(item.path));
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (V{"..", "NOTES.md", "notes.md"}));
+    EXPECT_FALSE(fsys::exists(computer_ + "/out/hello.txt"));
 }
 
 TEST_F(ManagerJobs, OpenedCopiesArePrivateAndKeptOnlyWhenChanged) {
