@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <random>
 
 #include "app/side.h"
 
@@ -10,21 +9,6 @@ using namespace app;
 using namespace os;
 
 namespace winapp {
-
-std::string MakeProgramToken() {
-    // random_device reads the system's random source on Linux.
-    std::random_device random;
-    static const char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (int i = 0; i < 4; ++i) { // 128 bits
-        unsigned word = random();
-        for (int j = 0; j < 4; ++j, word >>= 8) {
-            token += kHex[(word >> 4) & 15];
-            token += kHex[word & 15];
-        }
-    }
-    return token;
-}
 
 std::string VaultItemsContent(const std::string &token, uint64_t generation) {
     return token + " " + std::to_string(generation);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program_token.h"
 #include "app/transfer_job.h"
 #include "platform/os/desktop_files.h"
 #include "win/app/commands.h"
@@ -28,8 +29,7 @@ namespace winapp {
 // The target of the program's own items, on the clipboard and in drags.
 inline constexpr char kVaultItemsTarget[] = "application/x-corvane-vaultline-items";
 
-// 32 hexadecimal digits from the system's random source.
-std::string MakeProgramToken();
+using app::MakeProgramToken;
 // The private target's content for one offer of this program.
 std::string VaultItemsContent(const std::string &token, uint64_t generation);
 // The generation named by content when it carries token; nothing when the
