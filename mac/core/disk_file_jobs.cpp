@@ -244,6 +244,35 @@ void XXDiskFileManager::operateDiskFile(const std::vector<ProtectWrapperPtr> &se
         std::move(complate));
 }
 
+std::vector<std::string>
+XXDiskFileManager::exportForOtherProgram(const std::vector<std::string> &vaultPaths,
+                                         const std::string &folder) {
+    {
+        std::lock_guard lock(mutex_);
+        if (runningJob_ || vaultPaths.empty())
+            return {};
+    }
+    auto done = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::future<std::vector<std::string>> answer = done->get_future();
+    queue_.post(
+        [this, vaultPaths, folder, done](std::stop_token stop) {
+            std::vector<std::string> copies;
+            if (mounted_ && loggedIn_) {
+                JobWatcher quiet; // a fresh folder: nothing to ask
+                runJobOnQueue(kSaveArea, app::MakeSaveJob(vaultPaths, folder), quiet, stop);
+                for (const std::string &item : vaultPaths) {
+                    std::string copy = folder + "/" + app::LastPathName(item);
+                    std::error_code ec;
+                    if (std::filesystem::exists(std::filesystem::symlink_status(copy, ec)))
+                        copies.push_back(copy);
+                }
+            }
+            done->set_value(std::move(copies));
+        },
+        [done] { done->set_value({}); });
+    return answer.get();
+}
+
 void XXDiskFileManager::setCacheFolder(const std::string &folder) {
     std::lock_guard lock(mutex_);
     cacheFolder_ = folder;

@@ -205,6 +205,15 @@ class XXDiskFileManager {
     // piece and leaves nothing cut short.
     void cancelJob();
 
+    // For another program that asks for vault entries as files (a paste
+    // into a file manager, a drop on it): decrypted copies of the entries
+    // at vaultPaths saved into folder by one save job, waiting for it (on
+    // the main loop: another program is waiting for the answer). The
+    // paths of the copies that came whole, in order; nothing while a
+    // transfer job runs, whose questions need the main loop.
+    std::vector<std::string> exportForOtherProgram(const std::vector<std::string> &vaultPaths,
+                                                   const std::string &folder);
+
     // Opening a vault file: a decrypted copy of file in a fresh private
     // folder (0700; the file 0600) below the cache folder; complete gets
     // its path, or "" when no whole copy could be made.

@@ -87,15 +87,6 @@ bool AlwaysOn(const std::string &id) {
     return id == "exist" || id == "updata" || id == "about" || id.rfind("mainItem", 0) == 0;
 }
 
-// The pane's commands built so far (the others stay off until they are):
-// the pane model turns these on and off.
-bool PaneCommandBuilt(const std::string &id) {
-    return id == "goBackBtn" || id == "goPreviousBtn" || id == "goRootBtn" ||
-           id == "addFolderBtn" || id == "create" || id == "createDir" || id == "rename" ||
-           id == "delete" || id == "selecteAll" || id == "attribute" || id == "addFileBtn" ||
-           id == "addFile" || id == "saveFileTo" || id == "moveToDir";
-}
-
 // The commands of the main page that are on whatever the vault pane
 // shows; the pane's own follow its model.
 bool OnInMainPage(const std::string &id) {
@@ -173,6 +164,15 @@ GtkWidget *MainWindow::BuildMenuBar() {
          }));
     Menu("moveToDir", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->moveSelectedFileToDirAction();
+         }));
+    Menu("copy", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->copyAction();
+         }));
+    Menu("cut", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->cutAction();
+         }));
+    Menu("paste", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
+             static_cast<MainWindow *>(self)->vault_->pasteAction();
          }));
     Menu("selecteAll", G_CALLBACK(+[](GtkMenuItem *, gpointer self) {
              static_cast<MainWindow *>(self)->vault_->selectedAllFiles();
@@ -278,6 +278,18 @@ GtkWidget *MainWindow::BuildMainPage() {
                          static_cast<MainWindow *>(self)->vault_->addFile();
                      }),
                      this);
+    for (const char *id : {"myCopyBtn", "cutBtn", "pasteBtn"})
+        g_signal_connect(buttons_.at(id), "clicked", G_CALLBACK(+[](GtkButton *b, gpointer self) {
+                             VaultPane &pane = *static_cast<MainWindow *>(self)->vault_;
+                             const std::string id = gtk_widget_get_name(GTK_WIDGET(b));
+                             if (id == "myCopyBtn")
+                                 pane.copyAction();
+                             else if (id == "cutBtn")
+                                 pane.cutAction();
+                             else
+                                 pane.pasteAction();
+                         }),
+                         this);
     g_signal_connect(buttons_.at("addFolderBtn"), "clicked",
                      G_CALLBACK(+[](GtkButton *, gpointer self) {
                          static_cast<MainWindow *>(self)->vault_->createDir();
@@ -341,15 +353,14 @@ void MainWindow::EnableMenus() {
         bool on = AlwaysOn(id);
         if (loggedIn_) {
             auto it = pane.find(id);
-            on = it != pane.end() ? it->second && PaneCommandBuilt(id) : OnInMainPage(id);
+            on = it != pane.end() ? it->second : OnInMainPage(id);
         }
         gtk_widget_set_sensitive(item, on);
     }
     for (auto &[id, button] : buttons_) {
         auto it = paneButtons.find(id);
         gtk_widget_set_sensitive(
-            button, loggedIn_ && (id == "lockBtn" ||
-                                  (it != paneButtons.end() && it->second && PaneCommandBuilt(id))));
+            button, loggedIn_ && (id == "lockBtn" || (it != paneButtons.end() && it->second)));
     }
 }
 

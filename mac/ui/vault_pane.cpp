@@ -140,6 +140,7 @@ VaultPane::VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChan
     gtk_stack_add_named(GTK_STACK(stack_), Scrolled(thumbs_), "thumbnails");
     gtk_box_pack_start(GTK_BOX(root_), BuildSearchView(), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(root_), stack_, TRUE, TRUE, 0);
+    WatchClipboard();
     // Runs before the children go.
     g_signal_connect(root_, "destroy", G_CALLBACK(+[](GtkWidget *, gpointer self) {
                          auto *pane = static_cast<VaultPane *>(self);
@@ -150,6 +151,8 @@ VaultPane::VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChan
 }
 
 VaultPane::~VaultPane() {
+    g_signal_handlers_disconnect_matched(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                                         G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     g_object_unref(store_); // the views hold their own
     if (destroyed_)
         return;
@@ -266,7 +269,14 @@ void VaultPane::Load(GtkWindow *parent) {
         });
 }
 
+void VaultPane::SetPasteboard(bool vaultEntries, bool otherProgramFiles) {
+    model_.setPasteboard(vaultEntries, otherProgramFiles);
+    if (enablingChanged_)
+        enablingChanged_(model_.enabling());
+}
+
 void VaultPane::Clear() {
+    ReleaseClipboard();
     rows_.clear();
     gtk_list_store_clear(store_);
 }

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "mac/core/disk_result.h"
@@ -46,6 +47,12 @@ class VaultPane {
     void setSavedToComputer(std::function<void(const std::string &)> savedTo) {
         savedTo_ = std::move(savedTo);
     }
+    // Copy and cut put the selected entries on the clipboard (for other
+    // programs as decrypted copies, made when they ask); paste copies or
+    // moves them into the shown folder, or adds other programs' files.
+    void copyAction();
+    void cutAction();
+    void pasteAction();
     // Selects every entry the shown view lists.
     void selectedAllFiles();
     // The attributes of the one selected folder.
@@ -56,6 +63,14 @@ class VaultPane {
     const mac::VaultPaneModel &Model() const { return model_; }
 
   private:
+    void CopyOrCut(bool cut);
+    // Paste follows what the clipboard holds.
+    void WatchClipboard();
+    void ClipboardChanged();
+    void SetPasteboard(bool vaultEntries, bool otherProgramFiles);
+    // Lock: the clipboard given up, the decrypted copies for other
+    // programs removed.
+    void ReleaseClipboard();
     GtkWidget *BuildSearchView();
     // The search typed in the field, over the shown folder (the whole
     // vault from the container); its cancel button.
@@ -90,6 +105,8 @@ class VaultPane {
     // The widgets are being destroyed (a view's selection then changes as
     // it empties): its handlers do nothing more.
     bool destroyed_ = false;
+    // Held while the pane lives; late clipboard answers look at it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     GtkWindow *parent_ = nullptr;
 };
 
