@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "mac/core/disk_file_manager.h"
+#include "mac/core/paste_model.h"
 #include "mac/core/xx_tool.h"
 #include "mac/ui/ui_support.h"
 #include "platform/os/file_names.h"
@@ -108,6 +109,7 @@ ComputerPane::ComputerPane()
                      }),
                      this);
 
+    EnableDrags();
     model_.setChanged([this] { FillOutline(); });
     model_.loadRoots({os::desktop_folder(), os::downloads_folder(), os::documents_folder()});
     // The drives present now are told as arrivals too.
@@ -129,6 +131,59 @@ ComputerPane::~ComputerPane() {
                                                  nullptr, this);
     g_object_unref(outlineStore_);
     g_object_unref(tableStore_);
+}
+
+// The table's rows go out as the program's records of computer paths (the
+// vault views add them); vault rows dropped on it are saved.
+void ComputerPane::EnableDrags() {
+    static const GtkTargetEntry out[] = {
+        {const_cast<char *>(mac::kProtectToComputer), GTK_TARGET_SAME_APP, 0}};
+    static const GtkTargetEntry in[] = {
+        {const_cast<char *>(mac::kComputerToProtect), GTK_TARGET_SAME_APP, 0}};
+    gtk_tree_view_enable_model_drag_source(GTK_TREE_VIEW(table_), GDK_BUTTON1_MASK, out, 1,
+                                           GDK_ACTION_COPY);
+    AcceptDrops(table_, in, 1);
+    g_signal_connect(table_, "drag-data-get",
+                     G_CALLBACK(+[](GtkWidget *, GdkDragContext *, GtkSelectionData *data, guint,
+                                    guint, gpointer self) {
+                         auto *pane = static_cast<ComputerPane *>(self);
+                         std::vector<mac::PasteRecord> records;
+                         for (const FileWrapperPtr &w : pane->Targets(-1))
+                             records.push_back({w->isDirectory, w->fullPath(), true});
+                         std::string text = mac::EncodeRecords(mac::RunToken(), "", records);
+                         gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                                                reinterpret_cast<const guchar *>(text.data()),
+                                                static_cast<int>(text.size()));
+                     }),
+                     this);
+    g_signal_connect(
+        table_, "drag-data-received",
+        G_CALLBACK(+[](GtkWidget *w, GdkDragContext *context, gint x, gint y,
+                       GtkSelectionData *data, guint, guint time, gpointer self) {
+            auto *pane = static_cast<ComputerPane *>(self);
+            if (!FirstDelivery(context, time))
+                return;
+            const guchar *bytes = gtk_selection_data_get_data(data);
+            int length = gtk_selection_data_get_length(data);
+            if (!bytes || length <= 0 || !pane->vaultRowsDropped_)
+                return;
+            std::string folder = pane->shown_ ? pane->shown_->fullPath() : std::string();
+            int bx = 0;
+            int by = 0;
+            GtkTreePath *path = nullptr;
+            gtk_tree_view_convert_widget_to_bin_window_coords(GTK_TREE_VIEW(w), x, y, &bx, &by);
+            if (gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(w), bx, by, &path, nullptr, nullptr,
+                                              nullptr)) {
+                int row = gtk_tree_path_get_indices(path)[0];
+                gtk_tree_path_free(path);
+                if (row >= 0 && static_cast<size_t>(row) < pane->tableRows_.size() &&
+                    pane->tableRows_[row]->isDirectory)
+                    folder = pane->tableRows_[row]->fullPath();
+            }
+            pane->vaultRowsDropped_(std::string(reinterpret_cast<const char *>(bytes), length),
+                                    folder);
+        }),
+        this);
 }
 
 void ComputerPane::reSetPageLanguage() {

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ class ComputerPane : public mac::XXDiskToolDelegate {
     void reSetPageLanguage();
     // The folder shown is read again (after a save into it).
     void Reload();
+    // Vault rows dropped on the table: their records' text and the folder
+    // they go to (the folder row under the pointer, else the one shown).
+    void
+    setVaultRowsDropped(std::function<void(const std::string &, const std::string &)> dropped) {
+        vaultRowsDropped_ = std::move(dropped);
+    }
 
     void diskDidAppear(mac::XXDiskTool &, const mac::DriveInfo &disk) override;
     void diskDidDismiss(mac::XXDiskTool &, const mac::DriveInfo &disk) override;
@@ -40,6 +47,7 @@ class ComputerPane : public mac::XXDiskToolDelegate {
     void Rename(const mac::FileWrapperPtr &item);
     void Delete(std::vector<mac::FileWrapperPtr> items);
     void PopUp(GdkEventButton *event);
+    void EnableDrags();
 
     mac::ComputerPaneModel model_;
     GtkWindow *parent_ = nullptr;
@@ -51,6 +59,7 @@ class ComputerPane : public mac::XXDiskToolDelegate {
     std::vector<mac::FileWrapperPtr> tableRows_;   // by table row
     mac::FileWrapperPtr shown_;                    // the folder the table lists
     bool destroyed_ = false;
+    std::function<void(const std::string &, const std::string &)> vaultRowsDropped_;
 };
 
 } // namespace macui

@@ -308,6 +308,9 @@ GtkWidget *MainWindow::BuildMainPage() {
     computer_ = std::make_unique<ComputerPane>();
     computer_->SetParent(Window());
     vault_->setSavedToComputer([this](const std::string &) { computer_->Reload(); });
+    computer_->setVaultRowsDropped([this](const std::string &records, const std::string &folder) {
+        vault_->SaveRecordsTo(records, folder);
+    });
     gtk_paned_pack1(GTK_PANED(paned), vault_->Widget(), TRUE, FALSE);
     gtk_paned_pack2(GTK_PANED(paned), computer_->Widget(), TRUE, FALSE);
     gtk_paned_set_position(GTK_PANED(paned), 480);

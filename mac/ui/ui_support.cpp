@@ -151,6 +151,32 @@ void After(int delayMs, std::function<void()> task) {
         held, [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
 }
 
+void AcceptDrops(GtkWidget *w, const GtkTargetEntry *targets, int count) {
+    gtk_drag_dest_set(w, GtkDestDefaults(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_HIGHLIGHT),
+                      targets, count, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+    g_signal_connect(w, "drag-drop",
+                     G_CALLBACK(+[](GtkWidget *w, GdkDragContext *context, gint, gint, guint time,
+                                    gpointer) -> gboolean {
+                         GdkAtom target = gtk_drag_dest_find_target(w, context, nullptr);
+                         if (target == GDK_NONE)
+                             gtk_drag_finish(context, FALSE, FALSE, time);
+                         else
+                             gtk_drag_get_data(w, context, target, time);
+                         return TRUE; // the tree view's own handling does not run
+                     }),
+                     nullptr);
+}
+
+bool FirstDelivery(GdkDragContext *context, guint time) {
+    if (g_object_get_data(G_OBJECT(context), "corvane-delivered"))
+        return false;
+    g_object_set_data(G_OBJECT(context), "corvane-delivered", GINT_TO_POINTER(1));
+    // A copy for the source, whatever the drop does with it: nothing is
+    // deleted where it came from.
+    gtk_drag_finish(context, TRUE, FALSE, time);
+    return true;
+}
+
 void PostToWindows(std::function<void()> task) {
     gtkui::PostToMainLoop([task = std::move(task)] {
         if (!AppContext::Get().Ending())

@@ -43,6 +43,14 @@ void After(int delayMs, std::function<void()> task);
 // and nowhere once the program has begun to end (its windows are going).
 void PostToWindows(std::function<void()> task);
 
+// Makes w a drop target of targets that asks for the data once, on the
+// drop itself (a tree view that is also a drag source would otherwise be
+// handed it twice), and finishes the drop after "drag-data-received".
+void AcceptDrops(GtkWidget *w, const GtkTargetEntry *targets, int count);
+// In "drag-data-received": whether this delivery is the drop's (once per
+// drag), and the drop is then finished.
+bool FirstDelivery(GdkDragContext *context, guint time);
+
 // A label named name, its text at the start of its line.
 GtkWidget *LeftLabel(const char *name);
 // What an entry holds.

@@ -141,6 +141,7 @@ VaultPane::VaultPane(std::function<void(const mac::PaneEnabling &)> enablingChan
     gtk_box_pack_start(GTK_BOX(root_), BuildSearchView(), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(root_), stack_, TRUE, TRUE, 0);
     WatchClipboard();
+    EnableDrags();
     // Runs before the children go.
     g_signal_connect(root_, "destroy", G_CALLBACK(+[](GtkWidget *, gpointer self) {
                          auto *pane = static_cast<VaultPane *>(self);

@@ -53,6 +53,9 @@ class VaultPane {
     void copyAction();
     void cutAction();
     void pasteAction();
+    // Vault rows dropped on the computer table (their records' text) are
+    // saved into computerFolder.
+    void SaveRecordsTo(const std::string &recordsText, const std::string &computerFolder);
     // Selects every entry the shown view lists.
     void selectedAllFiles();
     // The attributes of the one selected folder.
@@ -64,6 +67,12 @@ class VaultPane {
 
   private:
     void CopyOrCut(bool cut);
+    // Drags (vault_drags.cpp): out of the views and onto them.
+    void EnableDrags();
+    void DragData(GtkSelectionData *data, guint info);
+    void Dropped(GtkWidget *view, int x, int y, GtkSelectionData *data, guint info);
+    // The entry of the row at x, y of view (widget coordinates); null.
+    mac::ProtectWrapperPtr RowAt(GtkWidget *view, int x, int y) const;
     // Paste follows what the clipboard holds.
     void WatchClipboard();
     void ClipboardChanged();
@@ -105,6 +114,8 @@ class VaultPane {
     // The widgets are being destroyed (a view's selection then changes as
     // it empties): its handlers do nothing more.
     bool destroyed_ = false;
+    std::vector<mac::ProtectWrapperPtr> dragged_; // the entries of the drag under way
+    unsigned drags_ = 0;
     // Held while the pane lives; late clipboard answers look at it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     GtkWindow *parent_ = nullptr;
