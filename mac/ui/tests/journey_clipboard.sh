@@ -4,7 +4,8 @@
 # copied are offered to other programs as decrypted copies equal to the
 # originals (the message once); files copied in another program are pasted
 # into the vault and stay where they were; a cut pasted inside the vault
-# moves and turns paste off; lock gives the clipboard up. The tool then
+# moves and turns paste off; lock gives the clipboard up; the message in
+# Chinese. The tool then
 # finds the vault as the journey left it, and no decrypted copy is left.
 #
 #   journey_clipboard.sh <corvane-usbenc> <vaultline> <screenshot> <fixtures> <output folder>
@@ -102,7 +103,20 @@ wait_for loginBtn
 targets=$(xclip -o -selection clipboard -t TARGETS 2>/dev/null || true)
 ! grep -q "protectArea\|uri-list\|copied-files" <<<"$targets" || fail "a locked program still offers: $targets"
 for c in "${copies[@]}"; do [ ! -e "$c" ] || fail "a decrypted copy outlived the lock: $c"; done
+
+echo "== in Chinese"
+click languageChooser
+click_row_text languageChooser "简体中文版" 2>/dev/null || xdotool key Up Return
 log_in 'correct horse'
+double_click_row_text $details "保险箱"
+wait_rows $details "Docs|desk 二.txt|hello.txt|Ärger ü.txt|中文名.txt|zero.bin|"
+click_row_text $details hello.txt
+click myCopyBtn
+xclip -o -selection clipboard -t text/uri-list >/dev/null || fail "the uri-list cannot be read"
+wait_for reminderOkBtn
+snap 03-copied-zh
+text=$(dismiss_reminder)
+[ "$text" = "已复制。" ] || fail "the copy said '$text' in Chinese"
 click mainItemSubOne
 click exist
 ended "$pid"

@@ -99,6 +99,8 @@ type_into searchField txt
 xdotool key Return
 wait_rows $details "desk.txt|hello.txt|peer note.txt|Ärger ü.txt|中文名.txt|"
 drag_to "$(row_centre computerFileTable desk.txt)" "$(empty_of $details)"
+wait_for reminderOkBtn
+snap 02-search-drop-refused-en
 text=$(dismiss_reminder)
 [ "$text" = "Files cannot be dropped onto search results." ] || fail "the drop said '$text'"
 
