@@ -41,6 +41,21 @@ bool BelowASource(const app::TransferJob &job, const std::string &path) {
     return false;
 }
 
+// Hands a reply function to post and waits for the reply; nothing when
+// cancelled() turns true first.
+template <class T, class Post>
+std::optional<T> AskAndWait(Post post, const std::function<bool()> &cancelled) {
+    auto promise = std::make_shared<std::promise<T>>();
+    auto once = std::make_shared<std::once_flag>();
+    std::future<T> future = promise->get_future();
+    post(std::function<void(T)>(
+        [promise, once](T value) { std::call_once(*once, [&] { promise->set_value(value); }); }));
+    while (future.wait_for(kAnswerPoll) != std::future_status::ready)
+        if (cancelled())
+            return std::nullopt;
+    return future.get();
+}
+
 // The engine's questions, asked through the watcher on the main poster;
 // the job's thread waits for each answer.
 class WatcherReport : public app::TransferReport {
@@ -59,10 +74,12 @@ class WatcherReport : public app::TransferReport {
             return {app::ConflictChoice::Skip, false};
         if (!watcher_.conflict)
             return {app::ConflictChoice::KeepBoth, false};
-        auto answer = Ask<app::ConflictAnswer>([&](auto reply) {
-            RunThrough(poster_, [ask = watcher_.conflict, name = app::LastPathName(destination),
-                                 isDirectory, reply] { ask(name, isDirectory, reply); });
-        });
+        auto answer = AskAndWait<app::ConflictAnswer>(
+            [&](auto reply) {
+                RunThrough(poster_, [ask = watcher_.conflict, name = app::LastPathName(destination),
+                                     isDirectory, reply] { ask(name, isDirectory, reply); });
+            },
+            [this] { return job_.state.cancel.load(); });
         app::ConflictAnswer given =
             answer.value_or(app::ConflictAnswer{app::ConflictChoice::Cancel});
         if (given.choice == app::ConflictChoice::Cancel)
@@ -76,11 +93,13 @@ class WatcherReport : public app::TransferReport {
             return app::FailureChoice::Stop;
         }
         bool isDirectory = BelowASource(job_, failure.path);
-        auto answer = Ask<app::FailureChoice>([&](auto reply) {
-            RunThrough(poster_, [ask = watcher_.failure, failure, isDirectory, reply] {
-                ask(failure, isDirectory, reply);
-            });
-        });
+        auto answer = AskAndWait<app::FailureChoice>(
+            [&](auto reply) {
+                RunThrough(poster_, [ask = watcher_.failure, failure, isDirectory, reply] {
+                    ask(failure, isDirectory, reply);
+                });
+            },
+            [this] { return job_.state.cancel.load(); });
         app::FailureChoice given = answer.value_or(app::FailureChoice::Stop);
         if (given == app::FailureChoice::Stop)
             endedByUser_ = true;
@@ -92,21 +111,6 @@ class WatcherReport : public app::TransferReport {
     bool endedByUser() const { return endedByUser_ || job_.state.cancel.load(); }
 
   private:
-    // Hands a reply function to post and waits for it; nothing when the
-    // job was cancelled first.
-    template <class T, class Post> std::optional<T> Ask(Post post) {
-        auto promise = std::make_shared<std::promise<T>>();
-        auto once = std::make_shared<std::once_flag>();
-        std::future<T> future = promise->get_future();
-        post(std::function<void(T)>([promise, once](T value) {
-            std::call_once(*once, [&] { promise->set_value(value); });
-        }));
-        while (future.wait_for(kAnswerPoll) != std::future_status::ready)
-            if (job_.state.cancel.load())
-                return std::nullopt;
-        return future.get();
-    }
-
     const JobWatcher &watcher_;
     const MainPoster &poster_;
     app::TransferJob &job_;
@@ -224,8 +228,9 @@ void XXDiskFileManager::operateDiskFile(const std::vector<ProtectWrapperPtr> &se
                        app::NormalVaultPath(target);
     enqueue(
         kOperateArea,
-        [this, sources, target, hasTarget, alreadyThere, isCopy,
+        [this, selectedPaths = sources, target, hasTarget, alreadyThere, isCopy,
          watcher](const std::stop_token &stop) {
+            std::vector<std::string> sources = selectedPaths;
             if (!mounted_)
                 return XXDiskResultObjct(-1, kOperateArea, "1");
             if (!loggedIn_)
@@ -236,9 +241,41 @@ void XXDiskFileManager::operateDiskFile(const std::vector<ProtectWrapperPtr> &se
                 return XXDiskResultObjct(-1, kOperateArea, "4");
             if (alreadyThere)
                 return XXDiskResultObjct(-1, kOperateArea, "10");
-            app::TransferJobPtr job =
-                isCopy ? app::MakeTransferJob(sources, false, target, false, app::kModeCopy)
-                       : app::MakeMoveJob(sources, target);
+            auto make = [&](const std::vector<std::string> &items) {
+                return isCopy ? app::MakeTransferJob(items, false, target, false, app::kModeCopy)
+                              : app::MakeMoveJob(items, target);
+            };
+            // Of several entries, a folder that would go into itself is put
+            // to the user: skipped (with every other such folder), or the
+            // job stops. One entry alone is refused ("9").
+            std::vector<std::string> rest, intoItself;
+            for (const std::string &source : sources)
+                (app::CheckJobPaths(*make({source})) == app::Refusal::IntoItself ? intoItself
+                                                                                 : rest)
+                    .push_back(source);
+            if (sources.size() > 1 && !intoItself.empty()) {
+                bool skip = false;
+                if (watcher.intoItself) {
+                    MainPoster poster;
+                    {
+                        std::lock_guard lock(mutex_);
+                        poster = poster_;
+                    }
+                    std::string name = app::LastPathName(intoItself.front());
+                    skip = AskAndWait<bool>(
+                               [&](auto reply) {
+                                   RunThrough(poster, [ask = watcher.intoItself, name, reply] {
+                                       ask(name, reply);
+                                   });
+                               },
+                               [&stop] { return stop.stop_requested(); })
+                               .value_or(false);
+                }
+                if (!skip)
+                    return XXDiskResultObjct(-1, kOperateArea, "11");
+                sources = rest;
+            }
+            app::TransferJobPtr job = make(sources);
             return runJobOnQueue(kOperateArea, job, watcher, stop);
         },
         std::move(complate));

@@ -180,8 +180,9 @@ class XXDiskFileManager {
     // watcher; its completion's successValue is a JobEnd. Refusals before
     // anything moves, with second part 1, in the job's area ("8" add, "7"
     // save, "12" copy or move): "1" not opened, "2" not logged in, "3"
-    // nothing selected, "4" no target, "9" a folder into itself or below
-    // itself, "10" the entries are already in the target. A job that went
+    // nothing selected, "4" no target, "9" the one entry a folder into
+    // itself or below itself (of several, the watcher is asked whether such
+    // folders are skipped), "10" the entries are already in the target. A job that went
     // through is a success (code 0), what it left out and skipped in its
     // JobEnd; otherwise a failure with code "7" (a folder) or "8" (a file)
     // and errorFileName, or code "11" when it was cancelled or stopped. The

@@ -30,6 +30,9 @@ struct JobWatcher {
     std::function<void(const app::TransferFailure &failure, bool isDirectory,
                        std::function<void(app::FailureChoice)> answer)>
         failure;
+    // Of several entries copied or moved, the folder name would go into
+    // itself: true skips it and every other such folder, false stops.
+    std::function<void(const std::string &name, std::function<void(bool)> answer)> intoItself;
 };
 
 } // namespace mac

@@ -83,7 +83,7 @@ void Update(Progress &p, const app::JobProgress &progress) {
 // (0 when the window was closed) and the box.
 void AskJob(GtkWindow *parent, const std::string &text,
             std::vector<std::pair<const char *, std::string>> buttons,
-            std::function<void(int, bool)> answer) {
+            std::function<void(int, bool)> answer, bool withBox = true) {
     GtkWidget *d = Named(gtk_dialog_new(), "XXTransmissionErrorView");
     gtk_window_set_transient_for(GTK_WINDOW(d), parent);
     gtk_window_set_modal(GTK_WINDOW(d), TRUE);
@@ -97,6 +97,7 @@ void AskJob(GtkWindow *parent, const std::string &text,
         Named(gtk_check_button_new_with_label(T("ApplyToAll").c_str()), "applyToAllCheck");
     gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), all, FALSE, FALSE, 0);
+    gtk_widget_set_no_show_all(all, !withBox);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), box, TRUE, TRUE, 0);
     int id = 1;
     for (const auto &[name, label] : buttons)
@@ -187,6 +188,13 @@ void RunJobWithWindows(GtkWindow *parent, JobStart job) {
                               ? (all ? app::FailureChoice::SkipAll : app::FailureChoice::Skip)
                               : app::FailureChoice::Stop);
                });
+    };
+    // Of several entries, a folder into itself: skipped with every other
+    // such folder, or the job stops.
+    watcher.intoItself = [owner](const std::string &, auto answer) {
+        AskJob(
+            owner, T("String_77"), {{"stopBtn", T("String_71")}, {"skipBtn", T("String_68")}},
+            [answer](int button, bool) { answer(button == 2); }, false);
     };
     job.start(watcher, [parent, progress, kind](const mac::XXDiskResultObjct &r) {
         gtk_widget_destroy(progress->window);

@@ -83,6 +83,10 @@ class ManagerJobs : public ::testing::Test {
             }
             answer(c);
         };
+        w.intoItself = [this](const std::string &name, auto answer) {
+            askedIntoItself_.push_back(name);
+            answer(skipIntoItself_);
+        };
         return w;
     }
 
@@ -113,7 +117,8 @@ class ManagerJobs : public ::testing::Test {
     std::string failedName_;
     std::deque<app::ConflictAnswer> conflicts_;
     std::deque<app::FailureChoice> failures_;
-    V asked_, failed_;
+    V asked_, failed_, askedIntoItself_;
+    bool skipIntoItself_ = false;
 };
 
 TEST_F(ManagerJobs, KeepBothNumbersFromZeroAndAsksAgain) {
@@ -177,6 +182,20 @@ TEST_F(ManagerJobs, CopiesAndMovesRefuseTheirOwnFolders) {
     EXPECT_EQ(op("/Docs", true, "/Docs/B", false), "12+1 9");
     EXPECT_EQ(op("/Docs", true, "/Docs", true), "12+1 9");
     EXPECT_EQ(op("/hello.txt", false, "/", true), "12+1 10") << "already in that folder";
+    // Of two entries, the folder into itself is asked about.
+    auto two = [&](bool skip) {
+        skipIntoItself_ = skip;
+        std::vector<ProtectWrapperPtr> both = {
+            Folder("/Docs"), findProtectWrapper(tree_.container, "/zero.bin", false)};
+        return Call([&](auto d) {
+            manager_.operateDiskFile(both, Folder("/Docs/B"), false, Watcher(), d);
+        });
+    };
+    EXPECT_EQ(two(false), "12+1 11") << "stop";
+    EXPECT_EQ(VaultNames("Docs/B"), V{});
+    EXPECT_EQ(two(true), "ok") << "skip";
+    EXPECT_EQ(VaultNames("Docs/B"), (V{"zero.bin"}));
+    EXPECT_EQ(askedIntoItself_, (V{"Docs", "Docs"}));
     EXPECT_EQ(op("/Docs", true, "/DocsX", false), "ok") << "a longer name is not below";
     EXPECT_EQ(VaultNames("DocsX"), (V{"Docs"}));
     EXPECT_FALSE(Folder("/Docs"));
