@@ -18,6 +18,7 @@
 #include "fs/fs.h"
 #include "mac/core/disk_file_manager.h"
 #include "mac/core/vault_pane_model.h"
+#include "manager_call.h"
 #include "process.h"
 #include "sections.h"
 
@@ -54,15 +55,6 @@ bool make_folder(const std::string &drive, uint64_t n, std::string &error) {
             error);
     core_close();
     return ok;
-}
-
-// One call of the manager, its completion run at once on its queue.
-std::optional<mac::XXDiskResultObjct> call(mac::XXDiskFileManager &m,
-                                           const std::function<void(mac::DiskResultBlock)> &fn) {
-    std::optional<mac::XXDiskResultObjct> got;
-    fn([&](const mac::XXDiskResultObjct &r) { got = r; });
-    m.waitUntilIdle();
-    return got;
 }
 
 // The pane opening the folder: the tree loaded, then the vault and the

@@ -11,17 +11,10 @@
 #include "files.h"
 #include "fs/fs.h"
 #include "mac/core/disk_file_manager.h"
+#include "manager_call.h"
 #include "sections.h"
 
 namespace {
-
-std::optional<mac::XXDiskResultObjct> call(mac::XXDiskFileManager &m,
-                                           const std::function<void(mac::DiskResultBlock)> &fn) {
-    std::optional<mac::XXDiskResultObjct> got;
-    fn([&](const mac::XXDiskResultObjct &r) { got = r; });
-    m.waitUntilIdle();
-    return got;
-}
 
 // A job's row: its time, failed unless the job went through whole.
 measurement job_row(bench_context &ctx, const data_kind &k, const char *op_name,

@@ -670,6 +670,15 @@ void XXDiskFileManager::protectWrapperSizeAndFileNum(const std::string &folderPa
         std::move(complete));
 }
 
+void XXDiskFileManager::releaseOnQueue() {
+    app::SessionForgetPassword();
+    app::SessionUnmount();
+    tree_.reset();
+    loopedFolders_.clear();
+    loggedIn_ = false;
+    mounted_ = false;
+}
+
 void XXDiskFileManager::formatDisk(std::function<void(bool formatted)> complete) {
     queue_.cancel_pending();
     queue_.cancel_running();
@@ -685,14 +694,7 @@ void XXDiskFileManager::formatDisk(std::function<void(bool formatted)> complete)
                 hand(false);
                 return;
             }
-            backup::FolderOutcome out = backup::FormatVault(drive, [this] {
-                app::SessionForgetPassword();
-                app::SessionUnmount();
-                tree_.reset();
-                loopedFolders_.clear();
-                loggedIn_ = false;
-                mounted_ = false;
-            });
+            backup::FolderOutcome out = backup::FormatVault(drive, [this] { releaseOnQueue(); });
             for (const std::string &kept : out.leftovers)
                 g_log(kLogDomain, G_LOG_LEVEL_WARNING, "not deleted after the format: %s",
                       kept.c_str());
@@ -797,15 +799,7 @@ void XXDiskFileManager::RestoreDiskDataWithSelectedPath(const std::string &path,
             }
             CopyOutcome out = RestoreVaultFromFolder(
                 path, drive,
-                [this] {
-                    // The restored vault is read only at the next login.
-                    app::SessionForgetPassword();
-                    app::SessionUnmount();
-                    tree_.reset();
-                    loopedFolders_.clear();
-                    loggedIn_ = false;
-                    mounted_ = false;
-                },
+                [this] { releaseOnQueue(); }, // the restored vault is read at the next login
                 reports, &isCancelBackupAndRestore_);
             hand(out.success, out.errorText, out.successText);
         },

@@ -285,6 +285,9 @@ class XXDiskFileManager {
     // On the queue: the tree loaded when there is none yet.
     const ProtectWrapperPtr &treeOnQueue(const std::stop_token &stop);
     XXDiskResultObjct loadTreeOnQueue(const std::stop_token &stop);
+    // On the queue: the core lets go of the vault (format, restore);
+    // nothing is open afterwards.
+    void releaseOnQueue();
     // On the queue: runs job with watcher's questions; area is the job's.
     XXDiskResultObjct runJobOnQueue(const char *area, const app::TransferJobPtr &job,
                                     const JobWatcher &watcher, const std::stop_token &stop);

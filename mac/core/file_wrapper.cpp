@@ -19,22 +19,7 @@ namespace {
 
 // The group of the vault's sort for a computer item.
 int Group(const XXFileWrapper &w) {
-    if (w.isDirectory)
-        return 0;
-    switch (XXTool::shareTool().changeFileTypeWithName(w.fileName)) {
-    case kFileVideo:
-        return 1;
-    case kFileMusic:
-        return 2;
-    case kFileDocument:
-        return 3;
-    case kFilePicture:
-        return 4;
-    case kFileArchive:
-        return 5;
-    default:
-        return 6;
-    }
+    return sortGroupOf(w.isDirectory, XXTool::shareTool().changeFileTypeWithName(w.fileName));
 }
 
 std::string Extension(const std::string &name) {

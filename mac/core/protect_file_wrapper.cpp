@@ -86,12 +86,10 @@ void XXProtectFileWrapper::sortFilesWithType(int type) {
     sortFileArray(allSubFileArray, type);
 }
 
-// The group an entry sorts in: folders, video, music, documents, pictures,
-// archives, others.
-static int Group(const XXProtectFileWrapper &w) {
-    if (w.isDirectory || w.fileType == kFileFolder)
+int sortGroupOf(bool isDirectory, int fileType) {
+    if (isDirectory || fileType == kFileFolder)
         return 0;
-    switch (w.fileType) {
+    switch (fileType) {
     case kFileVideo:
         return 1;
     case kFileMusic:
@@ -138,7 +136,7 @@ void XXProtectFileWrapper::sortFileArray(std::vector<ProtectWrapperPtr> &files, 
     std::vector<std::pair<int, P>> keyed;
     keyed.reserve(files.size());
     for (P &w : files)
-        keyed.emplace_back(Group(*w), std::move(w));
+        keyed.emplace_back(sortGroupOf(w->isDirectory, w->fileType), std::move(w));
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
         return a.first != b.first ? a.first < b.first : before(a.second, b.second);
     });

@@ -113,6 +113,10 @@ ProtectWrapperPtr copyTree(const XXProtectFileWrapper &top,
 ProtectWrapperPtr findProtectWrapper(const ProtectWrapperPtr &top, const std::string &path,
                                      bool isDirectory);
 
+// The group an entry sorts in, vault and computer entries alike: 0
+// folders, then video, music, documents, pictures, archives, 6 others.
+int sortGroupOf(bool isDirectory, int fileType);
+
 // A file's size; for a folder the sum over everything below it.
 uint64_t protectWrapperSize(const XXProtectFileWrapper &wrapper);
 struct SizeAndFileNum {

@@ -21,6 +21,7 @@ namespace mac {
 namespace {
 
 using V = std::vector<std::string>;
+using test::VaultNames;
 constexpr const char *kPassword = "correct horse";
 
 void WriteFile(const std::string &path, const std::string &text) {
@@ -97,16 +98,6 @@ class ManagerJobs : public ::testing::Test {
         return Call([&](auto done) {
             manager_.startEncoderSelectedFilePath(paths, Folder(folder), Watcher(), done);
         });
-    }
-    // The names the vault lists in folder ("" the root), sorted.
-    V VaultNames(const std::string &folder) {
-        app::FileEntryList list;
-        app::SideListDir(list, folder, false, false);
-        V out;
-        for (const auto &e : list)
-            out.push_back(e->name);
-        std::sort(out.begin(), out.end());
-        return out;
     }
 
     test::TempFolder t_;

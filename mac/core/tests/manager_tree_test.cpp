@@ -20,6 +20,7 @@ namespace {
 
 using test::Tr;
 using V = std::vector<std::string>;
+using test::VaultNames;
 
 constexpr const char *kBasicPassword = "correct horse";
 constexpr const char *kQuirksPassword = "Another-Pass-2";
@@ -34,16 +35,6 @@ V Names(const std::vector<ProtectWrapperPtr> &list) {
     V out;
     for (const auto &w : list)
         out.push_back(w->fileName);
-    return out;
-}
-
-// The names the vault itself lists in folder ("" the root).
-V VaultNames(const std::string &folder) {
-    app::FileEntryList list;
-    app::SideListDir(list, folder, false, false);
-    V out;
-    for (const auto &e : list)
-        out.push_back(e->name);
     return out;
 }
 

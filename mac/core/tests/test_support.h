@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/side.h"
+#include "app/side_tree.h"
 #include "mac/core/xx_tool.h"
 
 namespace mac::test {
@@ -22,6 +25,16 @@ inline void UseLanguage(const char *language) {
 
 inline std::string Tr(const char *key) {
     return XXTool::shareTool().acquireLocallizedStringFromKey(key);
+}
+
+// The names the open vault lists in folder ("" the root), in its order.
+inline std::vector<std::string> VaultNames(const std::string &folder) {
+    app::FileEntryList list;
+    app::SideListDir(list, folder, false, false);
+    std::vector<std::string> out;
+    for (const auto &e : list)
+        out.push_back(e->name);
+    return out;
 }
 
 class TempFolder {

@@ -27,12 +27,6 @@ their_files() { (cd "$theirs" && find . -type f -exec md5sum {} + | sort); }
 their_backups=$(their_files)
 backups=$XDG_DATA_HOME/CorvaneUSBENC/Backup
 details=XXProtectDetailListViewController
-rows() { awk -F'\t' -v n="$1" '$1 == "R" && $3 == n { print $10 }' "$PROBE" | tr '\n' '|'; }
-wait_rows() { # LIST EXPECTED
-    local i
-    for i in $(seq 100); do [ "$(rows "$1")" = "$2" ] && return 0; sleep 0.05; done
-    fail "$1 shows '$(rows "$1")', expected '$2'"
-}
 tools_menu() { # ITEM
     click mainItemSubFour
     click "$1"

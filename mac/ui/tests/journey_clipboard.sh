@@ -16,12 +16,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 drive=$work/drive
 cp -r "$fixtures/vault-basic" "$drive"
 details=XXProtectDetailListViewController
-rows() { awk -F'\t' -v n="$1" '$1 == "R" && $3 == n { print $10 }' "$PROBE" | tr '\n' '|'; }
-wait_rows() { # LIST EXPECTED
-    local i
-    for i in $(seq 100); do [ "$(rows "$1")" = "$2" ] && return 0; sleep 0.05; done
-    fail "$1 shows '$(rows "$1")', expected '$2'"
-}
 offer() { # TARGET TEXT: another program takes the clipboard
     printf '%s' "$2" | xclip -quiet -selection clipboard -t "$1" >/dev/null 2>&1 &
     pids+=("$!")

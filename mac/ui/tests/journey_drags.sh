@@ -20,12 +20,6 @@ details=XXProtectDetailListViewController
 mkdir -p "$HOME/Desktop" "$work/peer" "$work/received"
 printf 'on the desktop\n' >"$HOME/Desktop/desk.txt"
 printf 'from the file manager\n' >"$work/peer/peer note.txt"
-rows() { awk -F'\t' -v n="$1" '$1 == "R" && $3 == n { print $10 }' "$PROBE" | tr '\n' '|'; }
-wait_rows() { # LIST EXPECTED
-    local i
-    for i in $(seq 100); do [ "$(rows "$1")" = "$2" ] && return 0; sleep 0.05; done
-    fail "$1 shows '$(rows "$1")', expected '$2'"
-}
 start_peer() { # NAME X,Y MODE ARG...: its pid in peer_pid
     local name=$1 at=$2
     shift 2

@@ -44,12 +44,6 @@ MimeType=text/plain;
 EOS
 printf '[Default Applications]\ntext/plain=stand-in.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 
-rows() { awk -F'\t' -v n="$1" '$1 == "R" && $3 == n { print $10 }' "$PROBE" | tr '\n' '|'; }
-wait_rows() { # LIST EXPECTED
-    local i
-    for i in $(seq 100); do [ "$(rows "$1")" = "$2" ] && return 0; sleep 0.05; done
-    fail "$1 shows '$(rows "$1")', expected '$2'"
-}
 # Chooses PATH in the open or save panel: its location field takes the
 # path pasted (typed paths are changed by the panel's completion).
 choose_path() { # PATH OKBUTTON

@@ -3,9 +3,18 @@
 #   . "$here/journey_lib.sh" NAME "$@"
 # with the journey's arguments <corvane-usbenc> <vaultline> <screenshot>
 # <fixtures> <output folder> [...]. Beside what every program's journey
-# gets (platform/journey/journey_lib.sh), it gives log_in and wait_enabled.
+# gets (platform/journey/journey_lib.sh), it gives log_in, wait_enabled,
+# rows and wait_rows.
 . "$(dirname "${BASH_SOURCE[0]}")/../../../platform/journey/journey_lib.sh" "$@"
 
+# The texts of LIST's rows in view, each followed by "|".
+rows() { awk -F'\t' -v n="$1" '$1 == "R" && $3 == n { print $10 }' "$PROBE" | tr '\n' '|'; }
+# Waits until LIST shows exactly the rows EXPECTED ("a|b|").
+wait_rows() { # LIST EXPECTED
+    local i
+    for i in $(seq 100); do [ "$(rows "$1")" = "$2" ] && return 0; sleep 0.05; done
+    fail "$1 shows '$(rows "$1")', expected '$2'"
+}
 # Waits until NAME is enabled (1) or disabled (0).
 wait_enabled() { # NAME 1|0
     local i

@@ -20,12 +20,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 drive=$work/drive
 cp -r "$fixtures/vault-basic" "$drive"
 details=XXProtectDetailListViewController
-rows() { awk -F'\t' -v n="$1" '$1 == "R" && $3 == n { print $10 }' "$PROBE" | tr '\n' '|'; }
-wait_rows() { # LIST EXPECTED
-    local i
-    for i in $(seq 100); do [ "$(rows "$1")" = "$2" ] && return 0; sleep 0.05; done
-    fail "$1 shows '$(rows "$1")', expected '$2'"
-}
 buttons() { for b in goBackBtn goPreviousBtn goRootBtn; do printf '%s' "$(probe_field $b 10)"; done; }
 wait_buttons() { # BACK FORWARD ROOT as 0/1, e.g. 100
     local i
