@@ -27,6 +27,8 @@ inline const char *const add = "add";             // compress + encrypt, or writ
 inline const char *const extract = "extract";     // decrypt + inflate, or read
 inline const char *const overwrite = "overwrite"; // the same data added again over itself
 inline const char *const remove = "delete";       // every file and folder of it deleted
+inline const char *const random_read =
+    "read 4K"; // 4 KiB reads at random offsets in a mounted folder
 } // namespace op
 
 namespace method {

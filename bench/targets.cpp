@@ -169,6 +169,17 @@ std::vector<target_def> definitions(const bench_options &opt) {
         {std::string(scale) + ", batched", compare::at_most, 2, per_file_growth(true)},
         {std::string("peak MiB adding the ") + mem, compare::below, 64, peak_memory(op::add)},
         {std::string("peak MiB reading the ") + mem, compare::below, 64, peak_memory(op::extract)},
+        // At most 20 times gocryptfs's time a read: 1 / 20 of its speed.
+        {std::string("read 4K at random offsets in the ") + mem + " / gocryptfs",
+         compare::at_least,
+         0.05,
+         speed_ratio(kind::large, op::random_read, method::gocryptfs),
+         {method::mount}},
+        {std::string("peak MiB of the mount reading the ") + mem + " at random offsets",
+         compare::below,
+         64,
+         peak_memory(op::random_read),
+         {method::mount}},
         // At most 1.1 times the tool's time: 1 / 1.1 of its speed.
         {"program rows / vaultline (lowest)",
          compare::at_least,
