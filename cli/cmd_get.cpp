@@ -197,6 +197,7 @@ struct get_options {
     std::string root;
     os::host_modes modes;
     bool quiet = false;
+    bool keep_times = true; // the saved file gets the entry's time
 };
 
 // Writes one planned item; reports its failure.
@@ -226,13 +227,14 @@ void write_item(open_folder &folders, const get_options &opt, const get_item &it
         return;
     }
     std::string why;
-    int r = os::write_file_at(
-        dir, item.steps.back(), item.exists, item.entry.time, opt.modes.file, [&](int fd) {
-            auto sink = [fd](const char *p, size_t n) {
-                return os::write_all(fd, p, n, interrupted);
-            };
-            return read_vault_file(item.source, item.entry.size, sink, bar, why);
-        });
+    int r =
+        os::write_file_at(dir, item.steps.back(), item.exists,
+                          opt.keep_times ? item.entry.time : -1, opt.modes.file, [&](int fd) {
+                              auto sink = [fd](const char *p, size_t n) {
+                                  return os::write_all(fd, p, n, interrupted);
+                              };
+                              return read_vault_file(item.source, item.entry.size, sink, bar, why);
+                          });
     if (r < 0)
         failures.fail(why.empty() ? target : shown(item.source),
                       why.empty() ? host_reason(errno) : why);
@@ -316,7 +318,8 @@ int run_get(const invocation &inv) {
         return r;
     const std::string *to = inv.value("to");
     get_options opt{to ? *to : ".",
-                    inv.flag("umask-modes") ? os::usual_modes : os::owner_only_modes, inv.quiet()};
+                    inv.flag("umask-modes") ? os::usual_modes : os::owner_only_modes, inv.quiet(),
+                    !inv.flag("no-times")};
     if (!check_target(opt.root, inv.drive()))
         return EXIT_FAILED;
     vault_session s(inv);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +289,44 @@ TEST_F(transfer_test, missing_sources_and_targets_are_named) {
         EXPECT_EQ(r.exit_code, 1) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    }
+}
+
+// A file's modification time goes into the vault with add and comes back
+// with get (whole seconds); --no-times on either side gives the time of
+// that command instead.
+TEST_F(transfer_test, file_times_round_trip_unless_no_times) {
+    init_vault();
+    write_file(at("src/old.txt"), "kept since 2001\n");
+    ASSERT_EQ(
+        std::system(("touch -d '2001-02-03 04:05:06.75 UTC' '" + at("src/old.txt") + "'").c_str()),
+        0);
+    constexpr time_t old_time = 981173106;
+    time_t started = time(nullptr);
+    const struct {
+        std::vector<std::string> add_extra, get_extra;
+        bool kept;
+    } cases[] = {{{}, {}, true}, {{"--no-times"}, {}, false}, {{}, {"--no-times"}, false}};
+    int n = 0;
+    for (const auto &c : cases) {
+        std::string folder = "case" + std::to_string(n++);
+        std::vector<std::string> add = {"add", drive, at("src/old.txt"), "--to", folder};
+        add.insert(add.end(), c.add_extra.begin(), c.add_extra.end());
+        ASSERT_EQ(vl(add).exit_code, 0) << folder;
+        std::vector<std::string> get = {"get", drive, folder, "--to", at("out")};
+        get.insert(get.end(), c.get_extra.begin(), c.get_extra.end());
+        run_result got = vl(get);
+        ASSERT_EQ(got.exit_code, 0) << folder << got.err;
+        struct stat st;
+        ASSERT_EQ(stat(at("out/" + folder + "/old.txt").c_str(), &st), 0);
+        if (c.kept)
+            EXPECT_EQ(st.st_mtime, old_time) << folder;
+        else
+            EXPECT_GE(st.st_mtime, started) << folder;
+        bool shown_old =
+            vl({"ls", drive, folder + "/old.txt", "--json"})
+                .out.find("\"time\": " + std::to_string(old_time)) != std::string::npos;
+        EXPECT_EQ(shown_old, c.add_extra.empty()) << folder << ": the vault's time after add";
     }
 }
 
