@@ -64,8 +64,11 @@ bool timed_add(bench_context &ctx, peer &p, const data_kind &k, const peer_job &
 // file of a mounted folder, on one descriptor in this process, as a
 // database or a disk image reads: the per-read cost. What the copy out
 // left in the page cache is dropped first, so every read reaches the
-// folder's process. The bytes are compared with the source afterwards.
-constexpr int random_reads = 500;
+// folder's process; the file is opened inside the timing, so whatever a
+// peer does once per open file (the tool's mount: one pass through the
+// file's stream to find its access points) is shared out over the reads.
+// The bytes are compared with the source afterwards.
+constexpr int random_reads = 2000;
 constexpr size_t random_read_size = 4096;
 
 void timed_random_reads(bench_context &ctx, peer &p, const data_kind &k, const peer_job &j) {

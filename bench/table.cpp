@@ -48,7 +48,7 @@ void print_rows(const bench_report &rep) {
         printf(" %7s", t);
     printf(" %8s  %s\n", "peak MiB", "note");
     for (const char *k : kinds)
-        for (const char *o : {op::add, op::extract, op::overwrite, op::remove})
+        for (const char *o : {op::add, op::extract, op::overwrite, op::remove, op::random_read})
             for (const measurement &r : rep.rows)
                 if (r.kind == k && r.op == o)
                     print_row(rep, r);

@@ -19,6 +19,7 @@ positioned_reader::positioned_reader(uint64_t file_size, uint64_t chunk_size,
 positioned_reader::~positioned_reader() {
     if (z_ok_)
         inflateEnd(&z_);
+    give_back(std::move(fast_));
     memset(key_, 0, sizeof key_);
 }
 
@@ -62,8 +63,8 @@ int positioned_reader::open_chunk(uint64_t k) {
 int positioned_reader::fetch() {
     size_t n = static_cast<size_t>(std::min<uint64_t>(slice_size, cipher_len_ - file_pos_));
     if (n == 0) {
-        z_.next_in = plain_.get() + in_len_;
-        z_.avail_in = 0;
+        in_next_ = plain_.get() + in_len_;
+        in_avail_ = 0;
         return 0;
     }
     if (in_len_ > 0) // the chain goes on from the last slice's last block
@@ -84,26 +85,19 @@ int positioned_reader::fetch() {
     in_base_ = file_pos_;
     file_pos_ += n;
     in_len_ = n;
-    z_.next_in = plain_.get();
-    z_.avail_in = static_cast<uInt>(n);
+    in_next_ = plain_.get();
+    in_avail_ = n;
     return static_cast<int>(n);
 }
 
-// Positions the stream at p, or at the object's start when p is null.
-int positioned_reader::start_at(const access_point *p) {
+// Positions the stream at p, or at the object's start when p is null,
+// for decoder d.
+int positioned_reader::start_at(const access_point *p, decoder d) {
     stream_ok_ = false;
     ended_ = false;
-    int window_bits = p ? -15 : 15; // from a point: raw deflate, no zlib header
-    if (!z_ok_) {
-        if (inflateInit2(&z_, window_bits) != Z_OK) {
-            errno = ENOMEM;
-            return -1;
-        }
-        z_ok_ = true;
-    } else if (inflateReset2(&z_, window_bits) != Z_OK) {
-        errno = EIO;
-        return -1;
-    }
+    // From the start, the 2-byte zlib header is checked here and both
+    // decoders read raw deflate, so no part of a read pays for the checksum
+    // of the whole stream (fs_read checks it).
     uint64_t first = p ? p->in - (p->bits ? 1 : 0) : 0;
     uint64_t block = first & ~uint64_t(15);
     const uint8_t *iv = p ? p->iv : iv_;
@@ -119,52 +113,104 @@ int positioned_reader::start_at(const access_point *p) {
         errno = EACCES;
         return -1;
     }
-    z_.next_in = plain_.get() + skip;
-    z_.avail_in = static_cast<uInt>(in_len_ - skip);
-    out_ = 0;
-    if (p) {
-        if (p->bits) {
-            int value = *z_.next_in >> (8 - p->bits);
-            z_.next_in++;
-            z_.avail_in--;
-            if (inflatePrime(&z_, p->bits, value) != Z_OK) {
-                errno = EIO;
-                return -1;
-            }
+    in_next_ = plain_.get() + skip;
+    in_avail_ = in_len_ - skip;
+    if (!p) {
+        unsigned cmf = in_next_[0], flg = in_next_[1];
+        if ((cmf & 15) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0 || (flg & 32)) {
+            errno = EACCES; // not a zlib stream, or one that needs a preset dictionary
+            return -1;
         }
-        if (inflateSetDictionary(&z_, p->window.get(), static_cast<uInt>(p->window_len)) != Z_OK) {
+        in_next_ += 2;
+        in_avail_ -= 2;
+    }
+    int bits = p ? p->bits : 0, value = 0;
+    if (bits) {
+        value = *in_next_ >> (8 - bits);
+        in_next_++;
+        in_avail_--;
+    }
+    if (d == FAST) {
+        if (!fast_ && !(fast_ = take_inflater())) {
+            errno = ENOMEM;
+            return -1;
+        }
+        if (fast_->resume(p ? p->window.get() : nullptr, p ? p->window_len : 0, bits, value) < 0) {
             errno = EIO;
             return -1;
         }
-        out_ = p->out;
+    } else {
+        if (!z_ok_) {
+            if (inflateInit2(&z_, -15) != Z_OK) {
+                errno = ENOMEM;
+                return -1;
+            }
+            z_ok_ = true;
+        } else if (inflateReset(&z_) != Z_OK) {
+            errno = EIO;
+            return -1;
+        }
+        if ((bits && inflatePrime(&z_, bits, value) != Z_OK) ||
+            (p && inflateSetDictionary(&z_, p->window.get(), static_cast<uInt>(p->window_len)) !=
+                      Z_OK)) {
+            errno = EIO;
+            return -1;
+        }
     }
+    out_ = p ? p->out : 0;
+    mode_ = d;
     stream_ok_ = true;
     return 0;
 }
 
-// Inflates into out up to the next block boundary; 1 once the stream has
-// ended, 0 otherwise, -1 (EACCES) on damaged or cut-off data.
+// Inflates into out with the open stream's decoder; 1 once
+// the stream has ended, 0 otherwise, -1 (EACCES) on damaged or cut-off data.
 int positioned_reader::step(uint8_t *out, size_t cap, size_t *made) {
     *made = 0;
     if (ended_)
         return 1;
-    if (z_.avail_in == 0 && fetch() < 0)
+    if (in_avail_ == 0 && fetch() < 0)
         return -1;
-    bool more_input = z_.avail_in > 0;
-    z_.next_out = out;
-    z_.avail_out = static_cast<uInt>(cap);
-    int r = inflate(&z_, Z_BLOCK);
-    *made = cap - z_.avail_out;
-    out_ += *made;
-    if (r == Z_STREAM_END) {
-        ended_ = true;
-        return 1;
+    bool more_input = in_avail_ > 0;
+    int r;
+    if (mode_ == BUILD) {
+        r = step_build(out, cap, made);
+    } else {
+        size_t used = 0;
+        r = fast_->run(in_next_, in_avail_, out, cap, &used, made);
+        in_next_ += used;
+        in_avail_ -= used;
+        out_ += *made;
     }
-    if ((r != Z_OK && r != Z_BUF_ERROR) || (!more_input && *made == 0)) {
+    if (r == 1)
+        ended_ = true;
+    if (r < 0 || (r == 0 && !more_input && *made == 0)) {
         stream_ok_ = false;
         errno = EACCES;
         return -1;
     }
+    return r;
+}
+
+// One step of zlib's pass: it stops at each block boundary, where a point
+// may be kept.
+int positioned_reader::step_build(uint8_t *out, size_t cap, size_t *made) {
+    z_.next_in = const_cast<uint8_t *>(in_next_);
+    z_.avail_in = static_cast<uInt>(in_avail_);
+    z_.next_out = out;
+    z_.avail_out = static_cast<uInt>(cap);
+    int r = inflate(&z_, Z_BLOCK);
+    in_next_ = z_.next_in;
+    in_avail_ = z_.avail_in;
+    *made = cap - z_.avail_out;
+    out_ += *made;
+    chunk_points &c = chunks_[cur_];
+    if (out_ > c.built_to)
+        c.built_to = out_;
+    if (r == Z_STREAM_END)
+        return 1;
+    if (r != Z_OK && r != Z_BUF_ERROR)
+        return -1;
     note_point();
     return 0;
 }
@@ -177,7 +223,7 @@ void positioned_reader::note_point() {
     if (out_ < (points.empty() ? 0 : points.back().out) + spacing_)
         return;
     int bits = z_.data_type & 7;
-    uint64_t in = in_base_ + static_cast<uint64_t>(z_.next_in - plain_.get());
+    uint64_t in = in_base_ + static_cast<uint64_t>(in_next_ - plain_.get());
     uint64_t first = in - (bits ? 1 : 0);
     if (first < in_base_)
         return; // its first byte came with the slice before: the next boundary serves
@@ -222,17 +268,19 @@ int positioned_reader::read_header() {
     return 0;
 }
 
-// Brings the open chunk's stream to plain-stream offset target.
-int positioned_reader::seek(uint64_t target) {
-    const auto &points = chunks_[cur_].points;
-    auto after = std::upper_bound(points.begin(), points.end(), target,
+// Brings the open chunk's stream to plain-stream offset target, for a
+// read up to end: with the fast decoder when zlib's pass has been through
+// all of it (every point there is known), else with that pass.
+int positioned_reader::seek(uint64_t target, uint64_t end) {
+    const chunk_points &c = chunks_[cur_];
+    decoder d = end <= c.built_to ? FAST : BUILD;
+    auto after = std::upper_bound(c.points.begin(), c.points.end(), target,
                                   [](uint64_t t, const access_point &p) { return t < p.out; });
-    const access_point *best = after == points.begin() ? nullptr : &*(after - 1);
-    bool go_on = stream_ok_ && !ended_ && out_ <= target && (!best || best->out <= out_);
-    if (!go_on) {
-        if (best ? start_at(best) < 0 : start_at(nullptr) < 0 || read_header() < 0)
-            return -1;
-    }
+    const access_point *best = after == c.points.begin() ? nullptr : &*(after - 1);
+    bool go_on =
+        stream_ok_ && mode_ == d && !ended_ && out_ <= target && (!best || best->out <= out_);
+    if (!go_on && start_at(best, d) < 0)
+        return -1;
     while (out_ < target) {
         size_t made;
         int r = step(scratch_.get(),
@@ -249,9 +297,9 @@ int positioned_reader::seek(uint64_t target) {
 
 long long positioned_reader::read_chunk(uint8_t *dst, size_t n, uint64_t offset) {
     chunk_points &c = chunks_[cur_];
-    if (c.header_len == 0 && (start_at(nullptr) < 0 || read_header() < 0))
+    if (c.header_len == 0 && (start_at(nullptr, BUILD) < 0 || read_header() < 0))
         return -1;
-    if (seek(c.header_len + offset) < 0)
+    if (seek(c.header_len + offset, c.header_len + offset + n) < 0)
         return -1;
     size_t done = 0;
     while (done < n) {

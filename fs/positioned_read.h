@@ -10,6 +10,12 @@
 // starts at the nearest point at or before its offset; a read that goes on
 // where the last one ended continues the same stream.
 //
+// Two decoders: finding block boundaries takes zlib's inflate (it stops at
+// each one and says how many bits of the last byte it used), which reads
+// every part of a chunk the first time; a read within what that pass has
+// been through starts the core's own inflater (compress.h, the sequential
+// reader's, faster where ISA-L is installed) at a point instead.
+//
 // Invariants: a chunk's points are sorted by output offset, at least
 // `spacing` apart, and never more than max_points for the whole file (the
 // spacing grows with the file's size), so a file's points take at most
@@ -29,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "compress.h"
 #include "crypto.h"
 #include "host.h"
 
@@ -68,15 +75,18 @@ class positioned_reader {
     struct chunk_points {
         std::vector<access_point> points;
         size_t header_len = 0; // known once the chunk was opened from its start
+        uint64_t built_to = 0; // plain-stream bytes zlib's pass has been through
     };
+    enum decoder { BUILD, FAST };
 
     int open_chunk(uint64_t k);
-    int start_at(const access_point *p);
+    int start_at(const access_point *p, decoder d);
     int read_header();
     int fetch();
     int step(uint8_t *out, size_t cap, size_t *made);
+    int step_build(uint8_t *out, size_t cap, size_t *made);
     void note_point();
-    int seek(uint64_t target);
+    int seek(uint64_t target, uint64_t end);
     long long read_chunk(uint8_t *dst, size_t n, uint64_t offset);
 
     uint64_t file_size_, chunk_size_, spacing_;
@@ -91,13 +101,17 @@ class positioned_reader {
     aes_cbc cipher_;
     z_stream z_{};
     bool z_ok_ = false;
-    bool stream_ok_ = false; // out_ is where the stream stands
-    bool ended_ = false;     // the stream ended
-    uint64_t out_ = 0;       // plain-stream bytes produced so far
-    uint64_t file_pos_ = 0;  // next ciphertext byte to fetch
-    uint64_t in_base_ = 0;   // compressed offset of plain_[0]
-    size_t in_len_ = 0;      // bytes in plain_
-    uint8_t slice_iv_[16]{}; // ciphertext block before cipher_buf_[0]
+    std::unique_ptr<inflater> fast_;
+    decoder mode_ = BUILD;
+    bool stream_ok_ = false;           // out_ is where the stream stands
+    bool ended_ = false;               // the stream ended
+    uint64_t out_ = 0;                 // plain-stream bytes produced so far
+    uint64_t file_pos_ = 0;            // next ciphertext byte to fetch
+    uint64_t in_base_ = 0;             // compressed offset of plain_[0]
+    size_t in_len_ = 0;                // bytes in plain_
+    const uint8_t *in_next_ = nullptr; // the next input byte in plain_
+    size_t in_avail_ = 0;              // and how many follow it
+    uint8_t slice_iv_[16]{};           // ciphertext block before cipher_buf_[0]
     std::unique_ptr<uint8_t[]> cipher_buf_, plain_, scratch_;
 };
 

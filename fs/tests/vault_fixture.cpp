@@ -213,8 +213,9 @@ void check_positioned_reads(const std::string &path, uint64_t size,
     }
     char first = 0;
     EXPECT_EQ(fs_read(fd, &first, 1), size ? 1 : 0) << "fs_read's position is not moved";
-    if (size)
+    if (size) {
         EXPECT_EQ(std::string(1, first), want(0, 1));
+    }
     EXPECT_EQ(fs_close(fd), 0);
 }
 
