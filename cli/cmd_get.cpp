@@ -19,6 +19,7 @@
 #include "commands.h"
 #include "conflicts.h"
 #include "fs/fs.h"
+#include "hole_writer.h"
 #include "host_tree.h"
 #include "interrupt.h"
 #include "names.h"
@@ -227,14 +228,15 @@ void write_item(open_folder &folders, const get_options &opt, const get_item &it
         return;
     }
     std::string why;
-    int r =
-        os::write_file_at(dir, item.steps.back(), item.exists,
-                          opt.keep_times ? item.entry.time : -1, opt.modes.file, [&](int fd) {
-                              auto sink = [fd](const char *p, size_t n) {
-                                  return os::write_all(fd, p, n, interrupted);
-                              };
-                              return read_vault_file(item.source, item.entry.size, sink, bar, why);
-                          });
+    // Long runs of zeros become holes: a sparse file comes back sparse.
+    auto fill = [&](int fd) {
+        hole_writer out(fd, interrupted);
+        auto sink = [&out](const char *p, size_t n) { return out.write(p, n); };
+        int got = read_vault_file(item.source, item.entry.size, sink, bar, why);
+        return got < 0 ? got : out.finish();
+    };
+    int r = os::write_file_at(dir, item.steps.back(), item.exists,
+                              opt.keep_times ? item.entry.time : -1, opt.modes.file, fill);
     if (r < 0)
         failures.fail(why.empty() ? target : shown(item.source),
                       why.empty() ? host_reason(errno) : why);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -38,6 +39,19 @@ bool same_content(const std::string &a, const std::string &b) {
             return false;
     }
     return fa.eof() && fb.eof();
+}
+
+// What du reports for path, in bytes: allocated, or the apparent size.
+uint64_t du_bytes(const std::string &path, bool apparent) {
+    std::string cmd =
+        std::string("du -B1 ") + (apparent ? "--apparent-size " : "") + "'" + path + "'";
+    FILE *p = popen(cmd.c_str(), "r");
+    unsigned long long n = 0;
+    if (!p || fscanf(p, "%llu", &n) != 1)
+        ADD_FAILURE() << cmd;
+    if (p)
+        pclose(p);
+    return n;
 }
 
 class transfer_test : public cli_test {
@@ -353,6 +367,10 @@ TEST_F(transfer_test, file_larger_than_a_chunk_round_trips) {
     ASSERT_EQ(get.exit_code, 0) << get.err;
     EXPECT_EQ(fsys::file_size(at("out/big.bin")), static_cast<uintmax_t>(size));
     EXPECT_TRUE(same_content(at("big.bin"), at("out/big.bin")));
+    // It comes back sparse: du finds a few blocks where the apparent size
+    // is 513 MiB.
+    EXPECT_EQ(du_bytes(at("out/big.bin"), true), static_cast<uint64_t>(size));
+    EXPECT_LT(du_bytes(at("out/big.bin"), false), uint64_t(1) << 20);
     EXPECT_EQ(vl({"check", drive}).exit_code, 0);
 }
 
