@@ -123,13 +123,63 @@ void timed_random_reads(bench_context &ctx, peer &p, const data_kind &k, const p
     ctx.rep.rows.push_back(row);
 }
 
+// sqlite's pattern in a mounted folder: 100 transactions of 100 inserts
+// each, through the sqlite3 shell with its defaults (a rollback journal,
+// each commit flushed with fsync), timed as a child process. The row's
+// bytes are those of the script, the same for every peer; the rows are
+// counted afterwards.
+constexpr int sqlite_transactions = 100, sqlite_rows = 100;
+
+void timed_sqlite(bench_context &ctx, peer &p, const data_kind &k, const peer_job &j) {
+    std::string file = p.mounted_file(j);
+    std::string sqlite = find_program("sqlite3");
+    if (file.empty() || k.name != std::string(kind::large))
+        return;
+    if (sqlite.empty()) {
+        ctx.rep.notes.push_back(std::string(p.method_name()) + " sqlite row not run: no sqlite3");
+        return;
+    }
+    std::string script = "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, value REAL);\n";
+    for (int t = 0, id = 0; t < sqlite_transactions; t++) {
+        script += "BEGIN;\n";
+        for (int r = 0; r < sqlite_rows; r++, id++)
+            script += "INSERT INTO t(name, value) VALUES('row " + std::to_string(id) +
+                      " of the bench', " + std::to_string(id * 0.5) + ");\n";
+        script += "COMMIT;\n";
+    }
+    std::string script_path = j.dir + "/bench.sql";
+    write_file(script_path, script.data(), script.size());
+    std::string db = file.substr(0, file.rfind('/')) + "/bench.db";
+    std::vector<std::string> env = {"Q=" + sqlite, "D=" + db, "S=" + script_path};
+    run_result r = run_shell("\"$Q\" \"$D\" <\"$S\"", env, j.log);
+    data_kind rows_kind = k;
+    rows_kind.name = kind::database;
+    rows_kind.bytes = script.size();
+    rows_kind.files = 1;
+    measurement row = peer_row(ctx, rows_kind, op::sqlite, p, r, r.seconds);
+    if (row.ok) {
+        run_result count = run_shell("[ \"$(\"$Q\" \"$D\" 'SELECT count(*) FROM t')\" = " +
+                                         std::to_string(sqlite_transactions * sqlite_rows) + " ]",
+                                     env, j.log);
+        if (!count.ok())
+            fail_row(ctx, row, "the database does not hold every row");
+        else
+            row.note = std::to_string(sqlite_transactions) + " transactions of " +
+                       std::to_string(sqlite_rows) + " rows";
+    }
+    unlink(db.c_str());
+    ctx.rep.rows.push_back(row);
+}
+
 void timed_extract(bench_context &ctx, peer &p, const data_kind &k, const peer_job &j) {
     evict_tree(j.stored);
     run_result r = p.before_extract(j);
     if (r.ok())
         r = p.extract(j);
-    if (r.ok())
+    if (r.ok()) {
         timed_random_reads(ctx, p, k, j);
+        timed_sqlite(ctx, p, k, j);
+    }
     p.tidy(j);
     measurement row = peer_row(ctx, k, op::extract, p, r, r.seconds);
     std::string why;

@@ -180,6 +180,12 @@ std::vector<target_def> definitions(const bench_options &opt) {
          64,
          peak_memory(op::random_read),
          {method::mount}},
+        // At most 1.5 times gocryptfs's time.
+        {"sqlite: 100 transactions of 100 rows / gocryptfs",
+         compare::at_least,
+         0.67,
+         speed_ratio(kind::database, op::sqlite, method::gocryptfs),
+         {method::mount}},
         // At most 1.1 times the tool's time: 1 / 1.1 of its speed.
         {"program rows / vaultline (lowest)",
          compare::at_least,
