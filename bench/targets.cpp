@@ -180,6 +180,18 @@ std::vector<target_def> definitions(const bench_options &opt) {
          64,
          peak_memory(op::random_read),
          {method::mount}},
+        // The tree through the mount against the tool: in at most 2 times
+        // vaultline add's time, out at most 1.5 times vaultline get's.
+        {"tree copied into the mount / vaultline add",
+         compare::at_least,
+         0.5,
+         speed_ratio(kind::tree, op::add, method::tool),
+         {method::mount}},
+        {"tree copied out of the mount / vaultline get",
+         compare::at_least,
+         0.67,
+         speed_ratio(kind::tree, op::extract, method::tool),
+         {method::mount}},
         // At most 1.5 times gocryptfs's time.
         {"sqlite: 100 transactions of 100 rows / gocryptfs",
          compare::at_least,
