@@ -303,10 +303,10 @@ void *op_init(fuse_conn_info *conn, fuse_config *cfg) {
     // Reads in order, one at a time per file: a read where the last one
     // ended streams on through the core's pipelined fs_read.
     conn->want &= ~FUSE_CAP_ASYNC_READ;
-    // Requests of up to 1 MiB: a large file moves in an eighth of the
-    // requests of the kernel's default 128 KiB.
+    // Writes of up to 1 MiB: a large file moves in an eighth of the
+    // requests of the kernel's default 128 KiB. (A larger read-ahead made
+    // copying small files out slower.)
     conn->max_write = large_request;
-    conn->max_readahead = large_request;
     // open(O_TRUNC) keeps the stored file until the new one is stored.
     if (conn->capable & FUSE_CAP_ATOMIC_O_TRUNC)
         conn->want |= FUSE_CAP_ATOMIC_O_TRUNC;
