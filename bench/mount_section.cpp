@@ -6,6 +6,11 @@
 // same run give the ratio.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "files.h"
 #include "peers.h"
 #include "sections.h"
@@ -29,6 +34,10 @@ class vaultline_mount : public peer {
     run_result extract(const peer_job &j) override {
         return run_shell("cp -r \"$M/$N\" \"$O\"/", env(j), j.log);
     }
+    std::string mounted_file(const peer_job &j) const override {
+        return mount_point(j) + "/" + j.name;
+    }
+    long server_peak_kib(const peer_job &j) const override;
 
   private:
     static std::string mount_point(const peer_job &j) { return j.dir + "/plain"; }
@@ -74,6 +83,33 @@ bool vaultline_mount::probe(std::string &why) {
     if (!wrote)
         why = "the vault cannot be mounted here (" + (r.ok() ? "cannot write" : r.failure()) + ")";
     return wrote;
+}
+
+std::string read_text(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The mount's process is the one whose command line has "mount" and then
+// the mount point: its VmHWM.
+long vaultline_mount::server_peak_kib(const peer_job &j) const {
+    std::string point = mount_point(j);
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string cmdline = read_text("/proc/" + pid + "/cmdline");
+        size_t verb = cmdline.find(std::string("\0mount\0", 7));
+        if (verb == std::string::npos ||
+            cmdline.find(std::string(1, '\0') + point + '\0', verb) == std::string::npos)
+            continue;
+        std::string status = read_text("/proc/" + pid + "/status");
+        size_t at = status.find("VmHWM:");
+        if (at != std::string::npos)
+            return std::strtol(status.c_str() + at + 6, nullptr, 10);
+    }
+    return -1;
 }
 
 bool vaultline_mount::ready(std::string &why) {

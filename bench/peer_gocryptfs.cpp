@@ -25,6 +25,9 @@ class gocryptfs : public peer {
     run_result extract(const peer_job &j) override {
         return run_shell("cp -r \"$M/$N\" \"$O\"/", env(j), j.log);
     }
+    std::string mounted_file(const peer_job &j) const override {
+        return mount_point(j) + "/" + j.name;
+    }
 
   private:
     static std::string mount_point(const peer_job &j) { return j.dir + "/plain"; }

@@ -39,6 +39,12 @@ class peer {
     virtual void tidy(const peer_job &) {}
     virtual run_result add(const peer_job &job) = 0;
     virtual run_result extract(const peer_job &job) = 0;
+    // A mounted folder's path of the job's source while it is mounted for
+    // the extract, for reading at random offsets in place; "" for archivers.
+    virtual std::string mounted_file(const peer_job &) const { return ""; }
+    // The peak resident set of the process serving the mounted folder, in
+    // KiB, -1 when not known (read before it is unmounted).
+    virtual long server_peak_kib(const peer_job &) const { return -1; }
 
   protected:
     static run_result done() {

@@ -20,6 +20,7 @@ inline const char *const incompressible = "incompressible";
 inline const char *const tree = "tree";
 inline const char *const large = "large";
 inline const char *const disk = "disk";
+inline const char *const database = "database"; // a database written in a mounted folder
 } // namespace kind
 
 namespace op {
@@ -27,6 +28,9 @@ inline const char *const add = "add";             // compress + encrypt, or writ
 inline const char *const extract = "extract";     // decrypt + inflate, or read
 inline const char *const overwrite = "overwrite"; // the same data added again over itself
 inline const char *const remove = "delete";       // every file and folder of it deleted
+// 4 KiB reads at random offsets in a mounted folder
+inline const char *const random_read = "read 4K";
+inline const char *const sqlite = "sqlite"; // transactions of inserts through the sqlite3 shell
 } // namespace op
 
 namespace method {

@@ -12,8 +12,8 @@ const char *const ratio_methods[5] = {method::bound, method::disk, method::seven
 
 namespace {
 
-const char *const kinds[] = {kind::compressible, kind::incompressible, kind::tree, kind::large,
-                             kind::disk};
+const char *const kinds[] = {kind::compressible, kind::incompressible, kind::tree,
+                             kind::large,        kind::database,       kind::disk};
 const char *const ratio_titles[5] = {"x bound", "x disk", "x 7z", "x tgz", "x gocfs"};
 
 // Ratios from 0.001 to thousands in seven columns, keeping three digits.
@@ -48,7 +48,8 @@ void print_rows(const bench_report &rep) {
         printf(" %7s", t);
     printf(" %8s  %s\n", "peak MiB", "note");
     for (const char *k : kinds)
-        for (const char *o : {op::add, op::extract, op::overwrite, op::remove})
+        for (const char *o :
+             {op::add, op::extract, op::overwrite, op::remove, op::random_read, op::sqlite})
             for (const measurement &r : rep.rows)
                 if (r.kind == k && r.op == o)
                     print_row(rep, r);

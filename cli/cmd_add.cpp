@@ -215,8 +215,10 @@ int open_source(const add_item &item, struct stat &st) {
 }
 
 // Writes one file. The vault shows it, or replaces the old file of that
-// name, only once it is complete. True when it is stored.
-bool store_file(const add_item &item, progress_bar &bar, failure_count &failures) {
+// name, only once it is complete; with keep_time, showing the source's
+// modification time (whole seconds), as cp -p and tar keep it. True when
+// it is stored.
+bool store_file(const add_item &item, bool keep_time, progress_bar &bar, failure_count &failures) {
     struct stat st;
     int src = open_source(item, st);
     if (src < 0) {
@@ -229,12 +231,16 @@ bool store_file(const add_item &item, progress_bar &bar, failure_count &failures
     std::string why;
     int r = write_vault_file(item.target, src, size, bar, why);
     close(src);
+    if (r >= 0 && keep_time && fs_set_time(item.target.c_str(), st.st_mtim.tv_sec) < 0) {
+        why = "stored, but its time could not be kept: " + vault_reason(errno);
+        r = 1;
+    }
     if (r != 0)
         failures.fail(item.source, why); // 1: stored, with a warning that fails the command
     return r >= 0;
 }
 
-void carry_out(const add_plan &plan, bool quiet, failure_count &failures) {
+void carry_out(const add_plan &plan, bool keep_times, bool quiet, failure_count &failures) {
     progress_bar bar(progress_wanted(quiet), plan.bytes);
     write_batch batch(failures, "files");
     // The folders first, parents before children; then the files, several
@@ -262,7 +268,7 @@ void carry_out(const add_plan &plan, bool quiet, failure_count &failures) {
     os::for_each_parallel(
         sizes,
         [&](size_t i, size_t) {
-            if (store_file(*files[i], bar, failures))
+            if (store_file(*files[i], keep_times, bar, failures))
                 batch.file_done();
         },
         interrupted);
@@ -327,6 +333,6 @@ int run_add(const invocation &inv) {
         failures.fail(shown(folder), "cannot create the folder: " + vault_reason(errno));
         return EXIT_FAILED;
     }
-    carry_out(p.plan, inv.quiet(), failures);
+    carry_out(p.plan, !inv.flag("no-times"), inv.quiet(), failures);
     return failures.exit_code();
 }

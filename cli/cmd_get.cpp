@@ -19,6 +19,7 @@
 #include "commands.h"
 #include "conflicts.h"
 #include "fs/fs.h"
+#include "hole_writer.h"
 #include "host_tree.h"
 #include "interrupt.h"
 #include "names.h"
@@ -197,6 +198,7 @@ struct get_options {
     std::string root;
     os::host_modes modes;
     bool quiet = false;
+    bool keep_times = true; // the saved file gets the entry's time
 };
 
 // Writes one planned item; reports its failure.
@@ -226,13 +228,15 @@ void write_item(open_folder &folders, const get_options &opt, const get_item &it
         return;
     }
     std::string why;
-    int r = os::write_file_at(
-        dir, item.steps.back(), item.exists, item.entry.time, opt.modes.file, [&](int fd) {
-            auto sink = [fd](const char *p, size_t n) {
-                return os::write_all(fd, p, n, interrupted);
-            };
-            return read_vault_file(item.source, item.entry.size, sink, bar, why);
-        });
+    // Long runs of zeros become holes: a sparse file comes back sparse.
+    auto fill = [&](int fd) {
+        hole_writer out(fd, interrupted);
+        auto sink = [&out](const char *p, size_t n) { return out.write(p, n); };
+        int got = read_vault_file(item.source, item.entry.size, sink, bar, why);
+        return got < 0 ? got : out.finish();
+    };
+    int r = os::write_file_at(dir, item.steps.back(), item.exists,
+                              opt.keep_times ? item.entry.time : -1, opt.modes.file, fill);
     if (r < 0)
         failures.fail(why.empty() ? target : shown(item.source),
                       why.empty() ? host_reason(errno) : why);
@@ -316,7 +320,8 @@ int run_get(const invocation &inv) {
         return r;
     const std::string *to = inv.value("to");
     get_options opt{to ? *to : ".",
-                    inv.flag("umask-modes") ? os::usual_modes : os::owner_only_modes, inv.quiet()};
+                    inv.flag("umask-modes") ? os::usual_modes : os::owner_only_modes, inv.quiet(),
+                    !inv.flag("no-times")};
     if (!check_target(opt.root, inv.drive()))
         return EXIT_FAILED;
     vault_session s(inv);

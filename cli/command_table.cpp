@@ -12,6 +12,8 @@ const option_def password_stdin_opt = {"password-stdin", 0, nullptr,
                                        "read the password from the first line of standard input"};
 const option_def overwrite_opt = {"overwrite", 0, nullptr, "replace files that already exist"};
 const option_def skip_opt = {"skip-existing", 0, nullptr, "leave files that already exist alone"};
+const option_def no_times_opt = {"no-times", 0, nullptr,
+                                 "give files the time of this command, not the file's own"};
 const option_def hint_opt = {"hint", 0, "TEXT",
                              "password hint of " HINT_LENGTH_TEXT ", shown by 'vaultline hint'"};
 const option_def yes_opt = {"yes", 'y', nullptr, "do not ask for confirmation"};
@@ -56,24 +58,28 @@ std::vector<command> build_table() {
          "holds. Links named as SOURCE are followed, links inside folders are not. Names\n"
          "equal apart from letter case are skipped but the first. A missing --to folder\n"
          "is made. Nothing is written when a file already exists in the vault, unless\n"
-         "--overwrite or --skip-existing.",
+         "--overwrite or --skip-existing. Files keep their modification time (whole\n"
+         "seconds) unless --no-times.",
          "vaultline add /media/usb ~/Documents/tax --to archive",
          with_password({{"to", 0, "FOLDER", "vault folder to add into (default: the root)"},
                         overwrite_opt,
                         skip_opt,
+                        no_times_opt,
                         quiet_opt}),
          2, -1, run_add, vault_access::write},
         {"get", "DRIVE PATH... [--to DIR]", "decrypt vault files and folders to the computer",
          "Folders are saved with everything below them. Files are made readable by the\n"
          "owner only (0600, folders 0700) unless --umask-modes. A missing --to folder is\n"
          "made. Nothing is written when a file already exists, unless --overwrite or\n"
-         "--skip-existing. Names printed by ls (\\xNN for odd bytes) are accepted as PATH.",
+         "--skip-existing. Names printed by ls (\\xNN for odd bytes) are accepted as PATH.\n"
+         "Files get the time the vault shows for them unless --no-times.",
          "vaultline get /media/usb archive/tax --to ~/restored",
          with_password(
              {{"to", 0, "DIR", "computer folder to save into (default: .)"},
               overwrite_opt,
               skip_opt,
               {"umask-modes", 0, nullptr, "create files 0666 and folders 0777 less the umask"},
+              no_times_opt,
               quiet_opt}),
          2, -1, run_get, vault_access::read},
         {"cat", "DRIVE PATH", "write one vault file to standard output", nullptr,

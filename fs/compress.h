@@ -21,7 +21,14 @@ struct deflater {
 
 struct inflater {
     virtual ~inflater() = default;
+    // Back to the state of a new zlib-wrapped stream.
     virtual void reset() = 0;
+    // Makes this a raw deflate stream (no zlib header, no checksum) that
+    // starts at a block boundary in the middle of a stream: window is the
+    // output before it (up to 32 KiB) and the first `bits` bits (0-7) come
+    // from value, the rest of the byte before the input that follows. -1
+    // when the state cannot be set.
+    virtual int resume(const uint8_t *window, size_t window_len, int bits, int value) = 0;
     // Decompresses from in into out. Returns 1 at the end of the stream, 0
     // when more input or output room is needed, -1 on damaged data.
     virtual int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap,

@@ -56,6 +56,19 @@ struct isal_inflater final : inflater {
         isal_inflate_init(&s);
         s.crc_flag = ISAL_ZLIB;
     }
+    // The bits of a partly used byte go where the inflater keeps the input
+    // bits it has taken and not used yet, lowest first, as deflate reads
+    // them.
+    int resume(const uint8_t *window, size_t window_len, int bits, int value) override {
+        isal_inflate_init(&s);
+        s.crc_flag = ISAL_DEFLATE;
+        if (window_len && isal_inflate_set_dict(&s, const_cast<uint8_t *>(window),
+                                                static_cast<uint32_t>(window_len)) != COMP_OK)
+            return -1;
+        s.read_in = static_cast<uint64_t>(value);
+        s.read_in_length = bits;
+        return 0;
+    }
     int run(const uint8_t *in, size_t in_len, uint8_t *out, size_t out_cap, size_t *consumed,
             size_t *produced) override {
         s.next_in = const_cast<uint8_t *>(in);

@@ -38,7 +38,13 @@ struct zlib_inflater final : inflater {
     z_stream z{};
     bool ok = false;
     zlib_inflater() { ok = inflateInit(&z) == Z_OK; }
-    void reset() override { inflateReset(&z); }
+    void reset() override { inflateReset2(&z, 15); }
+    int resume(const uint8_t *window, size_t window_len, int bits, int value) override {
+        if (inflateReset2(&z, -15) != Z_OK || (bits && inflatePrime(&z, bits, value) != Z_OK) ||
+            (window_len && inflateSetDictionary(&z, window, static_cast<uInt>(window_len)) != Z_OK))
+            return -1;
+        return 0;
+    }
     ~zlib_inflater() override {
         if (ok)
             inflateEnd(&z);

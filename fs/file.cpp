@@ -197,6 +197,29 @@ int open_object_of(const split_path &sp, std::string *path, uint64_t *size, obje
     return reader->open_fd(source.fd, *path);
 }
 
+// Chunk k's object file of the file at file_path, for fs_pread: looked up
+// when first needed, as fs_read looks up each further chunk it reaches.
+int open_chunk_object(const std::string &file_path, uint64_t k, std::string *object) {
+    split_path sp;
+    if (split_vault_path(file_path.c_str(), &sp) < 0)
+        return -1;
+    sp.base = chunk_entry_name(sp.base, k);
+    uint64_t size;
+    object_source source;
+    if (find_object_of(sp, object, &size, &source) < 0)
+        return -1;
+    if (source.ahead) {
+        // Read ahead for fs_read: a claim is given once, so once collected
+        // the object is looked up again and opened.
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t len;
+        read_ahead_collect(source.ahead, &bytes, &len);
+        if (find_object_of(sp, object, &size, &source) < 0)
+            return -1;
+    }
+    return source.fd;
+}
+
 // Reading the object (and decrypting and inflating its start) happens
 // outside the tree lock, so that other threads look up and read meanwhile.
 int open_for_reading(const split_path &sp) {
@@ -429,6 +452,32 @@ extern "C" int fs_close(int fd) {
         s->clear();
         errno = saved;
         return r;
+    });
+}
+
+extern "C" int fs_pread(int fd, void *buffer, int length, uint64_t offset) {
+    return api_call([&] {
+        std::unique_lock<std::mutex> lock;
+        handle_slot *s = handle_get(fd, &lock);
+        if (!s)
+            return -1;
+        if (s->mode != FS_MODE_READ) {
+            errno = EBADF;
+            return -1;
+        }
+        if (length < 0 || (length > 0 && !buffer)) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (!s->positioned) {
+            s->positioned = std::make_unique<positioned_reader>(
+                s->size, chunk_size, [path = s->path](uint64_t k, std::string *object) {
+                    return open_chunk_object(path, k, object);
+                });
+        }
+        long long got = s->positioned->read(static_cast<uint8_t *>(buffer),
+                                            static_cast<size_t>(length), offset);
+        return static_cast<int>(got);
     });
 }
 

@@ -113,6 +113,15 @@ int fs_read(int fd, void *buffer, int length);
 int fs_write(int fd, const void *bytes, int length);
 int fs_close(int fd);
 int fs_fstat(int fd, uint64_t out[2]);
+/* A positioned read of a file open for reading: up to length bytes at
+ * offset, fewer only at the file's end (0 at and past it). Neither uses nor
+ * moves the position fs_read goes on from. The first reads keep, about every
+ * megabyte of the file, a point where inflating can start again (at most
+ * 1,024 points of 32 KiB for the whole file, released by fs_close), so a
+ * later read at any offset inflates at most from the point before it, and a
+ * read where the last one ended goes on without a new start. -1 with errno
+ * (EBADF not open for reading, EACCES damaged data). */
+int fs_pread(int fd, void *buffer, int length, uint64_t offset);
 
 /* Batched writing, for many small changes in a row. While on, changed
  * folder indexes stay in memory and fs_close skips flushing each file:

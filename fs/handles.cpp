@@ -19,6 +19,7 @@ void handle_slot::clear() {
     size = position = 0;
     writer.reset();
     reader.reset();
+    positioned.reset();
     dir_part.clear();
     base.clear();
     time = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "object.h"
+#include "positioned_read.h"
 
 constexpr int handle_blocks = 64;
 constexpr int handle_block_slots = 32;
@@ -27,6 +28,7 @@ struct handle_slot {
     uint64_t position = 0;
     std::unique_ptr<object_writer> writer;
     std::unique_ptr<object_reader> reader;
+    std::unique_ptr<positioned_reader> positioned; // fs_pread's, made at its first call
     // Writing: the file's entry and chunk entries are added to its folder
     // only when it is complete (fs_close), so a file being written or cut
     // off never replaces what the folder held.

@@ -58,7 +58,7 @@ const host_ops host_posix = {
     posix_open,  ::read,     ::write,       ::close,        ::lseek,     ::ftruncate,
     ::fsync,     ::fstat,    ::stat,        ::lstat,        posix_mkdir, ::rmdir,
     ::unlink,    ::rename,   ::chmod,       ::getcwd,       ::readlink,  posix_map,
-    posix_unmap, posix_time, posix_sync_fs, posix_list_dir, ::flock,
+    posix_unmap, posix_time, posix_sync_fs, posix_list_dir, ::flock,     ::pread,
 };
 
 host_ops host = host_posix;

@@ -46,6 +46,7 @@ struct host_ops {
     int (*list_dir)(const char *path, std::vector<std::string> *names);
     // An advisory whole-file lock (LOCK_SH, LOCK_EX, LOCK_UN, | LOCK_NB).
     int (*flock)(int fd, int op);
+    ssize_t (*pread)(int fd, void *buf, size_t n, off_t offset);
 };
 
 extern host_ops host;             // the table in use

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -86,7 +87,9 @@ int spill_file::stream_out(size_t piece,
     int64_t total = size();
     if (total < 0)
         return static_cast<int>(total);
-    std::vector<char> buffer(piece);
+    // No larger than the file: a small file's store then costs no fresh,
+    // zeroed pages of a full piece.
+    std::vector<char> buffer(std::min<uint64_t>(piece, static_cast<uint64_t>(total)));
     for (uint64_t at = 0; at < static_cast<uint64_t>(total);) {
         size_t want = static_cast<uint64_t>(total) - at < piece
                           ? static_cast<size_t>(static_cast<uint64_t>(total) - at)

@@ -31,6 +31,7 @@ namespace {
 // Pieces in which a spill file goes into the core (each core write call
 // prepares a buffer of this size anyway).
 constexpr size_t store_piece = 2u << 20;
+constexpr unsigned large_request = 1u << 20;
 
 struct open_handle {
     std::mutex lock;                      // guards reader
@@ -299,8 +300,13 @@ void *op_init(fuse_conn_info *conn, fuse_config *cfg) {
     cfg->hard_remove = 1; // unlink deletes; open handles keep their spill file
     cfg->entry_timeout = cfg->attr_timeout = 1.0;
     cfg->negative_timeout = 0;
-    // Reads in order, one at a time per file: the core reads only forward.
+    // Reads in order, one at a time per file: a read where the last one
+    // ended streams on through the core's pipelined fs_read.
     conn->want &= ~FUSE_CAP_ASYNC_READ;
+    // Writes of up to 1 MiB: a large file moves in an eighth of the
+    // requests of the kernel's default 128 KiB. (A larger read-ahead made
+    // copying small files out slower.)
+    conn->max_write = large_request;
     // open(O_TRUNC) keeps the stored file until the new one is stored.
     if (conn->capable & FUSE_CAP_ATOMIC_O_TRUNC)
         conn->want |= FUSE_CAP_ATOMIC_O_TRUNC;

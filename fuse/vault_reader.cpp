@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <vector>
 
 #include "fs/fs.h"
 
@@ -10,9 +9,8 @@ namespace vault_fs {
 
 namespace {
 
-// The most one core call moves, and the piece skipped forward at a time.
+// The most one core call moves.
 constexpr size_t max_call = 1u << 30;
-constexpr size_t skip_piece = 1u << 20;
 
 } // namespace
 
@@ -22,7 +20,7 @@ void vault_reader::close() {
     fd_ = -1;
 }
 
-int vault_reader::reopen() {
+int vault_reader::open_core() {
     close();
     int fd = fs_open(path_.c_str(), FS_MODE_READ, 0);
     if (fd < 0)
@@ -62,26 +60,31 @@ ssize_t vault_reader::read_forward(char *buffer, size_t length) {
     return static_cast<ssize_t>(done);
 }
 
+// A read where the last one ended streams on through fs_read (its
+// pipelined reader); any other offset is a positioned read, which starts
+// from the core's nearest access point and leaves fs_read's position alone.
 ssize_t vault_reader::read_at(char *buffer, size_t length, uint64_t offset) {
-    if (fd_ < 0 || offset < position_) {
-        int r = reopen();
+    if (fd_ < 0) {
+        int r = open_core();
         if (r < 0)
             return r;
     }
     if (offset >= size_)
         return 0;
-    if (offset > position_) {
-        std::vector<char> skipped(skip_piece);
-        while (position_ < offset) {
-            uint64_t gap = offset - position_;
-            ssize_t n = read_forward(skipped.data(), gap < skip_piece ? gap : skip_piece);
-            if (n < 0)
-                return n;
-            if (n == 0)
-                return 0;
-        }
+    if (offset == position_)
+        return read_forward(buffer, length);
+    size_t done = 0;
+    while (done < length && offset + done < size_) {
+        size_t want = length - done < max_call ? length - done : max_call;
+        int got = fs_pread(fd_, buffer + done, static_cast<int>(want), offset + done);
+        if (got < 0)
+            return -errno;
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+        positioned_reads_++;
     }
-    return read_forward(buffer, length);
+    return static_cast<ssize_t>(done);
 }
 
 } // namespace vault_fs

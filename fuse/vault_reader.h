@@ -1,6 +1,6 @@
-// Reading one vault file at any offset through the core, which reads only
-// forward: sequential reads stream through one core handle, a read further
-// on skips ahead on it, a read further back opens the file again.
+// Reading one vault file at any offset through the core: reads in order
+// stream through one core handle's fs_read, any other offset is an fs_pread
+// on the same handle (which keeps the file's access points until close).
 //
 // Not thread-safe: one reader per open handle, used under that handle's
 // lock. The core handle is opened at the first read, so opening a file
@@ -27,11 +27,12 @@ class vault_reader {
     ssize_t read_at(char *buffer, size_t length, uint64_t offset);
     void close();
 
-    // Core handles opened so far (the first, and one per backward seek).
+    // Core handles opened so far (one), and the positioned reads made.
     int opens() const { return opens_; }
+    int positioned_reads() const { return positioned_reads_; }
 
   private:
-    int reopen();
+    int open_core();
     ssize_t read_forward(char *buffer, size_t length);
 
     std::string path_;
@@ -39,6 +40,7 @@ class vault_reader {
     uint64_t position_ = 0;
     uint64_t size_ = 0;
     int opens_ = 0;
+    int positioned_reads_ = 0;
 };
 
 } // namespace vault_fs

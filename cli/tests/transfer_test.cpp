@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,19 @@ bool same_content(const std::string &a, const std::string &b) {
             return false;
     }
     return fa.eof() && fb.eof();
+}
+
+// What du reports for path, in bytes: allocated, or the apparent size.
+uint64_t du_bytes(const std::string &path, bool apparent) {
+    std::string cmd =
+        std::string("du -B1 ") + (apparent ? "--apparent-size " : "") + "'" + path + "'";
+    FILE *p = popen(cmd.c_str(), "r");
+    unsigned long long n = 0;
+    if (!p || fscanf(p, "%llu", &n) != 1)
+        ADD_FAILURE() << cmd;
+    if (p)
+        pclose(p);
+    return n;
 }
 
 class transfer_test : public cli_test {
@@ -290,6 +306,44 @@ TEST_F(transfer_test, missing_sources_and_targets_are_named) {
     }
 }
 
+// A file's modification time goes into the vault with add and comes back
+// with get (whole seconds); --no-times on either side gives the time of
+// that command instead.
+TEST_F(transfer_test, file_times_round_trip_unless_no_times) {
+    init_vault();
+    write_file(at("src/old.txt"), "kept since 2001\n");
+    ASSERT_EQ(
+        std::system(("touch -d '2001-02-03 04:05:06.75 UTC' '" + at("src/old.txt") + "'").c_str()),
+        0);
+    constexpr time_t old_time = 981173106;
+    time_t started = time(nullptr);
+    const struct {
+        std::vector<std::string> add_extra, get_extra;
+        bool kept;
+    } cases[] = {{{}, {}, true}, {{"--no-times"}, {}, false}, {{}, {"--no-times"}, false}};
+    int n = 0;
+    for (const auto &c : cases) {
+        std::string folder = "case" + std::to_string(n++);
+        std::vector<std::string> add = {"add", drive, at("src/old.txt"), "--to", folder};
+        add.insert(add.end(), c.add_extra.begin(), c.add_extra.end());
+        ASSERT_EQ(vl(add).exit_code, 0) << folder;
+        std::vector<std::string> get = {"get", drive, folder, "--to", at("out")};
+        get.insert(get.end(), c.get_extra.begin(), c.get_extra.end());
+        run_result got = vl(get);
+        ASSERT_EQ(got.exit_code, 0) << folder << got.err;
+        struct stat st;
+        ASSERT_EQ(stat(at("out/" + folder + "/old.txt").c_str(), &st), 0);
+        if (c.kept)
+            EXPECT_EQ(st.st_mtime, old_time) << folder;
+        else
+            EXPECT_GE(st.st_mtime, started) << folder;
+        bool shown_old =
+            vl({"ls", drive, folder + "/old.txt", "--json"})
+                .out.find("\"time\": " + std::to_string(old_time)) != std::string::npos;
+        EXPECT_EQ(shown_old, c.add_extra.empty()) << folder << ": the vault's time after add";
+    }
+}
+
 // One file larger than a chunk (512 MiB), sparse on the computer, with
 // marks on both sides of the chunk boundary and at the end.
 TEST_F(transfer_test, file_larger_than_a_chunk_round_trips) {
@@ -313,6 +367,10 @@ TEST_F(transfer_test, file_larger_than_a_chunk_round_trips) {
     ASSERT_EQ(get.exit_code, 0) << get.err;
     EXPECT_EQ(fsys::file_size(at("out/big.bin")), static_cast<uintmax_t>(size));
     EXPECT_TRUE(same_content(at("big.bin"), at("out/big.bin")));
+    // It comes back sparse: du finds a few blocks where the apparent size
+    // is 513 MiB.
+    EXPECT_EQ(du_bytes(at("out/big.bin"), true), static_cast<uint64_t>(size));
+    EXPECT_LT(du_bytes(at("out/big.bin"), false), uint64_t(1) << 20);
     EXPECT_EQ(vl({"check", drive}).exit_code, 0);
 }
 

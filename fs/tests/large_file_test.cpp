@@ -73,6 +73,25 @@ TEST_F(LargeFiles, OneByteMoreMakesAHiddenChunk) {
     write("pieces", chunk + 1, 3 << 20);  // uneven pieces
     for (const char *name : {"plus1", "pieces"})
         verify(name, chunk + 1);
+    test::check_positioned_reads(
+        "plus1", chunk + 1,
+        [](uint64_t o, size_t n) {
+            std::vector<char> v(n);
+            fill(v, o);
+            return std::string(v.data(), n);
+        },
+        40, 1);
+    for (uint64_t at : {chunk - 3, chunk, chunk - 1}) { // across and at the boundary
+        std::string got(8, '\0');
+        int fd = fs_open("pieces", FS_MODE_READ, 0);
+        ASSERT_GE(fd, 0);
+        int n = fs_pread(fd, got.data(), 8, at);
+        std::vector<char> want(static_cast<size_t>(chunk + 1 - at));
+        fill(want, at);
+        EXPECT_EQ(n, static_cast<int>(want.size()));
+        EXPECT_EQ(got.substr(0, want.size()), std::string(want.data(), want.size())) << at;
+        EXPECT_EQ(fs_close(fd), 0);
+    }
     fs_dir *d = fs_opendir("");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->count, 4) << "each file and its ?1 entry";

@@ -4,10 +4,12 @@
 #include <openssl/sha.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace test {
 
@@ -170,6 +172,51 @@ void write_vault_file(const std::string &path, const std::string &data) {
     ASSERT_EQ(fs_write(fd, data.data(), static_cast<int>(data.size())),
               static_cast<int>(data.size()));
     ASSERT_EQ(fs_close(fd), 0);
+}
+
+void check_positioned_reads(const std::string &path, uint64_t size,
+                            const std::function<std::string(uint64_t, size_t)> &want, int count,
+                            uint32_t seed) {
+    int fd = fs_open(path.c_str(), FS_MODE_READ, 0);
+    ASSERT_GE(fd, 0) << path << ": " << strerror(errno);
+    std::vector<char> got;
+    auto read_at = [&](uint64_t offset, size_t length) {
+        got.assign(length, '\x55');
+        int n = fs_pread(fd, got.data(), static_cast<int>(length), offset);
+        uint64_t expect_n = offset >= size ? 0 : std::min<uint64_t>(length, size - offset);
+        ASSERT_EQ(n, static_cast<int>(expect_n))
+            << path << " at " << offset << " +" << length << ": " << strerror(errno);
+        ASSERT_TRUE(std::string(got.data(), expect_n) ==
+                    (expect_n ? want(offset, expect_n) : std::string()))
+            << path << " at " << offset << " +" << length;
+    };
+    std::vector<std::pair<uint64_t, size_t>> edges = {
+        {0, 1}, {0, 4096}, {size ? size - 1 : 0, 1}, {size, 1}, {size + 12345, 4096}};
+    for (uint64_t mib = 1 << 20; mib < size + 2; mib += 1 << 20)
+        for (uint64_t back : {1, 0})
+            edges.push_back({mib - back, 2});
+    for (auto [offset, length] : edges) {
+        read_at(offset, length);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    std::mt19937_64 rng(seed);
+    uint64_t next = 0;
+    for (int i = 0; i < count; i++) {
+        static const size_t lengths[] = {1, 4096, 65536 + 7, 3 << 20};
+        size_t length = lengths[rng() % 4];
+        uint64_t offset = (rng() % 4 == 0) ? next : rng() % (size + 1);
+        read_at(offset, length);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        next = offset + length;
+    }
+    char first = 0;
+    EXPECT_EQ(fs_read(fd, &first, 1), size ? 1 : 0) << "fs_read's position is not moved";
+    if (size) {
+        EXPECT_EQ(std::string(1, first), want(0, 1));
+    }
+    EXPECT_EQ(fs_close(fd), 0);
 }
 
 std::vector<std::string> list_names(const std::string &path) {

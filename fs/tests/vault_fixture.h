@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ std::string read_vault_file(const std::string &path); // fails the test on error
 bool try_read_vault_file(const std::string &path, std::string &content, bool *opened = nullptr);
 void write_vault_file(const std::string &path, const std::string &data);
 std::vector<std::string> list_names(const std::string &path); // "name" or "name/"
+// Reads the file at path (of size bytes) with fs_pread on one handle at
+// the edges (the start, around every MiB, the last byte, the end, past it),
+// then at count random offsets and lengths, some going on where the last
+// read ended, and compares each with want(offset, length); then checks that
+// fs_read on the same handle still starts at 0.
+void check_positioned_reads(const std::string &path, uint64_t size,
+                            const std::function<std::string(uint64_t, size_t)> &want, int count,
+                            uint32_t seed);
 
 // A vault created in a temporary drive folder and mounted for the test.
 class VaultTest : public ::testing::Test {

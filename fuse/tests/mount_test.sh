@@ -138,11 +138,17 @@ case_journey() {
   make_tree "$tmp/src"
   cp -r "$tmp/src" "$mnt/copied"
   diff -r "$tmp/src" "$mnt/copied" || fail "cp -r: the tree differs"
+  # The vault holds no modes: the mount shows 0600 and 0700, so the source
+  # gets those, and a second rsync -a then finds nothing to change.
+  chmod -R u=rwX,go= "$tmp/src"
   rsync -a "$tmp/src/" "$mnt/synced/"
   rsync -a "$mnt/synced/" "$tmp/synced-out/"
   diff -r "$tmp/src" "$tmp/synced-out" || fail "rsync -a: the tree differs"
   [ "$(times_of "$tmp/src")" = "$(times_of "$tmp/synced-out")" ] ||
     fail "rsync -a: times differ after the round trip: $(diff <(times_of "$tmp/src") <(times_of "$tmp/synced-out"))"
+  local again
+  again=$(rsync -a --dry-run --itemize-changes "$tmp/src/" "$mnt/synced/")
+  [ -z "$again" ] || fail "rsync -a again would change: $again"
 
   # touch -d and cp -p set the time of stored files, new files and folders
   touch -d "@$stamp" "$mnt/Docs/report.pdf" "$mnt/Docs"
@@ -215,6 +221,16 @@ case_journey() {
     fail "the vault does not keep the time cp -p gave stamped.txt"
   same_bytes "$tmp/random.bin" "$tmp/out/moved/c/random.bin"
   [ "$(cat "$tmp/out/Twin")" = second ] || fail "vaultline get: the case twin"
+
+  # Times between the tool and the mount: get gives back what cp -p set,
+  # and the mount shows what add kept.
+  "$vaultline" get "$drive" stamped.txt --to "$tmp/out" --quiet
+  [ "$(stat -c %Y "$tmp/out/stamped.txt")" = $((stamp + 60)) ] || fail "get: the time cp -p set"
+  touch -d "@$((stamp + 120))" "$tmp/added.txt"
+  "$vaultline" add "$drive" "$tmp/added.txt" --quiet
+  mount_vault -o ro
+  [ "$(stat -c %Y "$mnt/added.txt")" = $((stamp + 120)) ] || fail "the mount: the time add kept"
+  unmount_vault
 }
 
 # Several programs at once: writers into folders of their own, readers of
@@ -390,6 +406,20 @@ case_large() {
   check_sound
   "$vaultline" get "$drive" big.bin --to "$tmp/out" --quiet
   same_bytes "$tmp/big.ref" "$tmp/out/big.bin"
+
+  # Reads at falling offsets (each before the last, on both sides of the
+  # chunk boundary) on one descriptor, with nothing in the page cache.
+  mount_vault -o ro
+  python3 - "$mnt/big.bin" "$tmp/big.ref" <<'PY' || fail "reads at random offsets"
+import os, sys
+f, ref = os.open(sys.argv[1], os.O_RDONLY), os.open(sys.argv[2], os.O_RDONLY)
+os.posix_fadvise(f, 0, 0, os.POSIX_FADV_DONTNEED)
+for off in [629145000, 599 << 20, 536870911, 536866816, 300 << 20, 5 << 20, 4095, 0]:
+    got, want = os.pread(f, 8192, off), os.pread(ref, 8192, off)
+    if got != want:
+        sys.exit("differs at %d" % off)
+PY
+  unmount_vault
 }
 
 # Changes reach the drive in batches: fsync makes a file durable before it

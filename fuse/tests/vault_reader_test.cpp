@@ -1,5 +1,5 @@
-// Reading a stored file at any offset through the core's forward-only
-// handles, on a vault made in a temporary folder.
+// Reading a stored file at any offset through one core handle, on a vault
+// made in a temporary folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -50,21 +50,17 @@ struct VaultReader : ::testing::Test {
 
 } // namespace
 
-TEST_F(VaultReader, SequentialAndForwardReadsShareOneHandle) {
+TEST_F(VaultReader, ReadsInOrderStreamAndOthersArePositioned) {
     vault_reader r("data.bin");
     EXPECT_EQ(read(r, 0, 4096), content.substr(0, 4096));
     EXPECT_EQ(read(r, 4096, 131072), content.substr(4096, 131072));
-    EXPECT_EQ(read(r, 2u << 20, 1000), content.substr(2u << 20, 1000)); // skips ahead
+    EXPECT_EQ(r.positioned_reads(), 0);
+    EXPECT_EQ(read(r, 2u << 20, 1000), content.substr(2u << 20, 1000)); // ahead
+    EXPECT_EQ(read(r, 10, 100), content.substr(10, 100));               // back
+    EXPECT_EQ(r.positioned_reads(), 2);
+    EXPECT_EQ(read(r, 135168, 50), content.substr(135168, 50)) << "in order again";
+    EXPECT_EQ(r.positioned_reads(), 2);
     EXPECT_EQ(r.opens(), 1);
-}
-
-TEST_F(VaultReader, ABackwardSeekOpensAgain) {
-    vault_reader r("data.bin");
-    EXPECT_EQ(read(r, 1u << 20, 100), content.substr(1u << 20, 100));
-    EXPECT_EQ(read(r, 10, 100), content.substr(10, 100));
-    EXPECT_EQ(r.opens(), 2);
-    EXPECT_EQ(read(r, 110, 50), content.substr(110, 50));
-    EXPECT_EQ(r.opens(), 2);
 }
 
 TEST_F(VaultReader, StopsAtTheEnd) {
