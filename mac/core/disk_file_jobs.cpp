@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "app/transfer_engine.h"
 #include "disk_file_manager.h"
@@ -315,6 +317,31 @@ void XXDiskFileManager::setCacheFolder(const std::string &folder) {
     cacheFolder_ = folder;
 }
 
+std::string XXDiskFileManager::cacheFolder() const {
+    std::lock_guard lock(mutex_);
+    return cacheFolder_.empty() ? os::app_data_folder() + "/CorvaneUSBENC/cacheFolder"
+                                : cacheFolder_;
+}
+
+std::vector<std::string> XXDiskFileManager::copiesKeptEarlier() const {
+    std::vector<std::string> kept;
+    std::set<std::string> mine;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto &[copy, stamp] : opened_)
+            mine.insert(copy);
+    }
+    std::error_code ec;
+    namespace fsys = std::filesystem;
+    // Links are neither followed nor listed: only files an open wrote.
+    for (auto it = fsys::recursive_directory_iterator(cacheFolder(), ec);
+         !ec && it != fsys::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec) && !mine.count(it->path().string()))
+            kept.push_back(it->path().string());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
 void XXDiskFileManager::cacheFileToComputer(const ProtectWrapperPtr &file,
                                             std::function<void(const std::string &)> complete) {
     const bool isFile = file && !file->isDirectory;
@@ -326,13 +353,7 @@ void XXDiskFileManager::cacheFileToComputer(const ProtectWrapperPtr &file,
             XXDiskResultObjct none(-1, kSaveArea, "8");
             if (!mounted_ || !loggedIn_ || source.empty())
                 return none;
-            std::string root;
-            {
-                std::lock_guard lock(mutex_);
-                root = cacheFolder_;
-            }
-            if (root.empty())
-                root = os::app_data_folder() + "/CorvaneUSBENC/cacheFolder";
+            const std::string root = cacheFolder();
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(root).parent_path(), ec);
             if (os::make_private_folder(std::filesystem::path(root).parent_path().string(),

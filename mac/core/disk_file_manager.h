@@ -223,6 +223,10 @@ class XXDiskFileManager {
     // Where those copies go (default: the application-data folder's
     // "CorvaneUSBENC/cacheFolder").
     void setCacheFolder(const std::string &folder);
+    // The cache folder, and the copies in it that this run did not make:
+    // those an earlier run kept because they were changed.
+    std::string cacheFolder() const;
+    std::vector<std::string> copiesKeptEarlier() const;
     // At the end: the copies made since the start that are as they were
     // written go, with their folders; those changed since stay, and are
     // returned. Not on the queue.

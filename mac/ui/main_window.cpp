@@ -408,6 +408,14 @@ void MainWindow::ShowMainPage() {
     paneEnabling_ = {};
     EnableMenus();
     vault_->Load(Window());
+    // Once a run: edited copies of opened files an earlier run kept.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        auto &manager = XXDiskFileManager::shareDiskFileManager();
+        if (!manager.copiesKeptEarlier().empty())
+            ShowReminder(Window(), Reminder::Info, T("KeptCopies") + "\n" + manager.cacheFolder());
+    }
 }
 
 void MainWindow::ShowLoginPage() {

@@ -300,7 +300,9 @@ TEST_F(ManagerJobs, OpenedCopiesArePrivateAndKeptOnlyWhenChanged) {
     EXPECT_EQ(open(Folder("/Docs")), "") << "a folder does not open";
 
     std::ofstream(second, std::ios::app) << "edited";
+    EXPECT_TRUE(manager_.copiesKeptEarlier().empty()) << "this run's copies";
     EXPECT_EQ(manager_.cleanCacheFiles(), (V{second}));
+    EXPECT_EQ(manager_.copiesKeptEarlier(), (V{second})) << "what the next run tells of";
     EXPECT_FALSE(fsys::exists(first));
     EXPECT_FALSE(fsys::exists(fsys::path(first).parent_path()));
     EXPECT_TRUE(fsys::exists(second)) << "the user's edits stay";
