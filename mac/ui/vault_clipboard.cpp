@@ -123,7 +123,6 @@ void VaultPane::CopyOrCut(bool cut) {
         delete offer;
         return;
     }
-    gtk_clipboard_set_can_store(Clipboard(), nullptr, 0); // nothing is left behind at the end
 }
 
 void VaultPane::copyAction() {
