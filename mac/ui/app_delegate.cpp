@@ -64,7 +64,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 // The one end of the program, in this order:
-// 1. nothing new starts (ending_), and no window's end ends it twice;
+// 1. nothing new starts (ending_), and no window's end ends it twice; the
+//    clipboard is given up;
 // 2. the manager's logout: the calls still waiting are dropped, the
 //    running one is asked to stop, the vault is closed;
 // 3. the manager's queue has finished everything it was given, and the
@@ -79,6 +80,9 @@ void AppDelegate::Terminate() {
         return;
     ending_ = true;
     AppContext::Get().SetEnding();
+    // An offer of this program on the clipboard goes first: nobody asks it
+    // for decrypted copies while the program ends.
+    gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     auto &manager = mac::XXDiskFileManager::shareDiskFileManager();
     manager.logOutComplate([](const mac::XXDiskResultObjct &) {});
     manager.waitUntilIdle();
