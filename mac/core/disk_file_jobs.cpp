@@ -309,6 +309,13 @@ XXDiskFileManager::exportForOtherProgram(const std::vector<std::string> &vaultPa
             done->set_value(std::move(copies));
         },
         [done] { done->set_value({}); });
+    // A transfer job queued before this export may start first and ask a
+    // question, which needs the main loop this call holds: then nothing.
+    while (answer.wait_for(kAnswerPoll) != std::future_status::ready) {
+        std::lock_guard lock(mutex_);
+        if (runningJob_)
+            return {};
+    }
     return answer.get();
 }
 

@@ -211,7 +211,8 @@ class XXDiskFileManager {
     // at vaultPaths saved into folder by one save job, waiting for it (on
     // the main loop: another program is waiting for the answer). The
     // paths of the copies that came whole, in order; nothing while a
-    // transfer job runs, whose questions need the main loop.
+    // transfer job runs (or starts before the export does), whose
+    // questions need the main loop.
     std::vector<std::string> exportForOtherProgram(const std::vector<std::string> &vaultPaths,
                                                    const std::string &folder);
 
