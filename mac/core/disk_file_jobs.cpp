@@ -297,8 +297,12 @@ XXDiskFileManager::exportForOtherProgram(const std::vector<std::string> &vaultPa
         [this, vaultPaths, folder, done](std::stop_token stop) {
             std::vector<std::string> copies;
             if (mounted_ && loggedIn_) {
-                JobWatcher quiet; // a fresh folder: nothing to ask
-                runJobOnQueue(kSaveArea, app::MakeSaveJob(vaultPaths, folder), quiet, stop);
+                // Not a job of the windows' (no runningJob_): a fresh folder,
+                // nothing to ask; a lock or the end stops it.
+                app::TransferJobPtr job = app::MakeSaveJob(vaultPaths, folder);
+                std::stop_callback onStop(stop, [job] { job->state.cancel = true; });
+                app::TransferReport quiet;
+                app::RunTransferJob(*job, quiet);
                 for (const std::string &item : vaultPaths) {
                     std::string copy = folder + "/" + app::LastPathName(item);
                     std::error_code ec;

@@ -276,6 +276,23 @@ TEST_F(ManagerJobs, HostileNamesAreLeftOutOfASave) {
     EXPECT_FALSE(fsys::exists(computer_ + "/out/hello.txt"));
 }
 
+TEST_F(ManagerJobs, CopiesForAnotherProgramAreMadeWhole) {
+    std::string big(12 << 20, '\0');
+    std::mt19937 random(3);
+    for (char &c : big)
+        c = static_cast<char>(random());
+    WriteFile(computer_ + "/big.bin", big);
+    ASSERT_EQ(Add({computer_ + "/big.bin"}, "/"), "ok");
+    fsys::create_directories(computer_ + "/staged");
+    V copies =
+        manager_.exportForOtherProgram({"/big.bin", "/Docs", "/gone.txt"}, computer_ + "/staged");
+    EXPECT_EQ(copies, (V{computer_ + "/staged/big.bin", computer_ + "/staged/Docs"}))
+        << "an entry that is not there gives no copy";
+    EXPECT_EQ(fsys::file_size(computer_ + "/staged/big.bin"), big.size());
+    EXPECT_EQ(fsys::file_size(computer_ + "/staged/Docs/report.pdf"), 40000u);
+    EXPECT_TRUE(manager_.exportForOtherProgram({}, computer_ + "/staged").empty());
+}
+
 TEST_F(ManagerJobs, OpenedCopiesArePrivateAndKeptOnlyWhenChanged) {
     manager_.setCacheFolder(t_.path + "/cache/cacheFolder");
     ProtectWrapperPtr hello = findProtectWrapper(tree_.container, "/hello.txt", false);
