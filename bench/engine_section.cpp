@@ -92,7 +92,7 @@ void run_job_rows(bench_context &ctx, const job_method &how, bool every_kind) {
     for (const data_kind &k : data_kinds(ctx.data, ctx.opt)) {
         const bool tree = k.name == std::string(kind::tree);
         if (tree || (every_kind && k.name != std::string(kind::incompressible)))
-            add_save_delete(ctx, k, how, every_kind && tree);
+            add_save_delete(ctx, k, how, tree);
     }
 }
 

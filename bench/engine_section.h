@@ -14,8 +14,8 @@ struct job_method {
     std::function<app::JobOutcome(app::TransferJobPtr)> run;
 };
 
-// The tree added and saved back; with every_kind, also the compressible and
-// the large file, and the tree then deleted from the vault.
+// The tree added, saved back and deleted from the vault; with every_kind,
+// also the compressible and the large file added and saved back.
 void run_job_rows(bench_context &ctx, const job_method &how, bool every_kind);
 
 #endif
