@@ -4,14 +4,18 @@
 // program's own job path (the job runner and its progress window, on the
 // toolkit's headless host) on every kind the program is used for. The
 // vault is dropped from the page cache before a save, as before the tool's
-// get; what a save wrote is compared outside the timing.
+// get; what a save wrote is compared outside the timing. Deletes are timed
+// in turns with the tool's (interleaved_deletes).
 #include "engine_section.h"
+
+#include <algorithm>
 
 #include "app/session.h"
 #include "clock.h"
 #include "core_io.h"
 #include "files.h"
 #include "fs/fs.h"
+#include "process.h"
 #include "sections.h"
 
 using namespace app;
@@ -51,6 +55,79 @@ measurement timed_job(bench_context &ctx, const data_kind &k, const char *op_nam
     return row;
 }
 
+// A delete's time swings with the disk's more than the other rows do: the
+// tree is deleted kDeleteRuns times by the job, each right after the
+// tool's `rm -r` of the same tree in the same vault (added again, not
+// timed, before each), and the job's row and the tool's delete row take
+// the medians of these runs. The vault is mounted here between the tool's
+// runs only (the tool takes its lock).
+constexpr int kDeleteRuns = 3;
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool mount_again(const std::string &drive) {
+    return fs_mount(drive.c_str()) == 0 && fs_login(bench_password) == 0;
+}
+
+void interleaved_deletes(bench_context &ctx, const data_kind &k, const job_method &how,
+                         const std::string &drive, const std::string &name) {
+    const std::vector<std::string> env = {std::string("VAULTLINE_PASSWORD=") + bench_password};
+    const std::string log = ctx.work + "/logs/" + how.name + "-delete.log";
+    std::vector<double> mine, tools;
+    measurement removal = make_row(k, op::remove, how.name.c_str(), 0);
+    for (int r = 0; r < kDeleteRuns && removal.ok; ++r) {
+        if (!ctx.opt.tool_path.empty()) {
+            fs_umount();
+            settle_disk();
+            run_result rm = run_process({ctx.opt.tool_path, "rm", drive, name, "-r"}, env, log);
+            bool back = mount_again(drive);
+            if (rm.ok() && back)
+                tools.push_back(rm.seconds);
+            if (!back) {
+                fail_row(ctx, removal, "the vault did not open again after the tool's rm -r");
+                break;
+            }
+            TransferReport quiet;
+            JobOutcome again = RunTransferJob(*MakeAddJob({k.path}, ""), quiet);
+            if (again.failed || again.cancelled) {
+                fail_row(ctx, removal, "the tree could not be added again");
+                break;
+            }
+        }
+        measurement one = timed_job(ctx, k, op::remove, how, MakeDeleteJob({name}, false));
+        if (!one.ok) {
+            removal = one;
+            break;
+        }
+        mine.push_back(one.seconds);
+        if (r + 1 < kDeleteRuns) {
+            TransferReport quiet;
+            RunTransferJob(*MakeAddJob({k.path}, ""), quiet);
+        }
+    }
+    if (removal.ok) {
+        removal.seconds = median_of(mine);
+        removal.note.clear(); // the last run's
+        note_stored(removal, drive);
+        // The tool's row: the median of its runs beside these.
+        for (measurement &m : ctx.rep.rows)
+            if (tools.size() == mine.size() && m.kind == k.name && m.op == op::remove &&
+                m.method == method::tool && m.ok) {
+                m.seconds = median_of(tools);
+                const std::string said = "median of runs beside the ";
+                if (size_t at = m.note.find(said); at != std::string::npos)
+                    m.note.erase(at >= 2 ? at - 2 : at); // an earlier section's median
+                m.note += (m.note.empty() ? "" : "; ") + said + how.name + "'s";
+            }
+        note_against_tool(ctx, removal);
+        removal.note += "; median of " + std::to_string(mine.size()) + " runs";
+    }
+    ctx.rep.rows.push_back(removal);
+}
+
 // Adds k into a vault of its own, saves it back, and deletes it from the
 // vault when asked.
 void add_save_delete(bench_context &ctx, const data_kind &k, const job_method &how, bool remove) {
@@ -76,12 +153,8 @@ void add_save_delete(bench_context &ctx, const data_kind &k, const job_method &h
             fail_row(ctx, save, why);
         ctx.rep.rows.push_back(save);
     }
-    if (add.ok && remove) {
-        measurement removal = timed_job(ctx, k, op::remove, how, MakeDeleteJob({name}, false));
-        if (removal.ok)
-            note_stored(removal, drive);
-        ctx.rep.rows.push_back(removal);
-    }
+    if (add.ok && remove)
+        interleaved_deletes(ctx, k, how, drive, name);
     fs_umount();
     remove_tree(dir);
 }
