@@ -180,7 +180,7 @@ bool names_contents(const std::string &source) {
 
 void planner::add_source(const std::string &source, const std::string &folder) {
     struct stat st;
-    if (stat(source.c_str(), &st) < 0) {
+    if (stat_host_path(source, &st) < 0) {
         failures_.fail(source, host_reason(errno));
         return;
     }

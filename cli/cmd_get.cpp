@@ -1,4 +1,4 @@
-// get and cat: decrypting vault files to the computer.
+// get: decrypting vault files to the computer.
 //
 // get plans first: every name read from the vault is checked (an unsafe
 // one, or one that another entry of its folder has apart from letter case,
@@ -52,10 +52,6 @@ std::string host_path(const std::string &root, const std::vector<std::string> &s
         p = join_host_path(p, s);
     return p;
 }
-
-// Either of two such entries could be read under the other's name.
-constexpr const char *ambiguous_reason =
-    "another entry of its folder has this name apart from letter case (the vault is damaged)";
 
 class get_planner {
   public:
@@ -347,40 +343,4 @@ int run_get(const invocation &inv) {
     carry_out(opt, planner.plan, failures);
     fs_set_batched(0);
     return failures.exit_code();
-}
-
-int run_cat(const invocation &inv) {
-    vault_session s(inv);
-    int r = s.open(inv);
-    if (r != EXIT_OK)
-        return r;
-    std::string path;
-    vault_entry entry;
-    const std::string &arg = inv.args.positional[1];
-    if (!normalize_vault_path(arg, path)) {
-        report(arg, "not a valid vault path: it leaves the vault root");
-        return EXIT_FAILED;
-    }
-    if (stat_entry(path, entry) < 0) {
-        report(shown(path), vault_reason(errno));
-        return EXIT_FAILED;
-    }
-    if (entry.folder) {
-        report(shown(path), "is a folder");
-        return EXIT_FAILED;
-    }
-    if (entry.ambiguous) {
-        report(shown(path), ambiguous_reason);
-        return EXIT_FAILED;
-    }
-    progress_bar none(false, entry.size);
-    std::string why;
-    auto to_stdout = [](const char *p, size_t n) {
-        return os::write_all(STDOUT_FILENO, p, n, interrupted);
-    };
-    if (read_vault_file(path, entry.size, to_stdout, none, why) < 0) {
-        report(shown(path), why);
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
 }

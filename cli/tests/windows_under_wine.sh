@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The Windows tool under Wine, against the Linux tool: each reads, byte for
+# byte, the vault the other wrote, and the Windows tool reads the fixture
+# vault. Exits 77 (skipped) without the cross-built tool or without Wine.
+#   windows_under_wine.sh LINUX_TOOL WINDOWS_TOOL FIXTURE_DRIVE FIXTURE_EXPECTED
+set -euo pipefail
+linux=$1 exe=$2 fixture=$3 expected=$4
+
+if [ ! -f "$exe" ] || ! command -v wine >/dev/null; then
+  echo "skipped: needs $exe (scripts/build-windows.sh) and wine"
+  exit 77
+fi
+
+tmp=$(mktemp -d)
+export WINEPREFIX=$tmp/wine WINEDEBUG=-all
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+# The prefix is made once, and one server kept for every run below:
+# starting one per run costs more than the runs themselves.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+win() { wine "$exe" "$@"; }
+
+# Sources whose bytes a text-mode stream would change: CR LF, a lone CR,
+# Ctrl-Z (end of file to the Windows C library in text mode), NUL; an
+# empty file; one larger than the core reads into memory (it is mapped);
+# names in other scripts, on the computer and in the vault.
+src=$tmp/src
+mkdir -p "$src/Ordner ä"
+printf 'line one\r\nline two\rno end\x1a\x00after\n' >"$src/text.txt"
+: >"$src/empty.bin"
+head -c 3000000 /dev/urandom >"$src/Ordner ä/big.bin"
+printf '中文 %.0s' {1..500} >"$src/Ordner ä/名前.txt"
+files=("text.txt" "empty.bin" "Ordner ä/big.bin" "Ordner ä/名前.txt")
+
+export VAULTLINE_PASSWORD="wine and linux"
+
+[ "$(win --version)" = "vaultline 1.0" ] || fail "vaultline.exe --version"
+
+# Writes a vault with TOOL on DRIVE from the sources.
+write_vault() {
+  local tool=$1 drive=$2
+  mkdir -p "$drive"
+  $tool init "$drive" || fail "$tool init"
+  $tool add "$drive" "$src/text.txt" "$src/empty.bin" || fail "$tool add files"
+  $tool add "$drive" "$src/Ordner ä" || fail "$tool add a folder"
+  $tool check "$drive" || fail "$tool check of its own vault"
+}
+
+# Reads the vault on DRIVE with TOOL: its listing is the sources', and each
+# file's bytes are the source's.
+read_vault() {
+  local tool=$1 drive=$2
+  local want got
+  # In the vault's order: names compare without letter case.
+  want=$(printf '%s\n' empty.bin "Ordner ä/" "Ordner ä/big.bin" "Ordner ä/名前.txt" text.txt)
+  got=$($tool ls "$drive" -R) || fail "$tool ls $drive"
+  [ "$got" = "$want" ] || fail "$tool ls -R of $drive: $got"
+  for f in "${files[@]}"; do
+    $tool cat "$drive" "$f" >"$tmp/out" || fail "$tool cat $f"
+    cmp -s "$tmp/out" "$src/$f" || fail "$tool cat $f: other bytes than the source"
+  done
+  $tool check "$drive" || fail "$tool check $drive"
+}
+
+write_vault win "$tmp/windows-drive"
+read_vault win "$tmp/windows-drive"
+read_vault "$linux" "$tmp/windows-drive"
+
+write_vault "$linux" "$tmp/linux-drive"
+# The drive named the Windows way, with its letter and backslashes.
+read_vault win "$(winepath -w "$tmp/linux-drive")"
+
+# The fixture, copied (a read takes the vault's lock, which may not write
+# in the source tree); its expected list is "path<TAB>folder" or
+# "path<TAB>size<TAB>sha256".
+cp -r "$fixture" "$tmp/fixture"
+export VAULTLINE_PASSWORD="correct horse"
+want=$(while IFS=$'\t' read -r path kind _; do
+  [ "$kind" = folder ] && echo "$path/" || echo "$path"
+done <"$expected" | LC_ALL=C sort)
+got=$(win ls "$tmp/fixture" -R | LC_ALL=C sort) || fail "ls of the fixture"
+[ "$got" = "$want" ] || fail "ls -R of the fixture: $got"
+while IFS=$'\t' read -r path size sum; do
+  [ "$size" = folder ] && continue
+  win cat "$tmp/fixture" "$path" >"$tmp/out" || fail "cat $path of the fixture"
+  [ "$(stat -c %s "$tmp/out")" = "$size" ] || fail "$path of the fixture: size"
+  [ "$(sha256sum <"$tmp/out" | cut -d' ' -f1)" = "$sum" ] || fail "$path of the fixture: content"
+done <"$expected"
+win check "$tmp/fixture" || fail "check of the fixture"
+
+# A wrong password is refused with the tool's exit code for it.
+status=0
+VAULTLINE_PASSWORD="not the password" win ls "$tmp/fixture" 2>/dev/null || status=$?
+[ "$status" = 3 ] || fail "a wrong password gave exit code $status"
+
+# What Windows cannot do is said so.
+status=0
+message=$(win mount "$tmp/fixture" "$tmp/mnt" 2>&1) || status=$?
+[ "$status" = 1 ] && [ "$message" = "vaultline: mount is not available on Windows" ] ||
+  fail "mount on Windows: $status $message"
+
+echo "vaultline.exe and vaultline read each other's vaults and the fixture"

@@ -1,0 +1,90 @@
+// The POSIX calls the tool and the computer-side services use that the C
+// library of mingw-w64 lacks, for the Windows build only (the build gives
+// it to every file of platform_os and of what links it, as a forced
+// include). Each stands in for its POSIX namesake as far as Windows allows;
+// the difference is said beside it.
+#ifndef PLATFORM_OS_POSIX_WIN32_H
+#define PLATFORM_OS_POSIX_WIN32_H
+
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#ifdef __cplusplus
+// Handles are not inherited unless asked for; there is no controlling
+// terminal; the C library follows no links.
+#define O_CLOEXEC 0
+#define O_NOCTTY 0
+#define O_NOFOLLOW 0
+// A bit no open flag of the C library uses (a folder cannot be opened by
+// the C library's open; the callers that ask for it are Windows forms).
+#define O_DIRECTORY 0x200000
+
+#define LOCK_SH 1
+#define LOCK_EX 2
+#define LOCK_NB 4
+#define LOCK_UN 8
+
+#ifndef S_IFLNK
+#define S_IFLNK 0xA000
+#endif
+#define S_ISLNK(m) (((m)&S_IFMT) == S_IFLNK)
+
+// Symbolic links are not followed or reported on Windows.
+inline int lstat(const char *path, struct stat *st) {
+    return stat(path, st);
+}
+
+// Windows keeps no permission bits beside read-only.
+inline int mkdir(const char *path, mode_t) {
+    return _mkdir(path);
+}
+
+inline int fsync(int fd) {
+    return _commit(fd);
+}
+
+inline struct tm *localtime_r(const time_t *t, struct tm *out) {
+    return localtime_s(out, t) == 0 ? out : nullptr;
+}
+
+// Clears memory in a way the compiler keeps (SecureZeroMemory's loop).
+inline void explicit_bzero(void *p, size_t n) {
+    volatile char *v = static_cast<volatile char *>(p);
+    while (n--)
+        *v++ = 0;
+}
+
+// An absolute path with '/' separators (no links to resolve on Windows).
+char *realpath(const char *path, char *resolved);
+
+// The shell's pattern match: '*', '?' and '[...]' ('!' or '^' negates);
+// FNM_CASEFOLD folds ASCII and Latin letters through Windows' own rule.
+#define FNM_NOMATCH 1
+#define FNM_CASEFOLD 16
+int fnmatch(const char *pattern, const char *name, int flags);
+
+// Space of a drive, as GetDiskFreeSpaceExW reports it (in units of one byte).
+struct statvfs {
+    unsigned long f_bsize, f_frsize;
+    uint64_t f_blocks, f_bfree, f_bavail;
+};
+int statvfs(const char *path, struct statvfs *st);
+
+// The last write and change times of fd's file, which the C library's stat
+// keeps in seconds only, with the system's 100 ns. -1 with errno.
+int fstat_times(int fd, struct timespec *modified, struct timespec *changed);
+
+// UTF-8 to UTF-16 and back, for the Win32 calls.
+#include <string>
+std::wstring utf8_to_wide(const char *text);
+std::string wide_to_utf8(const wchar_t *text);
+#endif
+
+#endif
