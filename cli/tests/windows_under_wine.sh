@@ -76,6 +76,26 @@ write_vault win "$tmp/windows-drive"
 read_vault win "$tmp/windows-drive"
 read_vault "$linux" "$tmp/windows-drive"
 
+# The vault's lock between two Windows processes: a reader held up by a
+# full pipe keeps its shared lock; another reader goes on, a writer is
+# refused until the first is done.
+drive=$tmp/windows-drive
+mkfifo "$tmp/held"
+win cat "$drive" "Ordner ä/big.bin" >"$tmp/held" &
+reader=$!
+exec 3<"$tmp/held" # the pipe fills, and cat waits with the lock held
+sleep 1
+win ls "$drive" >/dev/null || fail "a second reader beside a reader"
+status=0
+message=$(win mkdir "$drive" locked 2>&1) || status=$?
+[ "$status" = 1 ] && [[ "$message" == *"in use by another program"* ]] ||
+  fail "a writer beside a reader: $status $message"
+cat <&3 >/dev/null
+exec 3<&-
+wait "$reader" || fail "the held reader"
+win mkdir "$drive" locked || fail "a writer once the reader is done"
+win rm "$drive" locked -r || fail "rm of the folder"
+
 write_vault "$linux" "$tmp/linux-drive"
 # The drive named the Windows way, with its letter and backslashes.
 read_vault win "$(winepath -w "$tmp/linux-drive")"
