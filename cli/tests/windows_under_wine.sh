@@ -13,6 +13,9 @@ fi
 
 tmp=$(mktemp -d)
 export WINEPREFIX=$tmp/wine WINEDEBUG=-all
+# No .NET or HTML engine in the new prefix: the tool needs neither, and
+# looking for them is most of the time a new prefix takes.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
   wineserver -k 2>/dev/null || true
   rm -rf "$tmp"
@@ -83,8 +86,9 @@ drive=$tmp/windows-drive
 mkfifo "$tmp/held"
 win cat "$drive" "Ordner ä/big.bin" >"$tmp/held" &
 reader=$!
-exec 3<"$tmp/held" # the pipe fills, and cat waits with the lock held
-sleep 1
+exec 3<"$tmp/held"
+# Its first bytes: it holds the lock now, and waits on the full pipe.
+head -c 1 <&3 >/dev/null
 win ls "$drive" >/dev/null || fail "a second reader beside a reader"
 status=0
 message=$(win mkdir "$drive" locked 2>&1) || status=$?
