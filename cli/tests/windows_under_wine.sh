@@ -100,6 +100,13 @@ wait "$reader" || fail "the held reader"
 win mkdir "$drive" locked || fail "a writer once the reader is done"
 win rm "$drive" locked -r || fail "rm of the folder"
 
+# find's patterns (the Windows build has its own matcher) find what the
+# Linux tool finds.
+for pattern in '*.TXT' '*ä*' '?????.bin' '[a-f]*' '[!a-f]*' '*[]]*' 'Ordner*' '名前.*' '*'; do
+  [ "$(win find "$drive" "$pattern")" = "$("$linux" find "$drive" "$pattern")" ] ||
+    fail "find '$pattern' on Windows: $(win find "$drive" "$pattern")"
+done
+
 write_vault "$linux" "$tmp/linux-drive"
 # The drive named the Windows way, with its letter and backslashes.
 read_vault win "$(winepath -w "$tmp/linux-drive")"
