@@ -239,7 +239,7 @@ void carry_out(const get_options &opt, const get_plan &plan, failure_count &fail
         failures.fail(opt.root, "cannot create the folder: " + host_reason(errno));
         return;
     }
-    int root_fd = open(opt.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int root_fd = openat(AT_FDCWD, opt.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) {
         failures.fail(opt.root, host_reason(errno));
         return;
@@ -285,14 +285,14 @@ void carry_out(const get_options &opt, const get_plan &plan, failure_count &fail
 bool check_target(const std::string &dir, const std::string &drive) {
     std::filesystem::path existing = dir;
     struct stat st;
-    while (lstat(existing.c_str(), &st) < 0 && errno == ENOENT) {
+    while (lstat(existing.string().c_str(), &st) < 0 && errno == ENOENT) {
         if (!existing.has_parent_path() || existing.parent_path() == existing) {
             existing = ".";
             break;
         }
         existing = existing.parent_path();
     }
-    if (stat(existing.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
+    if (stat(existing.string().c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
         report(dir, "the target must be a folder");
         return false;
     }

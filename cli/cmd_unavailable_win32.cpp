@@ -1,6 +1,6 @@
-// The commands the Windows build leaves out: mount needs FUSE; get, backup,
-// restore and format write below a computer folder through descriptors of
-// folders (openat and its kin), which Windows' C library does not have.
+// The commands the Windows build leaves out: mount needs FUSE; backup,
+// restore and format copy the vault folder with calls not yet written for
+// Windows.
 #include "commands.h"
 #include "report.h"
 
@@ -13,9 +13,6 @@ int not_on_windows(const invocation &inv) {
 
 } // namespace
 
-int run_get(const invocation &inv) {
-    return not_on_windows(inv);
-}
 int run_mount(const invocation &inv) {
     return not_on_windows(inv);
 }

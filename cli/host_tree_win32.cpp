@@ -48,7 +48,7 @@ bool is_inside(const std::string &path, const std::string &folder) {
 }
 
 int open_host_path(const std::string &path, int flags) {
-    return _wopen(utf8_to_wide(path.c_str()).c_str(), (flags & ~O_DIRECTORY) | _O_BINARY);
+    return _wopen(utf8_to_wide(path.c_str()).c_str(), (flags & ~O_WIN32_ONLY_FLAGS) | _O_BINARY);
 }
 
 int lstat_host_path(const std::string &path, struct stat *st) {

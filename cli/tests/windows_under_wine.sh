@@ -72,6 +72,9 @@ read_vault() {
     $tool cat "$drive" "$f" >"$tmp/out" || fail "$tool cat $f"
     cmp -s "$tmp/out" "$src/$f" || fail "$tool cat $f: other bytes than the source"
   done
+  rm -rf "$tmp/got"
+  $tool get "$drive" text.txt empty.bin "Ordner ä" --to "$tmp/got" || fail "$tool get"
+  diff -r "$src" "$tmp/got" >/dev/null || fail "$tool get: other files than the sources"
   $tool check "$drive" || fail "$tool check $drive"
 }
 
@@ -106,6 +109,14 @@ for pattern in '*.TXT' '*ä*' '?????.bin' '[a-f]*' '[!a-f]*' '*[]]*' 'Ordner*' '
   [ "$(win find "$drive" "$pattern")" = "$("$linux" find "$drive" "$pattern")" ] ||
     fail "find '$pattern' on Windows: $(win find "$drive" "$pattern")"
 done
+
+# get keeps what is there unless told (the Windows form of the *at calls).
+status=0
+win get "$tmp/windows-drive" text.txt --to "$tmp/got" 2>/dev/null || status=$?
+[ "$status" = 1 ] || fail "get over an existing file gave exit code $status"
+echo changed >"$tmp/got/text.txt"
+win get "$tmp/windows-drive" text.txt --to "$tmp/got" --overwrite || fail "get --overwrite"
+cmp -s "$tmp/got/text.txt" "$src/text.txt" || fail "get --overwrite: other bytes"
 
 write_vault "$linux" "$tmp/linux-drive"
 # The drive named the Windows way, with its letter and backslashes.

@@ -12,7 +12,7 @@
 namespace {
 
 int win_open(const char *path, int flags, mode_t mode) {
-    return _wopen(utf8_to_wide(path).c_str(), (flags & ~O_DIRECTORY) | _O_BINARY, mode);
+    return _wopen(utf8_to_wide(path).c_str(), (flags & ~O_WIN32_ONLY_FLAGS) | _O_BINARY, mode);
 }
 
 int win_stat(const char *path, struct stat *st) {

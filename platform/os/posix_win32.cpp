@@ -157,3 +157,185 @@ int fstat_times(int fd, struct timespec *modified, struct timespec *changed) {
     *changed = timespec_of(info.ChangeTime);
     return 0;
 }
+
+namespace {
+
+// The folder's path of a descriptor from openat(O_DIRECTORY), or "" with
+// errno.
+std::wstring folder_path(int dir_fd) {
+    if (dir_fd == AT_FDCWD)
+        return L".";
+    auto h = reinterpret_cast<HANDLE>(_get_osfhandle(dir_fd));
+    wchar_t buf[32768];
+    DWORD n = h == INVALID_HANDLE_VALUE
+                  ? 0
+                  : GetFinalPathNameByHandleW(h, buf, 32768, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= 32768) {
+        errno = EBADF;
+        return L"";
+    }
+    return std::wstring(buf, n);
+}
+
+// name below dir_fd; an absolute name stands for itself, as with openat.
+std::wstring below(int dir_fd, const char *name) {
+    std::wstring n = utf8_to_wide(name);
+    for (wchar_t &c : n)
+        if (c == L'/')
+            c = L'\\';
+    bool absolute = (n.size() > 1 && n[1] == L':') || (!n.empty() && n[0] == L'\\');
+    if (absolute || dir_fd == AT_FDCWD)
+        return n;
+    std::wstring dir = folder_path(dir_fd);
+    if (dir.empty())
+        return L"";
+    if (n == L".")
+        return dir;
+    return dir.back() == L'\\' ? dir + n : dir + L'\\' + n;
+}
+
+int errno_of(DWORD e) {
+    switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return EACCES;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    default:
+        return EIO;
+    }
+}
+
+bool is_link(const std::wstring &path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+} // namespace
+
+int openat(int dir_fd, const char *name, int flags, mode_t mode) {
+    std::wstring path = below(dir_fd, name);
+    if (path.empty())
+        return -1;
+    if ((flags & O_NOFOLLOW) && is_link(path)) {
+        errno = ELOOP;
+        return -1;
+    }
+    if (!(flags & O_DIRECTORY))
+        return _wopen(path.c_str(), (flags & ~O_WIN32_ONLY_FLAGS) | _O_BINARY, mode);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(h);
+        errno = ENOTDIR;
+        return -1;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY);
+    if (fd < 0)
+        CloseHandle(h);
+    return fd;
+}
+
+int mkdirat(int dir_fd, const char *name, mode_t) {
+    std::wstring path = below(dir_fd, name);
+    return path.empty() ? -1 : _wmkdir(path.c_str());
+}
+
+int fstatat(int dir_fd, const char *name, struct stat *st, int flags) {
+    std::wstring path = below(dir_fd, name);
+    if (path.empty())
+        return -1;
+    if ((flags & AT_SYMLINK_NOFOLLOW) && is_link(path)) {
+        memset(st, 0, sizeof *st);
+        st->st_mode = S_IFLNK | 0777;
+        return 0;
+    }
+    return _wstat64(path.c_str(), st);
+}
+
+int unlinkat(int dir_fd, const char *name, int flags) {
+    std::wstring path = below(dir_fd, name);
+    if (path.empty())
+        return -1;
+    return flags & AT_REMOVEDIR ? _wrmdir(path.c_str()) : _wunlink(path.c_str());
+}
+
+int renameat2(int from_dir, const char *from, int to_dir, const char *to, unsigned flags) {
+    std::wstring a = below(from_dir, from), b = below(to_dir, to);
+    if (a.empty() || b.empty())
+        return -1;
+    DWORD how = MOVEFILE_WRITE_THROUGH | (flags & RENAME_NOREPLACE ? 0 : MOVEFILE_REPLACE_EXISTING);
+    if (MoveFileExW(a.c_str(), b.c_str(), how))
+        return 0;
+    errno = errno_of(GetLastError());
+    return -1;
+}
+
+int renameat(int from_dir, const char *from, int to_dir, const char *to) {
+    return renameat2(from_dir, from, to_dir, to, 0);
+}
+
+int linkat(int from_dir, const char *from, int to_dir, const char *to, int) {
+    std::wstring a = below(from_dir, from), b = below(to_dir, to);
+    if (a.empty() || b.empty())
+        return -1;
+    if (CreateHardLinkW(b.c_str(), a.c_str(), nullptr))
+        return 0;
+    errno = errno_of(GetLastError());
+    return -1;
+}
+
+DIR *fdopendir(int fd) {
+    std::wstring path = folder_path(fd);
+    if (path.empty())
+        return nullptr;
+    DIR *d = opendir(wide_to_utf8(path.c_str()).c_str());
+    if (d)
+        close(fd);
+    return d;
+}
+
+int futimens(int fd, const struct timespec times[2]) {
+    if (times[1].tv_nsec == UTIME_OMIT)
+        return 0;
+    auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    int64_t t = static_cast<int64_t>(times[1].tv_sec) * 10000000 + times[1].tv_nsec / 100 +
+                116444736000000000LL;
+    FILETIME ft = {static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+    if (h == INVALID_HANDLE_VALUE || !SetFileTime(h, nullptr, nullptr, &ft)) {
+        errno = EBADF;
+        return -1;
+    }
+    return 0;
+}
+
+int kill(int pid, int) {
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!p) {
+        errno = GetLastError() == ERROR_ACCESS_DENIED ? EPERM : ESRCH;
+        return -1;
+    }
+    DWORD code = 0;
+    bool alive = GetExitCodeProcess(p, &code) && code == STILL_ACTIVE;
+    CloseHandle(p);
+    if (!alive) {
+        errno = ESRCH;
+        return -1;
+    }
+    return 0;
+}

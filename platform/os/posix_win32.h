@@ -7,6 +7,7 @@
 #define PLATFORM_OS_POSIX_WIN32_H
 
 #include <direct.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdint.h>
@@ -18,13 +19,15 @@
 
 #ifdef __cplusplus
 // Handles are not inherited unless asked for; there is no controlling
-// terminal; the C library follows no links.
+// terminal.
 #define O_CLOEXEC 0
 #define O_NOCTTY 0
-#define O_NOFOLLOW 0
-// A bit no open flag of the C library uses (a folder cannot be opened by
-// the C library's open; the callers that ask for it are Windows forms).
+// Bits no open flag of the C library uses; openat honours them, the other
+// opens drop them (the C library's open follows no links and opens no
+// folder).
+#define O_NOFOLLOW 0x400000
 #define O_DIRECTORY 0x200000
+#define O_WIN32_ONLY_FLAGS (O_NOFOLLOW | O_DIRECTORY)
 
 #define LOCK_SH 1
 #define LOCK_EX 2
@@ -80,6 +83,29 @@ int statvfs(const char *path, struct statvfs *st);
 // The last write and change times of fd's file, which the C library's stat
 // keeps in seconds only, with the system's 100 ns. -1 with errno.
 int fstat_times(int fd, struct timespec *modified, struct timespec *changed);
+
+// The *at calls: a folder's descriptor is a C library descriptor over the
+// folder's handle (openat with O_DIRECTORY makes one), whose path the
+// system gives back; a name is looked up below it. A link (a reparse point)
+// met with O_NOFOLLOW or AT_SYMLINK_NOFOLLOW gives ELOOP.
+#define AT_FDCWD (-100)
+#define AT_SYMLINK_NOFOLLOW 0x100
+#define AT_REMOVEDIR 0x200
+#define RENAME_NOREPLACE 1
+#define UTIME_OMIT ((1l << 30) - 2l)
+int openat(int dir_fd, const char *name, int flags, mode_t mode = 0);
+int mkdirat(int dir_fd, const char *name, mode_t mode);
+int fstatat(int dir_fd, const char *name, struct stat *st, int flags);
+int unlinkat(int dir_fd, const char *name, int flags);
+int renameat(int from_dir, const char *from, int to_dir, const char *to);
+int renameat2(int from_dir, const char *from, int to_dir, const char *to, unsigned flags);
+int linkat(int from_dir, const char *from, int to_dir, const char *to, int flags);
+// The folder's listing; fd is the listing's from then on.
+DIR *fdopendir(int fd);
+// Sets the modification time (times[1]) unless UTIME_OMIT.
+int futimens(int fd, const struct timespec times[2]);
+// Signal 0 only: whether the process is running (ESRCH when it is not).
+int kill(int pid, int sig);
 
 // UTF-8 to UTF-16 and back, for the Win32 calls.
 #include <string>
