@@ -1,6 +1,4 @@
-// The commands the Windows build leaves out: mount needs FUSE; backup,
-// restore and format copy the vault folder with calls not yet written for
-// Windows.
+// The commands the Windows build leaves out: mount needs FUSE.
 #include "commands.h"
 #include "report.h"
 
@@ -17,14 +15,5 @@ int run_mount(const invocation &inv) {
     return not_on_windows(inv);
 }
 int run_umount(const invocation &inv) {
-    return not_on_windows(inv);
-}
-int run_backup(const invocation &inv) {
-    return not_on_windows(inv);
-}
-int run_restore(const invocation &inv) {
-    return not_on_windows(inv);
-}
-int run_format(const invocation &inv) {
     return not_on_windows(inv);
 }

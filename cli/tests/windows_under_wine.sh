@@ -13,6 +13,9 @@ fi
 
 tmp=$(mktemp -d)
 export WINEPREFIX=$tmp/wine WINEDEBUG=-all
+# The new prefix's Documents (where backups go) is the home folder's.
+export HOME=$tmp/home
+mkdir -p "$HOME"
 # No .NET or HTML engine in the new prefix: the tool needs neither, and
 # looking for them is most of the time a new prefix takes.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -117,6 +120,19 @@ win get "$tmp/windows-drive" text.txt --to "$tmp/got" 2>/dev/null || status=$?
 echo changed >"$tmp/got/text.txt"
 win get "$tmp/windows-drive" text.txt --to "$tmp/got" --overwrite || fail "get --overwrite"
 cmp -s "$tmp/got/text.txt" "$src/text.txt" || fail "get --overwrite: other bytes"
+
+# backup, a change, restore: the vault as it was, for both tools; format
+# leaves no vault.
+win backup "$drive" >/dev/null || fail "backup"
+win rm "$drive" text.txt || fail "rm before the restore"
+win restore "$drive" 0 --yes || fail "restore"
+read_vault win "$drive"
+read_vault "$linux" "$drive"
+cp -r "$drive" "$tmp/erased"
+win format "$tmp/erased" --yes || fail "format"
+status=0
+win ls "$tmp/erased" 2>/dev/null || status=$?
+[ "$status" = 3 ] || fail "ls after format gave exit code $status"
 
 write_vault "$linux" "$tmp/linux-drive"
 # The drive named the Windows way, with its letter and backslashes.

@@ -6,28 +6,82 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "host.h"
 
 namespace {
 
+// Folders too (O_DIRECTORY), through openat.
 int win_open(const char *path, int flags, mode_t mode) {
-    return _wopen(utf8_to_wide(path).c_str(), (flags & ~O_WIN32_ONLY_FLAGS) | _O_BINARY, mode);
+    return openat(AT_FDCWD, path, flags, mode);
 }
 
 int win_stat(const char *path, struct stat *st) {
     return _wstat64(utf8_to_wide(path).c_str(), st);
 }
 
-// Nothing of the tool's takes an advisory lock on Windows: the vault's lock
-// is the core's (fs_lock).
-int win_flock(int, int) {
-    errno = ENOSYS;
-    return -1;
+std::mutex locks_mutex;
+std::map<int, HANDLE> locks; // flock's handle of each descriptor holding one
+
+// Windows locks no range of a folder: the lock is a second handle on the
+// folder whose sharing mode keeps the other kind of holder out, as the
+// storage core's Win32 host does for the vault's lock (FILE_ADD_SUBDIRECTORY
+// access; a shared holder shares writing, an exclusive one does not).
+int win_flock(int fd, int op) {
+    std::lock_guard<std::mutex> g(locks_mutex);
+    auto held = locks.find(fd);
+    if (held != locks.end()) {
+        CloseHandle(held->second);
+        locks.erase(held);
+    }
+    if (op & LOCK_UN)
+        return 0;
+    auto folder = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    wchar_t path[32768];
+    DWORD n = folder == INVALID_HANDLE_VALUE
+                  ? 0
+                  : GetFinalPathNameByHandleW(folder, path, 32768, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= 32768) {
+        errno = EBADF;
+        return -1;
+    }
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE | ((op & LOCK_SH) ? FILE_SHARE_WRITE : 0);
+    for (;;) {
+        HANDLE h = CreateFileW(path, FILE_ADD_SUBDIRECTORY, share, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            locks[fd] = h;
+            return 0;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION) {
+            errno = EACCES;
+            return -1;
+        }
+        if (op & LOCK_NB) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        Sleep(50);
+    }
 }
 
-int win_mkdir(const char *path, mode_t) {
-    return _wmkdir(utf8_to_wide(path).c_str());
+// Closing a descriptor gives its lock up, as on POSIX systems.
+int win_close(int fd) {
+    {
+        std::lock_guard<std::mutex> g(locks_mutex);
+        auto held = locks.find(fd);
+        if (held != locks.end()) {
+            CloseHandle(held->second);
+            locks.erase(held);
+        }
+    }
+    return ::close(fd);
+}
+
+int win_mkdir(const char *path, mode_t mode) {
+    return mkdir(path, mode);
 }
 
 int win_rmdir(const char *path) {
@@ -102,7 +156,7 @@ int win_open_folder_beneath(int, const char *) {
 
 const os_host_ops os_host_win32 = {
     win_open,
-    ::close,
+    win_close,
     win_flock,
     ::fstat,
     win_stat,

@@ -339,3 +339,49 @@ int kill(int pid, int) {
     }
     return 0;
 }
+
+char *mkdtemp(char *templ) {
+    size_t n = strlen(templ);
+    if (n < 6 || strcmp(templ + n - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; attempt++) {
+        LARGE_INTEGER t;
+        QueryPerformanceCounter(&t);
+        uint64_t v = static_cast<uint64_t>(t.QuadPart) * 6364136223846793005ULL +
+                     GetCurrentProcessId() + attempt;
+        for (int i = 0; i < 6; i++, v /= 36)
+            templ[n - 6 + i] = letters[v % 36];
+        if (CreateDirectoryW(utf8_to_wide(templ).c_str(), nullptr))
+            return templ;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            errno = errno_of(GetLastError());
+            return nullptr;
+        }
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+int symlink(const char *target, const char *path) {
+    DWORD flags = SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    std::wstring t = utf8_to_wide(target);
+    for (wchar_t &c : t)
+        if (c == L'/')
+            c = L'\\';
+    if (CreateSymbolicLinkW(utf8_to_wide(path).c_str(), t.c_str(), flags))
+        return 0;
+    errno = errno_of(GetLastError());
+    return -1;
+}
+
+int fsync(int fd) {
+    auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    return _commit(fd);
+}

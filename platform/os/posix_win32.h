@@ -18,6 +18,13 @@
 #include <unistd.h>
 
 #ifdef __cplusplus
+#include <cerrno>
+#include <string>
+
+// UTF-8 to UTF-16 and back, for the Win32 calls.
+std::wstring utf8_to_wide(const char *text);
+std::string wide_to_utf8(const wchar_t *text);
+
 // Handles are not inherited unless asked for; there is no controlling
 // terminal.
 #define O_CLOEXEC 0
@@ -27,7 +34,9 @@
 // folder).
 #define O_NOFOLLOW 0x400000
 #define O_DIRECTORY 0x200000
-#define O_WIN32_ONLY_FLAGS (O_NOFOLLOW | O_DIRECTORY)
+// Opening never waits on Windows' files (no FIFOs there).
+#define O_NONBLOCK 0x800000
+#define O_WIN32_ONLY_FLAGS (O_NOFOLLOW | O_DIRECTORY | O_NONBLOCK)
 
 #define LOCK_SH 1
 #define LOCK_EX 2
@@ -44,14 +53,24 @@ inline int lstat(const char *path, struct stat *st) {
     return stat(path, st);
 }
 
-// Windows keeps no permission bits beside read-only.
-inline int mkdir(const char *path, mode_t) {
-    return _mkdir(path);
+// Whether path is a drive's root ("C:", "C:/"), which mkdir refuses with
+// EACCES where POSIX says EEXIST for "/".
+inline bool is_drive_root(const char *p) {
+    return p[0] && p[1] == ':' && (!p[2] || ((p[2] == '/' || p[2] == '\\') && !p[3]));
 }
 
-inline int fsync(int fd) {
-    return _commit(fd);
+// Windows keeps no permission bits beside read-only.
+inline int mkdir(const char *path, mode_t) {
+    if (is_drive_root(path)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return _wmkdir(utf8_to_wide(path).c_str());
 }
+
+// A folder's entries cannot be flushed on Windows (FlushFileBuffers needs
+// write access, which a folder's handle cannot have): nothing to do there.
+int fsync(int fd);
 
 inline struct tm *localtime_r(const time_t *t, struct tm *out) {
     return localtime_s(out, t) == 0 ? out : nullptr;
@@ -104,13 +123,16 @@ int linkat(int from_dir, const char *from, int to_dir, const char *to, int flags
 DIR *fdopendir(int fd);
 // Sets the modification time (times[1]) unless UTIME_OMIT.
 int futimens(int fd, const struct timespec times[2]);
+// A new folder named from template (ending in XXXXXX), for the user only
+// as far as its parent's permissions go.
+char *mkdtemp(char *templ);
+// A link to a folder (CreateSymbolicLinkW; Windows 10 lets a user without
+// privileges make one in developer mode).
+int symlink(const char *target, const char *path);
+
 // Signal 0 only: whether the process is running (ESRCH when it is not).
 int kill(int pid, int sig);
 
-// UTF-8 to UTF-16 and back, for the Win32 calls.
-#include <string>
-std::wstring utf8_to_wide(const char *text);
-std::string wide_to_utf8(const wchar_t *text);
 #endif
 
 #endif
