@@ -28,7 +28,8 @@ if [ "${VAULTLINE_QUICK:-0}" != 1 ]; then
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     # Leaks are checked in our own code; the window toolkit's tests run
     # with the desktop libraries, which keep caches on purpose.
-    ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" -LE 'slow|journey' -R '^(fs|cli)\.' --output-on-failure
+    # The Windows tool's test under Wine runs once, in step 5.
+    ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" -LE 'slow|journey|wine' -R '^(fs|cli)\.' --output-on-failure
     ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" -LE 'slow|journey' -E '^(fs|cli)\.' --output-on-failure
   )
   echo "== fuzzing"
