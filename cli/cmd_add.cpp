@@ -180,7 +180,7 @@ bool names_contents(const std::string &source) {
 
 void planner::add_source(const std::string &source, const std::string &folder) {
     struct stat st;
-    if (stat(source.c_str(), &st) < 0) {
+    if (stat_host_path(source, &st) < 0) {
         failures_.fail(source, host_reason(errno));
         return;
     }
@@ -231,7 +231,7 @@ bool store_file(const add_item &item, bool keep_time, progress_bar &bar, failure
     std::string why;
     int r = write_vault_file(item.target, src, size, bar, why);
     close(src);
-    if (r >= 0 && keep_time && fs_set_time(item.target.c_str(), st.st_mtim.tv_sec) < 0) {
+    if (r >= 0 && keep_time && fs_set_time(item.target.c_str(), st.st_mtime) < 0) {
         why = "stored, but its time could not be kept: " + vault_reason(errno);
         r = 1;
     }

@@ -1,4 +1,4 @@
-// get and cat: decrypting vault files to the computer.
+// get: decrypting vault files to the computer.
 //
 // get plans first: every name read from the vault is checked (an unsafe
 // one, or one that another entry of its folder has apart from letter case,
@@ -53,10 +53,6 @@ std::string host_path(const std::string &root, const std::vector<std::string> &s
         p = join_host_path(p, s);
     return p;
 }
-
-// Either of two such entries could be read under the other's name.
-constexpr const char *ambiguous_reason =
-    "another entry of its folder has this name apart from letter case (the vault is damaged)";
 
 class get_planner {
   public:
@@ -247,7 +243,7 @@ void carry_out(const get_options &opt, const get_plan &plan, failure_count &fail
         failures.fail(opt.root, "cannot create the folder: " + host_reason(errno));
         return;
     }
-    int root_fd = open(opt.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int root_fd = openat(AT_FDCWD, opt.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) {
         failures.fail(opt.root, host_reason(errno));
         return;
@@ -293,14 +289,14 @@ void carry_out(const get_options &opt, const get_plan &plan, failure_count &fail
 bool check_target(const std::string &dir, const std::string &drive) {
     std::filesystem::path existing = dir;
     struct stat st;
-    while (lstat(existing.c_str(), &st) < 0 && errno == ENOENT) {
+    while (lstat(existing.string().c_str(), &st) < 0 && errno == ENOENT) {
         if (!existing.has_parent_path() || existing.parent_path() == existing) {
             existing = ".";
             break;
         }
         existing = existing.parent_path();
     }
-    if (stat(existing.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
+    if (stat(existing.string().c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
         report(dir, "the target must be a folder");
         return false;
     }
@@ -352,40 +348,4 @@ int run_get(const invocation &inv) {
     carry_out(opt, planner.plan, failures);
     fs_set_batched(0);
     return failures.exit_code();
-}
-
-int run_cat(const invocation &inv) {
-    vault_session s(inv);
-    int r = s.open(inv);
-    if (r != EXIT_OK)
-        return r;
-    std::string path;
-    vault_entry entry;
-    const std::string &arg = inv.args.positional[1];
-    if (!normalize_vault_path(arg, path)) {
-        report(arg, "not a valid vault path: it leaves the vault root");
-        return EXIT_FAILED;
-    }
-    if (stat_entry(path, entry) < 0) {
-        report(shown(path), vault_reason(errno));
-        return EXIT_FAILED;
-    }
-    if (entry.folder) {
-        report(shown(path), "is a folder");
-        return EXIT_FAILED;
-    }
-    if (entry.ambiguous) {
-        report(shown(path), ambiguous_reason);
-        return EXIT_FAILED;
-    }
-    progress_bar none(false, entry.size);
-    std::string why;
-    auto to_stdout = [](const char *p, size_t n) {
-        return os::write_all(STDOUT_FILENO, p, n, interrupted);
-    };
-    if (read_vault_file(path, entry.size, to_stdout, none, why) < 0) {
-        report(shown(path), why);
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
 }

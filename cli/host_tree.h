@@ -26,6 +26,8 @@ bool is_inside(const std::string &path, const std::string &folder);
 // takes in one call (PATH_MAX) is looked up a part at a time. -1 with errno.
 int open_host_path(const std::string &path, int flags);
 int lstat_host_path(const std::string &path, struct stat *st);
+// stat(2) of a path as the user named it (links followed).
+int stat_host_path(const std::string &path, struct stat *st);
 
 // The names in a folder except "." and "..", sorted; a path of any length.
 // -1 with errno.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "interrupt.h"
 #include "report.h"
@@ -35,7 +36,7 @@ int run_command(const command &cmd, const std::vector<std::string> &rest) {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = command_line(argc, argv);
     if (args.empty())
         return usage_error("", "no command given");
     const std::string &first = args[0];

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "report.h"
+#include "terminal.h"
 
 namespace {
 
@@ -68,32 +68,15 @@ int from_stdin(secret &out, const char *missing = "no password on standard input
     return EXIT_OK;
 }
 
-// Where the prompt is written: the terminal itself, so that it shows even
-// when standard error is redirected.
-void show_prompt(const std::string &prompt) {
-    int fd = open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    int target = fd >= 0 ? fd : STDERR_FILENO;
-    ssize_t ignored = write(target, prompt.data(), prompt.size());
-    (void)ignored;
-    if (fd >= 0)
-        close(fd);
-}
-
 // Reads one line from the terminal on standard input with echo off.
 int prompt_hidden(const std::string &prompt, secret &out) {
-    struct termios saved, quiet;
-    bool have_termios = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (have_termios) {
-        quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    show_prompt(prompt);
-    int r = read_line(STDIN_FILENO, out);
-    int err = errno;
-    if (have_termios)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    int err = 0;
+    int r = with_echo_off([&] {
+        show_prompt(prompt);
+        int got = read_line(STDIN_FILENO, out);
+        err = errno;
+        return got;
+    });
     if (r < 0) {
         show_prompt("\n");
         report("", err == EINTR ? "interrupted" : "cannot read the password from the terminal");

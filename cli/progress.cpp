@@ -3,8 +3,9 @@
 
 #include <cstdio>
 #include <mutex>
-#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "terminal.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ std::string format_duration(double seconds) {
         snprintf(buf, sizeof buf, "%llu:%02llu", (unsigned long long)(s / 60),
                  (unsigned long long)(s % 60));
     return buf;
-}
-
-int terminal_width() {
-    struct winsize ws;
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 20)
-        return ws.ws_col;
-    return 80;
 }
 
 } // namespace

@@ -152,12 +152,24 @@ struct file_stamp {
 
 // What tells that a file was written to: its size, modification and change
 // times. A failed fstat gives a stamp that matches nothing.
+#ifdef _WIN32
+// Windows' stat keeps whole seconds: the times come from the system itself.
+file_stamp stamp_of(int fd) {
+    struct stat st;
+    file_stamp stamp;
+    if (fstat(fd, &st) < 0 || fstat_times(fd, &stamp.modified, &stamp.changed) < 0)
+        return {-1, {}, {}};
+    stamp.size = st.st_size;
+    return stamp;
+}
+#else
 file_stamp stamp_of(int fd) {
     struct stat st;
     if (fstat(fd, &st) < 0)
         return {-1, {}, {}};
     return {st.st_size, st.st_mtim, st.st_ctim};
 }
+#endif
 
 // Copies the file in and tells when it was written to during the read: a
 // program that rewrote it in place may have left the stored copy with old

@@ -57,6 +57,11 @@ bool same_name(std::string_view a, std::string_view b);
 // Whether path is folder itself or lies below it.
 bool is_same_or_below(const std::string &folder, const std::string &path);
 
+// Why an ambiguous entry is not read: either of two such entries could be
+// read under the other's name.
+constexpr const char *ambiguous_reason =
+    "another entry of its folder has this name apart from letter case (the vault is damaged)";
+
 // The visible entries of a folder, sorted by name, with ambiguous names
 // marked. -1 with errno.
 int list_folder(const std::string &path, std::vector<vault_entry> &out);

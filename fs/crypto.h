@@ -1,13 +1,22 @@
-// SHA-1 and AES-256-CBC without cipher padding, through OpenSSL's EVP
-// interface (which uses the processor's AES instructions).
+// SHA-1 and AES-256-CBC without cipher padding. One backend is chosen at
+// build time: OpenSSL's EVP interface (crypto.cpp, which uses the
+// processor's AES instructions), or Windows' CNG (crypto_cng.cpp, with
+// FS_CRYPTO_CNG defined).
 #ifndef FS_CRYPTO_H
 #define FS_CRYPTO_H
 
 #include <cstddef>
 #include <cstdint>
 
+#ifdef FS_CRYPTO_CNG
+struct cng_hash;
+struct cng_cipher;
+typedef cng_hash EVP_MD_CTX;
+typedef cng_cipher EVP_CIPHER_CTX;
+#else
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+#endif
 
 constexpr size_t sha1_size = 20;
 

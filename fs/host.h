@@ -2,13 +2,21 @@
 // through the table `host`, so a test can replace single entries to fail the
 // Nth call or to simulate a crash (the same idea as a syscall table).
 //
-// The POSIX implementation is the default. The Windows rules of the layer
-// (UTF-16 paths, hidden dot-names, retries, error table) live in host_win.*.
+// The POSIX implementation (host_posix.cpp) is the default on Linux, the
+// Win32 one (host_win32.cpp) on Windows. The Windows rules of the layer that
+// are pure functions (UTF-16 paths, hidden dot-names, retries, error table)
+// live in host_win.*, tested everywhere.
 #ifndef FS_HOST_H
 #define FS_HOST_H
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#ifdef _WIN32
+#include "host_win32_posix.h"
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +57,30 @@ struct host_ops {
     ssize_t (*pread)(int fd, void *buf, size_t n, off_t offset);
 };
 
-extern host_ops host;             // the table in use
+extern host_ops host; // the table in use
+#ifdef _WIN32
+extern const host_ops host_win32; // the Win32 implementation
+#else
 extern const host_ops host_posix; // the POSIX implementation
+#endif
+
+// A file's change times in nanoseconds. Windows' C library keeps seconds
+// only: a file replaced within a second is told apart by its file index.
+#ifdef _WIN32
+inline int64_t stat_mtime_ns(const struct stat &st) {
+    return static_cast<int64_t>(st.st_mtime) * 1000000000LL;
+}
+inline int64_t stat_ctime_ns(const struct stat &st) {
+    return static_cast<int64_t>(st.st_ctime) * 1000000000LL;
+}
+#else
+inline int64_t stat_mtime_ns(const struct stat &st) {
+    return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+inline int64_t stat_ctime_ns(const struct stat &st) {
+    return st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+}
+#endif
 
 // Opening flag sets the core uses.
 int host_open_read(const char *path);

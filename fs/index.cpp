@@ -259,8 +259,8 @@ static int load_from_drive(dir_index *idx) {
     idx->identity.dev = st.st_dev;
     idx->identity.ino = st.st_ino;
     idx->identity.size = static_cast<uint64_t>(st.st_size);
-    idx->identity.mtime_ns = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    idx->identity.ctime_ns = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    idx->identity.mtime_ns = stat_mtime_ns(st);
+    idx->identity.ctime_ns = stat_ctime_ns(st);
     idx->known = true;
     idx->loaded = true;
     return count;

@@ -125,8 +125,8 @@ int identity_of(const std::string &path, file_identity *out) {
     out->dev = st.st_dev;
     out->ino = st.st_ino;
     out->size = static_cast<uint64_t>(st.st_size);
-    out->mtime_ns = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    out->ctime_ns = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    out->mtime_ns = stat_mtime_ns(st);
+    out->ctime_ns = stat_ctime_ns(st);
     return 0;
 }
 

@@ -83,6 +83,20 @@ static void drop_last_component(strbuf *sb) {
     strbuf_setlen(sb, len);
 }
 
+// Length of the root of an absolute path, 0 for a relative one: "/" here;
+// on Windows also a drive ("X:/") or a share ("//server/share/"). "X:name"
+// is relative to the drive's current folder there, which is not followed.
+static size_t absolute_root(const char *p) {
+#ifdef _WIN32
+    size_t root = root_length(p);
+    if (root == 2 && p[1] == ':')
+        return 0;
+    return root;
+#else
+    return is_sep(p[0]) ? 1 : 0;
+#endif
+}
+
 static constexpr int max_link_steps = 33;
 
 int resolve_real_path(strbuf *resolved, const char *path) {
@@ -91,8 +105,10 @@ int resolve_real_path(strbuf *resolved, const char *path) {
     strbuf_setlen(resolved, 0);
     strbuf_append_str(remaining.get(), path);
 
-    if (is_sep(path[0])) {
-        strbuf_append_char(resolved, '/');
+    if (size_t root = absolute_root(path)) {
+        for (size_t i = 0; i < root; i++)
+            strbuf_append_char(resolved, is_sep(path[i]) ? '/' : path[i]);
+        strbuf_remove(remaining.get(), 0, root);
     } else if (strbuf_getcwd(resolved) < 0) {
         goto fail;
     }

@@ -202,16 +202,6 @@ void work(std::unique_lock<std::mutex> &l, io_uring *ring) {
     ahead.changed.notify_all();
 }
 
-} // namespace
-
-size_t object_size_bound(uint64_t size) {
-    // "blob <20 digits>\0", the zlib header and checksum, five bytes per
-    // stored block of at most 16 KiB, a final empty block, 16 of padding.
-    return static_cast<size_t>(size + 32 + 6 + 5 * (size / 16384 + 2) + 16);
-}
-
-namespace {
-
 void run_worker() {
     io_uring ring;
     bool have_ring = io_uring_queue_init(depth, &ring, 0) == 0;

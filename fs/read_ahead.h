@@ -31,7 +31,11 @@ constexpr uint64_t read_ahead_file_limit = 256 << 10;
 
 // The most bytes the object of a file of size bytes can take: the stream's
 // header, deflate's worst case on incompressible data, the padding.
-size_t object_size_bound(uint64_t size);
+inline size_t object_size_bound(uint64_t size) {
+    // "blob <20 digits>\0", the zlib header and checksum, five bytes per
+    // stored block of at most 16 KiB, a final empty block, 16 of padding.
+    return static_cast<size_t>(size + 32 + 6 + 5 * (size / 16384 + 2) + 16);
+}
 
 // Adds these objects to those read ahead, in this order.
 void read_ahead_add(std::vector<read_ahead_item> items);

@@ -5,9 +5,6 @@
 // The folder indexes are read, changed and written back without any lock of
 // their own, so two programs changing one vault lose each other's changes;
 // every program therefore takes this lock before it touches the vault.
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <cerrno>
 
 #include "account.h"

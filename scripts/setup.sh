@@ -11,6 +11,9 @@ packages=(
   libfuse3-dev fuse3 rsync git dosfstools e2fsprogs
   strace # the crash tests kill or slow a command at a chosen system call
   gocryptfs # the benchmark's rows of the mount are compared with its folder
+  # The Windows build of the core and the tool (scripts/build-windows.sh) and
+  # its test under Wine; the wine package gives the wine command.
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine
 )
 
 missing=()

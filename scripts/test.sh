@@ -8,10 +8,11 @@
 #      (build-tsan/, only their targets built): the core's threads, the
 #      application core's job runner, transfer engine and open in place
 #      watcher, the mount's operations and its journeys (slow cases left out);
-#   4. the normal build (build/) and its whole suite; its CTest summary ends
-#      the output.
+#   4. the Windows tool cross-built with mingw-w64 (build-windows/);
+#   5. the normal build (build/) and its whole suite, the Windows tool's
+#      test under Wine included; its CTest summary ends the output.
 # Before them, every source is checked against .clang-format.
-# VAULTLINE_QUICK=1 runs only steps 3 and 4.
+# VAULTLINE_QUICK=1 runs only steps 3 to 5.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -27,7 +28,8 @@ if [ "${VAULTLINE_QUICK:-0}" != 1 ]; then
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     # Leaks are checked in our own code; the window toolkit's tests run
     # with the desktop libraries, which keep caches on purpose.
-    ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" -LE 'slow|journey' -R '^(fs|cli)\.' --output-on-failure
+    # The Windows tool's test under Wine runs once, in step 5.
+    ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" -LE 'slow|journey|wine' -R '^(fs|cli)\.' --output-on-failure
     ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" -LE 'slow|journey' -E '^(fs|cli)\.' --output-on-failure
   )
   echo "== fuzzing"
@@ -56,6 +58,11 @@ BUILD_DIR=$top/build-tsan BUILD_TARGETS="fs_tests vault_app_tests vaultline vaul
   fi
   exit $status
 )
+
+echo "== Windows build"
+# vaultline.exe, cross-built with mingw-w64 into build-windows/; the main
+# build's suite runs it under Wine (cli.windows_under_wine).
+JOBS=$jobs "$top/scripts/build-windows.sh"
 
 echo "== main build"
 BUILD_DIR=$top/build "$top/scripts/build.sh"

@@ -5,7 +5,9 @@
 #define PLATFORM_OS_HOST_H
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/statvfs.h>
+#endif
 #include <sys/types.h>
 
 #include <string>
@@ -36,7 +38,11 @@ struct os_host_ops {
     int (*open_folder_beneath)(int dir_fd, const char *path);
 };
 
-extern os_host_ops os_host;             // the table in use
+extern os_host_ops os_host; // the table in use
+#ifdef _WIN32
+extern const os_host_ops os_host_win32; // the real calls (host_win32.cpp)
+#else
 extern const os_host_ops os_host_posix; // the real calls
+#endif
 
 #endif

@@ -191,16 +191,4 @@ int write_file_at(int folder_fd, const std::string &name, bool replace, int64_t 
     return r;
 }
 
-int write_all(int fd, const char *bytes, size_t n, bool (*stop)()) {
-    for (size_t done = 0; done < n;) {
-        ssize_t w = write(fd, bytes + done, n - done);
-        if (w < 0 && errno == EINTR && !(stop && stop()))
-            continue;
-        if (w < 0)
-            return -1;
-        done += static_cast<size_t>(w);
-    }
-    return 0;
-}
-
 } // namespace os
