@@ -371,20 +371,30 @@ extern "C" int fs_write(int fd, const void *bytes, int length) {
     });
 }
 
+// The handle of a read (fs_read, fs_pread), locked: null with EBADF for a
+// handle not open for reading, EINVAL for a bad buffer or length.
+static handle_slot *reading_handle(int fd, std::unique_lock<std::mutex> *lock, const void *buffer,
+                                   int length) {
+    handle_slot *s = handle_get(fd, lock);
+    if (!s)
+        return nullptr;
+    if (s->mode != FS_MODE_READ) {
+        errno = EBADF;
+        return nullptr;
+    }
+    if (length < 0 || (length > 0 && !buffer)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return s;
+}
+
 extern "C" int fs_read(int fd, void *buffer, int length) {
     return api_call([&] {
         std::unique_lock<std::mutex> lock;
-        handle_slot *s = handle_get(fd, &lock);
+        handle_slot *s = reading_handle(fd, &lock, buffer, length);
         if (!s)
             return -1;
-        if (s->mode != FS_MODE_READ) {
-            errno = EBADF;
-            return -1;
-        }
-        if (length < 0 || (length > 0 && !buffer)) {
-            errno = EINVAL;
-            return -1;
-        }
         std::unique_lock<std::mutex> tree(tree_lock, std::defer_lock);
         call_folder folder;
         auto *p = static_cast<uint8_t *>(buffer);
@@ -458,17 +468,9 @@ extern "C" int fs_close(int fd) {
 extern "C" int fs_pread(int fd, void *buffer, int length, uint64_t offset) {
     return api_call([&] {
         std::unique_lock<std::mutex> lock;
-        handle_slot *s = handle_get(fd, &lock);
+        handle_slot *s = reading_handle(fd, &lock, buffer, length);
         if (!s)
             return -1;
-        if (s->mode != FS_MODE_READ) {
-            errno = EBADF;
-            return -1;
-        }
-        if (length < 0 || (length > 0 && !buffer)) {
-            errno = EINVAL;
-            return -1;
-        }
         if (!s->positioned) {
             s->positioned = std::make_unique<positioned_reader>(
                 s->size, chunk_size, [path = s->path](uint64_t k, std::string *object) {
