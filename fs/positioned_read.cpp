@@ -1,11 +1,37 @@
 #include "positioned_read.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "object.h"
 #include "vault.h"
+
+namespace {
+
+std::atomic<size_t> point_bytes{0};
+std::atomic<size_t> point_budget{48u << 20};
+
+// Takes n bytes of the budget; false when they are not there.
+bool take_budget(size_t n) {
+    size_t now = point_bytes.load();
+    do {
+        if (now + n > point_budget.load())
+            return false;
+    } while (!point_bytes.compare_exchange_weak(now, now + n));
+    return true;
+}
+
+} // namespace
+
+size_t positioned_reader::set_process_budget(size_t bytes) {
+    return point_budget.exchange(bytes);
+}
+
+size_t positioned_reader::process_point_bytes() {
+    return point_bytes.load();
+}
 
 positioned_reader::positioned_reader(uint64_t file_size, uint64_t chunk_size,
                                      chunk_opener open_chunk)
@@ -17,6 +43,7 @@ positioned_reader::positioned_reader(uint64_t file_size, uint64_t chunk_size,
 }
 
 positioned_reader::~positioned_reader() {
+    point_bytes -= held_;
     if (z_ok_)
         inflateEnd(&z_);
     give_back(std::move(fast_));
@@ -233,11 +260,16 @@ void positioned_reader::note_point() {
     p.in = in;
     p.bits = bits;
     memcpy(p.iv, block == 0 ? slice_iv_ : cipher_buf_.get() + (block - 1) * 16, 16);
+    if (!take_budget(window_size))
+        return; // reads go on from the points there are
     p.window.reset(new uint8_t[window_size]);
     uInt len = window_size;
-    if (inflateGetDictionary(&z_, p.window.get(), &len) != Z_OK)
+    if (inflateGetDictionary(&z_, p.window.get(), &len) != Z_OK) {
+        point_bytes -= window_size;
         return;
+    }
     p.window_len = len;
+    held_ += window_size;
     points.push_back(std::move(p));
 }
 

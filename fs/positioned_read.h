@@ -19,7 +19,8 @@
 // Invariants: a chunk's points are sorted by output offset, at least
 // `spacing` apart, and never more than max_points for the whole file (the
 // spacing grows with the file's size), so a file's points take at most
-// max_points * 32 KiB. Only one chunk's object is open at a time. The
+// max_points * 32 KiB, and all readers' points within the process budget.
+// Only one chunk's object is open at a time. The
 // compressed bytes are read with pread, not mapped, so memory stays bounded
 // by the points and three 64 KiB buffers whatever the reads touch.
 //
@@ -71,6 +72,13 @@ class positioned_reader {
     uint64_t spacing() const { return spacing_; }
     size_t point_count() const;
 
+    // The windows of every reader's points together stay within a budget
+    // (48 MiB unless set): past it no new point is kept, and reads go on
+    // from the points there are. Returns the budget it replaces.
+    static size_t set_process_budget(size_t bytes);
+    // The bytes the points of all readers hold now.
+    static size_t process_point_bytes();
+
   private:
     struct chunk_points {
         std::vector<access_point> points;
@@ -90,6 +98,7 @@ class positioned_reader {
     long long read_chunk(uint8_t *dst, size_t n, uint64_t offset);
 
     uint64_t file_size_, chunk_size_, spacing_;
+    size_t held_ = 0; // this reader's share of the process's point bytes
     chunk_opener open_chunk_;
     std::vector<chunk_points> chunks_;
 

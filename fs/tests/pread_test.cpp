@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <random>
 
+#include "fs/positioned_read.h"
 #include "vault_fixture.h"
 
 namespace {
@@ -57,6 +58,30 @@ TEST_F(Pread, RandomOffsetsMatchThePlainBytes) {
         if (HasFatalFailure())
             return;
     }
+}
+
+// Past the process's budget for points, reads are still right, and what
+// the points held is given back at close.
+TEST_F(Pread, ThePointsStayWithinTheProcessBudget) {
+    const size_t before = positioned_reader::process_point_bytes();
+    const size_t budget = before + 2 * positioned_reader::window_size;
+    const size_t old = positioned_reader::set_process_budget(budget);
+    std::string data = make_data(TEXT, (9 << 20) + 5, 11);
+    test::write_vault_file("big", data);
+    test::check_positioned_reads(
+        "big", data.size(), [&](uint64_t o, size_t n) { return data.substr(o, n); }, 40, 3);
+    int fd = fs_open("big", FS_MODE_READ, 0);
+    ASSERT_GE(fd, 0);
+    std::string got(4096, '\0');
+    for (uint64_t o : {uint64_t(8 << 20), uint64_t(1 << 20), uint64_t(5 << 20)}) {
+        ASSERT_EQ(fs_pread(fd, got.data(), 4096, o), 4096);
+        EXPECT_EQ(got, data.substr(o, 4096)) << o;
+    }
+    EXPECT_LE(positioned_reader::process_point_bytes(), budget);
+    EXPECT_GT(positioned_reader::process_point_bytes(), before) << "points within the budget";
+    EXPECT_EQ(fs_close(fd), 0);
+    EXPECT_EQ(positioned_reader::process_point_bytes(), before) << "given back at close";
+    positioned_reader::set_process_budget(old);
 }
 
 TEST_F(Pread, RefusesWriteHandlesAndBadLengths) {
