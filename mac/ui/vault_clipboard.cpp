@@ -147,20 +147,14 @@ void VaultPane::pasteAction() {
             std::vector<ProtectWrapperPtr> entries =
                 mac::FindRecords(model_.rootProtectFileWrapper(), *records);
             const bool isCopy = records->front().isCopy;
-            RunJobWithWindows(
-                parent_, {JobWindows::CopyOrMove, isCopy,
-                          [entries, folder, isCopy](mac::JobWatcher w, mac::DiskResultBlock done) {
-                              XXDiskFileManager::shareDiskFileManager().operateDiskFile(
-                                  entries, folder, isCopy, w, done);
-                          },
-                          [this, isCopy](const mac::XXDiskResultObjct &r) {
-                              // A cut goes once: the clipboard is emptied.
-                              if (!isCopy && r.isSuccess()) {
-                                  gtk_clipboard_clear(Clipboard());
-                                  SetPasteboard(false, false);
-                              }
-                              JobEnded(r);
-                          }});
+            CopyOrMoveInto(entries, folder, isCopy,
+                           [this, isCopy](const mac::XXDiskResultObjct &r) {
+                               // A cut goes once: the clipboard is emptied.
+                               if (!isCopy && r.isSuccess()) {
+                                   gtk_clipboard_clear(Clipboard());
+                                   SetPasteboard(false, false);
+                               }
+                           });
             return;
         }
     }
@@ -175,14 +169,7 @@ void VaultPane::pasteAction() {
     if (!files || files->paths.empty())
         return;
     // Files of another program are added; a cut there leaves them there.
-    std::vector<std::string> paths = files->paths;
-    RunJobWithWindows(parent_,
-                      {JobWindows::Add, true,
-                       [paths, folder](mac::JobWatcher w, mac::DiskResultBlock done) {
-                           XXDiskFileManager::shareDiskFileManager().startEncoderSelectedFilePath(
-                               paths, folder, w, done);
-                       },
-                       [this](const mac::XXDiskResultObjct &r) { JobEnded(r); }});
+    AddToVault(files->paths, folder);
 }
 
 void VaultPane::WatchClipboard() {

@@ -128,15 +128,7 @@ void VaultPane::Dropped(GtkWidget *view, int x, int y, GtkSelectionData *data, g
             return; // between rows, on a file, or not ours
         std::vector<ProtectWrapperPtr> entries =
             mac::FindRecords(model_.rootProtectFileWrapper(), *records);
-        After(0, [this, entries, onFolder] {
-            RunJobWithWindows(parent_,
-                              {JobWindows::CopyOrMove, false,
-                               [entries, onFolder](mac::JobWatcher w, mac::DiskResultBlock done) {
-                                   XXDiskFileManager::shareDiskFileManager().operateDiskFile(
-                                       entries, onFolder, false, w, done);
-                               },
-                               [this](const mac::XXDiskResultObjct &r) { JobEnded(r); }});
-        });
+        After(0, [this, entries, onFolder] { CopyOrMoveInto(entries, onFolder, false); });
         return;
     }
     std::vector<std::string> paths;
@@ -154,15 +146,7 @@ void VaultPane::Dropped(GtkWidget *view, int x, int y, GtkSelectionData *data, g
                      : mac::findProtectWrapper(model_.rootProtectFileWrapper(), "/", true);
     if (paths.empty() || !target)
         return;
-    After(0, [this, paths, target] {
-        RunJobWithWindows(
-            parent_, {JobWindows::Add, true,
-                      [paths, target](mac::JobWatcher w, mac::DiskResultBlock done) {
-                          XXDiskFileManager::shareDiskFileManager().startEncoderSelectedFilePath(
-                              paths, target, w, done);
-                      },
-                      [this](const mac::XXDiskResultObjct &r) { JobEnded(r); }});
-    });
+    After(0, [this, paths, target] { AddToVault(paths, target); });
 }
 
 void VaultPane::SaveRecordsTo(const std::string &recordsText, const std::string &computerFolder) {
@@ -172,18 +156,7 @@ void VaultPane::SaveRecordsTo(const std::string &recordsText, const std::string 
         return;
     std::vector<ProtectWrapperPtr> entries =
         mac::FindRecords(model_.rootProtectFileWrapper(), *records);
-    After(0, [this, entries, computerFolder] {
-        RunJobWithWindows(
-            parent_, {JobWindows::Save, true,
-                      [entries, computerFolder](mac::JobWatcher w, mac::DiskResultBlock done) {
-                          XXDiskFileManager::shareDiskFileManager().startDecoderSelectedProtectFile(
-                              entries, computerFolder, w, done);
-                      },
-                      [this, computerFolder](const mac::XXDiskResultObjct &) {
-                          if (savedTo_)
-                              savedTo_(computerFolder);
-                      }});
-    });
+    After(0, [this, entries, computerFolder] { SaveToComputer(entries, computerFolder); });
 }
 
 } // namespace macui

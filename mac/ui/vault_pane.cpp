@@ -434,13 +434,7 @@ void VaultPane::addFile() {
         return;
     }
     ShowOpenPanel(parent_, [this, folder](const std::vector<std::string> &paths) {
-        RunJobWithWindows(
-            parent_, {JobWindows::Add, true,
-                      [paths, folder](mac::JobWatcher w, mac::DiskResultBlock done) {
-                          XXDiskFileManager::shareDiskFileManager().startEncoderSelectedFilePath(
-                              paths, folder, w, done);
-                      },
-                      [this](const XXDiskResultObjct &r) { JobEnded(r); }});
+        AddToVault(paths, folder);
     });
 }
 
@@ -458,16 +452,7 @@ void VaultPane::saveFileTo() {
             ShowReminder(parent_, Reminder::Error, T("String_85"));
             return;
         }
-        RunJobWithWindows(
-            parent_, {JobWindows::Save, true,
-                      [selected, path](mac::JobWatcher w, mac::DiskResultBlock done) {
-                          XXDiskFileManager::shareDiskFileManager().startDecoderSelectedProtectFile(
-                              selected, path, w, done);
-                      },
-                      [this, path](const XXDiskResultObjct &) {
-                          if (savedTo_)
-                              savedTo_(path);
-                      }});
+        SaveToComputer(selected, path);
     });
 }
 
@@ -476,15 +461,46 @@ void VaultPane::moveSelectedFileToDirAction() {
     if (selected.empty())
         return;
     ShowMoveToFolderPicker(
-        parent_, model_.rootProtectFileWrapper(), [this, selected](const ProtectWrapperPtr &to) {
-            RunJobWithWindows(parent_,
-                              {JobWindows::CopyOrMove, false,
-                               [selected, to](mac::JobWatcher w, mac::DiskResultBlock done) {
-                                   XXDiskFileManager::shareDiskFileManager().operateDiskFile(
-                                       selected, to, false, w, done);
-                               },
-                               [this](const XXDiskResultObjct &r) { JobEnded(r); }});
-        });
+        parent_, model_.rootProtectFileWrapper(),
+        [this, selected](const ProtectWrapperPtr &to) { CopyOrMoveInto(selected, to, false); });
+}
+
+void VaultPane::AddToVault(std::vector<std::string> paths, ProtectWrapperPtr folder) {
+    RunJobWithWindows(parent_,
+                      {JobWindows::Add, true,
+                       [paths, folder](mac::JobWatcher w, mac::DiskResultBlock done) {
+                           XXDiskFileManager::shareDiskFileManager().startEncoderSelectedFilePath(
+                               paths, folder, w, done);
+                       },
+                       [this](const XXDiskResultObjct &r) { JobEnded(r); }});
+}
+
+void VaultPane::SaveToComputer(std::vector<ProtectWrapperPtr> entries, std::string folder) {
+    RunJobWithWindows(
+        parent_, {JobWindows::Save, true,
+                  [entries, folder](mac::JobWatcher w, mac::DiskResultBlock done) {
+                      XXDiskFileManager::shareDiskFileManager().startDecoderSelectedProtectFile(
+                          entries, folder, w, done);
+                  },
+                  [this, folder](const XXDiskResultObjct &) {
+                      if (savedTo_)
+                          savedTo_(folder);
+                  }});
+}
+
+void VaultPane::CopyOrMoveInto(std::vector<ProtectWrapperPtr> entries, ProtectWrapperPtr folder,
+                               bool isCopy, std::function<void(const XXDiskResultObjct &)> ended) {
+    RunJobWithWindows(parent_,
+                      {JobWindows::CopyOrMove, isCopy,
+                       [entries, folder, isCopy](mac::JobWatcher w, mac::DiskResultBlock done) {
+                           XXDiskFileManager::shareDiskFileManager().operateDiskFile(
+                               entries, folder, isCopy, w, done);
+                       },
+                       [this, ended](const XXDiskResultObjct &r) {
+                           if (ended)
+                               ended(r);
+                           JobEnded(r);
+                       }});
 }
 
 void VaultPane::selectedAllFiles() {

@@ -98,6 +98,14 @@ class VaultPane {
                  const std::string &renamedTo = {});
     // A job's end: the tree it handed back is shown.
     void JobEnded(const mac::XXDiskResultObjct &result);
+    // The pane's jobs, each with its windows. An add and a copy or move
+    // show the tree they leave (after `ended`, when given); a save tells
+    // savedTo_.
+    void AddToVault(std::vector<std::string> paths, mac::ProtectWrapperPtr folder);
+    void SaveToComputer(std::vector<mac::ProtectWrapperPtr> entries, std::string folder);
+    void CopyOrMoveInto(std::vector<mac::ProtectWrapperPtr> entries, mac::ProtectWrapperPtr folder,
+                        bool isCopy,
+                        std::function<void(const mac::XXDiskResultObjct &)> ended = {});
     // A file opened with its default application through a decrypted copy.
     void OpenFile(const mac::ProtectWrapperPtr &file);
 

@@ -104,11 +104,8 @@ ended "$pid"
 [ "$status" = 0 ] || fail "Exit ended with $status"
 
 echo "== the vault as the tool sees it"
-printf 'correct horse\n' >"$work/password"
-listing=$("$tool" ls "$drive" -R --password-file "$work/password")
-for path in Docs/desk.txt "peer note.txt" hello.txt; do
-    grep -qxF "$path" <<<"$listing" || fail "$path is not in the vault: $listing"
-done
+listing=$(tool_listing)
+expect_listed "$listing" Docs/desk.txt "peer note.txt" hello.txt
 ! grep -qxF desk.txt <<<"$listing" || fail "the moved file stayed: $listing"
-"$tool" check "$drive" --password-file "$work/password" >/dev/null || fail "the vault is not sound"
+expect_sound
 echo "the journey passed"

@@ -196,13 +196,10 @@ ended "$pid"
 [ ! -e "$copy" ] || fail "the unchanged opened copy was left behind"
 
 echo "== the vault as the tool sees it"
-printf 'correct horse\n' >"$work/password"
-listing=$("$tool" ls "$drive" -R --password-file "$work/password")
-for path in a.txt Docs/a\(0\).txt Album/one.jpg Album/inner/two.txt; do
-    grep -qxF "$path" <<<"$listing" || fail "$path is not in the vault: $listing"
-done
+listing=$(tool_listing)
+expect_listed "$listing" a.txt Docs/a\(0\).txt Album/one.jpg Album/inner/two.txt
 ! grep -q "\.hidden\|^a(0).txt" <<<"$listing" || fail "left in the vault: $listing"
 [ "$("$tool" cat "$drive" "Docs/a(0).txt" --password-file "$work/password")" = "first file" ] ||
     fail "the moved file changed"
-"$tool" check "$drive" --password-file "$work/password" >/dev/null || fail "the vault is not sound"
+expect_sound
 echo "the journey passed"

@@ -4,7 +4,7 @@
 # with the journey's arguments <corvane-usbenc> <vaultline> <screenshot>
 # <fixtures> <output folder> [...]. Beside what every program's journey
 # gets (platform/journey/journey_lib.sh), it gives log_in, wait_enabled,
-# rows and wait_rows.
+# rows and wait_rows, and tool_listing, expect_listed and expect_sound.
 . "$(dirname "${BASH_SOURCE[0]}")/../../../platform/journey/journey_lib.sh" "$@"
 
 # The texts of LIST's rows in view, each followed by "|".
@@ -14,6 +14,25 @@ wait_rows() { # LIST EXPECTED
     local i
     for i in $(seq 100); do [ "$(rows "$1")" = "$2" ] && return 0; sleep 0.05; done
     fail "$1 shows '$(rows "$1")', expected '$2'"
+}
+# After the program ended: the tool's -R listing of $drive (ARGS added),
+# whose password is $vault_password (the fixtures' by default).
+vault_password=${vault_password:-correct horse}
+tool_listing() { # [ARGS]
+    printf '%s\n' "$vault_password" >"$work/password"
+    "$tool" ls "$drive" -R "$@" --password-file "$work/password"
+}
+# Fails unless each PATH is a line of LISTING.
+expect_listed() { # LISTING PATH...
+    local listing=$1 path
+    shift
+    for path in "$@"; do
+        grep -qxF "$path" <<<"$listing" || fail "$path is not in the vault: $listing"
+    done
+}
+# Fails unless the tool finds the vault sound (after tool_listing).
+expect_sound() {
+    "$tool" check "$drive" --password-file "$work/password" >/dev/null || fail "the vault is not sound"
 }
 # Waits until NAME is enabled (1) or disabled (0).
 wait_enabled() { # NAME 1|0

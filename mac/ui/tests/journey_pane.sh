@@ -161,14 +161,13 @@ ended "$pid"
 [ "$status" = 0 ] || fail "Exit ended with $status"
 
 echo "== the vault as the tool sees it"
-printf 'correct horse\n' >"$work/password"
-listing=$("$tool" ls "$drive" -R --json --password-file "$work/password")
+listing=$(tool_listing --json)
 for path in '"Docs/todo.md"' '"照片"' '"zero.bin"'; do
     grep -qF "$path" <<<"$listing" || fail "$path is not in the vault: $listing"
 done
 ! grep -qF '"hello.txt"' <<<"$listing" || fail "hello.txt was not deleted: $listing"
 ! grep -qF 'notes.md' <<<"$listing" || fail "notes.md was not renamed: $listing"
-"$tool" check "$drive" --password-file "$work/password" >/dev/null || fail "the vault is not sound"
+expect_sound
 
 echo "== format"
 outside=$work/outside.txt
